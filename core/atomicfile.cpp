@@ -1,0 +1,1 @@
+#include "atomicfile.h"

@@ -1,0 +1,65 @@
+// AtomicFile writes a file so that its target holds either its old bytes or
+// the complete new ones, never a part: the bytes go to a temporary file beside
+// the target, which is renamed over it only when every write succeeded and
+// the data reached the disk. A failed or abandoned write leaves no temporary
+// file behind. Not copyable.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "status.h"
+
+namespace core {
+
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string target);
+  ~AtomicFile();  // removes the temporary file unless committed
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file. An existing target's permission bits are kept.
+  Status open();
+  // Writes in pieces of at most 64 KiB, checking every count. After the first
+  // failure every further call fails with the same message.
+  Status write(std::span<const uint8_t> data);
+  Status write(std::string_view data);
+  // Writes at an offset of the temporary file (lengthening it as needed).
+  Status writeAt(uint64_t offset, std::span<const uint8_t> data);
+  // Flushes to disk and renames over the target.
+  Status commit();
+  // Drops the temporary file; the target is untouched.
+  void cancel();
+
+  const std::string& target() const { return target_; }
+  const std::string& temporaryPath() const { return tempPath_; }
+
+ private:
+  std::string target_;
+  std::string tempPath_;
+  int fd_ = -1;
+  Status failure_;
+  bool committed_ = false;
+};
+
+// Writes the whole file atomically.
+Status writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// One piece of a patch: bytes to put at a 0-based offset.
+struct PatchPiece {
+  uint64_t offset = 0;
+  std::string bytes;
+};
+
+// Writes target as a copy of source with the pieces written in order (a later
+// piece overwrites an earlier one where they overlap; a piece past the end
+// lengthens the file). source may equal target: the file is then patched as a
+// whole, atomically. The source is never changed unless it is the target.
+Status patchCopyAtomically(const std::string& source, const std::string& target,
+                           const std::vector<PatchPiece>& pieces);
+
+}  // namespace core

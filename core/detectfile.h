@@ -1,0 +1,47 @@
+// Reader and writer of detect files: named groups ("[label]") and elements
+// ("{label}", a hex string, a row width), one field per line or separated by
+// commas, optionally in double quotes. The editor's reader trims every
+// element to whole rows; the search program's keeps the hex string as read
+// and keys elements "CH n". A written file reads back to the same records.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "elementtable.h"
+#include "status.h"
+
+namespace core {
+
+// Prefix of the message box that reports a read error.
+inline constexpr std::string_view kDetectErrorPrefix = "Error in File (Erkenndatei): ";
+
+struct DetectReadResult {
+  bool opened = false;  // false: existFile failed, tree and table unchanged
+  bool ok = false;      // the whole file was read without error
+  std::string error;    // description of the first error (after the prefix)
+  bool failed() const { return opened && !ok; }
+};
+
+// Replaces table and tree by the records of the file. A file that cannot be
+// opened changes nothing (opened == false). On an error the complete records
+// read before it stay; a record whose reading failed leaves no node or row.
+DetectReadResult openErkennFile(const std::string& strFilename, DetectVariant variant,
+                                ElementTable& table, NodeTree& tree);
+
+// The same on bytes already in memory (opened is always true).
+DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant,
+                                 ElementTable& table, NodeTree& tree);
+
+// The bytes that saveErkennfile writes: every node in order of addition, one
+// quoted field per line, CR LF after each. A double quote inside a label or a
+// hex string is written as an apostrophe.
+std::string formatDetectFile(const ElementTable& table, const NodeTree& tree,
+                             DetectVariant variant);
+
+// Writes formatDetectFile atomically: the old file keeps its bytes unless the
+// new one was written completely.
+Status saveErkennfile(const std::string& strFile, const ElementTable& table,
+                      const NodeTree& tree, DetectVariant variant);
+
+}  // namespace core

@@ -1,0 +1,58 @@
+// Access to fullflash files: the readability test every handler runs first,
+// a read-only memory map for the searches, and the writing of picture bytes
+// at an offset. The fullflash is a headerless image: offset 0 is its first
+// byte; positions shown to users are "0x" + hex offset.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "status.h"
+
+namespace core {
+
+// True when the path names a file that can be opened for reading (an empty
+// file too); false for a missing file, a folder, an empty path, no right.
+bool existFile(const std::string& path);
+
+// Length in bytes of a readable regular file.
+std::optional<uint64_t> fileLength(const std::string& path);
+
+// A read-only view of a whole file (memory-mapped; an empty file has size 0).
+// Not copyable; the mapping lives as long as the object.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  MappedFile(MappedFile&& other) noexcept;
+  MappedFile& operator=(MappedFile&& other) noexcept;
+
+  // Maps the file; an error names the cause ("No such file or directory").
+  Status open(const std::string& path);
+  bool isOpen() const { return open_; }
+  const uint8_t* data() const { return data_; }
+  uint64_t size() const { return size_; }
+  std::span<const uint8_t> bytes() const { return {data_, static_cast<size_t>(size_)}; }
+
+ private:
+  void reset();
+  const uint8_t* data_ = nullptr;
+  uint64_t size_ = 0;
+  bool open_ = false;
+};
+
+enum class WriteHexResult { Written, NotOpened, Failed };
+
+// Writes the bytes of the hex string (pairs by HexToLong's rule, an odd last
+// digit as a byte of its own value) into the existing file at the 0-based
+// position, which on return is just past the last byte written. NotOpened:
+// the file cannot be opened for reading, nothing written. Failed: the write
+// failed part way; *error names the cause. The file is changed in place.
+WriteHexResult WriteHexAt(const std::string& hex, const std::string& path, int32_t& position,
+                          std::string* error = nullptr);
+
+}  // namespace core

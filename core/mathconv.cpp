@@ -1,0 +1,1 @@
+#include "mathconv.h"

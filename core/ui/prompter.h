@@ -1,0 +1,88 @@
+// The one way both programs ask the user something: file dialogs and message
+// boxes. Windows call a Prompter; the real one shows Qt dialogs, the scripted
+// one (tests) answers from a queue and records everything it was shown, so
+// tests can assert exact texts, titles, icons, buttons and filters.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+
+enum class Icon { None, Critical, Question, Exclamation, Information };
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No };
+
+struct FileRequest {
+  bool save = false;
+  QString filter;    // "description|pattern|description|pattern", as the programs give it
+  QString title;     // empty: the toolkit's default title
+  QString fileName;  // preset name; empty: the name returned last time
+};
+
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  // The chosen full path, or nothing when the user cancelled.
+  virtual std::optional<QString> askFile(const FileRequest& request) = 0;
+  // A modal message box; an empty title means the program's title.
+  virtual Answer message(const QString& text, const QString& title, Icon icon,
+                         Buttons buttons) = 0;
+};
+
+// "Binary (*.bin)|*.bin|all (*.*)|*.*" -> "Binary (*.bin);;all (*.*)"
+QString toQtFilter(const QString& filter);
+
+class QtPrompter : public Prompter {
+ public:
+  explicit QtPrompter(QWidget* parent, QString programTitle);
+  std::optional<QString> askFile(const FileRequest& request) override;
+  Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
+
+ private:
+  QWidget* parent_;
+  QString programTitle_;
+  QString lastFileName_;  // kept from one dialog to the next
+};
+
+class ScriptedPrompter : public Prompter {
+ public:
+  struct Shown {
+    enum Kind { File, Message } kind = Message;
+    FileRequest file;  // kind == File
+    QString text, title;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+  };
+
+  explicit ScriptedPrompter(QString programTitle = QString());
+
+  // Queues the answer to the next file dialog (nothing = cancel).
+  void pushFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
+  // Queues the answer to the next Yes/No box.
+  void pushAnswer(Answer answer) { answers_.push_back(answer); }
+
+  std::optional<QString> askFile(const FileRequest& request) override;
+  Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
+
+  const std::vector<Shown>& shown() const { return shown_; }
+  std::vector<Shown> messages() const;  // only the message boxes
+  void clearShown() { shown_.clear(); }
+  // Dialogs or questions that came without a queued answer (cancelled / No).
+  int unscripted() const { return unscripted_; }
+  bool allAnswersUsed() const { return files_.empty() && answers_.empty(); }
+
+ private:
+  QString programTitle_;
+  std::deque<std::optional<QString>> files_;
+  std::deque<Answer> answers_;
+  std::vector<Shown> shown_;
+  int unscripted_ = 0;
+};
+
+}  // namespace ui
