@@ -1,1 +1,251 @@
 #include "atomicfile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace core {
+
+namespace {
+
+constexpr size_t kPiece = 64 * 1024;
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t currentUmask() {
+  // Reading the mask means setting it; the programs run on one thread.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// A symbolic link stays a link: the file it points to is the one replaced.
+std::string resolveTarget(const std::string& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+  char* real = ::realpath(target.c_str(), nullptr);
+  if (real == nullptr) return target;
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+// Writes all of data at the fd's position (offset < 0) or at offset, in
+// pieces, retrying interruptions. Returns 0 or the errno of the failure.
+int writeAll(int fd, const uint8_t* data, size_t size, int64_t offset) {
+  while (size > 0) {
+    const size_t piece = std::min(size, kPiece);
+    const ssize_t n = offset < 0 ? ::write(fd, data, piece)
+                                 : ::pwrite(fd, data, piece, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // A write that takes nothing would loop for ever; the disk is full.
+    if (n == 0) return ENOSPC;
+    data += n;
+    size -= static_cast<size_t>(n);
+    if (offset >= 0) offset += n;
+  }
+  return 0;
+}
+
+int fsyncRetrying(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+void syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // The rename has happened; a folder that cannot be synced (some file
+  // systems refuse) does not undo a complete save.
+  (void)fsyncRetrying(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
+
+AtomicFile::~AtomicFile() { cancel(); }
+
+Status AtomicFile::open() {
+  if (fd_ >= 0 || committed_) return Status::Error("the file '" + target_ + "' is already open");
+  if (!failure_.ok()) return failure_;
+  if (target_.empty()) return failure_ = Status::Error("no file name given");
+  const std::string real = resolveTarget(target_);
+  if (!real.empty() && real.back() == '/') {
+    return failure_ = Status::Error("cannot write '" + target_ + "': " + errnoText(EISDIR));
+  }
+
+  struct stat st {};
+  const bool exists = ::stat(real.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    return failure_ = Status::Error("cannot write '" + target_ + "': " + errnoText(EISDIR));
+  }
+  const std::string folder = folderOf(real);
+  std::string pattern = folder + "/." + nameOf(real) + ".XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return failure_ =
+               Status::Error("cannot create a file in '" + folder + "': " + errnoText(errno));
+  }
+  fd_ = fd;
+  tempPath_ = pattern;
+  resolved_ = real;
+
+  const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+    // Only possible with the rights to do so; otherwise the new owner stays.
+    (void)::fchown(fd_, st.st_uid, st.st_gid);
+  }
+  if (::fchmod(fd_, mode) != 0) {
+    const int err = errno;
+    return fail("cannot write '" + target_ + "': " + errnoText(err));
+  }
+  return Status::Ok();
+}
+
+Status AtomicFile::fail(std::string message) {
+  failure_ = Status::Error(std::move(message));
+  discard();
+  return failure_;
+}
+
+void AtomicFile::discard() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!tempPath_.empty()) {
+    ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+  }
+}
+
+Status AtomicFile::writeChecked(const uint8_t* data, size_t size, int64_t offset) {
+  if (!failure_.ok()) return failure_;
+  if (fd_ < 0) return Status::Error("the file '" + target_ + "' is not open for writing");
+  const int err = writeAll(fd_, data, size, offset);
+  if (err != 0) return fail("cannot write '" + target_ + "': " + errnoText(err));
+  return Status::Ok();
+}
+
+Status AtomicFile::write(std::span<const uint8_t> data) {
+  return writeChecked(data.data(), data.size(), -1);
+}
+
+Status AtomicFile::write(std::string_view data) {
+  return writeChecked(reinterpret_cast<const uint8_t*>(data.data()), data.size(), -1);
+}
+
+Status AtomicFile::writeAt(uint64_t offset, std::span<const uint8_t> data) {
+  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+  if (offset > limit || data.size() > limit - offset) {
+    if (!failure_.ok()) return failure_;
+    return fail("cannot write '" + target_ + "': " + errnoText(EFBIG));
+  }
+  return writeChecked(data.data(), data.size(), static_cast<int64_t>(offset));
+}
+
+Status AtomicFile::commit() {
+  if (!failure_.ok()) {
+    discard();
+    return failure_;
+  }
+  if (committed_) return Status::Ok();
+  if (fd_ < 0) return Status::Error("the file '" + target_ + "' is not open for writing");
+
+  int err = fsyncRetrying(fd_);
+  if (err != 0) return fail("cannot write '" + target_ + "': " + errnoText(err));
+  // close can report a delayed write error (network file systems).
+  err = ::close(fd_) == 0 ? 0 : errno;
+  fd_ = -1;
+  if (err != 0 && err != EINTR) return fail("cannot write '" + target_ + "': " + errnoText(err));
+  if (::rename(tempPath_.c_str(), resolved_.c_str()) != 0) {
+    err = errno;
+    return fail("cannot replace '" + target_ + "': " + errnoText(err));
+  }
+  tempPath_.clear();
+  committed_ = true;
+  syncFolder(folderOf(resolved_));
+  return Status::Ok();
+}
+
+void AtomicFile::cancel() {
+  if (committed_) return;
+  discard();
+}
+
+Status writeFileAtomically(const std::string& path, std::string_view bytes) {
+  AtomicFile file(path);
+  Status status = file.open();
+  if (!status.ok()) return status;
+  status = file.write(bytes);
+  if (!status.ok()) return status;
+  return file.commit();
+}
+
+Status patchCopyAtomically(const std::string& source, const std::string& target,
+                           const std::vector<PatchPiece>& pieces) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Status::Error("cannot read '" + source + "': " + errnoText(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{in};
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    return Status::Error("cannot read '" + source + "': " + errnoText(errno));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    return Status::Error("cannot read '" + source + "': " + errnoText(EISDIR));
+  }
+
+  // When source and target are one file the copy is taken in full before the
+  // rename, so reading it is never disturbed by the writing.
+  AtomicFile out(target);
+  Status status = out.open();
+  if (!status.ok()) return status;
+  std::vector<uint8_t> buffer(kPiece);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::Error("cannot read '" + source + "': " + errnoText(errno));
+    }
+    if (n == 0) break;
+    status = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+    if (!status.ok()) return status;
+  }
+  for (const PatchPiece& piece : pieces) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(piece.bytes.data());
+    status = out.writeAt(piece.offset, std::span<const uint8_t>(bytes, piece.bytes.size()));
+    if (!status.ok()) return status;
+  }
+  return out.commit();
+}
+
+}  // namespace core

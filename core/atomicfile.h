@@ -39,7 +39,12 @@ class AtomicFile {
   const std::string& temporaryPath() const { return tempPath_; }
 
  private:
+  Status writeChecked(const uint8_t* data, size_t size, int64_t offset);  // offset < 0: append
+  Status fail(std::string message);  // records the first failure, drops the temporary file
+  void discard();                    // closes and removes the temporary file
+
   std::string target_;
+  std::string resolved_;  // the file the rename replaces (a link's destination)
   std::string tempPath_;
   int fd_ = -1;
   Status failure_;

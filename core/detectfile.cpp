@@ -1,1 +1,322 @@
 #include "detectfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "atomicfile.h"
+#include "flashfile.h"
+#include "mathconv.h"
+
+namespace core {
+
+namespace {
+
+// Field values can be megabytes long; messages show only their start.
+std::string shown(std::string_view value) {
+  constexpr size_t kShown = 40;
+  if (value.size() <= kShown) return std::string(value);
+  return std::string(value.substr(0, kShown)) + "...";
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Position of the first comma, CR or LF at or after from, or the size. A
+// plain table loop: the generic find_first_of tests every byte against each
+// delimiter in turn, several times slower on long lines.
+size_t findDelimiter(std::string_view s, size_t from) {
+  static constexpr auto kTable = [] {
+    std::array<bool, 256> t{};
+    t[static_cast<unsigned char>(',')] = true;
+    t[static_cast<unsigned char>('\r')] = true;
+    t[static_cast<unsigned char>('\n')] = true;
+    return t;
+  }();
+  const char* p = s.data() + from;
+  const char* end = s.data() + s.size();
+  while (p < end && !kTable[static_cast<unsigned char>(*p)]) ++p;
+  return static_cast<size_t>(p - s.data());
+}
+
+// Splits the file into fields. Positions only move forward, so a file of any
+// size is read in one pass.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
+
+  bool atEnd() const { return pos_ >= bytes_.size(); }
+
+  // The next field, or nothing when the file has no character left.
+  std::optional<std::string_view> next() {
+    if (atEnd()) return std::nullopt;
+    while (pos_ < bytes_.size() && bytes_[pos_] == ' ') ++pos_;
+    if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+      const size_t start = pos_ + 1;
+      size_t close = bytes_.find('"', start);
+      if (close == std::string_view::npos) close = bytes_.size();
+      const std::string_view value = bytes_.substr(start, close - start);
+      pos_ = close < bytes_.size() ? close + 1 : close;
+      // Whatever follows the closing quote on its line is not part of anything.
+      skipPastDelimiter();
+      return value;
+    }
+    const size_t start = pos_;
+    const size_t end = findDelimiter(bytes_, start);
+    pos_ = end;
+    skipPastDelimiter();
+    std::string_view value = bytes_.substr(start, end - start);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    return value;
+  }
+
+ private:
+  // Moves past the next comma or line end (CR LF, a lone CR or a lone LF).
+  void skipPastDelimiter() {
+    const size_t at = findDelimiter(bytes_, pos_);
+    if (at >= bytes_.size()) {
+      pos_ = bytes_.size();
+      return;
+    }
+    pos_ = at + 1;
+    if (bytes_[at] == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+  }
+
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+// The row width as a decimal number with an optional sign and fraction,
+// rounded half to even, independent of any locale.
+enum class WidthError { None, Empty, NotANumber, OutOfRange };
+
+WidthError parseWidth(std::string_view field, int16_t& out) {
+  std::string_view s = trimBlanks(field);
+  if (s.empty()) return WidthError::Empty;
+  bool negative = false;
+  if (s.front() == '+' || s.front() == '-') {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  const size_t dot = s.find('.');
+  const std::string_view whole = s.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? "" : s.substr(dot + 1);
+  if (whole.empty() && fraction.empty()) return WidthError::NotANumber;
+  auto allDigits = [](std::string_view d) {
+    for (char c : d) {
+      if (c < '0' || c > '9') return false;
+    }
+    return true;
+  };
+  if (!allDigits(whole) || !allDigits(fraction)) return WidthError::NotANumber;
+
+  // Exact: the whole part is summed with an early stop far above the range,
+  // the fraction only decides the rounding.
+  int64_t value = 0;
+  for (char c : whole) {
+    value = value * 10 + (c - '0');
+    if (value > 1000000) return WidthError::OutOfRange;
+  }
+  if (!fraction.empty()) {
+    const char first = fraction.front();
+    const bool beyondHalf =
+        fraction.substr(1).find_first_not_of('0') != std::string_view::npos;
+    if (first > '5' || (first == '5' && (beyondHalf || value % 2 != 0))) ++value;
+  }
+  if (negative) value = -value;
+  if (value < -32768 || value > 32767) return WidthError::OutOfRange;
+  out = static_cast<int16_t>(value);
+  return WidthError::None;
+}
+
+// Reads the whole file with plain reads rather than a mapping: a detect file
+// that shrinks while it is read must give an error, not a fault.
+Status readWholeFile(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::Error(std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Status::Error(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return Status::Error(std::strerror(EISDIR));
+  try {
+    out.clear();
+    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    constexpr size_t kPiece = 1 << 20;
+    for (;;) {
+      const size_t used = out.size();
+      out.resize(used + kPiece);
+      const ssize_t n = ::read(fd, out.data() + used, kPiece);
+      if (n < 0) {
+        out.resize(used);
+        if (errno == EINTR) continue;
+        return Status::Error(std::strerror(errno));
+      }
+      out.resize(used + static_cast<size_t>(n));
+      if (n == 0) return Status::Ok();
+    }
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    out.shrink_to_fit();
+    return Status::Error("the file is too large to be read");
+  }
+}
+
+std::string elementName(std::string_view label) { return "element '" + shown(label) + "'"; }
+
+}  // namespace
+
+DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant,
+                                 ElementTable& table, NodeTree& tree) {
+  DetectReadResult result;
+  result.opened = true;
+  tree.clear();
+  table.intRowCount = 0;
+  int groupNumber = 0;
+  int groupPos = 0;  // position of the last group node, the parent of elements
+
+  FieldReader reader(bytes);
+  auto fail = [&result](std::string message) {
+    result.error = std::move(message);
+    return result;
+  };
+
+  // The end test follows each record, so an empty file still asks for one.
+  do {
+    const std::optional<std::string_view> raw = reader.next();
+    if (!raw) return fail("unexpected end of file");
+    const std::string_view field = trimBlanks(*raw);
+    if (field.empty() || (field.front() != '[' && field.front() != '{')) continue;
+
+    const bool isGroup = field.front() == '[';
+    if (table.intRowCount >= kMaxRows) return fail("more than 5000 records");
+    if (field.size() == 1) return fail("a group or element field of one character");
+    std::string label(field.substr(1, field.size() - 2));
+
+    if (isGroup) {
+      ++groupNumber;
+      // The reader's keys are new by construction ("c n" and "CH n" never
+      // meet), so the look-ups of addRoot/addChild, linear in the tree, are
+      // left out: a full file stays a single pass.
+      groupPos = tree.appendNode(0, "c " + std::to_string(groupNumber), std::move(label),
+                                 kPictureGroup);
+      ++table.intRowCount;
+      table.row(table.intRowCount).boolElement = false;
+      continue;
+    }
+
+    if (groupPos == 0) return fail(elementName(label) + " before the first group");
+    const std::optional<std::string_view> hex = reader.next();
+    if (!hex) return fail("unexpected end of file after the label of " + elementName(label));
+    const std::optional<std::string_view> widthField = reader.next();
+    if (!widthField) {
+      return fail("unexpected end of file after the hex string of " + elementName(label));
+    }
+    int16_t width = 0;
+    switch (parseWidth(*widthField, width)) {
+      case WidthError::None:
+        break;
+      case WidthError::Empty:
+        return fail("row width of " + elementName(label) + " is empty");
+      case WidthError::NotANumber:
+        return fail("row width '" + shown(*widthField) + "' of " + elementName(label) +
+                    " is not a number");
+      case WidthError::OutOfRange:
+        return fail("row width " + shown(trimBlanks(*widthField)) + " of " + elementName(label) +
+                    " is out of range");
+    }
+    std::string picture(*hex);
+    if (variant == DetectVariant::Editor) {
+      if (width == 0 && !picture.empty()) {
+        return fail("row width 0 with a non-empty picture in " + elementName(label));
+      }
+      picture = TrimToRows(std::move(picture), width);
+    }
+
+    const int row = table.intRowCount + 1;
+    std::string key = variant == DetectVariant::SearchProgram ? "CH " + std::to_string(row) : "";
+    tree.appendNode(groupPos, std::move(key), std::move(label), kPictureNotSearched);
+    table.intRowCount = static_cast<int16_t>(row);
+    DetectEntry& entry = table.row(row);
+    entry.strErkennung = std::move(picture);
+    entry.intZeilenumbruch = width;
+    entry.strGefunden = std::string(kNotSearchedYet);
+    entry.boolElement = true;
+  } while (!reader.atEnd());
+
+  result.ok = true;
+  return result;
+}
+
+DetectReadResult openErkennFile(const std::string& strFilename, DetectVariant variant,
+                                ElementTable& table, NodeTree& tree) {
+  DetectReadResult result;
+  if (!existFile(strFilename)) return result;
+  std::string bytes;
+  const Status status = readWholeFile(strFilename, bytes);
+  if (!status.ok()) {
+    // Readable a moment ago but not now: report it, and keep what is loaded.
+    result.opened = true;
+    result.error = "cannot read the file: " + status.message();
+    return result;
+  }
+  return parseDetectFile(bytes, variant, table, tree);
+}
+
+std::string formatDetectFile(const ElementTable& table, const NodeTree& tree,
+                             DetectVariant variant) {
+  // A double quote would end the field early when read back.
+  auto quoted = [](std::string& out, std::string_view prefix, std::string_view value,
+                   std::string_view suffix) {
+    out += '"';
+    out += prefix;
+    const size_t start = out.size();
+    out += value;
+    for (size_t i = start; i < out.size(); ++i) {
+      if (out[i] == '"') out[i] = '\'';
+    }
+    out += suffix;
+    out += "\"\r\n";
+  };
+
+  std::string out;
+  for (int pos = 1; pos <= tree.count(); ++pos) {
+    const TreeNode& node = tree.node(pos);
+    if (node.picture == kPictureGroup) {
+      quoted(out, "[", node.text, "]");
+      continue;
+    }
+    quoted(out, "{", node.text, "}");
+    const int row = rowOfNode(tree, pos, variant);
+    if (row < 1 || row > kMaxRows) {
+      // A node without a row of its own keeps its label; its picture is empty.
+      quoted(out, "", "", "");
+      quoted(out, "", "0", "");
+      continue;
+    }
+    const DetectEntry& entry = table.row(row);
+    quoted(out, "", entry.strErkennung, "");
+    quoted(out, "", std::to_string(entry.intZeilenumbruch), "");
+  }
+  return out;
+}
+
+Status saveErkennfile(const std::string& strFile, const ElementTable& table,
+                      const NodeTree& tree, DetectVariant variant) {
+  return writeFileAtomically(strFile, formatDetectFile(table, tree, variant));
+}
+
+}  // namespace core

@@ -66,6 +66,11 @@ class NodeTree {
   // Adds a node as the last child of the node with parentKey. Returns its
   // position, or 0 when there is no such parent or the key is in use.
   int addChild(std::string_view parentKey, std::string key, std::string text, int picture);
+  // Adds a node at the end under the node at parentPos (0: a root) without
+  // looking its key up, for a builder that makes its keys unique itself (the
+  // detect file reader). Returns its position, or 0 when parentPos is no node.
+  // REQUIRES: key is empty or not in use.
+  int appendNode(int parentPos, std::string key, std::string text, int picture);
   // Position of the node with this key, 0 when none.
   int findKey(std::string_view key) const;
   bool hasChildren(int pos) const;

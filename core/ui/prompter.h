@@ -35,7 +35,8 @@ class Prompter {
                          Buttons buttons) = 0;
 };
 
-// "Binary (*.bin)|*.bin|all (*.*)|*.*" -> "Binary (*.bin);;all (*.*)"
+// "Binary (*.bin)|*.bin|all (*.*)|*.*" -> "Binary (*.bin);;all (*)": the programs'
+// "*.*" means every file, so it becomes "*", which matches names without a dot too.
 QString toQtFilter(const QString& filter);
 
 class QtPrompter : public Prompter {

@@ -1,1 +1,42 @@
 #include "surfacewidget.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace ui {
+
+SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) {
+  // paintEvent covers every pixel itself.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void SurfaceWidget::setViewOrigin(QPoint origin) {
+  if (origin == origin_) return;
+  origin_ = origin;
+  update();
+}
+
+void SurfaceWidget::setBackground(QColor colour) {
+  background_ = colour;
+  update();
+}
+
+void SurfaceWidget::fitSurfaceToWidget() {
+  surface_.resize(width(), height(),
+                  core::rgb(background_.red(), background_.green(), background_.blue()));
+  update();
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), background_);
+  if (!surface_.image().isNull()) painter.drawImage(-origin_, surface_.image());
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
+  emit clicked(event->position().toPoint() + origin_);
+  QWidget::mousePressEvent(event);
+}
+
+}  // namespace ui

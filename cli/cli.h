@@ -1,0 +1,81 @@
+// Pieces that every subcommand of sorvane-cli shares: the subcommand record
+// that main.cpp lists, exit codes, argument splitting and the way errors are
+// reported. A subcommand lives in its own cmd_<name>.cpp, defines one
+// Subcommand and is added to the table in main.cpp.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "detectfile.h"
+#include "elementtable.h"
+
+namespace cli {
+
+enum ExitCode : int {
+  kExitOk = 0,      // the job was done
+  kExitFailed = 1,  // the job failed (unreadable file, read error, write error)
+  kExitUsage = 2,   // the command line was wrong
+};
+
+inline constexpr std::string_view kProgram = "sorvane-cli";
+
+struct Subcommand {
+  std::string_view name;
+  std::string_view synopsis;  // arguments after the name, for the usage lines
+  std::string_view summary;   // one line for the overview
+  std::string_view details;   // the options and what the command prints
+  // Runs the command on the arguments that follow its name; "--help" has
+  // already been handled. Returns an ExitCode.
+  int (*run)(std::span<const std::string_view> args);
+};
+
+// Arguments after the subcommand's name, split into the flags it knows and
+// its operands. Flags may stand anywhere; "--" ends them, so an operand may
+// begin with "-". A lone "-" is an operand.
+struct ParsedArgs {
+  std::vector<std::string_view> flags;
+  std::vector<std::string_view> operands;
+  std::string error;  // not empty: an unknown option
+  bool has(std::string_view flag) const;
+};
+ParsedArgs parseArgs(std::span<const std::string_view> args,
+                     std::span<const std::string_view> knownFlags);
+
+// True when "--help" or "-h" stands before any "--".
+bool wantsHelp(std::span<const std::string_view> args);
+
+// "Usage: sorvane-cli NAME SYNOPSIS" followed by the details.
+std::string helpText(const Subcommand& command);
+
+// Writes "sorvane-cli NAME: message" and the usage line to standard error and
+// returns kExitUsage.
+int usageError(const Subcommand& command, std::string_view message);
+
+// Writes "sorvane-cli: message" to standard error.
+void printError(std::string_view message);
+
+// Why path cannot be opened for reading, in the system's words ("No such
+// file or directory", "Permission denied", "Is a directory").
+std::string unreadableReason(const std::string& path);
+
+// Reads a detect file into table and tree. A file that cannot be opened is
+// reported here (kExitFailed, nothing read). A read error is left to the
+// caller, which may print the records read before it: then result.failed().
+struct DetectLoad {
+  core::DetectReadResult result;
+  int exitCode = kExitOk;
+};
+DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
+                          core::ElementTable& table, core::NodeTree& tree);
+
+// Writes "Error in File (Erkenndatei): " and the description to standard error.
+void printDetectError(const core::DetectReadResult& result);
+
+// Writes text to standard output. False (after reporting the cause) when the
+// output could not be written, for example on a full disk.
+bool writeOut(std::string_view text);
+
+}  // namespace cli

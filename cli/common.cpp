@@ -1,0 +1,101 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli.h"
+
+namespace cli {
+
+bool ParsedArgs::has(std::string_view flag) const {
+  return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+ParsedArgs parseArgs(std::span<const std::string_view> args,
+                     std::span<const std::string_view> knownFlags) {
+  ParsedArgs parsed;
+  bool optionsEnded = false;
+  for (std::string_view arg : args) {
+    if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
+      parsed.operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (std::find(knownFlags.begin(), knownFlags.end(), arg) != knownFlags.end()) {
+      if (!parsed.has(arg)) parsed.flags.push_back(arg);
+    } else if (parsed.error.empty()) {
+      parsed.error = "unknown option '" + std::string(arg) + "'";
+    }
+  }
+  return parsed;
+}
+
+bool wantsHelp(std::span<const std::string_view> args) {
+  for (std::string_view arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+std::string helpText(const Subcommand& command) {
+  std::string text = "Usage: " + std::string(kProgram) + " " + std::string(command.name) + " " +
+                     std::string(command.synopsis) + "\n" + std::string(command.summary) + "\n";
+  if (!command.details.empty()) text += "\n" + std::string(command.details);
+  return text;
+}
+
+int usageError(const Subcommand& command, std::string_view message) {
+  std::string text = std::string(kProgram) + " " + std::string(command.name) + ": " +
+                     std::string(message) + "\nUsage: " + std::string(kProgram) + " " +
+                     std::string(command.name) + " " + std::string(command.synopsis) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return kExitUsage;
+}
+
+void printError(std::string_view message) {
+  std::string text = std::string(kProgram) + ": " + std::string(message) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::string unreadableReason(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return "cannot be read";
+}
+
+DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
+                          core::ElementTable& table, core::NodeTree& tree) {
+  DetectLoad load;
+  load.result = core::openErkennFile(path, variant, table, tree);
+  if (!load.result.opened) {
+    printError("cannot open detect file '" + path + "': " + unreadableReason(path));
+    load.exitCode = kExitFailed;
+  } else if (load.result.failed()) {
+    load.exitCode = kExitFailed;
+  }
+  return load;
+}
+
+void printDetectError(const core::DetectReadResult& result) {
+  std::string text = std::string(core::kDetectErrorPrefix) + result.error + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+bool writeOut(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return true;
+  }
+  const int error = errno;
+  printError(std::string("cannot write the output: ") + std::strerror(error));
+  return false;
+}
+
+}  // namespace cli

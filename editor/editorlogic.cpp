@@ -1,0 +1,413 @@
+#include "editorlogic.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "atomicfile.h"
+#include "detectfile.h"
+#include "flashfile.h"
+#include "imageio.h"
+#include "mathconv.h"
+#include "raster.h"
+
+namespace editor {
+
+namespace {
+
+// Designed sizes of the preview boxes, in twips.
+constexpr int kOutPicWidth = 2055;
+constexpr int kOutPicHeight = 3255;
+constexpr int kTestPictureWidth = 1815;
+constexpr int kTestPictureHeight = 3015;
+
+// PutLine addresses rows with a 16-bit offset.
+constexpr int kMaxSlowRows = 32767;
+
+// The hex digits the preview walks: whole pairs only.
+size_t pictureBytes(const std::string& hex) { return hex.size() / 2; }
+
+bool isBlankOnly(const std::string& hex) {
+  return std::all_of(hex.begin(), hex.end(), [](char c) { return c == ' '; });
+}
+
+// Rounds to the nearest whole number, halves to the even neighbour.
+int roundHalfEven(double value) {
+  const double floor = std::floor(value);
+  const double diff = value - floor;
+  double result = floor;
+  if (diff > 0.5) {
+    result = floor + 1;
+  } else if (diff == 0.5) {
+    result = std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+  }
+  return static_cast<int>(result);
+}
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+// The message of a failed file operation always names a file; add ours when
+// the cause alone came back.
+std::string namingFile(const std::string& path, const std::string& cause,
+                       const std::string& otherPath = std::string()) {
+  if (cause.find(path) != std::string::npos) return cause;
+  if (!otherPath.empty() && cause.find(otherPath) != std::string::npos) return cause;
+  return path + ": " + cause;
+}
+
+// The bytes WriteHexAt would put into the file for this hex string: one byte
+// per pair, an odd last digit as a byte of its own value.
+std::string bytesOfWrittenHex(const std::string& hex) {
+  std::string bytes = core::hexToBytes(hex);
+  if (hex.size() % 2 != 0) bytes.push_back(static_cast<char>(core::hexDigitValue(hex.back())));
+  return bytes;
+}
+
+// Rows of a picture of this many hex digits; 0 when the width is unusable.
+int pictureRows(const std::string& hex, int16_t bytesPerRow) {
+  if (bytesPerRow <= 0) return 0;
+  return static_cast<int>(pictureBytes(hex) / static_cast<size_t>(bytesPerRow));
+}
+
+// A file that exists in any form (also unreadable, or a dangling link) must
+// not be taken as a free companion name.
+bool pathTaken(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) return true;
+  return errno != ENOENT;
+}
+
+// Streams one file into another, atomically: the detect file copy of Save All
+// is never held in memory whole, and a failed copy leaves the old one.
+core::Status copyFileAtomically(const std::string& from, const std::string& to) {
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return core::Status::Error(from + ": " + errnoText(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return core::Status::Error(from + ": " + errnoText(errno));
+  if (!S_ISREG(st.st_mode)) return core::Status::Error(from + ": " + errnoText(EISDIR));
+
+  core::AtomicFile out(to);
+  if (core::Status s = out.open(); !s.ok()) return core::Status::Error(namingFile(to, s.message()));
+  std::vector<uint8_t> buffer(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return core::Status::Error(from + ": " + errnoText(errno));
+    }
+    if (n == 0) break;
+    if (core::Status s = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+        !s.ok()) {
+      return core::Status::Error(namingFile(to, s.message()));
+    }
+  }
+  if (core::Status s = out.commit(); !s.ok()) return core::Status::Error(namingFile(to, s.message()));
+  return core::Status::Ok();
+}
+
+std::string numberedBitmap(const std::string& folder, int n) {
+  return folder + std::to_string(n) + ".bmp";
+}
+
+}  // namespace
+
+DrawResult drawElementPicture(std::string& hex, int16_t bytesPerRow, bool fast,
+                              core::Surface& picSave) {
+  DrawResult result;
+  if (isBlankOnly(hex)) return result;
+  if (bytesPerRow <= 0) {
+    result.status = core::Status::Error("invalid row width " + std::to_string(bytesPerRow));
+    return result;
+  }
+  const int width = bytesPerRow * 8;
+  const int rows = pictureRows(hex, bytesPerRow);
+  // The limit of the picture loader: anything larger could not come back
+  // through Load All, and a hostile detect file must not exhaust memory.
+  if (static_cast<int64_t>(width) * rows > core::kMaxPicturePixels) {
+    result.status = core::Status::Error("picture too large (" + std::to_string(width) + " x " +
+                                        std::to_string(rows) + " pixels)");
+    return result;
+  }
+  picSave.resize(width, rows, core::kWhite);
+
+  if (fast) {
+    result.status = core::DrawPatternFast(hex, bytesPerRow, picSave);
+    result.drawn = result.status.ok();
+    return result;
+  }
+
+  if (rows > kMaxSlowRows) {
+    result.status = core::Status::Error("Overflow: more than " + std::to_string(kMaxSlowRows) +
+                                        " rows to draw line by line");
+    return result;
+  }
+  const size_t rowBytes = static_cast<size_t>(bytesPerRow);
+  std::string line;
+  line.reserve(rowBytes);
+  int16_t r = 0;
+  const size_t pairs = pictureBytes(hex);
+  for (size_t i = 0; i < pairs; ++i) {
+    line.push_back(static_cast<char>(core::hexPairToByte(hex[2 * i], hex[2 * i + 1])));
+    if (line.size() == rowBytes) {
+      core::PutLine(line, r, picSave, core::kWhite);
+      ++r;
+      line.clear();
+    }
+  }
+  result.drawn = true;
+  return result;
+}
+
+PreviewGeometry previewGeometry(int widthTwips, int heightTwips, bool zoom, double twipsX,
+                                double twipsY) {
+  PreviewGeometry g;
+  const double w = widthTwips;
+  const double h = heightTwips;
+  if (zoom && (heightTwips > kOutPicHeight || widthTwips > kOutPicWidth)) {
+    if (widthTwips > heightTwips) {
+      g.outPicWidthTwips = kOutPicWidth;
+      g.outPicHeightTwips = static_cast<int>(std::lround(h * kOutPicWidth / w));
+    } else {
+      g.outPicHeightTwips = kOutPicHeight;
+      g.outPicWidthTwips = static_cast<int>(std::lround(w * kOutPicHeight / h));
+    }
+    // A picture without height is not scaled at all.
+    const int percent =
+        heightTwips > 0 ? roundHalfEven(g.outPicHeightTwips / h * 100.0) : 100;
+    g.caption = QStringLiteral("preview [%1%]").arg(percent);
+  } else {
+    g.outPicWidthTwips = widthTwips;
+    g.outPicHeightTwips = heightTwips;
+    g.caption = QStringLiteral("preview [100%]");
+  }
+  if (!zoom) {
+    if (twipsX <= 0) twipsX = 15;
+    if (twipsY <= 0) twipsY = 15;
+    if (widthTwips > kTestPictureWidth) {
+      g.horizontalMax = roundHalfEven((widthTwips - kTestPictureWidth) / twipsX);
+    }
+    if (heightTwips > kTestPictureHeight) {
+      g.verticalMax = roundHalfEven((heightTwips - kTestPictureHeight) / twipsY);
+    }
+  }
+  return g;
+}
+
+std::string replacementHex(const QImage& picture, int16_t bytesPerRow, int rows,
+                           core::Surface& picSave, core::ColorRef background) {
+  if (bytesPerRow <= 0 || rows <= 0) return std::string();
+  const int width = bytesPerRow * 8;
+  if (!picture.isNull()) {
+    core::Surface loaded;
+    loaded.setImage(picture);
+    picSave.resize(width, rows, background);
+    core::bitBlt(picSave, 0, 0, std::min(width, loaded.width()), std::min(rows, loaded.height()),
+                 loaded, 0, 0);
+  } else if (picSave.width() != width || picSave.height() != rows) {
+    // The box takes the element's size; what it showed stays at the top-left.
+    core::Surface previous(width, rows, background);
+    core::bitBlt(previous, 0, 0, std::min(width, picSave.width()),
+                 std::min(rows, picSave.height()), picSave, 0, 0);
+    picSave = std::move(previous);
+  }
+  return core::surfaceToHex(picSave, width, rows);
+}
+
+std::string companionDetectFileName(const std::string& savePath) {
+  for (uint64_t n = 1;; ++n) {
+    std::string name = savePath + "_" + std::to_string(n) + ".txt";
+    if (!pathTaken(name)) return name;
+  }
+}
+
+std::vector<SaveElement> writtenElements(const core::ElementTable& table,
+                                         const core::NodeTree& tree) {
+  std::vector<SaveElement> elements;
+  for (int pos = 1; pos <= tree.count(); ++pos) {
+    const core::TreeNode& node = tree.node(pos);
+    if (node.picture != core::kPictureFound) continue;
+    const int row = core::rowOfNode(tree, pos, core::DetectVariant::Editor);
+    if (row < 1 || row > core::kMaxRows) continue;
+    const core::DetectEntry& entry = table.row(row);
+    SaveElement element;
+    element.row = row;
+    element.label = node.text;
+    element.hex = entry.strErkennung;
+    const std::string_view found = entry.strGefunden;
+    element.offset = static_cast<uint64_t>(
+        static_cast<uint32_t>(core::HexToLong(found.size() > 2 ? found.substr(2) : "")));
+    elements.push_back(std::move(element));
+  }
+  return elements;
+}
+
+SaveOutcome saveFlash(const std::string& source, const std::string& target,
+                      const core::ElementTable& table, const core::NodeTree& tree,
+                      core::SearchObserver& status) {
+  SaveOutcome outcome;
+  if (!core::existFile(target) && !core::existFile(source)) {
+    status.addStatus("Error: " + target + " doesn't exist.", true);
+    outcome.kind = SaveOutcome::TargetMissing;
+    outcome.message = target + ": " + errnoText(ENOENT);
+    return outcome;
+  }
+
+  std::vector<core::PatchPiece> pieces;
+  if (tree.count() == 0) {
+    // A save by button copies the fullflash before it finds nothing to
+    // write; the copy is still made, in one piece.
+    if (source != target) {
+      if (core::Status s = core::patchCopyAtomically(source, target, pieces); !s.ok()) {
+        status.addStatus("Error saving " + target, true);
+        outcome.kind = SaveOutcome::Failed;
+        outcome.message = namingFile(target, s.message(), source);
+        return outcome;
+      }
+    }
+    status.addStatus("Warning: nothing to save.", true);
+    outcome.kind = SaveOutcome::NothingToSave;
+    return outcome;
+  }
+
+  for (int pos = 1; pos <= tree.count(); ++pos) {
+    const core::TreeNode& node = tree.node(pos);
+    if (node.picture != core::kPictureFound) continue;
+    const int row = core::rowOfNode(tree, pos, core::DetectVariant::Editor);
+    if (row < 1 || row > core::kMaxRows) continue;
+    status.addStatus("saving " + node.text + "...", true);
+    const core::DetectEntry& entry = table.row(row);
+    const std::string_view found = entry.strGefunden;
+    core::PatchPiece piece;
+    try {
+      piece.offset = static_cast<uint32_t>(core::HexToLong(found.size() > 2 ? found.substr(2) : ""));
+    } catch (const core::MathError& e) {
+      outcome.kind = SaveOutcome::Failed;
+      outcome.message = e.what();
+      return outcome;
+    }
+    piece.bytes = bytesOfWrittenHex(entry.strErkennung);
+    pieces.push_back(std::move(piece));
+    status.addStatus("ok", false);
+  }
+
+  if (core::Status s = core::patchCopyAtomically(source, target, pieces); !s.ok()) {
+    status.addStatus("Error saving " + target, true);
+    outcome.kind = SaveOutcome::Failed;
+    outcome.message = namingFile(target, s.message(), source);
+    return outcome;
+  }
+  status.addStatus(target + " saved.", true);
+
+  const std::string companion = companionDetectFileName(target);
+  if (core::Status s =
+          core::saveErkennfile(companion, table, tree, core::DetectVariant::Editor);
+      !s.ok()) {
+    // The pictures are in place; only their detect file is missing, so the
+    // user is told and the changes still count as unsaved.
+    outcome.kind = SaveOutcome::Failed;
+    outcome.message = "detect file " + namingFile(companion, s.message());
+    return outcome;
+  }
+  outcome.kind = SaveOutcome::Saved;
+  outcome.companionPath = companion;
+  return outcome;
+}
+
+QString savedMessage(const std::string& target, const std::string& companionPath) {
+  return QStringLiteral("Changes in ") + QString::fromStdString(target) +
+         QStringLiteral(" saved. Don't forget to run Grevlin's CRC Calculator.") +
+         QStringLiteral("\r\n") + QStringLiteral("detect File for this File is ") +
+         QString::fromStdString(companionPath);
+}
+
+core::Status saveAll(const std::string& folder, const std::string& detectFile,
+                     core::ElementTable& table, const core::NodeTree& tree, bool fast,
+                     core::Surface& picSave, core::SearchObserver& status) {
+  const int nodes = tree.count();
+  if (nodes == 0) return core::Status::Ok();
+  status.showProgress(nodes + 1);
+  for (int n = 1; n <= nodes; ++n) {
+    status.setProgress(n);
+    const std::string path = numberedBitmap(folder, n);
+    status.addStatus("saving " + path + "...", true);
+    if (!status.pumpEvents()) return core::Status::Ok();
+    const int picture = tree.node(n).picture;
+    if (picture == core::kPictureFound || picture == core::kPictureNotFound) {
+      const int row = core::rowOfNode(tree, n, core::DetectVariant::Editor);
+      if (row >= 1 && row <= core::kMaxRows) {
+        core::DetectEntry& entry = table.row(row);
+        DrawResult drawn = drawElementPicture(entry.strErkennung, entry.intZeilenumbruch, fast,
+                                              picSave);
+        if (!drawn.status.ok()) return core::Status::Error(path + ": " + drawn.status.message());
+        // An element without bytes draws nothing; writing the box anyway
+        // would export the previous element's picture under its number.
+        if (drawn.drawn && picSave.height() > 0) {
+          core::Status saved = core::saveBitmap(picSave, picSave.width(), picSave.height(),
+                                                QString::fromStdString(path));
+          if (!saved.ok()) return core::Status::Error(namingFile(path, saved.message()));
+        }
+      }
+    }
+    status.addStatus("ok", false);
+  }
+  if (core::Status s = copyFileAtomically(detectFile, folder + "erkennfile.txt"); !s.ok()) {
+    return s;
+  }
+  status.hideProgress();
+  return core::Status::Ok();
+}
+
+LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
+                      const core::NodeTree& tree, core::Surface& picSave,
+                      core::SearchObserver& status) {
+  LoadAllResult result;
+  const int nodes = tree.count();
+  if (nodes == 0) return result;
+  status.showProgress(nodes + 1);
+  for (int n = 1; n <= nodes; ++n) {
+    status.setProgress(n);
+    if (!status.pumpEvents()) return result;
+    if (tree.node(n).picture == core::kPictureGroup) continue;
+    const int row = core::rowOfNode(tree, n, core::DetectVariant::Editor);
+    if (row < 1 || row > core::kMaxRows) continue;
+    const std::string path = numberedBitmap(folder, n);
+    status.addStatus("loading " + path + "...", true);
+    if (!core::existFile(path)) {
+      status.addStatus("error, file not found.", false);
+      continue;
+    }
+    core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(path));
+    if (loaded.image.isNull()) {
+      result.status = core::Status::Error(namingFile(path, loaded.error));
+      return result;
+    }
+    core::DetectEntry& entry = table.row(row);
+    const int rows = pictureRows(entry.strErkennung, entry.intZeilenumbruch);
+    // Pictures are written in place at their offsets, so a bitmap of
+    // another size must never change the element's byte count.
+    if (entry.intZeilenumbruch <= 0 || loaded.image.width() != entry.intZeilenumbruch * 8 ||
+        loaded.image.height() != rows) {
+      status.addStatus("error, wrong size.", false);
+      continue;
+    }
+    status.addStatus("ok", false);
+    picSave.setImage(loaded.image);
+    if (!status.pumpEvents()) return result;
+    entry.strErkennung = core::surfaceToHex(picSave, picSave.width(), picSave.height());
+    ++result.loaded;
+  }
+  status.hideProgress();
+  return result;
+}
+
+}  // namespace editor

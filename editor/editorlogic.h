@@ -1,0 +1,114 @@
+// The editor's work on pictures and files, without any widget: drawing an
+// element at 1:1, the preview's geometry, replacing a picture from a file,
+// exporting and importing a folder of bitmaps, and saving a patched copy of
+// the fullflash with its companion detect file. The window and the command
+// line both call these; status texts go through a core::SearchObserver with
+// the editor's status-line rule.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "elementsearch.h"
+#include "elementtable.h"
+#include "status.h"
+#include "surface.h"
+
+namespace editor {
+
+// Draws the picture at 1:1 into picSave, which is first resized to
+// bytesPerRow * 8 x rows pixels and cleared white: with fast drawing through
+// DrawPatternFast (which may trim hex to whole rows), otherwise row by row
+// with PutLine on white; an incomplete last row is not drawn. A hex string
+// that is empty after trimming blanks draws nothing and leaves picSave as it
+// was (drawn == false). An error (picture too large) is returned for the
+// "Error in PrintElement: " box.
+struct DrawResult {
+  bool drawn = false;
+  core::Status status;
+};
+DrawResult drawElementPicture(std::string& hex, int16_t bytesPerRow, bool fast,
+                              core::Surface& picSave);
+
+// Size and caption of the preview for a picture of W x H twips.
+struct PreviewGeometry {
+  int outPicWidthTwips = 0;
+  int outPicHeightTwips = 0;
+  QString caption;          // "preview [100%]", "preview [54%]"
+  int horizontalMax = -1;   // 1:1 mode: scroll bar maximum in pixels, -1 = bar hidden
+  int verticalMax = -1;
+};
+// zoom: "Zoom fit" checked. Designed sizes: outPic 2055 x 3255 twips,
+// testPicture 1815 x 3015 twips. twipsX/twipsY: the screen's twips per pixel.
+PreviewGeometry previewGeometry(int widthTwips, int heightTwips, bool zoom, double twipsX,
+                                double twipsY);
+
+// "..." on a found element: the hex string of the element's rectangle
+// (bytesPerRow * 8 x rows) after the picture is laid at its top-left corner
+// over the current content of picSave (when picture is null, picSave is read
+// back as it is) and the uncovered part keeps `background`. picSave ends up
+// showing the picture as it will be stored.
+std::string replacementHex(const QImage& picture, int16_t bytesPerRow, int rows,
+                           core::Surface& picSave, core::ColorRef background);
+
+// The companion detect file of a save: savePath + "_" + n + ".txt" for the
+// smallest n >= 1 that does not exist yet.
+std::string companionDetectFileName(const std::string& savePath);
+
+// The written elements of a save: every node with picture 1, in tree order,
+// its bytes at the offset of its found text. Throws core::MathError for an
+// offset that does not fit 32 bits (reported as "SaveFile: ...").
+struct SaveElement {
+  int row = 0;
+  std::string label;
+  std::string hex;
+  uint64_t offset = 0;
+};
+std::vector<SaveElement> writtenElements(const core::ElementTable& table,
+                                         const core::NodeTree& tree);
+
+// SaveFile: writes the copy target = source + every written element at its
+// offset, atomically, then the companion detect file. source is the opened
+// fullflash ("save file as...", "save") or target itself (closing: the
+// existing save file is patched in place). Status texts: "saving " + label +
+// "..." then "ok" per element, then target + " saved."; "Error: " + target +
+// " doesn't exist." when neither the target nor the source can be read;
+// "Warning: nothing to save." with an empty tree; on failure "Error saving "
+// + target. The opened fullflash is never written unless it is the target.
+struct SaveOutcome {
+  enum Kind { Saved, TargetMissing, NothingToSave, Failed } kind = Failed;
+  std::string message;        // Failed: names the file and the cause
+  std::string companionPath;  // Saved: the companion detect file written
+};
+SaveOutcome saveFlash(const std::string& source, const std::string& target,
+                      const core::ElementTable& table, const core::NodeTree& tree,
+                      core::SearchObserver& status);
+
+// The text of the information box after a save.
+QString savedMessage(const std::string& target, const std::string& companionPath);
+
+// Save All into folder (ending with '/'): n.bmp for each node with picture 1
+// or 3, drawn with drawElementPicture into picSave, then a copy of the detect
+// file as "erkennfile.txt". Status: "saving " + folder + n + ".bmp..." then
+// "ok" for every node. An error ends it ("SaveAll: " + message).
+core::Status saveAll(const std::string& folder, const std::string& detectFile,
+                     core::ElementTable& table, const core::NodeTree& tree, bool fast,
+                     core::Surface& picSave, core::SearchObserver& status);
+
+// Load All from folder: for each element node, "loading " + folder + n +
+// ".bmp..." then "ok", "error, file not found." or "error, wrong size." (the
+// bitmap must be bytesPerRow * 8 x rows; the element keeps its picture
+// otherwise); the element's strErkennung is replaced. Returns how many
+// pictures were loaded; an error ends it ("LoadAll: " + message).
+struct LoadAllResult {
+  int loaded = 0;
+  core::Status status;
+};
+LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
+                      const core::NodeTree& tree, core::Surface& picSave,
+                      core::SearchObserver& status);
+
+}  // namespace editor

@@ -1,0 +1,879 @@
+#include "editorlogic.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "detectfile.h"
+#include "elementtable.h"
+#include "export_import.h"
+#include "imageio.h"
+#include "mathconv.h"
+#include "raster.h"
+#include "surface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Fixtures made here: temporary folders, flash images, detect files.
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "editorlogic-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string folder() const { return path_.string() + "/"; }
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) names.insert(e.path().filename().string());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Deterministic noise: no picture pattern turns up in it by chance.
+std::string noiseBytes(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+std::string noiseHex(size_t bytes, uint32_t seed) {
+  return core::bytesToHex(noiseBytes(bytes, seed));
+}
+
+struct Record {
+  bool group;
+  std::string label;
+  std::string hex;
+  int bytesPerRow;
+};
+
+std::string detectText(const std::vector<Record>& records) {
+  std::string text;
+  auto line = [&text](const std::string& field) { text += "\"" + field + "\"\r\n"; };
+  for (const Record& r : records) {
+    if (r.group) {
+      line("[" + r.label + "]");
+    } else {
+      line("{" + r.label + "}");
+      line(r.hex);
+      line(std::to_string(r.bytesPerRow));
+    }
+  }
+  return text;
+}
+
+struct Detect {
+  core::ElementTable table;
+  core::NodeTree tree;
+};
+
+void parseInto(Detect& d, const std::vector<Record>& records) {
+  const core::DetectReadResult read =
+      core::parseDetectFile(detectText(records), core::DetectVariant::Editor, d.table, d.tree);
+  ASSERT_TRUE(read.ok) << read.error;
+  ASSERT_EQ(d.tree.count(), static_cast<int>(records.size()));
+}
+
+// Marks node pos as a search would.
+void markFound(Detect& d, int pos, uint64_t offset) {
+  d.tree.node(pos).picture = core::kPictureFound;
+  d.table.row(pos).strGefunden = core::hexOffset(offset);
+}
+void markNotFound(Detect& d, int pos) {
+  d.tree.node(pos).picture = core::kPictureNotFound;
+  d.table.row(pos).strGefunden = "no";
+}
+
+// Every status call, and the line as the editor's rule builds it.
+class RecordingStatus : public core::SearchObserver {
+ public:
+  void addStatus(const std::string& text, bool overwrite) override {
+    calls.emplace_back(text, overwrite);
+    line = overwrite ? text : line + text;
+  }
+  void showProgress(int64_t maximum) override { progressMax = maximum; }
+  void setProgress(int64_t) override {}
+  void hideProgress() override { progressHidden = true; }
+  bool pumpEvents() override { return true; }
+  // The full lines, each taken when the next overwrite replaced it.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    for (const auto& [text, overwrite] : calls) {
+      if (overwrite || out.empty()) {
+        out.push_back(text);
+      } else {
+        out.back() += text;
+      }
+    }
+    return out;
+  }
+  std::vector<std::pair<std::string, bool>> calls;
+  std::string line;
+  int64_t progressMax = -1;
+  bool progressHidden = false;
+};
+
+QImage solidImage(int width, int height, QRgb colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+// ---------------------------------------------------------------------------
+// Preview geometry
+
+struct GeometryCase {
+  const char* name;
+  int width, height;
+  bool zoom;
+  double twips;
+  int outWidth, outHeight;
+  const char* caption;
+  int horizontalMax, verticalMax;
+};
+
+class PreviewGeometryTest : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(PreviewGeometryTest, SizesCaptionAndScrollBars) {
+  const GeometryCase& c = GetParam();
+  const editor::PreviewGeometry g =
+      editor::previewGeometry(c.width, c.height, c.zoom, c.twips, c.twips);
+  EXPECT_EQ(g.outPicWidthTwips, c.outWidth);
+  EXPECT_EQ(g.outPicHeightTwips, c.outHeight);
+  EXPECT_EQ(g.caption.toStdString(), c.caption);
+  EXPECT_EQ(g.horizontalMax, c.horizontalMax);
+  EXPECT_EQ(g.verticalMax, c.verticalMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreviewGeometryTest,
+    ::testing::Values(
+        GeometryCase{"SmallZoom", 1560, 1200, true, 15, 1560, 1200, "preview [100%]", -1, -1},
+        GeometryCase{"SmallOneToOne", 1560, 1200, false, 15, 1560, 1200, "preview [100%]", -1, -1},
+        GeometryCase{"TallZoom", 1560, 6000, true, 15, 846, 3255, "preview [54%]", -1, -1},
+        GeometryCase{"TallOneToOne", 1560, 6000, false, 15, 1560, 6000, "preview [100%]", -1, 199},
+        GeometryCase{"WideZoom", 3600, 750, true, 15, 2055, 428, "preview [57%]", -1, -1},
+        GeometryCase{"WideOneToOne", 3600, 750, false, 15, 3600, 750, "preview [100%]", 119, -1},
+        // 3255 / 26040 is exactly 12.5 %: the half goes to the even 12.
+        GeometryCase{"HalfPercentToEven", 1560, 26040, true, 15, 195, 3255, "preview [12%]", -1,
+                     -1},
+        // Nearly square and large: only W against H decides, so it comes out too wide.
+        GeometryCase{"LargeSquare", 3300, 3300, true, 15, 3255, 3255, "preview [99%]", -1, -1},
+        GeometryCase{"ExactlyTestPictureSize", 1815, 3015, false, 15, 1815, 3015,
+                     "preview [100%]", -1, -1},
+        // At 120 dpi (12 twips per pixel) the excess is counted in that screen's pixels.
+        GeometryCase{"OtherScreen", 2115, 3615, false, 12, 2115, 3615, "preview [100%]", 25, 50},
+        GeometryCase{"ZeroHeightWide", 2400, 0, true, 15, 2055, 0, "preview [100%]", -1, -1}),
+    [](const ::testing::TestParamInfo<GeometryCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Drawing at 1:1
+
+struct DrawCase {
+  int bytesPerRow;
+  int rows;
+};
+
+class DrawElementTest : public ::testing::TestWithParam<DrawCase> {};
+
+TEST_P(DrawElementTest, FastAndSlowGiveTheSamePixels) {
+  const DrawCase c = GetParam();
+  const std::string original = noiseHex(static_cast<size_t>(c.bytesPerRow * c.rows), c.rows);
+  std::string fastHex = original;
+  std::string slowHex = original;
+  core::Surface fast(3, 3, core::kBlack), slow(5, 5, core::kBlack);
+  const editor::DrawResult f =
+      editor::drawElementPicture(fastHex, static_cast<int16_t>(c.bytesPerRow), true, fast);
+  const editor::DrawResult s =
+      editor::drawElementPicture(slowHex, static_cast<int16_t>(c.bytesPerRow), false, slow);
+  ASSERT_TRUE(f.status.ok()) << f.status.message();
+  ASSERT_TRUE(s.status.ok()) << s.status.message();
+  EXPECT_TRUE(f.drawn && s.drawn);
+  EXPECT_EQ(fast.width(), c.bytesPerRow * 8);
+  EXPECT_EQ(fast.height(), c.rows);
+  EXPECT_EQ(slow.width(), fast.width());
+  EXPECT_EQ(slow.height(), fast.height());
+  EXPECT_TRUE(fast.image() == slow.image());
+  // Reading the pixels back gives the bytes that were drawn.
+  EXPECT_EQ(core::surfaceToHex(slow, slow.width(), slow.height()), original);
+  EXPECT_EQ(fastHex, original);
+  EXPECT_EQ(slowHex, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DrawElementTest,
+                         ::testing::Values(DrawCase{1, 1}, DrawCase{1, 16}, DrawCase{3, 5},
+                                           DrawCase{13, 80}, DrawCase{25, 7}));
+
+TEST(DrawElement, BitOrderAndIncompleteLastRow) {
+  // Two whole rows of 2 bytes, then one byte of an incomplete third row.
+  std::string slowHex = "8001FF00AA";
+  std::string fastHex = slowHex;
+  core::Surface slow, fast;
+  ASSERT_TRUE(editor::drawElementPicture(slowHex, 2, false, slow).drawn);
+  ASSERT_TRUE(editor::drawElementPicture(fastHex, 2, true, fast).drawn);
+  ASSERT_EQ(slow.width(), 16);
+  ASSERT_EQ(slow.height(), 2);
+  EXPECT_EQ(slow.pixel(0, 0), core::kBlack);
+  EXPECT_EQ(slow.pixel(1, 0), core::kWhite);
+  EXPECT_EQ(slow.pixel(14, 0), core::kWhite);
+  EXPECT_EQ(slow.pixel(15, 0), core::kBlack);
+  EXPECT_EQ(slow.pixel(7, 1), core::kBlack);
+  EXPECT_EQ(slow.pixel(8, 1), core::kWhite);
+  EXPECT_TRUE(slow.image() == fast.image());
+  // Only fast drawing trims the caller's string to whole rows.
+  EXPECT_EQ(slowHex, "8001FF00AA");
+  EXPECT_EQ(fastHex, "8001FF00");
+}
+
+TEST(DrawElement, BlankHexLeavesTheBoxAsItWas) {
+  core::Surface box(7, 3, core::kBlack);
+  const QImage before = box.image().copy();
+  for (bool fast : {false, true}) {
+    std::string hex = "   ";
+    const editor::DrawResult r = editor::drawElementPicture(hex, 2, fast, box);
+    EXPECT_FALSE(r.drawn);
+    EXPECT_TRUE(r.status.ok());
+    EXPECT_TRUE(box.image() == before);
+  }
+}
+
+TEST(DrawElement, UnusableSizesAreErrorsNotCrashes) {
+  core::Surface box;
+  std::string hex = "FFFF";
+  EXPECT_FALSE(editor::drawElementPicture(hex, 0, false, box).status.ok());
+  EXPECT_FALSE(editor::drawElementPicture(hex, -2, true, box).status.ok());
+  // 262136 pixels wide and 65 rows high is more than any picture we decode.
+  std::string huge(2u * 32767u * 65u, 'F');
+  for (bool fast : {false, true}) {
+    const editor::DrawResult r = editor::drawElementPicture(huge, 32767, fast, box);
+    EXPECT_FALSE(r.status.ok());
+    EXPECT_FALSE(r.drawn);
+    EXPECT_NE(r.status.message().find("too large"), std::string::npos);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Replacement from a picture
+
+TEST(ReplacementHex, SmallerPictureLeavesTheRestInTheBackground) {
+  core::Surface box;
+  // 16 x 4 element; an 8 x 2 black picture covers its top-left quarter.
+  EXPECT_EQ(editor::replacementHex(solidImage(8, 2, qRgb(0, 0, 0)), 2, 4, box, core::kWhite),
+            "FF00FF0000000000");
+  EXPECT_EQ(box.width(), 16);
+  EXPECT_EQ(box.height(), 4);
+  // A dark background reads as black where the picture does not reach.
+  EXPECT_EQ(
+      editor::replacementHex(solidImage(8, 2, qRgb(255, 255, 255)), 2, 4, box, core::kBlack),
+      "00FF00FFFFFFFFFF");
+}
+
+TEST(ReplacementHex, LargerPictureIsCutToTheElement) {
+  QImage image(40, 10, QImage::Format_RGB32);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      image.setPixel(x, y, (x + y) % 3 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    }
+  }
+  std::string bits;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 16; ++x) bits += (x + y) % 3 == 0 ? '1' : '0';
+  }
+  std::string expected;
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    const int value = core::BinToInt(bits.substr(i, 8));
+    expected += core::bytesToHex(std::string(1, static_cast<char>(value)));
+  }
+  core::Surface box;
+  EXPECT_EQ(editor::replacementHex(image, 2, 4, box, core::kWhite), expected);
+}
+
+TEST(ReplacementHex, GreyThresholdAndRepaintedBox) {
+  // Blue weighs most: the whole number red + 256 green + 65536 blue decides.
+  const QRgb colours[8] = {qRgb(128, 128, 128), qRgb(127, 127, 127), qRgb(255, 255, 0),
+                           qRgb(0, 0, 255),     qRgb(0, 0, 0),       qRgb(255, 255, 255),
+                           qRgb(255, 255, 126), qRgb(0, 0, 128)};
+  QImage image(8, 1, QImage::Format_RGB32);
+  for (int x = 0; x < 8; ++x) image.setPixel(x, 0, colours[x]);
+  core::Surface box;
+  EXPECT_EQ(editor::replacementHex(image, 1, 1, box, core::kWhite), "6A");  // 01101010
+  // The box now shows the picture as it will be stored.
+  EXPECT_EQ(box.pixel(0, 0), core::kWhite);
+  EXPECT_EQ(box.pixel(1, 0), core::kBlack);
+  EXPECT_EQ(box.pixel(2, 0), core::kBlack);
+  EXPECT_EQ(box.pixel(3, 0), core::kWhite);
+}
+
+TEST(ReplacementHex, UnreadableFileReencodesTheShownPicture) {
+  std::string hex = noiseHex(2 * 6, 9);
+  core::Surface box;
+  ASSERT_TRUE(editor::drawElementPicture(hex, 2, true, box).drawn);
+  const core::LoadedPicture notAPicture = core::loadPictureData(QByteArray("not a picture"));
+  ASSERT_TRUE(notAPicture.image.isNull());
+  EXPECT_EQ(editor::replacementHex(notAPicture.image, 2, 6, box, core::kWhite), hex);
+}
+
+TEST(ReplacementHex, SavedBitmapReadsBackToTheSameHex) {
+  TempDir dir;
+  std::string hex = noiseHex(3 * 9, 4);
+  core::Surface box;
+  ASSERT_TRUE(editor::drawElementPicture(hex, 3, false, box).drawn);
+  const std::string path = dir.file("one.bmp");
+  ASSERT_TRUE(core::saveBitmap(box, box.width(), box.height(), QString::fromStdString(path)).ok());
+  const core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(path));
+  ASSERT_FALSE(loaded.image.isNull()) << loaded.error;
+  core::Surface other(24, 9, core::kBlack);
+  EXPECT_EQ(editor::replacementHex(loaded.image, 3, 9, other, core::kWhite), hex);
+}
+
+// ---------------------------------------------------------------------------
+// Saving the flash image
+
+TEST(CompanionDetectFile, SmallestFreeNumber) {
+  TempDir dir;
+  const std::string save = dir.file("new.bin");
+  EXPECT_EQ(editor::companionDetectFileName(save), save + "_1.txt");
+  writeFile(save + "_1.txt", "");
+  writeFile(save + "_3.txt", "");
+  EXPECT_EQ(editor::companionDetectFileName(save), save + "_2.txt");
+  writeFile(save + "_2.txt", "");
+  EXPECT_EQ(editor::companionDetectFileName(save), save + "_4.txt");
+  // A name that is taken but cannot be read is still taken.
+  fs::remove(save + "_1.txt");
+  ASSERT_EQ(::symlink("/nonexistent/target", (save + "_1.txt").c_str()), 0);
+  EXPECT_EQ(editor::companionDetectFileName(save), save + "_4.txt");
+}
+
+// A fullflash with three pictures in it, and a detect file that knows them
+// and one that is not there.
+class SaveFlashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    flash = noiseBytes(64 * 1024, 1);
+    flashPath = dir.file("flash.bin");
+    writeFile(flashPath, flash);
+    parseInto(d, {{true, "Logos", "", 0},
+                  {false, "first", noiseHex(8, 2), 2},
+                  {false, "at zero", noiseHex(4, 3), 1},
+                  {false, "missing", noiseHex(6, 4), 3},
+                  {true, "Icons", "", 0},
+                  {false, "overlapping", noiseHex(4, 5), 2}});
+    markFound(d, 2, 0x1234);
+    markFound(d, 3, 0);
+    markNotFound(d, 4);
+    markFound(d, 6, 0x1236);  // its first two bytes stand over the end of "first"
+  }
+
+  // The fullflash with every found element's bytes written in tree order.
+  std::string expectedImage() const {
+    std::string image = flash;
+    for (int pos : {2, 3, 6}) {
+      const std::string bytes = core::hexToBytes(d.table.row(pos).strErkennung);
+      const size_t offset =
+          static_cast<size_t>(core::HexToLong(d.table.row(pos).strGefunden.substr(2)));
+      image.replace(offset, bytes.size(), bytes);
+    }
+    return image;
+  }
+
+  TempDir dir;
+  std::string flash;
+  std::string flashPath;
+  Detect d;
+};
+
+TEST_F(SaveFlashTest, CopyWithPicturesAndCompanion) {
+  const std::string target = dir.file("new.bin");
+  writeFile(target, std::string(100 * 1024, 'x'));  // an older, longer save is replaced
+  RecordingStatus status;
+  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  ASSERT_EQ(out.kind, editor::SaveOutcome::Saved) << out.message;
+  EXPECT_EQ(readFile(target), expectedImage());
+  EXPECT_EQ(readFile(flashPath), flash);
+  EXPECT_EQ(out.companionPath, target + "_1.txt");
+  EXPECT_EQ(readFile(out.companionPath),
+            core::formatDetectFile(d.table, d.tree, core::DetectVariant::Editor));
+  EXPECT_EQ(status.lines(),
+            (std::vector<std::string>{"saving first...ok", "saving at zero...ok",
+                                      "saving overlapping...ok", target + " saved."}));
+  EXPECT_EQ(editor::savedMessage(target, out.companionPath).toStdString(),
+            "Changes in " + target +
+                " saved. Don't forget to run Grevlin's CRC Calculator.\r\n"
+                "detect File for this File is " + target + "_1.txt");
+
+  // Saving again writes a further companion; the first stays.
+  d.table.row(2).strErkennung = core::InvertHex(d.table.row(2).strErkennung);
+  const editor::SaveOutcome again = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  ASSERT_EQ(again.kind, editor::SaveOutcome::Saved) << again.message;
+  EXPECT_EQ(again.companionPath, target + "_2.txt");
+  EXPECT_EQ(readFile(target), expectedImage());
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "new.bin", "new.bin_1.txt",
+                                                  "new.bin_2.txt"}));
+}
+
+TEST_F(SaveFlashTest, OntoTheFlashItself) {
+  RecordingStatus status;
+  const editor::SaveOutcome out = editor::saveFlash(flashPath, flashPath, d.table, d.tree, status);
+  ASSERT_EQ(out.kind, editor::SaveOutcome::Saved) << out.message;
+  EXPECT_EQ(readFile(flashPath), expectedImage());
+  EXPECT_EQ(out.companionPath, flashPath + "_1.txt");
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "flash.bin_1.txt"}));
+}
+
+TEST_F(SaveFlashTest, NothingFoundCopiesTheFlashUnchanged) {
+  for (int pos : {2, 3, 6}) d.tree.node(pos).picture = core::kPictureNotSearched;
+  RecordingStatus status;
+  const std::string target = dir.file("copy.bin");
+  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  ASSERT_EQ(out.kind, editor::SaveOutcome::Saved) << out.message;
+  EXPECT_EQ(readFile(target), flash);
+  EXPECT_TRUE(fs::exists(target + "_1.txt"));
+  EXPECT_EQ(status.line, target + " saved.");
+}
+
+TEST_F(SaveFlashTest, EmptyTreeWarnsAfterTheCopy) {
+  Detect empty;
+  RecordingStatus status;
+  const std::string target = dir.file("copy.bin");
+  const editor::SaveOutcome out =
+      editor::saveFlash(flashPath, target, empty.table, empty.tree, status);
+  EXPECT_EQ(out.kind, editor::SaveOutcome::NothingToSave);
+  EXPECT_EQ(status.line, "Warning: nothing to save.");
+  EXPECT_EQ(readFile(target), flash);
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "copy.bin"}));
+}
+
+TEST_F(SaveFlashTest, NeitherFileThere) {
+  RecordingStatus status;
+  const std::string target = dir.file("new.bin");
+  const editor::SaveOutcome out =
+      editor::saveFlash(dir.file("gone.bin"), target, d.table, d.tree, status);
+  EXPECT_EQ(out.kind, editor::SaveOutcome::TargetMissing);
+  EXPECT_EQ(status.line, "Error: " + target + " doesn't exist.");
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin"}));
+}
+
+// Every failed save: the old save file keeps its bytes, nothing else is left
+// beside it, and the status line ends with "Error saving ".
+class SaveFlashFailureTest : public SaveFlashTest {
+ protected:
+  void expectUntouched(const editor::SaveOutcome& out, const RecordingStatus& status,
+                       const std::string& target, const std::string& oldBytes,
+                       const std::set<std::string>& entries, const std::string& cause) {
+    EXPECT_EQ(out.kind, editor::SaveOutcome::Failed);
+    EXPECT_NE(out.message.find(cause), std::string::npos) << out.message;
+    EXPECT_TRUE(out.companionPath.empty());
+    EXPECT_EQ(status.line, "Error saving " + target);
+    EXPECT_EQ(readFile(target), oldBytes);
+    EXPECT_EQ(dir.entries(), entries);
+  }
+};
+
+TEST_F(SaveFlashFailureTest, FullflashGone) {
+  const std::string target = dir.file("old.bin");
+  const std::string oldBytes = noiseBytes(5000, 7);
+  writeFile(target, oldBytes);
+  ASSERT_TRUE(fs::remove(flashPath));
+  RecordingStatus status;
+  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  expectUntouched(out, status, target, oldBytes, {"old.bin"}, "No such file or directory");
+  EXPECT_NE(out.message.find(flashPath), std::string::npos) << out.message;
+}
+
+TEST_F(SaveFlashFailureTest, ReadOnlyFolder) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  const std::string target = dir.file("old.bin");
+  const std::string oldBytes = noiseBytes(5000, 8);
+  writeFile(target, oldBytes);
+  fs::permissions(dir.folder(), fs::perms::owner_read | fs::perms::owner_exec);
+  RecordingStatus status;
+  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  fs::permissions(dir.folder(), fs::perms::owner_all);
+  expectUntouched(out, status, target, oldBytes, {"flash.bin", "old.bin"}, "Permission denied");
+  EXPECT_NE(out.message.find(target), std::string::npos) << out.message;
+}
+
+TEST_F(SaveFlashFailureTest, WriteFailingPartWay) {
+  const std::string target = dir.file("old.bin");
+  const std::string oldBytes = noiseBytes(5000, 9);
+  writeFile(target, oldBytes);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Files may grow to 16 KiB only: the 64 KiB copy fails part way.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {16 * 1024, 16 * 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    RecordingStatus status;
+    const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+    const bool reported = out.kind == editor::SaveOutcome::Failed &&
+                          out.message.find("File too large") != std::string::npos &&
+                          out.message.find(target) != std::string::npos &&
+                          status.line == "Error saving " + target;
+    ::_exit(reported ? 0 : 1);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+  EXPECT_EQ(readFile(target), oldBytes);
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "old.bin"}));
+}
+
+TEST_F(SaveFlashFailureTest, OffsetBeyond32Bits) {
+  const std::string target = dir.file("old.bin");
+  const std::string oldBytes = noiseBytes(5000, 10);
+  writeFile(target, oldBytes);
+  d.table.row(3).strGefunden = "0x80000000";
+  EXPECT_THROW(editor::writtenElements(d.table, d.tree), core::MathError);
+  RecordingStatus status;
+  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  EXPECT_EQ(out.kind, editor::SaveOutcome::Failed);
+  EXPECT_EQ(out.message, "Overflow");
+  // The status line stays as far as the save got.
+  EXPECT_EQ(status.line, "saving at zero...");
+  EXPECT_EQ(readFile(target), oldBytes);
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "old.bin"}));
+}
+
+TEST_F(SaveFlashTest, WrittenElementsInTreeOrder) {
+  const std::vector<editor::SaveElement> written = editor::writtenElements(d.table, d.tree);
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_EQ(written[0].row, 2);
+  EXPECT_EQ(written[0].label, "first");
+  EXPECT_EQ(written[0].offset, 0x1234u);
+  EXPECT_EQ(written[1].row, 3);
+  EXPECT_EQ(written[1].offset, 0u);
+  EXPECT_EQ(written[2].row, 6);
+  EXPECT_EQ(written[2].hex, d.table.row(6).strErkennung);
+}
+
+// ---------------------------------------------------------------------------
+// Save All and Load All
+
+class BatchTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    detectPath = dir.file("pictures.txt");
+    records = {{true, "Logos", "", 0},
+               {false, "found", noiseHex(2 * 5, 11), 2},
+               {false, "not found", noiseHex(3 * 4, 12), 3},
+               {false, "not searched", noiseHex(1 * 8, 13), 1},
+               {true, "Icons", "", 0},
+               {false, "found too", noiseHex(13 * 3, 14), 13}};
+    writeFile(detectPath, detectText(records));
+    parseInto(d, records);
+    markFound(d, 2, 0x10);
+    markNotFound(d, 3);
+    markFound(d, 6, 0x40);
+    out = dir.file("out") + "/";
+    fs::create_directory(out);
+  }
+
+  TempDir dir;
+  std::string detectPath;
+  std::vector<Record> records;
+  Detect d;
+  std::string out;
+};
+
+TEST_P(BatchTest, SaveAllThenLoadAllGivesTheSameHex) {
+  core::Surface box;
+  RecordingStatus status;
+  const core::Status saved =
+      editor::saveAll(out, detectPath, d.table, d.tree, GetParam(), box, status);
+  ASSERT_TRUE(saved.ok()) << saved.message();
+  EXPECT_EQ(TempDir::entries, TempDir::entries);  // (keeps the folder listing below readable)
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"2.bmp", "3.bmp", "6.bmp", "erkennfile.txt"}));
+  EXPECT_EQ(readFile(out + "erkennfile.txt"), readFile(detectPath));
+  EXPECT_EQ(status.progressMax, 7);
+  EXPECT_TRUE(status.progressHidden);
+  std::vector<std::string> expectedLines;
+  for (int n = 1; n <= 6; ++n) expectedLines.push_back("saving " + out + std::to_string(n) +
+                                                       ".bmp...ok");
+  EXPECT_EQ(status.lines(), expectedLines);
+  const core::LoadedPicture six = core::loadPicture(QString::fromStdString(out + "6.bmp"));
+  EXPECT_EQ(six.image.width(), 104);
+  EXPECT_EQ(six.image.height(), 3);
+
+  // Load into a table whose pictures were all inverted: the exported ones come
+  // back, the one without a file keeps its inverted bytes.
+  Detect fresh;
+  parseInto(fresh, records);
+  for (int pos : {2, 3, 4, 6}) {
+    fresh.table.row(pos).strErkennung = core::InvertHex(fresh.table.row(pos).strErkennung);
+  }
+  RecordingStatus loading;
+  const editor::LoadAllResult loaded = editor::loadAll(out, fresh.table, fresh.tree, box, loading);
+  ASSERT_TRUE(loaded.status.ok()) << loaded.status.message();
+  EXPECT_EQ(loaded.loaded, 3);
+  for (int pos : {2, 3, 6}) {
+    EXPECT_EQ(fresh.table.row(pos).strErkennung, d.table.row(pos).strErkennung) << pos;
+  }
+  std::string inverted = d.table.row(4).strErkennung;
+  EXPECT_EQ(fresh.table.row(4).strErkennung, core::InvertHex(inverted));
+  EXPECT_EQ(loading.lines(),
+            (std::vector<std::string>{"loading " + out + "2.bmp...ok",
+                                      "loading " + out + "3.bmp...ok",
+                                      "loading " + out + "4.bmp...error, file not found.",
+                                      "loading " + out + "6.bmp...ok"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawingMethods, BatchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Fast" : "Slow";
+                         });
+
+TEST_F(BatchTest, NothingSearchedWritesOnlyTheDetectFileCopy) {
+  Detect unsearched;
+  parseInto(unsearched, records);
+  core::Surface box;
+  RecordingStatus status;
+  ASSERT_TRUE(
+      editor::saveAll(out, detectPath, unsearched.table, unsearched.tree, true, box, status).ok());
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"erkennfile.txt"}));
+}
+
+TEST_F(BatchTest, WrongSizeIsRefused) {
+  const std::string before2 = d.table.row(2).strErkennung;
+  const std::string before3 = d.table.row(3).strErkennung;
+  const std::string before4 = d.table.row(4).strErkennung;
+  // Element 2 is 16 x 5, element 3 is 24 x 4, element 4 is 8 x 8.
+  core::Surface wrongHeight(16, 6, core::kBlack), wrongWidth(20, 4, core::kBlack),
+      right(8, 8, core::kBlack);
+  ASSERT_TRUE(core::saveBitmap(wrongHeight, 16, 6, QString::fromStdString(out + "2.bmp")).ok());
+  ASSERT_TRUE(core::saveBitmap(wrongWidth, 20, 4, QString::fromStdString(out + "3.bmp")).ok());
+  ASSERT_TRUE(core::saveBitmap(right, 8, 8, QString::fromStdString(out + "4.bmp")).ok());
+  core::Surface box;
+  RecordingStatus status;
+  const editor::LoadAllResult loaded = editor::loadAll(out, d.table, d.tree, box, status);
+  ASSERT_TRUE(loaded.status.ok()) << loaded.status.message();
+  EXPECT_EQ(loaded.loaded, 1);
+  EXPECT_EQ(d.table.row(2).strErkennung, before2);
+  EXPECT_EQ(d.table.row(3).strErkennung, before3);
+  EXPECT_NE(d.table.row(4).strErkennung, before4);
+  EXPECT_EQ(d.table.row(4).strErkennung, std::string(16, 'F'));
+  const std::vector<std::string> lines = status.lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "loading " + out + "2.bmp...error, wrong size.");
+  EXPECT_EQ(lines[1], "loading " + out + "3.bmp...error, wrong size.");
+  EXPECT_EQ(lines[2], "loading " + out + "4.bmp...ok");
+}
+
+TEST_F(BatchTest, BrokenBitmapEndsLoadAll) {
+  core::Surface black(16, 5, core::kBlack);
+  ASSERT_TRUE(core::saveBitmap(black, 16, 5, QString::fromStdString(out + "2.bmp")).ok());
+  writeFile(out + "3.bmp", "BM this is no bitmap");
+  core::Surface right(8, 8, core::kBlack);
+  ASSERT_TRUE(core::saveBitmap(right, 8, 8, QString::fromStdString(out + "4.bmp")).ok());
+  const std::string before4 = d.table.row(4).strErkennung;
+  core::Surface box;
+  RecordingStatus status;
+  const editor::LoadAllResult loaded = editor::loadAll(out, d.table, d.tree, box, status);
+  EXPECT_FALSE(loaded.status.ok());
+  EXPECT_NE(loaded.status.message().find(out + "3.bmp"), std::string::npos);
+  EXPECT_EQ(loaded.loaded, 1);
+  EXPECT_EQ(d.table.row(2).strErkennung, std::string(20, 'F'));
+  EXPECT_EQ(d.table.row(4).strErkennung, before4);
+}
+
+TEST_F(BatchTest, SaveAllErrorsNameTheFile) {
+  core::Surface box;
+  RecordingStatus status;
+  // No detect file to copy: the bitmaps are written, the copy fails.
+  const core::Status noDetect =
+      editor::saveAll(out, dir.file("gone.txt"), d.table, d.tree, true, box, status);
+  EXPECT_FALSE(noDetect.ok());
+  EXPECT_NE(noDetect.message().find("gone.txt"), std::string::npos) << noDetect.message();
+  EXPECT_TRUE(fs::exists(out + "6.bmp"));
+  EXPECT_FALSE(fs::exists(out + "erkennfile.txt"));
+  EXPECT_FALSE(status.progressHidden);
+
+  const core::Status noFolder =
+      editor::saveAll(dir.file("nowhere") + "/", detectPath, d.table, d.tree, true, box, status);
+  EXPECT_FALSE(noFolder.ok());
+  EXPECT_NE(noFolder.message().find("nowhere/2.bmp"), std::string::npos) << noFolder.message();
+}
+
+TEST(Batch, EmptyTreeDoesNothing) {
+  TempDir dir;
+  Detect empty;
+  core::Surface box(3, 3, core::kBlack);
+  RecordingStatus status;
+  EXPECT_TRUE(
+      editor::saveAll(dir.folder(), dir.file("x.txt"), empty.table, empty.tree, true, box, status)
+          .ok());
+  const editor::LoadAllResult loaded = editor::loadAll(dir.folder(), empty.table, empty.tree, box,
+                                                       status);
+  EXPECT_TRUE(loaded.status.ok());
+  EXPECT_EQ(loaded.loaded, 0);
+  EXPECT_TRUE(status.calls.empty());
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+// ---------------------------------------------------------------------------
+// The command line's export and import
+
+int runWith(int (*job)(int, char**), std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return job(static_cast<int>(args.size()), argv.data());
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(CommandLine, ExportEditImportChangesExactlyThatPicture) {
+  TempDir dir;
+  std::string flash = noiseBytes(20000, 21);
+  const std::string a = noiseHex(2 * 6, 22);  // 16 x 6 at 0x123
+  const std::string b = noiseHex(1 * 4, 23);  // 8 x 4 at 0x1388, across a 5000-byte chunk end
+  flash.replace(0x123, 12, core::hexToBytes(a));
+  flash.replace(0x1386, 4, core::hexToBytes(b));
+  const std::string flashPath = dir.file("flash.bin");
+  writeFile(flashPath, flash);
+  const std::string detectPath = dir.file("detect.txt");
+  writeFile(detectPath, detectText({{true, "Logos", "", 0},
+                                    {false, "a", a, 2},
+                                    {false, "b", b, 1},
+                                    {false, "absent", noiseHex(4, 24), 2}}));
+  const std::string folder = dir.file("pics");
+
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(runWith(cli::runExport, {"export", flashPath, detectPath, folder}), 0);
+  const std::vector<std::string> exported = splitLines(testing::internal::GetCapturedStdout());
+  ASSERT_FALSE(exported.empty());
+  EXPECT_EQ(exported.back(), "saving " + folder + "/4.bmp...ok");
+  EXPECT_NE(std::find(exported.begin(), exported.end(), "searching elements...ok (2/3)"),
+            exported.end());
+  for (const char* name : {"2.bmp", "3.bmp", "4.bmp", "erkennfile.txt"}) {
+    EXPECT_TRUE(fs::exists(folder + "/" + name)) << name;
+  }
+
+  // Paint one pixel of picture a black: x = 9, y = 2 is byte 2 * 2 + 1, bit 6.
+  const QString aPath = QString::fromStdString(folder + "/2.bmp");
+  core::LoadedPicture pic = core::loadPicture(aPath);
+  ASSERT_FALSE(pic.image.isNull()) << pic.error;
+  const bool wasBlack = qRed(pic.image.pixel(9, 2)) == 0;
+  core::Surface edited;
+  edited.setImage(pic.image);
+  edited.setPixelV(9, 2, wasBlack ? core::kWhite : core::kBlack);
+  ASSERT_TRUE(core::saveBitmap(edited, 16, 6, aPath).ok());
+  fs::remove(folder + "/4.bmp");
+
+  const std::string outPath = dir.file("out.bin");
+  writeFile(outPath, "an older file");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(runWith(cli::runImport, {"import", flashPath, detectPath, folder, outPath}), 0);
+  const std::vector<std::string> imported = splitLines(testing::internal::GetCapturedStdout());
+  for (const std::string& line :
+       {"loading " + folder + "/2.bmp...ok", "loading " + folder + "/3.bmp...ok",
+        "loading " + folder + "/4.bmp...error, file not found.", "saving a...ok",
+        "saving b...ok", outPath + " saved."}) {
+    EXPECT_NE(std::find(imported.begin(), imported.end(), line), imported.end()) << line;
+  }
+
+  const std::string result = readFile(outPath);
+  ASSERT_EQ(result.size(), flash.size());
+  std::vector<size_t> differing;
+  for (size_t i = 0; i < flash.size(); ++i) {
+    if (result[i] != flash[i]) differing.push_back(i);
+  }
+  ASSERT_EQ(differing, std::vector<size_t>{0x123 + 5});
+  EXPECT_EQ(static_cast<uint8_t>(result[0x128]) ^ static_cast<uint8_t>(flash[0x128]), 0x40);
+  EXPECT_EQ(readFile(flashPath), flash);
+  EXPECT_TRUE(fs::exists(outPath + "_1.txt"));
+}
+
+TEST(CommandLine, UsageAndFailures) {
+  TempDir dir;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runWith(cli::runExport, {"export", "only-one"}), 2);
+  EXPECT_EQ(runWith(cli::runImport, {"import", "a", "b", "c"}), 2);
+  testing::internal::GetCapturedStderr();
+
+  const std::string flashPath = dir.file("flash.bin");
+  const std::string a = noiseHex(4, 31);
+  std::string flash = noiseBytes(9000, 30);
+  flash.replace(100, 4, core::hexToBytes(a));
+  writeFile(flashPath, flash);
+  const std::string detectPath = dir.file("detect.txt");
+  writeFile(detectPath, detectText({{true, "g", "", 0}, {false, "a", a, 2}}));
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  // The save goes into a folder that does not exist: exit 1, nothing written.
+  const std::string outPath = dir.file("missing") + "/out.bin";
+  EXPECT_EQ(runWith(cli::runImport, {"import", flashPath, detectPath, dir.folder(), outPath}), 1);
+  EXPECT_EQ(runWith(cli::runExport, {"export", dir.file("gone.bin"), detectPath, dir.folder()}),
+            1);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(errors.find("SaveFile: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find(outPath), std::string::npos) << errors;
+  EXPECT_NE(errors.find("gone.bin"), std::string::npos) << errors;
+  EXPECT_NE(printed.find("Error saving " + outPath), std::string::npos) << printed;
+  EXPECT_FALSE(fs::exists(dir.file("missing")));
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "detect.txt"}));
+}
+
+}  // namespace

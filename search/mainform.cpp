@@ -1,0 +1,478 @@
+// The window as a whole: its controls, start-up, closing, the two open
+// buttons and the settings. The pages' handlers live in mainform_*.cpp.
+#include "mainform.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "flashfile.h"
+#include "ui/prompter.h"
+#include "ui/surfacewidget.h"
+
+namespace quendal {
+
+namespace {
+
+// The form was laid out in twips; the screen has 15 of them to a pixel.
+constexpr int kTwipsPerPixel = 15;
+// Controls on the pages were placed relative to the whole tab control, tab
+// row included; a page widget starts below the tab row.
+constexpr int kTabRowTwips = 360;
+
+constexpr char kSampleInput[] =
+    "7FC0FC07E07FFF4061FE0FF0C07F4037FFBF79807F7E1FCFBCFF0FFF200F9FF9FE00BF200F7FF3FE"
+    "00BF3FCE7FFFFE7FBF380FFFFFFE03BF080FFFFFFE023F0FCFFFFFFE7E3F0FE7FFFFFCFE3F0033FF"
+    "FFF9803F3C1FFFFFFF07BF071FFFFFFF1E3F01C0FFFFE0703F00603FFF80C03F1C300FFE01033F07"
+    "0003F8001C3F018000E000603F0000000000003FFE0203F00807FFFF838E1C101FFFFFC09806607F"
+    "FFFFE0100200FFFFFFF8300301FFFFF00020010003FFFC002001000FFFFE002001001FFFFF1F2161"
+    "\r\n";
+
+QRect twips(int left, int top, int width, int height) {
+  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+               height / kTwipsPerPixel);
+}
+
+template <typename W>
+W* make(QWidget* parent, const QString& name, const QRect& geometry) {
+  W* widget = new W(parent);
+  widget->setObjectName(name);
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+// On a tab page: the same twips, less the tab row.
+QRect onPage(int left, int top, int width, int height) {
+  return twips(left, top - kTabRowTwips, width, height);
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& r) {
+  QLabel* label = make<QLabel>(parent, name, r);
+  label->setText(caption);
+  return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
+                        const QRect& r) {
+  QPushButton* button = make<QPushButton>(parent, name, r);
+  button->setText(caption);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLineEdit* makeLineEdit(QWidget* parent, const QString& name, const QString& text,
+                        const QRect& r) {
+  QLineEdit* edit = make<QLineEdit>(parent, name, r);
+  edit->setText(text);
+  return edit;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption,
+                     const QRect& r) {
+  QGroupBox* frame = make<QGroupBox>(parent, name, r);
+  frame->setTitle(caption);
+  return frame;
+}
+
+// The grey of the design's "button face" boxes.
+void paintButtonFace(QWidget* box) {
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+  box->setPalette(palette);
+}
+
+void makeBorderless(QLineEdit* edit) { edit->setFrame(false); }
+void makeBorderless(QPlainTextEdit* edit) { edit->setFrameShape(QFrame::NoFrame); }
+
+std::string toLocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+QString boxText(const QPlainTextEdit* box) {
+  QString text = box->toPlainText();
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return text;
+}
+
+void setBoxText(QPlainTextEdit* box, const QString& text) {
+  QString plain = text;
+  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  box->setPlainText(plain);
+}
+
+MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), settings_(settings) {
+  setObjectName(QStringLiteral("MainForm"));
+  Treeview[core::kPictureFound] = QIcon(QStringLiteral(":/quendal/node-found.png"));
+  Treeview[core::kPictureGroup] = QIcon(QStringLiteral(":/quendal/node-group.png"));
+  Treeview[core::kPictureNotFound] = QIcon(QStringLiteral(":/quendal/node-notfound.png"));
+  Treeview[core::kPictureNotSearched] = QIcon(QStringLiteral(":/quendal/node-notsearched.png"));
+  buildWindow();
+  connectHandlers();
+}
+
+MainForm::~MainForm() {
+  // A loop still running below us (events pumped from a click handler) sees
+  // this and returns without touching the form again.
+  *alive_ = false;
+  flags_.boolStopSearch = true;
+}
+
+void MainForm::buildWindow() {
+  setWindowTitle(QString::fromUtf8(kProgramTitle));
+  setWindowIcon(QIcon(QStringLiteral(":/quendal/quendal.png")));
+  // A fixed single border: no resizing, no maximise button.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(13110 / kTwipsPerPixel, 8940 / kTwipsPerPixel);
+  // The design's 8-point dialog font: 11 pixels at 96 dots per inch.
+  QFont formFont = font();
+  formFont.setPixelSize(11);
+  setFont(formFont);
+
+  txtOpendFile = makeLineEdit(this, "txtOpendFile", kNoFileInitial, twips(3240, 120, 7575, 255));
+  txtOpendFile->setReadOnly(true);
+  makeBorderless(txtOpendFile);
+  paintButtonFace(txtOpendFile);
+  cmdOpenFuBu = makeButton(this, "cmdOpenFuBu", "open fullflash   ", twips(10920, 120, 2055, 375));
+  txtErkennFile = makeLineEdit(this, "txtErkennFile", kNoFileInitial, twips(3240, 600, 7575, 255));
+  txtErkennFile->setReadOnly(true);
+  makeBorderless(txtErkennFile);
+  paintButtonFace(txtErkennFile);
+  cmdOpenAutoFile =
+      makeButton(this, "cmdOpenAutoFile", "  open detect file    ", twips(10920, 600, 2055, 375));
+
+  SSTab1 = make<QTabWidget>(this, "SSTab1", twips(3240, 1200, 9735, 5775));
+  const char* const pageNames[] = {"SSTab1_page0", "SSTab1_page1", "SSTab1_page2",
+                                   "SSTab1_page3", "SSTab1_page4"};
+  const char* const captions[] = {"Visual Search ", "Detectfile Edit", " Manual Input   ",
+                                  "bmb to hex", "txtSearch"};
+  QWidget* pages[5];
+  for (int i = 0; i < 5; ++i) {
+    pages[i] = new QWidget;
+    pages[i]->setObjectName(pageNames[i]);
+    SSTab1->addTab(pages[i], QString::fromUtf8(captions[i]));
+  }
+  buildVisualSearchPage(pages[0]);
+  buildDetectEditPage(pages[1]);
+  buildManualInputPage(pages[2]);
+  buildBmpToHexPage(pages[3]);
+  buildTextSearchPage(pages[4]);
+  SSTab1->setCurrentIndex(1);
+
+  outPic = make<ui::SurfaceWidget>(this, "outPic", twips(120, 120, 2775, 8655));
+  outPic->setBackground(Qt::white);
+  outPic->fitSurfaceToWidget();
+  rowOffsets_.assign(static_cast<size_t>(outPic->surface().height()), -1);
+  VScroll1 = make<QScrollBar>(this, "VScroll1", twips(2880, 120, 255, 8655));
+  VScroll1->setOrientation(Qt::Vertical);
+  VScroll1->setMinimum(0);
+  VScroll1->setMaximum(0);
+  SearchBar = make<QProgressBar>(this, "SearchBar", twips(3240, 7200, 9735, 375));
+  SearchBar->setTextVisible(false);
+  SearchBar->hide();
+  Frame5 = makeFrame(this, "Frame5", "actual Position  ", twips(3240, 7680, 9735, 1095));
+  Label6 = makeLabel(Frame5, "Label6", "Offset:", twips(240, 360, 855, 255));
+  txtPosOffset = makeLineEdit(Frame5, "txtPosOffset", QString(), twips(840, 360, 2655, 285));
+  txtPosOffset->setReadOnly(true);
+  makeBorderless(txtPosOffset);
+  paintButtonFace(txtPosOffset);
+  Label4 = makeLabel(Frame5, "Label4", "kBytes", twips(240, 720, 1215, 255));
+  txtkBytes = makeLineEdit(Frame5, "txtkBytes", QString(), twips(840, 720, 2775, 255));
+  makeBorderless(txtkBytes);
+  paintButtonFace(txtkBytes);
+  // The labels sit under the boxes in the design; keep the boxes on top.
+  txtPosOffset->raise();
+  txtkBytes->raise();
+}
+
+void MainForm::buildVisualSearchPage(QWidget* page) {
+  cmdOpen = makeButton(page, "cmdOpen", "Start", onPage(240, 720, 1575, 495));
+  cmdOpen->setEnabled(false);
+  cmdStop = makeButton(page, "cmdStop", "Stop ", onPage(240, 1320, 1575, 495));
+  cmdReverse = makeButton(page, "cmdReverse", "reverse", onPage(240, 1920, 1575, 495));
+  Frame1 = makeFrame(page, "Frame1", "Description ", onPage(3840, 600, 5535, 1935));
+  txtVisuellBeschreibung =
+      make<QPlainTextEdit>(Frame1, "txtVisuellBeschreibung", twips(120, 360, 5295, 855));
+  txtVisuellBeschreibung->setPlainText(
+      QString::fromUtf8("Die Visuelle Suche ist dafür da, noch nie gefundene Bilder zu suchen"));
+  txtVisuellBeschreibung->setReadOnly(true);
+  makeBorderless(txtVisuellBeschreibung);
+  paintButtonFace(txtVisuellBeschreibung);
+
+  frmSetup = makeFrame(page, "frmSetup", " Search mode ", onPage(240, 3240, 9255, 2295));
+  setupLBL[0] = makeLabel(frmSetup, "setupLBL_0", "New line after :   ", twips(240, 360, 1815, 255));
+  txtZeilenumbruch = makeLineEdit(frmSetup, "txtZeilenumbruch", "7", twips(1920, 360, 1095, 285));
+  setupLBL[2] = makeLabel(frmSetup, "setupLBL_2", "Bytes (dec)", twips(3120, 360, 855, 255));
+  setupLBL[3] = makeLabel(frmSetup, "setupLBL_3", "Offset:", twips(240, 720, 1815, 255));
+  txtOffset = makeLineEdit(frmSetup, "txtOffset", "0", twips(1920, 720, 1095, 285));
+  setupLBL[1] = makeLabel(frmSetup, "setupLBL_1", "Bytes (hex)", twips(3120, 720, 855, 255));
+  chkPause = make<QCheckBox>(frmSetup, "chkPause", twips(240, 1200, 1575, 495));
+  chkPause->setText("Pause after single draw   ");
+  // The box stands at the right of its caption.
+  chkPause->setLayoutDirection(Qt::RightToLeft);
+  txtPausetime = makeLineEdit(frmSetup, "txtPausetime", "1", twips(1920, 1320, 1095, 285));
+  Label2 = makeLabel(frmSetup, "Label2", "* 0.1s", twips(3120, 1320, 615, 255));
+  txtZeilenumbruch->raise();
+  txtOffset->raise();
+}
+
+void MainForm::buildDetectEditPage(QWidget* page) {
+  TreeView1 = make<QTreeWidget>(page, "TreeView1", onPage(120, 480, 4935, 4455));
+  TreeView1->setHeaderHidden(true);
+  TreeView1->setColumnCount(1);
+  TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+  TreeView1->installEventFilter(this);
+  Text1 = make<QPlainTextEdit>(page, "Text1", onPage(120, 5040, 4935, 645));
+  paintButtonFace(Text1);
+
+  Frame2 = makeFrame(page, "Frame2", "new Element  ", onPage(5280, 480, 3855, 3015));
+  Label7 = makeLabel(Frame2, "Label7", "Element:", twips(120, 360, 975, 255));
+  txtNewElement = make<QPlainTextEdit>(Frame2, "txtNewElement", twips(120, 600, 3615, 855));
+  Label8 = makeLabel(Frame2, "Label8", "Newline after:", twips(120, 1560, 1215, 255));
+  txtNewZeilenumbruch =
+      makeLineEdit(Frame2, "txtNewZeilenumbruch", QString(), twips(1320, 1560, 2415, 285));
+  Label9 = makeLabel(Frame2, "Label9", " Label :    ", twips(120, 1920, 1095, 255));
+  txtNewBezeichnung =
+      makeLineEdit(Frame2, "txtNewBezeichnung", QString(), twips(1320, 1920, 2415, 285));
+  cmdNewElement = makeButton(Frame2, "cmdNewElement", "new Element  ", twips(120, 2400, 3615, 495));
+
+  Frame3 = makeFrame(page, "Frame3", "new Groups ", onPage(5280, 3600, 3855, 1335));
+  Label10 = makeLabel(Frame3, "Label10", " Label :    ", twips(120, 240, 1095, 375));
+  txtNewGroup = makeLineEdit(Frame3, "txtNewGroup", QString(), twips(1320, 240, 2415, 285));
+  cmdNewMainGroup = makeButton(Frame3, "cmdNewMainGroup", "new Groups ", twips(120, 720, 3615, 495));
+
+  cmdSaveErkennfile = makeButton(page, "cmdSaveErkennfile", "  Detect file for append...  ",
+                                 onPage(6720, 5160, 2295, 495));
+}
+
+void MainForm::buildManualInputPage(QWidget* page) {
+  Frame4 = makeFrame(page, "Frame4", " Manual Input   ", onPage(240, 720, 9255, 4815));
+  txtInput = make<QPlainTextEdit>(Frame4, "txtInput", twips(120, 360, 7215, 2895));
+  txtInput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  lblLen2 = makeLabel(Frame4, "lblLen2", QString(), twips(6600, 3240, 735, 255));
+  lblLen2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Label5 = makeLabel(Frame4, "Label5_3", " New line after :  ", twips(120, 3360, 1815, 255));
+  txtZeilenumbruchManuell =
+      makeLineEdit(Frame4, "txtZeilenumbruchManuell", "7", twips(1800, 3360, 1095, 285));
+  Label1 = makeLabel(Frame4, "Label1_3", "Bytes", twips(3000, 3360, 495, 255));
+  cmdVerify = makeButton(Frame4, "cmdVerify", "verify", twips(4800, 3360, 975, 255));
+  cmdCleartxtInput = makeButton(Frame4, "cmdCleartxtInput", "Clear", twips(5880, 3360, 735, 255));
+  cmdView = makeButton(Frame4, "cmdView", "view", twips(120, 4200, 7215, 495));
+  cmdSplit = makeButton(Frame4, "cmdSplit", "Split", twips(7440, 360, 1695, 495));
+  Label3 = makeLabel(Frame4, "Label3", "parts", twips(7440, 960, 735, 255));
+  txtSplitParts = makeLineEdit(Frame4, "txtSplitParts", "1", twips(7920, 960, 1095, 375));
+  txtZeilenumbruchManuell->raise();
+}
+
+void MainForm::buildBmpToHexPage(QWidget* page) {
+  cmdOpenBmp = makeButton(page, "cmdOpenBmp", "Open image ", onPage(240, 480, 2055, 495));
+  bmptohexPicture = make<ui::SurfaceWidget>(page, "bmptohexPicture", onPage(240, 1200, 2055, 1695));
+  const QColor window = palette().color(QPalette::Window);
+  bmptohexPicture->setBackground(window);
+  bmptohexPicture->fitSurfaceToWidget();
+  bmptohexPicture->surface().clear(core::rgb(window.red(), window.green(), window.blue()));
+  TXToutHex = make<QPlainTextEdit>(page, "TXToutHex", onPage(4080, 3600, 3615, 1695));
+  TXToutHex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  paintButtonFace(TXToutHex);
+  lblLen = makeLabel(page, "lblLen", QString(), onPage(6000, 5280, 1695, 255));
+}
+
+void MainForm::buildTextSearchPage(QWidget* page) {
+  txtSearchText = makeLineEdit(page, "txtSearchText", "Text1", onPage(240, 720, 2535, 375));
+  cmdMoeglichkeiten = makeButton(page, QString::fromUtf8("cmdMöglichkeiten"), "  String     ",
+                                 onPage(2880, 720, 1335, 375));
+  ListMoeglichkeiten = make<QListWidget>(page, QString::fromUtf8("ListMöglichkeiten"),
+                                         onPage(240, 1320, 2535, 2205));
+  ListMoeglichkeiten->setSortingEnabled(false);
+  cmdtxtSuchen = makeButton(page, "cmdtxtSuchen", "search", onPage(2880, 1320, 1335, 375));
+}
+
+void MainForm::connectHandlers() {
+  connect(cmdOpenFuBu, &QPushButton::clicked, this, [this] { cmdOpenFuBu_Click(); });
+  connect(cmdOpenAutoFile, &QPushButton::clicked, this, [this] { cmdOpenAutoFile_Click(); });
+
+  connect(cmdOpen, &QPushButton::clicked, this, [this] { VisualSearch(); });
+  connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
+  connect(cmdReverse, &QPushButton::clicked, this, [this] { cmdReverse_Click(); });
+  connect(chkPause, &QCheckBox::stateChanged, this, [this] { chkPause_Click(); });
+  // A restored greyed state is shown as such; a click of the user toggles
+  // between checked and unchecked only.
+  connect(chkPause, &QCheckBox::clicked, this, [this] { chkPause->setTristate(false); });
+
+  connect(cmdMoeglichkeiten, &QPushButton::clicked, this, [this] { cmdMoeglichkeiten_Click(); });
+  connect(cmdtxtSuchen, &QPushButton::clicked, this, [this] { cmdtxtSuchen_Click(); });
+
+  connect(cmdOpenBmp, &QPushButton::clicked, this, [this] { cmdOpenBmp_Click(); });
+  connect(TXToutHex, &QPlainTextEdit::textChanged, this, [this] { TXToutHex_Change(); });
+
+  connect(txtInput, &QPlainTextEdit::textChanged, this, [this] { txtInput_Change(); });
+  connect(cmdCleartxtInput, &QPushButton::clicked, this, [this] { cmdCleartxtInput_Click(); });
+  connect(cmdVerify, &QPushButton::clicked, this, [this] { cmdVerify_Click(); });
+  connect(cmdView, &QPushButton::clicked, this, [this] { cmdView_Click(); });
+  connect(cmdSplit, &QPushButton::clicked, this, [this] { cmdSplit_Click(); });
+  // Set after the connection: the Change handler fills lblLen2 from it.
+  setBoxText(txtInput, QString::fromLatin1(kSampleInput));
+
+  connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1_Click(); });
+  connect(cmdNewElement, &QPushButton::clicked, this, [this] { cmdNewElement_Click(); });
+  connect(cmdNewMainGroup, &QPushButton::clicked, this, [this] { cmdNewMainGroup_Click(); });
+  connect(cmdSaveErkennfile, &QPushButton::clicked, this, [this] { cmdSaveErkennfile_Click(); });
+}
+
+void MainForm::startUp(const QStringList& files) {
+  flags_.boolRunning = false;
+  RestoreINI();
+  setWindowTitle(windowTitle() + QString::fromUtf8(kVersionSeparator) +
+                 QString::fromUtf8(kVersion));
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  if (files.size() >= 2) openDetectFile(QFileInfo(files[1]).absoluteFilePath());
+  if (!files.isEmpty()) openFullflash(QFileInfo(files[0]).absoluteFilePath());
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+  flags_.boolStopSearch = true;
+  closing_ = true;
+  SaveINI();
+  event->accept();
+}
+
+// --- Settings ---------------------------------------------------------------
+
+void MainForm::RestoreINI() {
+  const auto text = [this](const char* name) {
+    const std::optional<std::string> value = settings_.read(name);
+    return value ? QString::fromStdString(*value) : QString();
+  };
+  strFullflash = text("Backupfile");
+  strErkennFile = text("ErkennFile");
+
+  if (const std::optional<std::string> pause = settings_.read("txtPausetime"))
+    txtPausetime->setText(QString::fromStdString(*pause));
+  const std::optional<int> state = core::checkStateFromText(settings_.read("chkPause"));
+  chkPause->setCheckState(static_cast<Qt::CheckState>(state.value_or(0)));
+  chkPause_Click();
+
+  if (core::existFile(toLocalPath(strFullflash))) {
+    txtOpendFile->setText(strFullflash);
+    cmdOpen->setEnabled(true);
+  } else {
+    txtOpendFile->setText(kNoFileOpened);
+    strFullflash.clear();
+  }
+  if (core::existFile(toLocalPath(strErkennFile))) {
+    txtErkennFile->setText(strErkennFile);
+    openErkennFile(strErkennFile);
+  } else {
+    strErkennFile.clear();
+    txtErkennFile->setText(kNoFileOpened);
+  }
+}
+
+void MainForm::SaveINI() {
+  // A value that cannot be written is skipped; closing goes on.
+  const std::string banner = std::string(kProgramTitle) + kVersionSeparator + kVersion;
+  (void)settings_.write("cright", banner);
+  (void)settings_.write("Backupfile", strFullflash.toStdString());
+  (void)settings_.write("ErkennFile", strErkennFile.toStdString());
+  (void)settings_.write("chkPause", std::to_string(static_cast<int>(chkPause->checkState())));
+  (void)settings_.write("txtPausetime", txtPausetime->text().toStdString());
+  (void)settings_.sync();
+}
+
+// --- The two open buttons -----------------------------------------------------
+
+void MainForm::cmdOpenFuBu_Click() {
+  strFullflash.clear();
+  cmdOpen->setEnabled(false);
+  ui::FileRequest request;
+  request.filter = QStringLiteral("Binary (*.bin)|*.bin|all (*.*)|*.*");
+  const std::optional<QString> path = prompter_.askFile(request);
+  txtOpendFile->setText(kNoFileOpened);
+  if (!path) return;
+  strFullflash = *path;
+  if (!core::existFile(toLocalPath(strFullflash))) return;
+  txtOpendFile->setText(strFullflash);
+  cmdOpen->setEnabled(true);
+}
+
+void MainForm::cmdOpenAutoFile_Click() {
+  cmdOpen->setEnabled(false);
+  ui::FileRequest request;
+  request.filter = QStringLiteral("Text (*.txt)|*.txt|all (*.*)|*.*");
+  const std::optional<QString> path = prompter_.askFile(request);
+  txtErkennFile->setText(kNoFileOpened);
+  if (!path) return;
+  strErkennFile = *path;
+  if (core::existFile(toLocalPath(strErkennFile))) {
+    txtErkennFile->setText(strErkennFile);
+    openErkennFile(strErkennFile);
+  } else {
+    strErkennFile.clear();
+  }
+}
+
+void MainForm::openFullflash(const QString& path) {
+  strFullflash.clear();
+  cmdOpen->setEnabled(false);
+  txtOpendFile->setText(kNoFileOpened);
+  strFullflash = path;
+  if (!core::existFile(toLocalPath(strFullflash))) return;
+  txtOpendFile->setText(strFullflash);
+  cmdOpen->setEnabled(true);
+}
+
+void MainForm::openDetectFile(const QString& path) {
+  cmdOpen->setEnabled(false);
+  txtErkennFile->setText(kNoFileOpened);
+  strErkennFile = path;
+  if (core::existFile(toLocalPath(strErkennFile))) {
+    txtErkennFile->setText(strErkennFile);
+    openErkennFile(strErkennFile);
+  } else {
+    strErkennFile.clear();
+  }
+}
+
+// --- Detect files ---------------------------------------------------------------
+
+void MainForm::openErkennFile(const QString& strFilename) {
+  const core::DetectReadResult result = core::openErkennFile(
+      toLocalPath(strFilename), core::DetectVariant::SearchProgram, table_, nodes_);
+  if (!result.opened) return;
+  rebuildTree();
+  if (result.failed()) {
+    showMessage(QString::fromUtf8(core::kDetectErrorPrefix.data(),
+                                  static_cast<qsizetype>(core::kDetectErrorPrefix.size())) +
+                QString::fromStdString(result.error));
+  }
+}
+
+core::Status MainForm::saveErkennfile(const QString& strFile) {
+  return core::saveErkennfile(toLocalPath(strFile), table_, nodes_,
+                              core::DetectVariant::SearchProgram);
+}
+
+void MainForm::showMessage(const QString& text) {
+  prompter_.message(text, QString(), ui::Icon::None, ui::Buttons::Ok);
+}
+
+}  // namespace quendal

@@ -1,0 +1,282 @@
+// Quendal's one window: the two open buttons with their path boxes, the
+// drawing strip outPic beside its scroll bar and position display, and the
+// five tool pages (visual search, detect file editor, manual input, bitmap to
+// hex, hex string search). Every long job runs inside its click handler and
+// pumps the window's events after each row, block or entry, so handlers can
+// run in the middle of another one's loop; the form's flags and the loop
+// guards below keep that safe. Every dialog and message goes through the
+// Prompter, the remembered values through the SettingsStore.
+//
+// Control arrays of the form's design (setupLBL(0..3), Label5(3), Label1(3))
+// become single widgets named after the array and the index: "setupLBL_0" to
+// "setupLBL_3", "Label5_3", "Label1_3". cmdMöglichkeiten and ListMöglichkeiten
+// keep their names as objectName; in C++ they are spelt with "oe".
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "detectfile.h"
+#include "elementtable.h"
+#include "searchlogic.h"
+#include "settingsstore.h"
+#include "status.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ui {
+class Prompter;
+class SurfaceWidget;
+}  // namespace ui
+
+namespace quendal {
+
+// The title line of the caption and of the message boxes, and the version
+// that start-up appends to the caption.
+inline constexpr char kProgramTitle[] = "Quendal picture search";
+inline constexpr char kVersion[] = "1.0.23";
+inline constexpr char kVersionSeparator[] = "  -  Version: ";
+
+// Texts of the two path boxes: the form's own (seven blanks) and the one the
+// handlers and start-up write (six blanks).
+inline constexpr char kNoFileInitial[] = "No file opened       ";
+inline constexpr char kNoFileOpened[] = "No file opened      ";
+
+// Shown instead of a Start when an input of the visual search is refused.
+inline constexpr char kRowWidthRefused[] =
+    "The row width must be a whole number of bytes from 1 to 32767.";
+inline constexpr char kOffsetRefused[] =
+    "The offset must be a hexadecimal number from 0 to 7FFFFFFE.";
+inline constexpr char kPauseTimeRefused[] =
+    "The pause time must be a whole number of tenths of a second from 0 to 32767.";
+
+// The flags of the visual search (all false at program start).
+struct VisualSearchFlags {
+  bool boolRunning = false;
+  bool boolStopSearch = false;
+  bool boolForward = false;
+  bool boolPause = false;
+};
+
+class MainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidget* parent = nullptr);
+  ~MainForm() override;
+  MainForm(const MainForm&) = delete;
+  MainForm& operator=(const MainForm&) = delete;
+
+  // Load of the window, then the files of the command line: files[0] is
+  // opened as "open fullflash   " would, files[1] as "  open detect file    "
+  // would (the detect file first, so that Start stays enabled).
+  void startUp(const QStringList& files = {});
+
+  // The settings store's half of start-up and closing.
+  void RestoreINI();
+  void SaveINI();
+
+  // Reads a detect file into the table and the tree; an error is shown in a
+  // message box ("Error in File (Erkenndatei): " + cause).
+  void openErkennFile(const QString& strFilename);
+  // Writes the whole tree atomically.
+  core::Status saveErkennfile(const QString& strFile);
+
+  // The visual search (Click of cmdOpen): begins a search and returns when
+  // it has ended, or acts as the pause toggle.
+  void VisualSearch();
+
+  const VisualSearchFlags& flags() const { return flags_; }
+  // True from the first row of a search until its loop has ended (a stopped
+  // search finishes its current pass first).
+  bool visualSearchLoopActive() const { return loopActive_; }
+  // For each pixel row of outPic, the 0-based file offset of the row of the
+  // fullflash that it shows, or -1 when it shows none. Moved with the strip.
+  const std::vector<int64_t>& rowOffsets() const { return rowOffsets_; }
+
+  const QString& fullflashPath() const { return strFullflash; }
+  const QString& erkennFilePath() const { return strErkennFile; }
+  const core::ElementTable& elementTable() const { return table_; }
+  const core::NodeTree& nodeTree() const { return nodes_; }
+
+ signals:
+  // After each row the visual search draws, before the window's events are
+  // processed: the pixel row it went to and the file offset it shows.
+  void rowDrawn(int pixelRow, qint64 offset);
+  // A pause of the visual search (after every H rows) begins.
+  void pauseBegan();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildWindow();
+  void buildVisualSearchPage(QWidget* page);
+  void buildDetectEditPage(QWidget* page);
+  void buildManualInputPage(QWidget* page);
+  void buildBmpToHexPage(QWidget* page);
+  void buildTextSearchPage(QWidget* page);
+  void connectHandlers();
+
+  // Window handlers.
+  void cmdOpenFuBu_Click();
+  void cmdOpenAutoFile_Click();
+  void openFullflash(const QString& path);
+  void openDetectFile(const QString& path);
+
+  // Visual search.
+  void cmdStop_Click();
+  void cmdReverse_Click();
+  void chkPause_Click();
+  void setSetupEnabled(bool enabled);
+  // Waits the pause time, pumping events; false when the form is gone.
+  bool pauseWait(const std::shared_ptr<bool>& alive, int16_t pauseTenths);
+
+  // Hex string search.
+  void cmdMoeglichkeiten_Click();
+  void cmdtxtSuchen_Click();
+
+  // Bitmap to hex.
+  void cmdOpenBmp_Click();
+  void TXToutHex_Change();
+
+  // Manual input.
+  void txtInput_Change();
+  void cmdCleartxtInput_Click();
+  void cmdVerify_Click();
+  void cmdView_Click();
+  void cmdSplit_Click();
+
+  // Detect file editor.
+  void TreeView1_Click();
+  void TreeView1_KeyDown(int key);
+  void cmdNewElement_Click();
+  void cmdNewMainGroup_Click();
+  void cmdSaveErkennfile_Click();
+  void rebuildTree();
+  QTreeWidgetItem* addTreeItem(int position);
+  int selectedNodePosition() const;
+
+  void clearRowOffsets();
+  void showMessage(const QString& text);
+
+  ui::Prompter& prompter_;
+  core::SettingsStore& settings_;
+  // Cleared when the form is destroyed; a loop that pumped events checks it
+  // before it touches the form again.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // Form state.
+  QString strFullflash;
+  QString strErkennFile;
+  core::ElementTable table_;
+  core::NodeTree nodes_;
+  VisualSearchFlags flags_;
+  bool loopActive_ = false;
+  bool closing_ = false;
+  bool hexSearchActive_ = false;
+  bool bitmapConversionActive_ = false;
+  std::vector<int64_t> rowOffsets_;
+  std::vector<Candidate> candidates_;
+  std::array<QIcon, 5> Treeview;  // node pictures 1 to 4 (index 0 unused)
+  std::unordered_map<std::string, QTreeWidgetItem*> itemsByKey_;
+
+  // On the window.
+  QLineEdit* txtOpendFile = nullptr;
+  QPushButton* cmdOpenFuBu = nullptr;
+  QLineEdit* txtErkennFile = nullptr;
+  QPushButton* cmdOpenAutoFile = nullptr;
+  QTabWidget* SSTab1 = nullptr;
+  ui::SurfaceWidget* outPic = nullptr;
+  QScrollBar* VScroll1 = nullptr;
+  QProgressBar* SearchBar = nullptr;
+  QGroupBox* Frame5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLineEdit* txtPosOffset = nullptr;
+  QLabel* Label4 = nullptr;
+  QLineEdit* txtkBytes = nullptr;
+
+  // "Visual Search ".
+  QPushButton* cmdOpen = nullptr;
+  QPushButton* cmdStop = nullptr;
+  QPushButton* cmdReverse = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  QPlainTextEdit* txtVisuellBeschreibung = nullptr;
+  QGroupBox* frmSetup = nullptr;
+  std::array<QLabel*, 4> setupLBL{};
+  QLineEdit* txtZeilenumbruch = nullptr;
+  QLineEdit* txtOffset = nullptr;
+  QCheckBox* chkPause = nullptr;
+  QLineEdit* txtPausetime = nullptr;
+  QLabel* Label2 = nullptr;
+
+  // "Detectfile Edit".
+  QTreeWidget* TreeView1 = nullptr;
+  QPlainTextEdit* Text1 = nullptr;
+  QGroupBox* Frame2 = nullptr;
+  QLabel* Label7 = nullptr;
+  QPlainTextEdit* txtNewElement = nullptr;
+  QLabel* Label8 = nullptr;
+  QLineEdit* txtNewZeilenumbruch = nullptr;
+  QLabel* Label9 = nullptr;
+  QLineEdit* txtNewBezeichnung = nullptr;
+  QPushButton* cmdNewElement = nullptr;
+  QGroupBox* Frame3 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLineEdit* txtNewGroup = nullptr;
+  QPushButton* cmdNewMainGroup = nullptr;
+  QPushButton* cmdSaveErkennfile = nullptr;
+
+  // " Manual Input   ".
+  QGroupBox* Frame4 = nullptr;
+  QPlainTextEdit* txtInput = nullptr;
+  QLabel* lblLen2 = nullptr;
+  QLabel* Label5 = nullptr;  // Label5(3)
+  QLineEdit* txtZeilenumbruchManuell = nullptr;
+  QLabel* Label1 = nullptr;  // Label1(3)
+  QPushButton* cmdVerify = nullptr;
+  QPushButton* cmdCleartxtInput = nullptr;
+  QPushButton* cmdView = nullptr;
+  QPushButton* cmdSplit = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* txtSplitParts = nullptr;
+
+  // "bmb to hex".
+  QPushButton* cmdOpenBmp = nullptr;
+  ui::SurfaceWidget* bmptohexPicture = nullptr;
+  QPlainTextEdit* TXToutHex = nullptr;
+  QLabel* lblLen = nullptr;
+
+  // "txtSearch".
+  QLineEdit* txtSearchText = nullptr;
+  QPushButton* cmdMoeglichkeiten = nullptr;
+  QListWidget* ListMoeglichkeiten = nullptr;
+  QPushButton* cmdtxtSuchen = nullptr;
+};
+
+// The text of a multi-line box as the form's logic sees it: every line end
+// is CR LF (two characters), as the boxes of the form's design held them.
+QString boxText(const QPlainTextEdit* box);
+void setBoxText(QPlainTextEdit* box, const QString& text);
+
+}  // namespace quendal

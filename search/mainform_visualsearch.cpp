@@ -1,0 +1,225 @@
+// The visual search: the fullflash drawn as an endless strip of 1-bit rows
+// in outPic, read row by row inside the Click of cmdOpen. The loop pumps the
+// window's events after every row, so Start (as the pause toggle), Stop,
+// reverse, the scroll bar, the other pages and closing all act on the flags
+// it reads at its next step.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QThread>
+#include <algorithm>
+#include <climits>
+
+#include "flashfile.h"
+#include "mainform.h"
+#include "raster.h"
+#include "surface.h"
+#include "ui/prompter.h"
+#include "ui/surfacewidget.h"
+
+namespace quendal {
+
+namespace {
+
+// How long a paused loop sleeps between two event pumps.
+constexpr unsigned long kPausePumpMs = 5;
+
+// SearchBar holds an int; a file beyond 2 GiB is shown in coarser steps.
+class ProgressScale {
+ public:
+  explicit ProgressScale(int64_t maximum)
+      : unit_(std::max<int64_t>(1, maximum / INT_MAX + 1)), maximum_(maximum) {}
+  int maximum() const { return static_cast<int>(maximum_ / unit_); }
+  int valueFor(int64_t value) const {
+    return static_cast<int>(std::clamp<int64_t>(value, 0, maximum_) / unit_);
+  }
+
+ private:
+  int64_t unit_;
+  int64_t maximum_;
+};
+
+}  // namespace
+
+void MainForm::VisualSearch() {
+  // Stop was clicked while the loop is still in its last pass: that pass
+  // ends the search, so a second search must not start inside it.
+  if (loopActive_ && !flags_.boolRunning) return;
+
+  FlashRowReader reader;
+  const bool readable = !flags_.boolRunning &&
+                        core::existFile(QFile::encodeName(strFullflash).toStdString()) &&
+                        reader.open(QFile::encodeName(strFullflash).toStdString()).ok();
+  if (!readable) {
+    // The pause toggle.
+    if (flags_.boolPause) {
+      cmdOpen->setText("Pause");
+      cmdStop->setEnabled(true);
+    } else {
+      cmdOpen->setText("Go on ");
+      cmdStop->setEnabled(false);
+    }
+    flags_.boolPause = !flags_.boolPause;
+    return;
+  }
+
+  const Parsed<int16_t> rowWidth = parseRowWidth(txtZeilenumbruch->text());
+  if (!rowWidth.ok()) {
+    showMessage(QString::fromUtf8(kRowWidthRefused));
+    return;
+  }
+  const Parsed<int32_t> startOffset = parseOffset(txtOffset->text());
+  if (!startOffset.ok()) {
+    showMessage(QString::fromUtf8(kOffsetRefused));
+    return;
+  }
+  // The pause time matters only while chkPause is checked; it may be changed
+  // during the search, and a refused value then keeps the last good one.
+  int16_t pauseTenths = 0;
+  if (chkPause->checkState() == Qt::Checked) {
+    const Parsed<int16_t> pause = parsePauseTenths(txtPausetime->text());
+    if (!pause.ok()) {
+      showMessage(QString::fromUtf8(kPauseTimeRefused));
+      return;
+    }
+    pauseTenths = pause.value;
+  }
+
+  setSetupEnabled(false);
+  cmdOpen->setText("Pause");
+  flags_.boolStopSearch = false;
+  flags_.boolPause = false;
+  flags_.boolRunning = true;
+  flags_.boolForward = true;
+  SearchBar->show();
+  core::Surface& strip = outPic->surface();
+  strip.clear(core::kWhite);
+  clearRowOffsets();
+  outPic->update();
+
+  const int16_t n = rowWidth.value;
+  StripCursor cursor(outPic->height() - 5);
+  txtkBytes->setText("0");
+  int64_t position = static_cast<int64_t>(startOffset.value) + 1;
+
+  const int64_t length = static_cast<int64_t>(reader.length());
+  const ProgressScale progress(length + 100);
+  SearchBar->setRange(0, progress.maximum());
+  const ScrollScale scroll(static_cast<uint64_t>(length));
+  VScroll1->setMaximum(scroll.maximum());
+  VScroll1->setValue(scroll.valueFor(position));
+
+  loopActive_ = true;
+  const std::shared_ptr<bool> alive = alive_;
+  for (;;) {
+    // The user moved the scroll bar since the last row.
+    if (VScroll1->value() != scroll.valueFor(position))
+      position = scroll.positionFor(VScroll1->value());
+
+    const int64_t rowOffset = position - 1;
+    const std::string row = reader.readRowText(position, n);
+    position += flags_.boolForward ? n : -n;
+
+    if (position > length) {
+      showMessage("Dateieinde erreicht");
+      if (!*alive) return;
+      flags_.boolStopSearch = true;
+    }
+    if (position < 1) {
+      showMessage("Dateianfang erreicht");
+      if (!*alive) return;
+      flags_.boolStopSearch = true;
+      position = 1;
+    }
+
+    SearchBar->setValue(progress.valueFor(position));
+    VScroll1->setValue(scroll.valueFor(position));
+    txtkBytes->setText(QString::fromStdString(kBytesText(position)));
+    txtPosOffset->setText(QString::fromStdString(posOffsetText(position)));
+
+    const RowStep step = cursor.next(flags_.boolForward);
+    if (step.pause) {
+      emit pauseBegan();
+      if (chkPause->checkState() == Qt::Checked) {
+        const Parsed<int16_t> pause = parsePauseTenths(txtPausetime->text());
+        if (pause.ok()) pauseTenths = pause.value;
+      }
+      if (!pauseWait(alive, pauseTenths)) return;
+    }
+    const int width = strip.width();
+    const int height = strip.height();
+    if (step.move == RowStep::Move::Up) {
+      core::bitBlt(strip, 0, 0, width, height, strip, 0, 1);
+      std::move(rowOffsets_.begin() + 1, rowOffsets_.end(), rowOffsets_.begin());
+      outPic->update();
+    } else if (step.move == RowStep::Move::Down) {
+      core::bitBlt(strip, 0, 1, width, height, strip, 0, 0);
+      std::move_backward(rowOffsets_.begin(), rowOffsets_.end() - 1, rowOffsets_.end());
+      outPic->update();
+    }
+    core::PutLine(row, step.y, strip, kStripBackground);
+    if (step.y >= 0 && static_cast<size_t>(step.y) < rowOffsets_.size())
+      rowOffsets_[static_cast<size_t>(step.y)] = rowOffset;
+    outPic->update();
+    emit rowDrawn(step.y, rowOffset);
+    if (!*alive) return;
+
+    QCoreApplication::processEvents();
+    if (!*alive) return;
+    while (flags_.boolPause && !closing_) {
+      QThread::msleep(kPausePumpMs);
+      QCoreApplication::processEvents();
+      if (!*alive) return;
+    }
+    if (flags_.boolStopSearch) break;
+  }
+
+  reader.close();
+  cmdOpen->setText("Start");
+  setSetupEnabled(true);
+  SearchBar->hide();
+  txtOffset->setText(txtPosOffset->text());
+  flags_.boolRunning = false;
+  loopActive_ = false;
+}
+
+bool MainForm::pauseWait(const std::shared_ptr<bool>& alive, int16_t pauseTenths) {
+  if (chkPause->checkState() != Qt::Checked) return true;
+  QElapsedTimer timer;
+  timer.start();
+  const qint64 waitMs = static_cast<qint64>(pauseTenths) * 100;
+  for (;;) {
+    QCoreApplication::processEvents();
+    if (!*alive) return false;
+    if (closing_ || timer.elapsed() >= waitMs) return true;
+    QThread::msleep(kPausePumpMs);
+  }
+}
+
+void MainForm::cmdStop_Click() {
+  flags_.boolStopSearch = true;
+  flags_.boolRunning = false;
+}
+
+void MainForm::cmdReverse_Click() {
+  flags_.boolForward = !flags_.boolForward;
+  cmdReverse->setText(flags_.boolForward ? "reverse" : "forward");
+}
+
+void MainForm::chkPause_Click() { txtPausetime->setEnabled(chkPause->checkState() == Qt::Checked); }
+
+void MainForm::setSetupEnabled(bool enabled) {
+  for (QLabel* label : setupLBL) label->setEnabled(enabled);
+  txtZeilenumbruch->setEnabled(enabled);
+  txtOffset->setEnabled(enabled);
+}
+
+void MainForm::clearRowOffsets() { std::fill(rowOffsets_.begin(), rowOffsets_.end(), -1); }
+
+}  // namespace quendal

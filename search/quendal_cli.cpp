@@ -1,0 +1,171 @@
+// quendal-cli: the search program's jobs without its window, for scripts.
+//
+//   quendal-cli strip FULLFLASH --width N [--offset OFFSET] [--rows R] --out FILE.png
+//   quendal-cli findtext FULLFLASH TEXT
+//   quendal-cli bmp2hex IMAGEFILE
+//
+// Exit status: 0 done, 1 failed (the reason on stderr), 2 bad usage.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "atomicfile.h"
+#include "flashfile.h"
+#include "imageio.h"
+#include "searchlogic.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr const char kUsageText[] =
+    "usage:\n"
+    "  quendal-cli strip FULLFLASH --width N [--offset OFFSET] [--rows R] --out FILE.png\n"
+    "      draws R rows (572 unless given) of N bytes each from the hex OFFSET on\n"
+    "  quendal-cli findtext FULLFLASH TEXT\n"
+    "      searches TEXT under every shift of its character codes from -97 to +133\n"
+    "  quendal-cli bmp2hex IMAGEFILE\n"
+    "      prints the picture's bytes as hex, then their count\n";
+
+int usage(const std::string& problem) {
+  if (!problem.empty()) std::fprintf(stderr, "quendal-cli: %s\n", problem.c_str());
+  std::fputs(kUsageText, stderr);
+  return kUsage;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "quendal-cli: %s\n", message.c_str());
+  return kFailed;
+}
+
+std::string local(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+// A path as the file system spells it.
+std::string fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The file as the user named it, for messages.
+std::string quoted(const QString& path) { return "\"" + local(path) + "\""; }
+
+int runStrip(const QStringList& args) {
+  std::optional<QString> fullflash, width, offset, rows, out;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    auto value = [&](std::optional<QString>& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    bool ok = true;
+    if (arg == u"--width") {
+      ok = value(width);
+    } else if (arg == u"--offset") {
+      ok = value(offset);
+    } else if (arg == u"--rows") {
+      ok = value(rows);
+    } else if (arg == u"--out") {
+      ok = value(out);
+    } else if (arg.startsWith(u"--") || fullflash) {
+      return usage("unexpected argument \"" + local(arg) + "\"");
+    } else {
+      fullflash = arg;
+    }
+    if (!ok) return usage(local(arg) + " needs a value");
+  }
+  if (!fullflash) return usage("strip needs a FULLFLASH");
+  if (!width) return usage("strip needs --width N");
+  if (!out) return usage("strip needs --out FILE.png");
+
+  const quendal::Parsed<int16_t> rowWidth = quendal::parseRowWidth(*width);
+  if (!rowWidth.ok()) return usage(rowWidth.error);
+  const quendal::Parsed<int32_t> start = quendal::parseOffset(offset.value_or(QStringLiteral("0")));
+  if (!start.ok()) return usage(start.error);
+  int rowCount = quendal::kStripHeight;
+  if (rows) {
+    bool ok = false;
+    rowCount = rows->trimmed().toInt(&ok);
+    if (!ok || rowCount < 1 || rowCount > 32767) {
+      return usage("the number of rows must be a whole number from 1 to 32767");
+    }
+  }
+
+  quendal::FlashRowReader reader;
+  if (core::Status opened = reader.open(fsPath(*fullflash)); !opened.ok()) {
+    return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
+  }
+  const quendal::StripResult strip =
+      quendal::renderStrip(reader, start.value, rowWidth.value, rowCount);
+  if (!strip.error.empty()) return fail(strip.error);
+
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!strip.image.save(&buffer, "PNG")) return fail("the picture could not be encoded as PNG");
+  const core::Status saved = core::writeFileAtomically(
+      fsPath(*out), std::string_view(png.constData(), static_cast<size_t>(png.size())));
+  if (!saved.ok()) return fail("cannot write " + quoted(*out) + ": " + saved.message());
+  return kOk;
+}
+
+int runFindText(const QStringList& args) {
+  if (args.size() != 2) return usage("findtext needs FULLFLASH and TEXT");
+  core::MappedFile file;
+  if (core::Status opened = file.open(fsPath(args[0])); !opened.ok()) {
+    return fail("cannot read " + quoted(args[0]) + ": " + opened.message());
+  }
+  const std::vector<quendal::Candidate> candidates = quendal::makeCandidates(args[1]);
+  const std::vector<std::string> results = quendal::searchCandidates(candidates, file.bytes());
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (results[i] == quendal::kResultNotFound) continue;
+    std::printf("%d\t%s\t%s\n", candidates[i].shift, candidates[i].hex.c_str(),
+                results[i].c_str());
+  }
+  return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
+}
+
+int runBmp2Hex(const QStringList& args) {
+  if (args.size() != 1) return usage("bmp2hex needs IMAGEFILE");
+  const QString& path = args[0];
+  if (!core::existFile(fsPath(path))) {
+    quendal::FlashRowReader probe;  // only for the reason
+    const core::Status why = probe.open(fsPath(path));
+    return fail("cannot read " + quoted(path) + ": " +
+                (why.ok() ? std::string("not a readable file") : why.message()));
+  }
+  core::LoadedPicture picture = core::loadPicture(path);
+  if (picture.image.isNull()) return fail("cannot load " + quoted(path) + ": " + picture.error);
+  const std::string hex = quendal::bitmapToHex(picture.image);
+  const QString text =
+      quendal::trimToPictureRows(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())),
+                                 picture.image.width());
+  std::printf("%s\n%s\n", text.toLatin1().constData(),
+              local(quendal::lengthText(text.size())).c_str());
+  return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = QCoreApplication::arguments();
+  args.removeFirst();
+  if (args.isEmpty()) return usage("");
+  const QString command = args.takeFirst();
+  if (command == u"--help" || command == u"-h" || command == u"help") {
+    std::fputs(kUsageText, stdout);
+    return kOk;
+  }
+  if (command == u"strip") return runStrip(args);
+  if (command == u"findtext") return runFindText(args);
+  if (command == u"bmp2hex") return runBmp2Hex(args);
+  return usage("unknown command \"" + local(command) + "\"");
+}
