@@ -27,9 +27,9 @@ struct Subcommand {
   std::string_view synopsis;  // arguments after the name, for the usage lines
   std::string_view summary;   // one line for the overview
   std::string_view details;   // the options and what the command prints
-  // Runs the command on the arguments that follow its name; "--help" has
-  // already been handled. Returns an ExitCode.
-  int (*run)(std::span<const std::string_view> args);
+  // Runs the command; argv[0] is the command's name, the arguments follow.
+  // "--help" has already been handled. Returns an ExitCode.
+  int (*run)(int argc, char** argv);
 };
 
 // Arguments after the subcommand's name, split into the flags it knows and

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "cli.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 constexpr std::array<std::string_view, 1> kFlags = {"--search-program"};
 
-int runList(std::span<const std::string_view> args) {
+int runList(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
   const ParsedArgs parsed = parseArgs(args, kFlags);
   if (!parsed.error.empty()) return usageError(kListCommand, parsed.error);
   if (parsed.operands.size() != 1) return usageError(kListCommand, "expects one DETECTFILE");

@@ -17,7 +17,8 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kFlags = {"--single", "--invers"};
 
-int runScan(std::span<const std::string_view> args) {
+int runScan(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
   const ParsedArgs parsed = parseArgs(args, kFlags);
   if (!parsed.error.empty()) return usageError(kScanCommand, parsed.error);
   const bool single = parsed.has("--single");
@@ -52,14 +53,14 @@ int runScan(std::span<const std::string_view> args) {
   }
 
   core::TextStatusLine status;
-  const core::SearchSummary summary =
-      single ? core::SearchElements(table, tree, flash, invers, status)
-             : core::MultiSearchElements(table, tree, flash, status);
+  const core::SearchSummary summary = single
+                                          ? core::SearchElements(table, tree, flash, invers, status)
+                                          : core::MultiSearchElements(table, tree, flash, status);
 
   std::string out;
   for (int row : elementRows) {
-    out += std::to_string(row) + "\t" + tree.node(row).text + "\t" + table.row(row).strGefunden +
-           "\n";
+    out +=
+        std::to_string(row) + "\t" + tree.node(row).text + "\t" + table.row(row).strGefunden + "\n";
   }
   out += status.text() + "\n";
   if (!writeOut(out)) return kExitFailed;

@@ -18,6 +18,7 @@
 #include "elementsearch.h"
 #include "elementtable.h"
 #include "flashfile.h"
+#include "mathconv.h"
 #include "surface.h"
 
 namespace cli {
@@ -58,7 +59,8 @@ class PrintedStatusLine : public core::SearchObserver {
 class ApplicationScope {
  public:
   ApplicationScope() {
-    if (QCoreApplication::instance() == nullptr) app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    if (QCoreApplication::instance() == nullptr)
+      app_ = std::make_unique<QCoreApplication>(argc_, argv_);
   }
 
  private:
@@ -133,8 +135,8 @@ int runExport(int argc, char** argv) {
     return 1;
   }
   core::Surface picSave;
-  const core::Status saved = editor::saveAll(folder, detectFile, table, tree, /*fast=*/true,
-                                             picSave, status);
+  const core::Status saved =
+      editor::saveAll(folder, detectFile, table, tree, /*fast=*/true, picSave, status);
   status.flush();
   if (!saved.ok()) {
     std::cerr << "SaveAll: " << saved.message() << '\n';
@@ -159,6 +161,13 @@ int runImport(int argc, char** argv) {
   PrintedStatusLine status;
   if (!openAndSearch(fullflash, detectFile, table, tree, status)) return 1;
 
+  // A mistyped folder would otherwise give a plain copy of the fullflash.
+  if (struct stat st; ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    const int cause = errno == ENOENT ? ENOENT : ENOTDIR;
+    status.flush();
+    std::cerr << "LoadAll: " << folder << ": " << std::strerror(cause) << '\n';
+    return 1;
+  }
   core::Surface picSave;
   const editor::LoadAllResult loaded = editor::loadAll(folder, table, tree, picSave, status);
   if (!loaded.status.ok()) {
@@ -167,7 +176,14 @@ int runImport(int argc, char** argv) {
     return 1;
   }
 
-  const editor::SaveOutcome outcome = editor::saveFlash(fullflash, outFile, table, tree, status);
+  editor::SaveOutcome outcome;
+  try {
+    outcome = editor::saveFlash(fullflash, outFile, table, tree, status);
+  } catch (const core::MathError& e) {
+    status.flush();
+    std::cerr << "SaveFile: " << e.what() << '\n';
+    return 1;
+  }
   status.flush();
   switch (outcome.kind) {
     case editor::SaveOutcome::Saved: {

@@ -1,6 +1,9 @@
 // sorvane-cli: the command line face of the core, for scripts and checks.
-// Every subcommand is one Subcommand record in its own cmd_<name>.cpp; to add
-// one, declare it below and put it into kCommands.
+// Every subcommand is one Subcommand record in kCommands, its code in a file
+// of its own (cmd_<name>.cpp is picked up by the build; another file is added
+// to sorvane-cli's sources in CMakeLists.txt). Its run function takes argv
+// with the command's name in argv[0], so a command written as
+// int runExport(int argc, char** argv) fits as it is.
 
 #include <cstdio>
 #include <exception>
@@ -36,7 +39,9 @@ std::string overview() {
   return text;
 }
 
-int dispatch(std::span<const std::string_view> args) {
+// argv[0] is the first argument after the program's name.
+int dispatch(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv, argv + argc);
   if (args.empty()) {
     const std::string text = overview();
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -48,12 +53,13 @@ int dispatch(std::span<const std::string_view> args) {
   }
   for (const Subcommand* command : kCommands) {
     if (command->name != name) continue;
-    const auto rest = args.subspan(1);
-    if (wantsHelp(rest)) return writeOut(helpText(*command)) ? kExitOk : kExitFailed;
-    return command->run(rest);
+    if (wantsHelp(std::span(args).subspan(1))) {
+      return writeOut(helpText(*command)) ? kExitOk : kExitFailed;
+    }
+    return command->run(argc, argv);
   }
-  const std::string text = std::string(kProgram) + ": unknown command '" + std::string(name) +
-                           "'\n" + overview();
+  const std::string text =
+      std::string(kProgram) + ": unknown command '" + std::string(name) + "'\n" + overview();
   std::fwrite(text.data(), 1, text.size(), stderr);
   return kExitUsage;
 }
@@ -63,9 +69,8 @@ int dispatch(std::span<const std::string_view> args) {
 }  // namespace cli
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
-    return cli::dispatch(args);
+    return argc > 0 ? cli::dispatch(argc - 1, argv + 1) : cli::dispatch(0, argv);
   } catch (const std::bad_alloc&) {
     cli::printError("out of memory");
   } catch (const std::exception& e) {

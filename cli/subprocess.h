@@ -2,6 +2,7 @@
 // both output streams, and make scratch folders. Tests only.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>

@@ -130,8 +130,7 @@ WidthError parseWidth(std::string_view field, int16_t& out) {
   }
   if (!fraction.empty()) {
     const char first = fraction.front();
-    const bool beyondHalf =
-        fraction.substr(1).find_first_not_of('0') != std::string_view::npos;
+    const bool beyondHalf = fraction.substr(1).find_first_not_of('0') != std::string_view::npos;
     if (first > '5' || (first == '5' && (beyondHalf || value % 2 != 0))) ++value;
   }
   if (negative) value = -value;
@@ -139,6 +138,12 @@ WidthError parseWidth(std::string_view field, int16_t& out) {
   out = static_cast<int16_t>(value);
   return WidthError::None;
 }
+
+// Far beyond any real detect file (5000 records), but still a size that fits
+// in memory: a bigger file is refused rather than read.
+constexpr uint64_t kMaxDetectFileSize = uint64_t{1} << 30;
+
+Status tooLarge() { return Status::Error("the file is larger than 1 GiB"); }
 
 // Reads the whole file with plain reads rather than a mapping: a detect file
 // that shrinks while it is read must give an error, not a fault.
@@ -152,14 +157,22 @@ Status readWholeFile(const std::string& path, std::string& out) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return Status::Error(std::strerror(errno));
   if (S_ISDIR(st.st_mode)) return Status::Error(std::strerror(EISDIR));
+  // A device or a pipe could deliver bytes for ever.
+  if (!S_ISREG(st.st_mode)) return Status::Error("not a regular file");
+  if (static_cast<uint64_t>(st.st_size) > kMaxDetectFileSize) return tooLarge();
   try {
     out.clear();
-    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    // One byte more than the file: the read that meets the end needs room
+    // too, and should not make the string grow to twice its size.
+    out.reserve(static_cast<size_t>(st.st_size) + 1);
     constexpr size_t kPiece = 1 << 20;
     for (;;) {
       const size_t used = out.size();
-      out.resize(used + kPiece);
-      const ssize_t n = ::read(fd, out.data() + used, kPiece);
+      if (used > kMaxDetectFileSize) return tooLarge();  // it grew while being read
+      const size_t room = out.capacity() - used;
+      const size_t piece = room > 0 ? std::min(room, kPiece) : kPiece;
+      out.resize(used + piece);
+      const ssize_t n = ::read(fd, out.data() + used, piece);
       if (n < 0) {
         out.resize(used);
         if (errno == EINTR) continue;
@@ -171,7 +184,7 @@ Status readWholeFile(const std::string& path, std::string& out) {
   } catch (const std::bad_alloc&) {
     out.clear();
     out.shrink_to_fit();
-    return Status::Error("the file is too large to be read");
+    return tooLarge();
   }
 }
 
@@ -179,8 +192,8 @@ std::string elementName(std::string_view label) { return "element '" + shown(lab
 
 }  // namespace
 
-DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant,
-                                 ElementTable& table, NodeTree& tree) {
+DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant, ElementTable& table,
+                                 NodeTree& tree) {
   DetectReadResult result;
   result.opened = true;
   tree.clear();
@@ -211,8 +224,8 @@ DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant,
       // The reader's keys are new by construction ("c n" and "CH n" never
       // meet), so the look-ups of addRoot/addChild, linear in the tree, are
       // left out: a full file stays a single pass.
-      groupPos = tree.appendNode(0, "c " + std::to_string(groupNumber), std::move(label),
-                                 kPictureGroup);
+      groupPos =
+          tree.appendNode(0, "c " + std::to_string(groupNumber), std::move(label), kPictureGroup);
       ++table.intRowCount;
       table.row(table.intRowCount).boolElement = false;
       continue;
@@ -314,8 +327,8 @@ std::string formatDetectFile(const ElementTable& table, const NodeTree& tree,
   return out;
 }
 
-Status saveErkennfile(const std::string& strFile, const ElementTable& table,
-                      const NodeTree& tree, DetectVariant variant) {
+Status saveErkennfile(const std::string& strFile, const ElementTable& table, const NodeTree& tree,
+                      DetectVariant variant) {
   return writeFileAtomically(strFile, formatDetectFile(table, tree, variant));
 }
 

@@ -25,9 +25,8 @@ std::vector<std::string> describe(const ElementTable& table, const NodeTree& tre
       continue;
     }
     const DetectEntry& e = table.row(rowOfNode(tree, pos, variant));
-    out.push_back("E " + n.text + "|" + e.strErkennung + "|" +
-                  std::to_string(e.intZeilenumbruch) + "|" + n.key + "<" +
-                  (n.parent ? tree.node(n.parent).text : std::string("-")));
+    out.push_back("E " + n.text + "|" + e.strErkennung + "|" + std::to_string(e.intZeilenumbruch) +
+                  "|" + n.key + "<" + (n.parent ? tree.node(n.parent).text : std::string("-")));
   }
   return out;
 }
@@ -49,7 +48,7 @@ Loaded load(std::string_view bytes, V variant) {
 
 using Lines = std::vector<std::string>;
 
-class TempDir : public ::testing::Test {
+class DetectFileOnDiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/detectfile_test.XXXXXX";
@@ -63,7 +62,8 @@ class TempDir : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static void put(const std::string& p, std::string_view bytes) {
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::string dir_;
 };
@@ -95,12 +95,12 @@ TEST(DetectFileTest, WriterOutputIsExactAndReadsBack) {
     ASSERT_TRUE(l.result.ok) << l.result.error;
     const std::string k = variant == V::Editor ? "" : "CH ";
     // The editor trims 00FF'A (3 bytes) to whole rows of 7 bytes: nothing left.
-    EXPECT_EQ(l.nodes, (Lines{"G Logos",
-                              "E Start, 'big'|" +
-                                  std::string(variant == V::Editor ? "" : "00FF'A") + "|-7|" +
-                                  (k.empty() ? "" : k + "2") + "<Logos",
-                              "G  spaced ", "E ||32767|" + (k.empty() ? "" : k + "4") + "< spaced ",
-                              "E \xE4\xF6\xFC|A1B2|1|" + (k.empty() ? "" : k + "5") + "< spaced "}));
+    EXPECT_EQ(l.nodes,
+              (Lines{"G Logos",
+                     "E Start, 'big'|" + std::string(variant == V::Editor ? "" : "00FF'A") +
+                         "|-7|" + (k.empty() ? "" : k + "2") + "<Logos",
+                     "G  spaced ", "E ||32767|" + (k.empty() ? "" : k + "4") + "< spaced ",
+                     "E \xE4\xF6\xFC|A1B2|1|" + (k.empty() ? "" : k + "5") + "< spaced "}));
     EXPECT_EQ(l.tree.node(1).key, "c 1");
     EXPECT_EQ(l.tree.node(3).key, "c 2");
     EXPECT_EQ(l.tree.node(2).picture, kPictureNotSearched);
@@ -136,25 +136,31 @@ TEST(DetectFileTest, FieldRules) {
   };
   const Case cases[] = {
       {"unquoted lines read like quoted ones",
-       "[Logos]\r\n{Start}\r\n0A0B\r\n2\r\n", {"G Logos", "E Start|0A0B|2|CH 2<Logos"}},
+       "[Logos]\r\n{Start}\r\n0A0B\r\n2\r\n",
+       {"G Logos", "E Start|0A0B|2|CH 2<Logos"}},
       {"LF and lone CR end lines too, trailing blanks dropped",
-       "  [G]  \n{E}\rAB  \n 1 \r\n", {"G G", "E E|AB|1|CH 2<G"}},
+       "  [G]  \n{E}\rAB  \n 1 \r\n",
+       {"G G", "E E|AB|1|CH 2<G"}},
       {"blank, empty and comment lines between records are skipped",
        "; comment\r\n[G]\r\n   \r\n\r\nnote\r\n{E}\r\nAB\r\n1\r\n\r\n",
        {"G G", "E E|AB|1|CH 2<G"}},
       {"a blank line right after the label is the hex string",
-       "[G]\r\n{E}\r\n   \r\n4\r\n", {"G G", "E E||4|CH 2<G"}},
+       "[G]\r\n{E}\r\n   \r\n4\r\n",
+       {"G G", "E E||4|CH 2<G"}},
       {"commas split unquoted lines", "[G],{E},12,3\r\n", {"G G", "E E|12|3|CH 2<G"}},
-      {"a comma before a line end leaves an empty field", "[G]\r\n{E},\r\n5\r\n",
+      {"a comma before a line end leaves an empty field",
+       "[G]\r\n{E},\r\n5\r\n",
        {"G G", "E E||5|CH 2<G"}},
       {"a comma inside quotes belongs to the value, the rest of the line is skipped",
-       "\"[a,b]\" junk, \"{c}\"\r\n\"1,2\"x\r\n\"5\"\r\n", {"G a,b", "E c|1,2|5|CH 2<a,b"}},
-      {"the quoted hex string is kept as read", "[G]\r\n{E}\r\n\" ab cd \"\r\n1\r\n",
+       "\"[a,b]\" junk, \"{c}\"\r\n\"1,2\"x\r\n\"5\"\r\n",
+       {"G a,b", "E c|1,2|5|CH 2<a,b"}},
+      {"the quoted hex string is kept as read",
+       "[G]\r\n{E}\r\n\" ab cd \"\r\n1\r\n",
        {"G G", "E E| ab cd |1|CH 2<G"}},
-      {"the last character is cut whatever it is", "[Logos\r\n[]\r\n{x\r\n00\r\n1",
+      {"the last character is cut whatever it is",
+       "[Logos\r\n[]\r\n{x\r\n00\r\n1",
        {"G Logo", "G ", "E |00|1|CH 3<"}},
-      {"a quote that is never closed runs to the end", "[G]\r\n{E}\r\nAB\r\n\"7\r\n[H]",
-       {"G G"}},
+      {"a quote that is never closed runs to the end", "[G]\r\n{E}\r\nAB\r\n\"7\r\n[H]", {"G G"}},
   };
   for (const Case& c : cases) {
     const Loaded l = load(c.bytes, V::SearchProgram);
@@ -193,14 +199,36 @@ TEST(DetectFileTest, WidthNumbers) {
   };
   constexpr int kBad = 99999;
   const Case cases[] = {
-      {"7", 7},        {"  12  ", 12},     {"+7", 7},           {"-3", -3},
-      {"2.5", 2},      {"3.5", 4},         {"-2.5", -2},        {"2.50001", 3},
-      {"2.4999", 2},   {".5", 0},          {"5.", 5},           {"0007", 7},
-      {"32767", 32767}, {"-32768", -32768}, {"-32768.5", -32768}, {"32767.4", 32767},
-      {"32767.5", kBad}, {"40000", kBad},   {"-32769", kBad},    {"99999999999999999999", kBad},
-      {"", kBad},      {"   ", kBad},       {"abc", kBad},        {".", kBad},
-      {"-", kBad},     {"1e3", kBad},       {"0x10", kBad},       {"1 2", kBad},
-      {"1.2.3", kBad}, {"--1", kBad},
+      {"7", 7},
+      {"  12  ", 12},
+      {"+7", 7},
+      {"-3", -3},
+      {"2.5", 2},
+      {"3.5", 4},
+      {"-2.5", -2},
+      {"2.50001", 3},
+      {"2.4999", 2},
+      {".5", 0},
+      {"5.", 5},
+      {"0007", 7},
+      {"32767", 32767},
+      {"-32768", -32768},
+      {"-32768.5", -32768},
+      {"32767.4", 32767},
+      {"32767.5", kBad},
+      {"40000", kBad},
+      {"-32769", kBad},
+      {"99999999999999999999", kBad},
+      {"", kBad},
+      {"   ", kBad},
+      {"abc", kBad},
+      {".", kBad},
+      {"-", kBad},
+      {"1e3", kBad},
+      {"0x10", kBad},
+      {"1 2", kBad},
+      {"1.2.3", kBad},
+      {"--1", kBad},
   };
   for (const Case& c : cases) {
     const std::string file = std::string("[G]\r\n{E}\r\n\"\"\r\n\"") + c.field + "\"\r\n";
@@ -227,16 +255,24 @@ TEST(DetectFileTest, ErrorsKeepOnlyCompleteRecords) {
       {"", V::Editor, "unexpected end of file", {}},
       {"{E}\r\nAB\r\n1\r\n[G]\r\n", V::Editor, "before the first group", {}},
       {ok + "{B}\r\n", V::Editor, "after the label of element 'B'", {"G G", "E A|AB|1|<G"}},
-      {ok + "{B}\r\nCD\r\n", V::SearchProgram, "after the hex string of element 'B'",
+      {ok + "{B}\r\nCD\r\n",
+       V::SearchProgram,
+       "after the hex string of element 'B'",
        {"G G", "E A|AB|1|CH 2<G"}},
-      {ok + "{B}\r\nCD\r\nxx\r\n", V::Editor, "row width 'xx' of element 'B' is not a number",
+      {ok + "{B}\r\nCD\r\nxx\r\n",
+       V::Editor,
+       "row width 'xx' of element 'B' is not a number",
        {"G G", "E A|AB|1|<G"}},
       {ok + "{B}\r\nCD\r\n\r\n", V::Editor, "is empty", {"G G", "E A|AB|1|<G"}},
-      {ok + "{B}\r\nCD\r\n40000\r\n", V::Editor, "row width 40000 of element 'B' is out of range",
+      {ok + "{B}\r\nCD\r\n40000\r\n",
+       V::Editor,
+       "row width 40000 of element 'B' is out of range",
        {"G G", "E A|AB|1|<G"}},
       {ok + "[\r\n", V::Editor, "of one character", {"G G", "E A|AB|1|<G"}},
       {ok + " \"{\" \r\n", V::Editor, "of one character", {"G G", "E A|AB|1|<G"}},
-      {ok + "{B}\r\nCD\r\n0\r\n", V::Editor, "row width 0 with a non-empty picture",
+      {ok + "{B}\r\nCD\r\n0\r\n",
+       V::Editor,
+       "row width 0 with a non-empty picture",
        {"G G", "E A|AB|1|<G"}},
   };
   for (const Case& c : cases) {
@@ -293,7 +329,7 @@ TEST(DetectFileTest, LongLineReadsWhole) {
   EXPECT_LT(bad.result.error.size(), 200u);
 }
 
-TEST_F(TempDir, OpenAndSaveFiles) {
+TEST_F(DetectFileOnDiskTest, OpenAndSaveFiles) {
   ElementTable table;
   NodeTree tree;
   ASSERT_TRUE(parseDetectFile("[kept]\r\n", V::Editor, table, tree).ok);

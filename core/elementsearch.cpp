@@ -1,1 +1,154 @@
 #include "elementsearch.h"
+
+#include <algorithm>
+
+#include "mathconv.h"
+#include "patternsearch.h"
+
+namespace core {
+namespace {
+
+bool isOffset(const std::string& found) { return found.rfind("0x", 0) == 0; }
+
+// Tree node i belongs to table row i; a tree larger than the table has no
+// rows for its extra nodes.
+int searchedRows(const NodeTree& tree) { return std::min(tree.count(), kMaxRows); }
+
+std::string okText(int found, int elements) {
+  return "ok (" + std::to_string(found) + "/" + std::to_string(elements) + ")";
+}
+
+// Gives every element row up to lastRow the picture its found text calls
+// for. Only an offset counts as found: a row left "not searched yet" (the
+// fullflash could not be read) keeps picture 4, so that nothing takes it for
+// a located picture.
+SearchSummary markRows(const ElementTable& table, NodeTree& tree, int lastRow) {
+  SearchSummary summary;
+  for (int i = 1; i <= lastRow; ++i) {
+    const DetectEntry& entry = table.row(i);
+    if (!entry.boolElement) continue;
+    ++summary.elements;
+    if (isOffset(entry.strGefunden)) {
+      tree.node(i).picture = kPictureFound;
+      ++summary.found;
+    } else if (entry.strGefunden == kNotSearchedYet) {
+      tree.node(i).picture = kPictureNotSearched;
+    } else {
+      tree.node(i).picture = kPictureNotFound;
+    }
+  }
+  return summary;
+}
+
+}  // namespace
+
+void TextStatusLine::addStatus(const std::string& text, bool overwrite) {
+  if (overwrite) {
+    text_ = text;
+  } else {
+    text_ += text;
+  }
+}
+
+SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::string& strFilename,
+                             bool searchInvers, SearchObserver& observer) {
+  if (tree.count() == 0) {
+    observer.addStatus("no elements known", true);
+    return {};
+  }
+  observer.pumpEvents();
+  observer.addStatus("searching elements...", true);
+  observer.showProgress(static_cast<int64_t>(tree.count()) + 2);
+  observer.setProgress(0);
+
+  const int rows = searchedRows(tree);
+  int64_t progress = 0;
+  int done = 0;
+  bool cancelled = false;
+  for (int i = 1; i <= rows; ++i) {
+    DetectEntry& entry = table.row(i);
+    if (!entry.boolElement) continue;
+    observer.setProgress(++progress);
+    if (!observer.pumpEvents()) {
+      cancelled = true;
+      break;
+    }
+    done = i;
+    entry.strGefunden = FindPattern(entry.strErkennung, strFilename);
+    if (entry.strGefunden == kNotFound && searchInvers) {
+      std::string pattern = entry.strErkennung;
+      std::string inverted = InvertHex(pattern);
+      entry.strGefunden = FindPattern(inverted, strFilename);
+      // The row now holds the picture as the fullflash stores it.
+      if (isOffset(entry.strGefunden)) entry.strErkennung = std::move(inverted);
+    }
+  }
+
+  SearchSummary summary = markRows(table, tree, cancelled ? done : rows);
+  observer.hideProgress();
+  summary.ran = true;
+  summary.cancelled = cancelled;
+  if (cancelled) return summary;
+  observer.addStatus(okText(summary.found, summary.elements), false);
+  observer.pumpEvents();
+  return summary;
+}
+
+SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
+                                  const std::string& strFilename, SearchObserver& observer) {
+  if (tree.count() == 0) {
+    observer.addStatus("no elements known", true);
+    return {};
+  }
+  observer.addStatus("preloading...", true);
+  observer.showProgress(static_cast<int64_t>(tree.count()) + 2);
+  observer.setProgress(0);
+  observer.pumpEvents();
+
+  const int rows = searchedRows(tree);
+  PatternSet set;
+  set.resize(static_cast<size_t>(rows) + 1);
+  for (int i = 1; i <= rows; ++i) {
+    const DetectEntry& entry = table.row(i);
+    if (!entry.boolElement) continue;
+    set.strPattern[static_cast<size_t>(i)] = entry.strErkennung;
+    set.intRow[static_cast<size_t>(i)] = i;
+  }
+
+  observer.addStatus("searching elements...", true);
+  bool cancelled = false;
+  bool scaled = false;
+  auto progress = [&](uint64_t done, uint64_t total) {
+    if (!scaled) {
+      observer.showProgress(static_cast<int64_t>(total) + 10000);
+      scaled = true;
+    }
+    observer.setProgress(static_cast<int64_t>(done));
+    if (!observer.pumpEvents()) cancelled = true;
+    return !cancelled;
+  };
+  const PatternSet result = FindPatternSet(set, rows, strFilename, progress);
+  observer.hideProgress();
+  SearchSummary summary;
+  summary.ran = true;
+  if (cancelled) {
+    // A search cut short proves no absence: the rows keep what they held.
+    summary.cancelled = true;
+    return summary;
+  }
+
+  // Every element row gets a result, an empty pattern too ("no"), and stays
+  // an element row for the next search.
+  for (int i = 1; i <= rows; ++i) {
+    DetectEntry& entry = table.row(i);
+    if (!entry.boolElement) continue;
+    entry.strGefunden = result.strResult[static_cast<size_t>(i)];
+  }
+  summary = markRows(table, tree, rows);
+  summary.ran = true;
+  observer.addStatus(okText(summary.found, summary.elements), false);
+  observer.pumpEvents();
+  return summary;
+}
+
+}  // namespace core

@@ -11,8 +11,7 @@ int NodeTree::addRoot(std::string key, std::string text, int picture) {
   return count();
 }
 
-int NodeTree::addChild(std::string_view parentKey, std::string key, std::string text,
-                       int picture) {
+int NodeTree::addChild(std::string_view parentKey, std::string key, std::string text, int picture) {
   const int parent = findKey(parentKey);
   if (parent == 0) return 0;
   if (!key.empty() && findKey(key) != 0) return 0;

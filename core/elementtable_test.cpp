@@ -60,13 +60,13 @@ TEST(NodeTreeTest, AddsInOrderWithParentsAndUniqueKeys) {
 
 TEST(NodeTreeTest, RemovalTakesDescendantsAndRenumbers) {
   NodeTree tree;
-  tree.addRoot("c 1", "G1", kPictureGroup);         // 1
-  tree.addRoot("c 2", "G2", kPictureGroup);         // 2
-  tree.addChild("c 1", "CH 3", "A", kPictureFound);  // 3
-  tree.addChild("c 2", "CH 4", "B", kPictureFound);  // 4
+  tree.addRoot("c 1", "G1", kPictureGroup);            // 1
+  tree.addRoot("c 2", "G2", kPictureGroup);            // 2
+  tree.addChild("c 1", "CH 3", "A", kPictureFound);    // 3
+  tree.addChild("c 2", "CH 4", "B", kPictureFound);    // 4
   tree.addChild("CH 4", "CH 5", "B1", kPictureFound);  // 5, grandchild of G2
-  tree.addChild("c 1", "CH 6", "C", kPictureFound);  // 6
-  tree.addChild("c 2", "CH 7", "D", kPictureFound);  // 7
+  tree.addChild("c 1", "CH 6", "C", kPictureFound);    // 6
+  tree.addChild("c 2", "CH 7", "D", kPictureFound);    // 7
 
   tree.removeAt(2);
   EXPECT_EQ(layout(tree), (std::vector<std::string>{"G1<-", "A<G1", "C<G1"}));
@@ -85,8 +85,8 @@ TEST(NodeTreeTest, RemovalTakesDescendantsAndRenumbers) {
 TEST(RowOfNodeTest, EditorByPositionSearchProgramByKey) {
   NodeTree tree;
   tree.addRoot("c 1", "G", kPictureGroup);
-  const char* keys[] = {"CH 12", "CH12", "CH  7x", "CH", "", "CH abc", "CH 99999999999", "XY5",
-                        "CH -3"};
+  const char* keys[] = {"CH 12",  "CH12",           "CH  7x", "CH",   "",
+                        "CH abc", "CH 99999999999", "XY5",    "CH -3"};
   const int rows[] = {12, 12, 7, 0, 0, 0, 0, 5, -3};
   for (const char* key : keys) tree.addChild("c 1", key, "e", kPictureNotSearched);
   for (int i = 0; i < static_cast<int>(std::size(keys)); ++i) {

@@ -27,12 +27,23 @@ uint32_t readLe(const QByteArray& bytes, int offset, int width) {
   return value;
 }
 
-// Qt's bitmap decoder stops quietly at the end of the data and returns the
-// rows it did not get as they were allocated, so a cut-off file would load as
-// a picture with garbage in it. For the uncompressed kinds the length the
-// file needs is known from its headers; compare it with what is there.
-std::optional<std::string> bitmapTruncation(QIODevice& device) {
-  // The reader has already moved through the headers; look at them afresh.
+std::string tooLarge(int64_t width, int64_t height) {
+  return "picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+bool withinLimits(int64_t width, int64_t height) {
+  return width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
+
+// Bitmaps get a look of our own before Qt's decoder sees them. Its header
+// check refuses some sizes without saying why, so the size is judged here
+// with a clear message; and it stops quietly at the end of the data, handing
+// back the missing rows as they were allocated, so a cut-off file would load
+// as a picture with garbage in it. For the uncompressed kinds the length the
+// file needs follows from its headers.
+std::optional<std::string> bitmapProblem(QIODevice& device) {
+  // The reader may have moved through the headers already; look afresh.
   const qint64 position = device.pos();
   QByteArray head;
   if (device.seek(0)) head = device.read(34);
@@ -49,16 +60,17 @@ std::optional<std::string> bitmapTruncation(QIODevice& device) {
   } else {
     if (head.size() < 34) return std::nullopt;
     width = static_cast<int32_t>(readLe(head, 18, 4));
-    height = static_cast<int32_t>(readLe(head, 22, 4));
+    height = std::abs(int64_t{static_cast<int32_t>(readLe(head, 22, 4))});  // < 0: top-down
     bitCount = readLe(head, 28, 2);
     compression = readLe(head, 30, 4);
   }
+  if (width <= 0 || height == 0 || bitCount == 0) return std::nullopt;  // Qt reports these
+  if (!withinLimits(width, height)) return tooLarge(width, height);
   // Run-length encoded data has no fixed length; 3 and 6 are bit-field masks
   // over plain pixel rows.
   if (compression != 0 && compression != 3 && compression != 6) return std::nullopt;
-  if (width <= 0 || bitCount == 0) return std::nullopt;
   const uint64_t stride = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
-  const uint64_t needed = dataOffset + stride * static_cast<uint64_t>(std::abs(height));
+  const uint64_t needed = dataOffset + stride * static_cast<uint64_t>(height);
   const uint64_t present = static_cast<uint64_t>(device.size());
   if (present >= needed) return std::nullopt;
   return "cannot read picture: the file is cut off (" + std::to_string(present) + " of " +
@@ -85,15 +97,16 @@ QImage flattenOnWhite(const QImage& image) {
 LoadedPicture decode(QIODevice& device) {
   QImageReader::setAllocationLimit(kAllocationLimitMiB);
   QImageReader reader(&device);
-  if (!reader.canRead()) return failure("cannot read picture: " + reader.errorString().toStdString());
+  if (!reader.canRead())
+    return failure("cannot read picture: " + reader.errorString().toStdString());
+  if (auto problem = bitmapProblem(device)) return failure(*problem);
+  // Qt's bitmap reader gives a top-down bitmap a negative height; an
+  // unknown size has a width of -1.
   const QSize size = reader.size();
-  if (!size.isValid()) return failure("cannot read picture: its size is unknown");
-  if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-      qint64{size.width()} * size.height() > kMaxPicturePixels) {
-    return failure("picture too large: " + std::to_string(size.width()) + " x " +
-                   std::to_string(size.height()) + " pixels");
-  }
-  if (auto cut = bitmapTruncation(device)) return failure(*cut);
+  const int64_t width = size.width(), height = std::abs(int64_t{size.height()});
+  if (width <= 0 || height == 0)
+    return failure("cannot read picture: its header gives no valid size");
+  if (!withinLimits(width, height)) return failure(tooLarge(width, height));
   QImage image = reader.read();
   if (image.isNull()) return failure("cannot read picture: " + reader.errorString().toStdString());
   return {flattenOnWhite(image), std::string()};

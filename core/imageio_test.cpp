@@ -122,6 +122,22 @@ TEST_F(ImageIoTest, LoadsPngAndFlattensTransparencyOnWhite) {
   EXPECT_EQ(loaded.image.pixel(2, 0), qRgb(10, 20, 30));
 }
 
+TEST_F(ImageIoTest, LoadsATopDownBitmap) {
+  // Two rows of two pixels, first row first (negative height), rows padded to 8 bytes.
+  QByteArray bmp = bitmapHeader(2, -2);
+  bmp.append(
+      QByteArray::fromHex("000000FFFFFF0000"
+                          "FFFFFF0000000000"));
+  const LoadedPicture loaded = loadPictureData(bmp);
+  ASSERT_FALSE(loaded.image.isNull()) << loaded.error;
+  ASSERT_EQ(loaded.image.size(), QSize(2, 2));
+  EXPECT_EQ(loaded.image.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(loaded.image.pixel(1, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(loaded.image.pixel(0, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(loaded.image.pixel(1, 1), qRgb(0, 0, 0));
+  EXPECT_TRUE(loadPictureData(bmp.left(bmp.size() - 1)).image.isNull());
+}
+
 TEST_F(ImageIoTest, RefusesAHugeHeaderBeforeDecoding) {
   // 65535 x 65535 pixels would be 12 GiB; only the header is there.
   const LoadedPicture huge = loadPictureData(bitmapHeader(65535, 65535));

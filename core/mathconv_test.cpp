@@ -29,10 +29,18 @@ TEST(TrimToRowsTest, CutsToWholeRows) {
     const char* expected;
   };
   const Case cases[] = {
-      {"ABCDE", 1, "ABCD"},   {"ABCDEF", 2, "ABCD"},     {"ABCD", 3, ""},
-      {"ABCDEF", -2, "ABCD"}, {"ABCDEF", 3, "ABCDEF"},   {"ABCDEFG", 3, "ABCDEF"},
-      {"", 0, ""},            {"", 5, ""},               {"", -32768, ""},
-      {"A", 1, ""},           {"ABCDEF", -32768, ""},    {"ABCDEF", 32767, ""},
+      {"ABCDE", 1, "ABCD"},
+      {"ABCDEF", 2, "ABCD"},
+      {"ABCD", 3, ""},
+      {"ABCDEF", -2, "ABCD"},
+      {"ABCDEF", 3, "ABCDEF"},
+      {"ABCDEFG", 3, "ABCDEF"},
+      {"", 0, ""},
+      {"", 5, ""},
+      {"", -32768, ""},
+      {"A", 1, ""},
+      {"ABCDEF", -32768, ""},
+      {"ABCDEF", 32767, ""},
       {"zz", 1, "zz"},
   };
   for (const Case& c : cases) {
@@ -57,12 +65,20 @@ TEST(HexToLongTest, ValuesByPosition) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"ff", 255},          {"FF", 255},          {"", 0},
-      {"5FFFFF", 6291455},  {"7FFFFFFF", 2147483647},
-      {"1G", 16},           {" 1", 1},            {"1 ", 16},
-      {"0x10", 16},         {"ZZ", 0},            {"00000000000000000000000000001", 1},
+      {"ff", 255},
+      {"FF", 255},
+      {"", 0},
+      {"5FFFFF", 6291455},
+      {"7FFFFFFF", 2147483647},
+      {"1G", 16},
+      {" 1", 1},
+      {"1 ", 16},
+      {"0x10", 16},
+      {"ZZ", 0},
+      {"00000000000000000000000000001", 1},
       {"0000000000000000000000000000000000000007FFFFFFF", 2147483647},
-      {"a0", 160},          {"-1", 1},
+      {"a0", 160},
+      {"-1", 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HexToLong(c.text), c.expected) << '"' << c.text << '"';
@@ -70,8 +86,8 @@ TEST(HexToLongTest, ValuesByPosition) {
 }
 
 TEST(HexToLongTest, OverflowAboveInt32) {
-  for (const char* text : {"80000000", "FFFFFFFF", "100000000", "1000000000000000000000000000000",
-                           "F0000000G"}) {
+  for (const char* text :
+       {"80000000", "FFFFFFFF", "100000000", "1000000000000000000000000000000", "F0000000G"}) {
     EXPECT_EQ(kindOf([&] { (void)HexToLong(text); }), MathError::Kind::Overflow) << text;
   }
   // A non-digit in a high place adds nothing, so it is not an overflow.
@@ -90,10 +106,8 @@ TEST(BinToIntTest, ValuesAndOverflow) {
   EXPECT_EQ(BinToInt(std::string(15, '1')), 32767);
   EXPECT_EQ(BinToInt(std::string(200, '0') + "1"), 1);
   EXPECT_EQ(BinToInt("x" + std::string(15, '1')), 32767);
-  EXPECT_EQ(kindOf([] { (void)BinToInt("1" + std::string(15, '0')); }),
-            MathError::Kind::Overflow);
-  EXPECT_EQ(kindOf([] { (void)BinToInt("1" + std::string(300, '0')); }),
-            MathError::Kind::Overflow);
+  EXPECT_EQ(kindOf([] { (void)BinToInt("1" + std::string(15, '0')); }), MathError::Kind::Overflow);
+  EXPECT_EQ(kindOf([] { (void)BinToInt("1" + std::string(300, '0')); }), MathError::Kind::Overflow);
 }
 
 TEST(IntToBinTest, DigitsAndPadding) {

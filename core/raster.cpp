@@ -66,7 +66,8 @@ Status DrawPatternFast(std::string& hex, int16_t bytesPerRow, Surface& picture) 
   const char* digits = hex.data();
   for (uint64_t r = 0; r < rows; ++r) {
     uint8_t* out = raster.data() + r * stride;
-    for (uint64_t b = 0; b < rowBytes; ++b, digits += 2) out[b] = hexPairToByte(digits[0], digits[1]);
+    for (uint64_t b = 0; b < rowBytes; ++b, digits += 2)
+      out[b] = hexPairToByte(digits[0], digits[1]);
   }
 
   DibHeader header;

@@ -88,9 +88,9 @@ TEST(DrawPatternFastTest, DrawsRowsAtTheTopLeftAndLeavesTheRestAlone) {
   Surface s(26, 3, rgb(200, 0, 0));
   std::string hex = "FF0000FFFFFF";
   ASSERT_TRUE(DrawPatternFast(hex, 3, s).ok());
-  EXPECT_EQ(rows(s), (std::vector<std::string>{"111111110000000000000000..",
-                                               "111111111111111111111111..",
-                                               ".........................."}));
+  EXPECT_EQ(rows(s),
+            (std::vector<std::string>{"111111110000000000000000..", "111111111111111111111111..",
+                                      ".........................."}));
   EXPECT_EQ(hex, "FF0000FFFFFF");
   EXPECT_EQ(s.width(), 26);  // never resized
 }
@@ -154,8 +154,8 @@ TEST(DrawPatternFastTest, RefusesARasterAbove64MiB) {
   hex.append("00");
   const Status status = DrawPatternFast(hex, 1, untouched);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.message(), "picture too large: " + std::to_string(kMaxFastRasterBytes + 4) +
-                                  " bytes");
+  EXPECT_EQ(status.message(),
+            "picture too large: " + std::to_string(kMaxFastRasterBytes + 4) + " bytes");
   EXPECT_EQ(untouched.pixel(0, 0), int64_t{kPaleYellow});
 }
 
@@ -165,9 +165,14 @@ TEST(SurfaceToHexTest, ThresholdOnTheWholeColourValue) {
     bool black;
   };
   const Case cases[] = {
-      {rgb(128, 128, 128), false}, {rgb(127, 127, 127), true}, {rgb(255, 255, 0), true},
-      {rgb(0, 0, 255), false},     {kPaleYellow, false},       {rgb(255, 255, 126), true},
-      {rgb(0, 0, 128), false},     {kBlack, true},
+      {rgb(128, 128, 128), false},
+      {rgb(127, 127, 127), true},
+      {rgb(255, 255, 0), true},
+      {rgb(0, 0, 255), false},
+      {kPaleYellow, false},
+      {rgb(255, 255, 126), true},
+      {rgb(0, 0, 128), false},
+      {kBlack, true},
       {kWhite, false},
   };
   for (const Case& c : cases) {

@@ -30,24 +30,34 @@ class QtSettingsStore : public SettingsStore {
     if (!settings_.contains(key)) return std::nullopt;
     const QVariant value = settings_.value(key);
     // A hand-edited file can hold "a, b", which the format reads as a list.
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(", ").toStdString();
+    if (value.typeId() == QMetaType::QStringList)
+      return value.toStringList().join(", ").toStdString();
     if (!value.canConvert<QString>()) return std::nullopt;
     return value.toString().toStdString();
   }
 
   bool write(const std::string& name, const std::string& value) override {
-    if (!settings_.isWritable()) return false;
+    if (!settings_.isWritable()) {
+      lostWrite_ = true;
+      return false;
+    }
     settings_.setValue(QString::fromStdString(name), QString::fromStdString(value));
-    return sync();
+    settings_.sync();
+    if (settings_.status() == QSettings::NoError) return true;
+    lostWrite_ = true;
+    return false;
   }
 
+  // QSettings reports a failed write only once; a value that did not reach
+  // the file keeps this store from claiming that everything is durable.
   bool sync() override {
     settings_.sync();
-    return settings_.status() == QSettings::NoError;
+    return settings_.status() == QSettings::NoError && !lostWrite_;
   }
 
  private:
   QSettings settings_;
+  bool lostWrite_ = false;
 };
 
 }  // namespace

@@ -22,10 +22,21 @@ TEST(MemorySettingsStoreTest, ReadsWhatWasWrittenAndNothingElse) {
 
 TEST(CheckStateFromTextTest, AcceptsOnlyTheThreeStates) {
   const std::pair<std::optional<std::string>, std::optional<int>> cases[] = {
-      {"0", 0},           {"1", 1},           {"2", 2},           {" 2\t", 2},
-      {"01", 1},          {"3", std::nullopt}, {"-1", std::nullopt}, {"+1", std::nullopt},
-      {"1.0", std::nullopt}, {"1 1", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt},
-      {"x", std::nullopt}, {"99999999999999999999", std::nullopt}, {std::nullopt, std::nullopt},
+      {"0", 0},
+      {"1", 1},
+      {"2", 2},
+      {" 2\t", 2},
+      {"01", 1},
+      {"3", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {"1.0", std::nullopt},
+      {"1 1", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"x", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {std::nullopt, std::nullopt},
   };
   for (const auto& [text, state] : cases)
     EXPECT_EQ(checkStateFromText(text), state) << (text ? "\"" + *text + "\"" : "nothing");

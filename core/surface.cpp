@@ -142,8 +142,8 @@ void stretchBlt(Surface& dst, int x, int y, int width, int height, const Surface
 void setDIBitsToDevice(Surface& dst, int x, int y, int width, int height, int rows,
                        std::span<const uint8_t> bits, const DibHeader& header,
                        const DibColor (&colors)[2]) {
-  if (header.bitCount != 1 || header.compression != 0 || header.width <= 0 ||
-      header.height == 0 || rows <= 0)
+  if (header.bitCount != 1 || header.compression != 0 || header.width <= 0 || header.height == 0 ||
+      rows <= 0)
     return;
   const bool topDown = header.height < 0;
   const int64_t dibHeight = topDown ? -int64_t{header.height} : header.height;

@@ -92,20 +92,19 @@ TEST_P(BitBltTest, CopyBetweenSurfacesLeavesTheSourceAlone) {
   EXPECT_EQ(pixels(src), pixels(markedSurface(9, 7)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BitBltTest,
-    ::testing::Values(BlitCase{"ScrollUpOneRow", 0, 0, 9, 6, 0, 1},
-                      BlitCase{"ScrollDownOneRow", 0, 1, 9, 6, 0, 0},
-                      BlitCase{"RightWithinRows", 3, 0, 6, 7, 0, 0},
-                      BlitCase{"LeftWithinRows", 0, 0, 6, 7, 3, 0},
-                      BlitCase{"Diagonal", 2, 2, 5, 4, 1, 1},
-                      BlitCase{"DestinationOffTopLeft", -2, -3, 6, 6, 1, 1},
-                      BlitCase{"SourceOffTopLeft", 1, 1, 6, 6, -2, -1},
-                      BlitCase{"PastBothEdges", 5, 4, 50, 50, 6, 3},
-                      BlitCase{"NothingInside", 20, 0, 3, 3, 0, 0},
-                      BlitCase{"EmptyBlock", 0, 0, 0, 3, 1, 1},
-                      BlitCase{"NegativeSize", 2, 2, -3, -3, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BitBltTest,
+                         ::testing::Values(BlitCase{"ScrollUpOneRow", 0, 0, 9, 6, 0, 1},
+                                           BlitCase{"ScrollDownOneRow", 0, 1, 9, 6, 0, 0},
+                                           BlitCase{"RightWithinRows", 3, 0, 6, 7, 0, 0},
+                                           BlitCase{"LeftWithinRows", 0, 0, 6, 7, 3, 0},
+                                           BlitCase{"Diagonal", 2, 2, 5, 4, 1, 1},
+                                           BlitCase{"DestinationOffTopLeft", -2, -3, 6, 6, 1, 1},
+                                           BlitCase{"SourceOffTopLeft", 1, 1, 6, 6, -2, -1},
+                                           BlitCase{"PastBothEdges", 5, 4, 50, 50, 6, 3},
+                                           BlitCase{"NothingInside", 20, 0, 3, 3, 0, 0},
+                                           BlitCase{"EmptyBlock", 0, 0, 0, 3, 1, 1},
+                                           BlitCase{"NegativeSize", 2, 2, -3, -3, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StretchBltTest, EnlargesByWholePixelsExactly) {
   Surface src(2, 2);
@@ -129,6 +128,12 @@ TEST(StretchBltTest, ShrinksAndClipsAtEveryEdge) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x)
       EXPECT_EQ(dst.pixel(x, y), int64_t{marker(2 * (x + 1), 2 * (y + 1))}) << x << "," << y;
+
+  // A source rectangle reaching past src leaves those destination pixels alone.
+  const Surface small = markedSurface(2, 2);
+  Surface wide(4, 1, kBlack);
+  stretchBlt(wide, 0, 0, 4, 1, small, 1, 0, 2, 1);
+  EXPECT_EQ(pixels(wide), (std::vector<int64_t>{marker(1, 0), marker(1, 0), kBlack, kBlack}));
 
   Surface same = markedSurface(4, 4);
   stretchBlt(same, 0, 0, 4, 4, same, 0, 0, 2, 2);  // reads what it overwrites

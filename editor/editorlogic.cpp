@@ -111,7 +111,8 @@ core::Status copyFileAtomically(const std::string& from, const std::string& to) 
       return core::Status::Error(namingFile(to, s.message()));
     }
   }
-  if (core::Status s = out.commit(); !s.ok()) return core::Status::Error(namingFile(to, s.message()));
+  if (core::Status s = out.commit(); !s.ok())
+    return core::Status::Error(namingFile(to, s.message()));
   return core::Status::Ok();
 }
 
@@ -182,8 +183,7 @@ PreviewGeometry previewGeometry(int widthTwips, int heightTwips, bool zoom, doub
       g.outPicWidthTwips = static_cast<int>(std::lround(w * kOutPicHeight / h));
     }
     // A picture without height is not scaled at all.
-    const int percent =
-        heightTwips > 0 ? roundHalfEven(g.outPicHeightTwips / h * 100.0) : 100;
+    const int percent = heightTwips > 0 ? roundHalfEven(g.outPicHeightTwips / h * 100.0) : 100;
     g.caption = QStringLiteral("preview [%1%]").arg(percent);
   } else {
     g.outPicWidthTwips = widthTwips;
@@ -216,8 +216,8 @@ std::string replacementHex(const QImage& picture, int16_t bytesPerRow, int rows,
   } else if (picSave.width() != width || picSave.height() != rows) {
     // The box takes the element's size; what it showed stays at the top-left.
     core::Surface previous(width, rows, background);
-    core::bitBlt(previous, 0, 0, std::min(width, picSave.width()),
-                 std::min(rows, picSave.height()), picSave, 0, 0);
+    core::bitBlt(previous, 0, 0, std::min(width, picSave.width()), std::min(rows, picSave.height()),
+                 picSave, 0, 0);
     picSave = std::move(previous);
   }
   return core::surfaceToHex(picSave, width, rows);
@@ -288,13 +288,9 @@ SaveOutcome saveFlash(const std::string& source, const std::string& target,
     const core::DetectEntry& entry = table.row(row);
     const std::string_view found = entry.strGefunden;
     core::PatchPiece piece;
-    try {
-      piece.offset = static_cast<uint32_t>(core::HexToLong(found.size() > 2 ? found.substr(2) : ""));
-    } catch (const core::MathError& e) {
-      outcome.kind = SaveOutcome::Failed;
-      outcome.message = e.what();
-      return outcome;
-    }
+    // An offset beyond 32 bits throws MathError out of the save: the caller
+    // reports it as an error of SaveFile, the status line as far as it got.
+    piece.offset = static_cast<uint32_t>(core::HexToLong(found.size() > 2 ? found.substr(2) : ""));
     piece.bytes = bytesOfWrittenHex(entry.strErkennung);
     pieces.push_back(std::move(piece));
     status.addStatus("ok", false);
@@ -309,8 +305,7 @@ SaveOutcome saveFlash(const std::string& source, const std::string& target,
   status.addStatus(target + " saved.", true);
 
   const std::string companion = companionDetectFileName(target);
-  if (core::Status s =
-          core::saveErkennfile(companion, table, tree, core::DetectVariant::Editor);
+  if (core::Status s = core::saveErkennfile(companion, table, tree, core::DetectVariant::Editor);
       !s.ok()) {
     // The pictures are in place; only their detect file is missing, so the
     // user is told and the changes still count as unsaved.
@@ -346,8 +341,8 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
       const int row = core::rowOfNode(tree, n, core::DetectVariant::Editor);
       if (row >= 1 && row <= core::kMaxRows) {
         core::DetectEntry& entry = table.row(row);
-        DrawResult drawn = drawElementPicture(entry.strErkennung, entry.intZeilenumbruch, fast,
-                                              picSave);
+        DrawResult drawn =
+            drawElementPicture(entry.strErkennung, entry.intZeilenumbruch, fast, picSave);
         if (!drawn.status.ok()) return core::Status::Error(path + ": " + drawn.status.message());
         // An element without bytes draws nothing; writing the box anyway
         // would export the previous element's picture under its number.

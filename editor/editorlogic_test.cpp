@@ -177,6 +177,8 @@ struct GeometryCase {
   int horizontalMax, verticalMax;
 };
 
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
+
 class PreviewGeometryTest : public ::testing::TestWithParam<GeometryCase> {};
 
 TEST_P(PreviewGeometryTest, SizesCaptionAndScrollBars) {
@@ -204,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                      -1},
         // Nearly square and large: only W against H decides, so it comes out too wide.
         GeometryCase{"LargeSquare", 3300, 3300, true, 15, 3255, 3255, "preview [99%]", -1, -1},
-        GeometryCase{"ExactlyTestPictureSize", 1815, 3015, false, 15, 1815, 3015,
-                     "preview [100%]", -1, -1},
+        GeometryCase{"ExactlyTestPictureSize", 1815, 3015, false, 15, 1815, 3015, "preview [100%]",
+                     -1, -1},
         // At 120 dpi (12 twips per pixel) the excess is counted in that screen's pixels.
         GeometryCase{"OtherScreen", 2115, 3615, false, 12, 2115, 3615, "preview [100%]", 25, 50},
         GeometryCase{"ZeroHeightWide", 2400, 0, true, 15, 2055, 0, "preview [100%]", -1, -1}),
@@ -287,6 +289,11 @@ TEST(DrawElement, UnusableSizesAreErrorsNotCrashes) {
   std::string hex = "FFFF";
   EXPECT_FALSE(editor::drawElementPicture(hex, 0, false, box).status.ok());
   EXPECT_FALSE(editor::drawElementPicture(hex, -2, true, box).status.ok());
+  // Line by line drawing addresses rows with 16 bits; fast drawing has no such bound.
+  std::string tall(2u * 40000u, 'F');
+  EXPECT_FALSE(editor::drawElementPicture(tall, 1, false, box).status.ok());
+  EXPECT_TRUE(editor::drawElementPicture(tall, 1, true, box).drawn);
+  EXPECT_EQ(box.height(), 40000);
   // 262136 pixels wide and 65 rows high is more than any picture we decode.
   std::string huge(2u * 32767u * 65u, 'F');
   for (bool fast : {false, true}) {
@@ -308,9 +315,8 @@ TEST(ReplacementHex, SmallerPictureLeavesTheRestInTheBackground) {
   EXPECT_EQ(box.width(), 16);
   EXPECT_EQ(box.height(), 4);
   // A dark background reads as black where the picture does not reach.
-  EXPECT_EQ(
-      editor::replacementHex(solidImage(8, 2, qRgb(255, 255, 255)), 2, 4, box, core::kBlack),
-      "00FF00FFFFFFFFFF");
+  EXPECT_EQ(editor::replacementHex(solidImage(8, 2, qRgb(255, 255, 255)), 2, 4, box, core::kBlack),
+            "00FF00FFFFFFFFFF");
 }
 
 TEST(ReplacementHex, LargerPictureIsCutToTheElement) {
@@ -444,7 +450,8 @@ TEST_F(SaveFlashTest, CopyWithPicturesAndCompanion) {
   EXPECT_EQ(editor::savedMessage(target, out.companionPath).toStdString(),
             "Changes in " + target +
                 " saved. Don't forget to run Grevlin's CRC Calculator.\r\n"
-                "detect File for this File is " + target + "_1.txt");
+                "detect File for this File is " +
+                target + "_1.txt");
 
   // Saving again writes a further companion; the first stays.
   d.table.row(2).strErkennung = core::InvertHex(d.table.row(2).strErkennung);
@@ -452,8 +459,8 @@ TEST_F(SaveFlashTest, CopyWithPicturesAndCompanion) {
   ASSERT_EQ(again.kind, editor::SaveOutcome::Saved) << again.message;
   EXPECT_EQ(again.companionPath, target + "_2.txt");
   EXPECT_EQ(readFile(target), expectedImage());
-  EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "new.bin", "new.bin_1.txt",
-                                                  "new.bin_2.txt"}));
+  EXPECT_EQ(dir.entries(),
+            (std::set<std::string>{"flash.bin", "new.bin", "new.bin_1.txt", "new.bin_2.txt"}));
 }
 
 TEST_F(SaveFlashTest, OntoTheFlashItself) {
@@ -526,16 +533,31 @@ TEST_F(SaveFlashFailureTest, FullflashGone) {
 }
 
 TEST_F(SaveFlashFailureTest, ReadOnlyFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const std::string target = dir.file("old.bin");
   const std::string oldBytes = noiseBytes(5000, 8);
   writeFile(target, oldBytes);
-  fs::permissions(dir.folder(), fs::perms::owner_read | fs::perms::owner_exec);
-  RecordingStatus status;
-  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  fs::permissions(dir.folder(), fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+  // Root writes into read-only folders: the save then runs as nobody.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    RecordingStatus status;
+    const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+    const bool reported = out.kind == editor::SaveOutcome::Failed &&
+                          out.message.find("Permission denied") != std::string::npos &&
+                          out.message.find(target) != std::string::npos &&
+                          out.companionPath.empty() && status.line == "Error saving " + target;
+    ::_exit(reported ? 0 : 1);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
   fs::permissions(dir.folder(), fs::perms::owner_all);
-  expectUntouched(out, status, target, oldBytes, {"flash.bin", "old.bin"}, "Permission denied");
-  EXPECT_NE(out.message.find(target), std::string::npos) << out.message;
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+  EXPECT_EQ(readFile(target), oldBytes);
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "old.bin"}));
 }
 
 TEST_F(SaveFlashFailureTest, WriteFailingPartWay) {
@@ -572,9 +594,12 @@ TEST_F(SaveFlashFailureTest, OffsetBeyond32Bits) {
   d.table.row(3).strGefunden = "0x80000000";
   EXPECT_THROW(editor::writtenElements(d.table, d.tree), core::MathError);
   RecordingStatus status;
-  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
-  EXPECT_EQ(out.kind, editor::SaveOutcome::Failed);
-  EXPECT_EQ(out.message, "Overflow");
+  try {
+    editor::saveFlash(flashPath, target, d.table, d.tree, status);
+    ADD_FAILURE() << "an offset beyond 32 bits was saved";
+  } catch (const core::MathError& e) {
+    EXPECT_EQ(e.kind(), core::MathError::Kind::Overflow);
+  }
   // The status line stays as far as the save got.
   EXPECT_EQ(status.line, "saving at zero...");
   EXPECT_EQ(readFile(target), oldBytes);
@@ -628,7 +653,6 @@ TEST_P(BatchTest, SaveAllThenLoadAllGivesTheSameHex) {
   const core::Status saved =
       editor::saveAll(out, detectPath, d.table, d.tree, GetParam(), box, status);
   ASSERT_TRUE(saved.ok()) << saved.message();
-  EXPECT_EQ(TempDir::entries, TempDir::entries);  // (keeps the folder listing below readable)
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"2.bmp", "3.bmp", "6.bmp", "erkennfile.txt"}));
@@ -636,8 +660,8 @@ TEST_P(BatchTest, SaveAllThenLoadAllGivesTheSameHex) {
   EXPECT_EQ(status.progressMax, 7);
   EXPECT_TRUE(status.progressHidden);
   std::vector<std::string> expectedLines;
-  for (int n = 1; n <= 6; ++n) expectedLines.push_back("saving " + out + std::to_string(n) +
-                                                       ".bmp...ok");
+  for (int n = 1; n <= 6; ++n)
+    expectedLines.push_back("saving " + out + std::to_string(n) + ".bmp...ok");
   EXPECT_EQ(status.lines(), expectedLines);
   const core::LoadedPicture six = core::loadPicture(QString::fromStdString(out + "6.bmp"));
   EXPECT_EQ(six.image.width(), 104);
@@ -659,11 +683,10 @@ TEST_P(BatchTest, SaveAllThenLoadAllGivesTheSameHex) {
   }
   std::string inverted = d.table.row(4).strErkennung;
   EXPECT_EQ(fresh.table.row(4).strErkennung, core::InvertHex(inverted));
-  EXPECT_EQ(loading.lines(),
-            (std::vector<std::string>{"loading " + out + "2.bmp...ok",
-                                      "loading " + out + "3.bmp...ok",
-                                      "loading " + out + "4.bmp...error, file not found.",
-                                      "loading " + out + "6.bmp...ok"}));
+  EXPECT_EQ(loading.lines(), (std::vector<std::string>{
+                                 "loading " + out + "2.bmp...ok", "loading " + out + "3.bmp...ok",
+                                 "loading " + out + "4.bmp...error, file not found.",
+                                 "loading " + out + "6.bmp...ok"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingMethods, BatchTest, ::testing::Bool(),
@@ -752,8 +775,8 @@ TEST(Batch, EmptyTreeDoesNothing) {
   EXPECT_TRUE(
       editor::saveAll(dir.folder(), dir.file("x.txt"), empty.table, empty.tree, true, box, status)
           .ok());
-  const editor::LoadAllResult loaded = editor::loadAll(dir.folder(), empty.table, empty.tree, box,
-                                                       status);
+  const editor::LoadAllResult loaded =
+      editor::loadAll(dir.folder(), empty.table, empty.tree, box, status);
   EXPECT_TRUE(loaded.status.ok());
   EXPECT_EQ(loaded.loaded, 0);
   EXPECT_TRUE(status.calls.empty());
@@ -786,7 +809,7 @@ TEST(CommandLine, ExportEditImportChangesExactlyThatPicture) {
   TempDir dir;
   std::string flash = noiseBytes(20000, 21);
   const std::string a = noiseHex(2 * 6, 22);  // 16 x 6 at 0x123
-  const std::string b = noiseHex(1 * 4, 23);  // 8 x 4 at 0x1388, across a 5000-byte chunk end
+  const std::string b = noiseHex(1 * 4, 23);  // 8 x 4 at 0x1386, across a 5000-byte chunk end
   flash.replace(0x123, 12, core::hexToBytes(a));
   flash.replace(0x1386, 4, core::hexToBytes(b));
   const std::string flashPath = dir.file("flash.bin");
@@ -825,10 +848,10 @@ TEST(CommandLine, ExportEditImportChangesExactlyThatPicture) {
   testing::internal::CaptureStdout();
   ASSERT_EQ(runWith(cli::runImport, {"import", flashPath, detectPath, folder, outPath}), 0);
   const std::vector<std::string> imported = splitLines(testing::internal::GetCapturedStdout());
-  for (const std::string& line :
-       {"loading " + folder + "/2.bmp...ok", "loading " + folder + "/3.bmp...ok",
-        "loading " + folder + "/4.bmp...error, file not found.", "saving a...ok",
-        "saving b...ok", outPath + " saved."}) {
+  for (const std::string& line : std::vector<std::string>{
+           "loading " + folder + "/2.bmp...ok", "loading " + folder + "/3.bmp...ok",
+           "loading " + folder + "/4.bmp...error, file not found.", "saving a...ok",
+           "saving b...ok", outPath + " saved."}) {
     EXPECT_NE(std::find(imported.begin(), imported.end(), line), imported.end()) << line;
   }
 
@@ -864,13 +887,18 @@ TEST(CommandLine, UsageAndFailures) {
   // The save goes into a folder that does not exist: exit 1, nothing written.
   const std::string outPath = dir.file("missing") + "/out.bin";
   EXPECT_EQ(runWith(cli::runImport, {"import", flashPath, detectPath, dir.folder(), outPath}), 1);
-  EXPECT_EQ(runWith(cli::runExport, {"export", dir.file("gone.bin"), detectPath, dir.folder()}),
+  EXPECT_EQ(runWith(cli::runExport, {"export", dir.file("gone.bin"), detectPath, dir.folder()}), 1);
+  EXPECT_EQ(runWith(cli::runImport,
+                    {"import", flashPath, detectPath, dir.file("nopics"), dir.file("never.bin")}),
             1);
   const std::string errors = testing::internal::GetCapturedStderr();
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(errors.find("SaveFile: "), std::string::npos) << errors;
   EXPECT_NE(errors.find(outPath), std::string::npos) << errors;
   EXPECT_NE(errors.find("gone.bin"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("LoadAll: " + dir.file("nopics") + "/: No such file or directory"),
+            std::string::npos)
+      << errors;
   EXPECT_NE(printed.find("Error saving " + outPath), std::string::npos) << printed;
   EXPECT_FALSE(fs::exists(dir.file("missing")));
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "detect.txt"}));

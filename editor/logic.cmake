@@ -1,16 +1,16 @@
 # The editor's logic: everything the window and the command line share, free of
 # widgets, so that it links against the Qt-backed core only.
-add_library(sorvane_editor_logic STATIC ${CMAKE_CURRENT_SOURCE_DIR}/editorlogic.cpp)
-target_include_directories(sorvane_editor_logic PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+add_library(sorvane_editor_logic STATIC ${CMAKE_CURRENT_LIST_DIR}/editorlogic.cpp)
+target_include_directories(sorvane_editor_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sorvane_editor_logic PUBLIC sorvane_core_qt)
 set_target_properties(sorvane_editor_logic PROPERTIES AUTOMOC OFF)
 
 # The tests run the command line's batch jobs too, so they build its source.
 add_executable(editor_logic_tests
-  ${CMAKE_CURRENT_SOURCE_DIR}/editorlogic_test.cpp
-  ${PROJECT_SOURCE_DIR}/cli/export_import.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editorlogic_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
 )
-target_include_directories(editor_logic_tests PRIVATE ${PROJECT_SOURCE_DIR}/cli)
+target_include_directories(editor_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../cli)
 target_link_libraries(editor_logic_tests PRIVATE sorvane_editor_logic GTest::gtest
                       GTest::gtest_main)
 gtest_discover_tests(editor_logic_tests DISCOVERY_TIMEOUT 60

@@ -101,8 +101,19 @@ std::string toLocalPath(const QString& path) { return QFile::encodeName(path).to
 
 }  // namespace
 
+// A text set by the program is kept beside the box as it was given, so that
+// it reads back exactly, lone CR or LF characters included (the box shows
+// each as a line break). Once the user edits the box, its lines count as
+// joined by CR LF.
+namespace {
+constexpr char kModelText[] = "quendalModelText";
+constexpr char kModelShown[] = "quendalModelShown";
+}  // namespace
+
 QString boxText(const QPlainTextEdit* box) {
   QString text = box->toPlainText();
+  const QVariant shown = box->property(kModelShown);
+  if (shown.isValid() && shown.toString() == text) return box->property(kModelText).toString();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   return text;
 }
@@ -110,7 +121,13 @@ QString boxText(const QPlainTextEdit* box) {
 void setBoxText(QPlainTextEdit* box, const QString& text) {
   QString plain = text;
   plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  // Set before the text: the box's Change handler reads it back at once.
+  box->setProperty(kModelText, text);
+  box->setProperty(kModelShown, plain);
   box->setPlainText(plain);
+  // What the box made of it, for the comparison in boxText.
+  box->setProperty(kModelShown, box->toPlainText());
 }
 
 MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidget* parent)

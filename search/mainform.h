@@ -61,14 +61,6 @@ inline constexpr char kVersionSeparator[] = "  -  Version: ";
 inline constexpr char kNoFileInitial[] = "No file opened       ";
 inline constexpr char kNoFileOpened[] = "No file opened      ";
 
-// Shown instead of a Start when an input of the visual search is refused.
-inline constexpr char kRowWidthRefused[] =
-    "The row width must be a whole number of bytes from 1 to 32767.";
-inline constexpr char kOffsetRefused[] =
-    "The offset must be a hexadecimal number from 0 to 7FFFFFFE.";
-inline constexpr char kPauseTimeRefused[] =
-    "The pause time must be a whole number of tenths of a second from 0 to 32767.";
-
 // The flags of the visual search (all false at program start).
 struct VisualSearchFlags {
   bool boolRunning = false;

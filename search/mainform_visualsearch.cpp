@@ -71,12 +71,12 @@ void MainForm::VisualSearch() {
 
   const Parsed<int16_t> rowWidth = parseRowWidth(txtZeilenumbruch->text());
   if (!rowWidth.ok()) {
-    showMessage(QString::fromUtf8(kRowWidthRefused));
+    showMessage(QString::fromStdString(rowWidth.error));
     return;
   }
   const Parsed<int32_t> startOffset = parseOffset(txtOffset->text());
   if (!startOffset.ok()) {
-    showMessage(QString::fromUtf8(kOffsetRefused));
+    showMessage(QString::fromStdString(startOffset.error));
     return;
   }
   // The pause time matters only while chkPause is checked; it may be changed
@@ -85,7 +85,7 @@ void MainForm::VisualSearch() {
   if (chkPause->checkState() == Qt::Checked) {
     const Parsed<int16_t> pause = parsePauseTenths(txtPausetime->text());
     if (!pause.ok()) {
-      showMessage(QString::fromUtf8(kPauseTimeRefused));
+      showMessage(QString::fromStdString(pause.error));
       return;
     }
     pauseTenths = pause.value;

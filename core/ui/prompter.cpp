@@ -63,15 +63,24 @@ std::optional<QString> QtPrompter::askFile(const FileRequest& request) {
   return path;
 }
 
-Answer QtPrompter::message(const QString& text, const QString& title, Icon icon,
-                           Buttons buttons) {
+Answer QtPrompter::message(const QString& text, const QString& title, Icon icon, Buttons buttons) {
   QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
   switch (icon) {
-    case Icon::None: qtIcon = QMessageBox::NoIcon; break;
-    case Icon::Critical: qtIcon = QMessageBox::Critical; break;
-    case Icon::Question: qtIcon = QMessageBox::Question; break;
-    case Icon::Exclamation: qtIcon = QMessageBox::Warning; break;
-    case Icon::Information: qtIcon = QMessageBox::Information; break;
+    case Icon::None:
+      qtIcon = QMessageBox::NoIcon;
+      break;
+    case Icon::Critical:
+      qtIcon = QMessageBox::Critical;
+      break;
+    case Icon::Question:
+      qtIcon = QMessageBox::Question;
+      break;
+    case Icon::Exclamation:
+      qtIcon = QMessageBox::Warning;
+      break;
+    case Icon::Information:
+      qtIcon = QMessageBox::Information;
+      break;
   }
   const bool yesNo = buttons == Buttons::YesNo;
   QMessageBox box(qtIcon, title.isEmpty() ? programTitle_ : title, text,

@@ -1,0 +1,142 @@
+// The "search" button of the text search: 231 shifted candidates over a
+// 6 MiB fullflash. Measured three ways: the one-pass search of shared byte
+// differences that the program uses, core::MultiPatternSearcher over the
+// candidates' bytes, and the old way (2000-byte blocks with a carry, one
+// pass per candidate) as the reference. After the benchmarks the program
+// prints how much faster the one-pass search is than the reference.
+// Also: a screenful of the visual search's strip (572 rows of 7 bytes).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "flashimage.h"
+#include "mathconv.h"
+#include "patternsearch.h"
+#include "searchlogic.h"
+
+namespace {
+
+constexpr size_t kImageSize = 6u << 20;
+
+const bench::FlashImage& image() {
+  static const bench::FlashImage flash = [] {
+    bench::FlashImage f = bench::makeFlashImage(kImageSize, 40, 11);
+    // One shifted copy of the text near the end, so that one candidate is
+    // found late and the rest are searched through the whole image.
+    const std::vector<quendal::Candidate> c = quendal::makeCandidates(QStringLiteral("Siemens"));
+    const std::string bytes = core::hexToBytes(c[97 + 20].hex);
+    std::copy(bytes.begin(), bytes.end(), f.bytes.end() - 5000);
+    return f;
+  }();
+  return flash;
+}
+
+std::span<const uint8_t> imageBytes() { return {image().bytes.data(), image().bytes.size()}; }
+
+const std::vector<quendal::Candidate>& candidates() {
+  static const std::vector<quendal::Candidate> c =
+      quendal::makeCandidates(QStringLiteral("Siemens"));
+  return c;
+}
+
+std::vector<std::string> searchReference() {
+  std::vector<std::string> results;
+  results.reserve(candidates().size());
+  for (const quendal::Candidate& c : candidates()) {
+    results.push_back(quendal::searchCandidate(c, imageBytes()));
+  }
+  return results;
+}
+
+std::vector<std::string> searchMultiPattern() {
+  std::vector<std::string> patterns;
+  std::vector<size_t> index;
+  for (size_t i = 0; i < candidates().size(); ++i) {
+    if (!candidates()[i].codesInRange) continue;
+    patterns.push_back(core::hexToBytes(candidates()[i].hex));
+    index.push_back(i);
+  }
+  core::MultiPatternSearcher searcher(patterns);
+  searcher.scan(imageBytes(), 0, imageBytes().size());
+  std::vector<std::string> results(candidates().size(), std::string(quendal::kResultNotFound));
+  for (size_t k = 0; k < index.size(); ++k) {
+    const int64_t at = searcher.offsetOf(k);
+    if (at >= 0) results[index[k]] = quendal::foundText(static_cast<uint64_t>(at));
+  }
+  return results;
+}
+
+void BM_TextSearchOnePass(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quendal::searchCandidates(candidates(), imageBytes()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kImageSize);
+}
+BENCHMARK(BM_TextSearchOnePass)->Unit(benchmark::kMillisecond);
+
+void BM_TextSearchMultiPattern(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(searchMultiPattern());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kImageSize);
+}
+BENCHMARK(BM_TextSearchMultiPattern)->Unit(benchmark::kMillisecond);
+
+void BM_TextSearchBlocksReference(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(searchReference());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kImageSize);
+}
+BENCHMARK(BM_TextSearchBlocksReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StripScreenful(benchmark::State& state) {
+  static const std::string path = bench::writeTempImage(image(), "bench_textsearch.bin");
+  quendal::FlashRowReader reader;
+  if (!reader.open(path).ok()) {
+    state.SkipWithError("cannot open the image");
+    return;
+  }
+  int64_t offset = 0;
+  for (auto _ : state) {
+    quendal::StripResult strip = quendal::renderStrip(reader, offset, 7, quendal::kStripHeight);
+    benchmark::DoNotOptimize(strip.image.constBits());
+    offset = (offset + 7 * quendal::kStripHeight) % static_cast<int64_t>(kImageSize);
+  }
+}
+BENCHMARK(BM_StripScreenful)->Unit(benchmark::kMicrosecond);
+
+template <typename F>
+double bestMillis(F&& run, int times) {
+  double best = 1e300;
+  for (int i = 0; i < times; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(run());
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  const std::vector<std::string> fast = quendal::searchCandidates(candidates(), imageBytes());
+  const bool same = fast == searchReference() && fast == searchMultiPattern();
+  const double onePass = bestMillis([] { return quendal::searchCandidates(candidates(), imageBytes()); }, 10);
+  const double multi = bestMillis(searchMultiPattern, 5);
+  const double reference = bestMillis(searchReference, 2);
+  std::printf(
+      "\n231 candidates over %zu bytes: one pass %.2f ms, MultiPatternSearcher %.2f ms, "
+      "2000-byte blocks %.1f ms\nreference / one pass = %.0fx, reference / MultiPatternSearcher "
+      "= %.0fx; results %s\n",
+      kImageSize, onePass, multi, reference, reference / onePass, reference / multi,
+      same ? "identical" : "DIFFER");
+  return same ? 0 : 1;
+}

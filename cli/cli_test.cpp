@@ -1,0 +1,296 @@
+// Runs the built sorvane-cli on detect files and fullflashes made here.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "subprocess.h"
+
+namespace {
+
+using testutil::ProcessResult;
+using testutil::ScratchDir;
+
+class CliTest : public ::testing::Test {
+ protected:
+  ProcessResult cli(const std::vector<std::string>& args, const std::string& stdoutPath = "") {
+    return testutil::run(SORVANE_CLI, args, scratch_, stdoutPath);
+  }
+  std::string makeFile(const std::string& name, const std::string& bytes) {
+    const std::string path = scratch_.file(name);
+    testutil::writeWhole(path, bytes);
+    return path;
+  }
+  ScratchDir scratch_;
+};
+
+// One quoted field per line, CR LF after each, as the programs write them.
+std::string quoted(const std::vector<std::string>& fields) {
+  std::string out;
+  for (const std::string& f : fields) out += "\"" + f + "\"\r\n";
+  return out;
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string expectedInStderr;
+};
+
+TEST_F(CliTest, BadUsageExitsTwoWithAMessage) {
+  const std::string detect = makeFile("d.txt", quoted({"[G]"}));
+  const std::vector<UsageCase> cases = {
+      {{}, "Usage: sorvane-cli COMMAND"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"list"}, "expects one DETECTFILE"},
+      {{"list", detect, detect}, "expects one DETECTFILE"},
+      {{"list", "--bogus", detect}, "unknown option '--bogus'"},
+      {{"scan", detect}, "expects FULLFLASH and DETECTFILE"},
+      {{"scan", "--invers", detect, detect}, "--invers needs --single"},
+      {{"scan", "--single", "-x", detect, detect}, "unknown option '-x'"},
+  };
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult r = cli(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(c.expectedInStderr), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(CliTest, HelpGoesToStandardOutput) {
+  ProcessResult r = cli({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("sorvane-cli list [--search-program] DETECTFILE"), std::string::npos);
+  EXPECT_NE(r.out.find("sorvane-cli scan [--single [--invers]] FULLFLASH DETECTFILE"),
+            std::string::npos);
+  EXPECT_EQ(r.err, "");
+
+  r = cli({"scan", "x", "--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("Usage: sorvane-cli scan [--single [--invers]] FULLFLASH DETECTFILE\n", 0),
+            0u)
+      << r.out;
+
+  // After "--" it is a file name, not a request for help.
+  r = cli({"list", "--", "--help"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("'--help': No such file or directory"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, ListPrintsEveryRecordInBothVariants) {
+  // Quoted and unquoted forms, a blank-padded width, an odd digit and an
+  // incomplete last row (trimmed by the editor only), blanks inside brackets.
+  const std::string detect =
+      makeFile("d.txt", quoted({"[Logos]", "{Start}", "0102030405", "2"}) +
+                            "[ Icons ]\r\n{Battery}\r\nA0B0C0\r\n 3 \r\n; comment\r\n" +
+                            quoted({"{Neg}", "", "-7", "{Odd}", "ABC", "1"}));
+  const ProcessResult editor = cli({"list", detect});
+  EXPECT_EQ(editor.exitCode, 0) << editor.err;
+  EXPECT_EQ(editor.err, "");
+  EXPECT_EQ(editor.out,
+            "G\t1\tLogos\n"
+            "E\t2\tStart\t2\t01020304\n"
+            "G\t3\t Icons \n"
+            "E\t4\tBattery\t3\tA0B0C0\n"
+            "E\t5\tNeg\t-7\t\n"
+            "E\t6\tOdd\t1\tAB\n");
+
+  const ProcessResult search = cli({"list", "--search-program", detect});
+  EXPECT_EQ(search.exitCode, 0) << search.err;
+  EXPECT_EQ(search.out,
+            "G\t1\tLogos\n"
+            "E\t2\tStart\t2\t0102030405\n"
+            "G\t3\t Icons \n"
+            "E\t4\tBattery\t3\tA0B0C0\n"
+            "E\t5\tNeg\t-7\t\n"
+            "E\t6\tOdd\t1\tABC\n");
+}
+
+struct ReadErrorCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> options;
+  std::string expectedOut;  // the records before the error
+};
+
+TEST_F(CliTest, ListReadErrorPrintsRecordsBeforeItThenTheMessage) {
+  const std::string good = quoted({"[G]", "{A}", "00FF", "1"});
+  const std::vector<ReadErrorCase> cases = {
+      {"empty file", "", {}, ""},
+      {"element first", quoted({"{A}", "00", "1"}), {}, ""},
+      {"width not a number",
+       good + quoted({"{B}", "FFFF", "abc"}),
+       {},
+       "G\t1\tG\nE\t2\tA\t1\t00FF\n"},
+      {"width out of range",
+       good + quoted({"{B}", "FFFF", "40000"}),
+       {},
+       "G\t1\tG\nE\t2\tA\t1\t00FF\n"},
+      {"ends after label", good + quoted({"{B}"}), {}, "G\t1\tG\nE\t2\tA\t1\t00FF\n"},
+      {"width 0 in the editor",
+       good + quoted({"{B}", "FF", "0"}),
+       {},
+       "G\t1\tG\nE\t2\tA\t1\t00FF\n"},
+  };
+  for (const ReadErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = makeFile("bad.txt", c.bytes);
+    std::vector<std::string> args = {"list"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(path);
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, c.expectedOut);
+    EXPECT_EQ(r.err.rfind("Error in File (Erkenndatei): ", 0), 0u) << r.err;
+    EXPECT_GT(r.err.size(), std::string("Error in File (Erkenndatei): \n").size()) << r.err;
+  }
+  // The search program's reader has no trouble with width 0.
+  const std::string path = makeFile("zero.txt", good + quoted({"{B}", "FF", "0"}));
+  const ProcessResult r = cli({"list", "--search-program", path});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "G\t1\tG\nE\t2\tA\t1\t00FF\nE\t3\tB\t0\tFF\n");
+}
+
+TEST_F(CliTest, UnreadableDetectFileFailsWithTheReason) {
+  ProcessResult r = cli({"list", scratch_.file("missing.txt")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("missing.txt': No such file or directory"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  r = cli({"list", scratch_.path().string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
+
+  if (::geteuid() != 0) {  // root reads everything
+    const std::string locked = makeFile("locked.txt", quoted({"[G]"}));
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    r = cli({"list", locked});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const std::string detect = makeFile("d.txt", quoted({"[G]", "{A}", "00FF", "1"}));
+  const ProcessResult r = cli({"list", detect}, "/dev/full");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+}
+
+// A fullflash whose filler bytes are all in 0x20..0xDF, so that patterns made
+// of other bytes occur only where the test puts them.
+class ScanTest : public CliTest {
+ protected:
+  void SetUp() override {
+    std::vector<uint8_t> flash(12000);
+    uint32_t x = 12345;
+    for (uint8_t& b : flash) {
+      x = x * 1103515245u + 12345u;
+      b = static_cast<uint8_t>(0x20 + (x >> 16) % 0xC0);
+    }
+    auto put = [&](size_t at, std::vector<uint8_t> bytes) {
+      std::copy(bytes.begin(), bytes.end(), flash.begin() + static_cast<long>(at));
+    };
+    put(0, {0xE0, 0xE1, 0xE2, 0xE3});
+    put(4998, {0xE4, 0xE5, 0xE6});  // across the first 5,000-byte border
+    put(7000, {0xE8, 0xE9, 0xEA, 0xEB});
+    put(9000, {0xE8, 0xE9, 0xEA, 0xEB});  // a second occurrence
+    put(10000, {0xFC, 0xFD, 0xFE});       // 03 02 01, inverted
+    put(11999, {0xF0});                   // the very last byte
+    flashBytes_.assign(flash.begin(), flash.end());
+    flash_ = makeFile("flash.bin", flashBytes_);
+
+    // 7,000 bytes from offset 2,500: longer than a chunk, across two borders.
+    std::string longHex;
+    for (size_t i = 2500; i < 9500; ++i) {
+      static const char* kDigits = "0123456789ABCDEF";
+      longHex += kDigits[flash[i] >> 4];
+      longHex += kDigits[flash[i] & 15];
+    }
+    detect_ =
+        makeFile("detect.txt",
+                 quoted({"[Group A]", "{first}", "E0E1E2E3", "4",     "{border}",  "E4E5E6",
+                         "3",         "{twice}", "E8E9EAEB", "2",     "[Group B]", "{last}",
+                         "F0",        "1",       "{absent}", "F1F1",  "2",         "{inverted}",
+                         "030201",    "3",       "{odd}",    "E4E5E", "1",         "{empty}",
+                         "",          "1",       "{long}",   longHex, "100"}));
+  }
+
+  static std::string expected(const std::string& inverted, const std::string& status) {
+    return "2\tfirst\t0x0\n"
+           "3\tborder\t0x1386\n"
+           "4\ttwice\t0x1B58\n"
+           "6\tlast\t0x2EDF\n"
+           "7\tabsent\tno\n"
+           "8\tinverted\t" +
+           inverted +
+           "\n"
+           "9\todd\t0x1386\n"
+           "10\tempty\tno\n"
+           "11\tlong\t0x9C4\n" +
+           status + "\n";
+  }
+
+  std::string flashBytes_;
+  std::string flash_;
+  std::string detect_;
+};
+
+TEST_F(ScanTest, BothSearchesReportFirstOccurrencesAndTheStatusLine) {
+  const std::string want = expected("no", "searching elements...ok (6/9)");
+  const ProcessResult multi = cli({"scan", flash_, detect_});
+  EXPECT_EQ(multi.exitCode, 0) << multi.err;
+  EXPECT_EQ(multi.out, want);
+  EXPECT_EQ(multi.err, "");
+
+  const ProcessResult single = cli({"scan", "--single", flash_, detect_});
+  EXPECT_EQ(single.exitCode, 0) << single.err;
+  EXPECT_EQ(single.out, want);
+
+  // The search only reads: the fullflash keeps its bytes.
+  EXPECT_EQ(testutil::readWhole(flash_), flashBytes_);
+}
+
+TEST_F(ScanTest, InversOptionFindsThePictureStoredInverted) {
+  const ProcessResult r = cli({"scan", "--invers", "--single", flash_, detect_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, expected("0x2710", "searching elements...ok (7/9)"));
+}
+
+TEST_F(ScanTest, FailuresExitOneAndSearchNothing) {
+  ProcessResult r = cli({"scan", scratch_.file("nope.bin"), detect_});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("nope.bin': No such file or directory"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  r = cli({"scan", flash_, scratch_.file("nope.txt")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("nope.txt': No such file or directory"), std::string::npos) << r.err;
+
+  const std::string bad = makeFile("bad.txt", quoted({"[G]", "{A}", "E0", "x"}));
+  r = cli({"scan", "--single", flash_, bad});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.rfind("Error in File (Erkenndatei): ", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ScanTest, WithoutRecordsOnlyTheStatusIsPrinted) {
+  // Only a comment: the file reads without error but gives no node.
+  const std::string none = makeFile("none.txt", "just a comment\r\n");
+  for (const char* mode : {"", "--single"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> args = {"scan"};
+    if (*mode) args.emplace_back(mode);
+    args.insert(args.end(), {flash_, none});
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "no elements known\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "flashfile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace core {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "flashfile-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string path() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+std::string write(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return path;
+}
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool isRoot() { return ::geteuid() == 0; }
+
+TEST(ExistFile, TrueOnlyForFilesThatCanBeRead) {
+  TempDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    bool expected;
+  } cases[] = {
+      {write(dir.file("empty.bin"), ""), true},
+      {write(dir.file("data.bin"), "abc"), true},
+      {dir.file("missing.bin"), false},
+      {dir.path(), false},
+      {"", false},
+      {fifo, false},  // and it must not wait for a writer
+      {dir.file("missing/deeper.bin"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(existFile(c.path), c.expected) << c.path;
+}
+
+TEST(ExistFile, FalseWithoutTheRightToRead) {
+  if (isRoot()) GTEST_SKIP() << "root reads every file";
+  TempDir dir;
+  const std::string path = write(dir.file("locked.bin"), "abc");
+  fs::permissions(path, fs::perms::none);
+  EXPECT_FALSE(existFile(path));
+  EXPECT_FALSE(fileLength(path).has_value());
+}
+
+TEST(FileLength, OfRegularFilesOnly) {
+  TempDir dir;
+  EXPECT_EQ(fileLength(write(dir.file("a.bin"), std::string(12345, 'x'))), 12345u);
+  EXPECT_EQ(fileLength(write(dir.file("b.bin"), "")), 0u);
+  EXPECT_FALSE(fileLength(dir.file("missing.bin")).has_value());
+  EXPECT_FALSE(fileLength(dir.path()).has_value());
+}
+
+TEST(MappedFile, MapsTheWholeFileReadOnly) {
+  TempDir dir;
+  const std::string bytes = std::string("\x00\xFF", 2) + std::string(70000, 'q') + "end";
+  MappedFile file;
+  ASSERT_TRUE(file.open(write(dir.file("a.bin"), bytes)).ok());
+  ASSERT_TRUE(file.isOpen());
+  ASSERT_EQ(file.size(), bytes.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), bytes.size()), bytes);
+
+  MappedFile moved(std::move(file));
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(file.size(), 0u);
+  EXPECT_EQ(moved.bytes().size(), bytes.size());
+  MappedFile assigned;
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.bytes().back(), 'd');
+
+  // Reopening replaces the old mapping.
+  ASSERT_TRUE(assigned.open(write(dir.file("b.bin"), "xy")).ok());
+  EXPECT_EQ(assigned.size(), 2u);
+}
+
+TEST(MappedFile, EmptyFileAndErrors) {
+  TempDir dir;
+  MappedFile empty;
+  ASSERT_TRUE(empty.open(write(dir.file("empty.bin"), "")).ok());
+  EXPECT_TRUE(empty.isOpen());
+  EXPECT_EQ(empty.size(), 0u);
+  EXPECT_TRUE(empty.bytes().empty());
+
+  MappedFile file;
+  const Status missing = file.open(dir.file("missing.bin"));
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.message(), "No such file or directory");
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(file.open(dir.path()).message(), "Is a directory");
+  EXPECT_EQ(file.open("").message(), "No such file or directory");
+}
+
+TEST(WriteHexAt, WritesInPlaceAndAdvancesThePosition) {
+  struct Case {
+    const char* name;
+    std::string hex;
+    int32_t position;
+    std::string expected;  // the file afterwards; it starts as "abcdef"
+    int32_t positionAfter;
+  } cases[] = {
+      {"two bytes at 0", "00FF", 0, std::string("\x00\xFF", 2) + "cdef", 2},
+      {"inside keeps the length", "4142", 2, "abABef", 4},
+      {"empty writes nothing", "", 3, "abcdef", 3},
+      {"odd last digit is its own byte", "41A", 1, "aA\x0A" "def", 3},
+      {"lower case and non-digits", "6aG1", 4, std::string("abcdj\x01", 6), 6},
+      {"at the end lengthens", "7A7A", 6, "abcdefzz", 8},
+      {"past the end leaves a gap of zeros", "31", 8, std::string("abcdef\0\0" "1", 9), 9},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = write(dir.file("f.bin"), "abcdef");
+    int32_t position = c.position;
+    std::string error;
+    EXPECT_EQ(WriteHexAt(c.hex, path, position, &error), WriteHexResult::Written) << c.name;
+    EXPECT_EQ(read(path), c.expected) << c.name;
+    EXPECT_EQ(position, c.positionAfter) << c.name;
+    EXPECT_EQ(error, "") << c.name;
+  }
+}
+
+TEST(WriteHexAt, NotOpenedCreatesNothing) {
+  TempDir dir;
+  int32_t position = 5;
+  EXPECT_EQ(WriteHexAt("00", dir.file("missing.bin"), position), WriteHexResult::NotOpened);
+  EXPECT_FALSE(fs::exists(dir.file("missing.bin")));
+  EXPECT_EQ(WriteHexAt("00", dir.path(), position), WriteHexResult::NotOpened);
+  EXPECT_EQ(WriteHexAt("00", "", position), WriteHexResult::NotOpened);
+  EXPECT_EQ(position, 5);
+}
+
+TEST(WriteHexAt, FailureNamesTheCause) {
+  TempDir dir;
+  const std::string path = write(dir.file("f.bin"), "abcdef");
+  std::string error;
+  int32_t position = -1;
+  EXPECT_EQ(WriteHexAt("00", path, position, &error), WriteHexResult::Failed);
+  EXPECT_EQ(error, "Invalid argument");
+  position = 2147483647;
+  EXPECT_EQ(WriteHexAt("0000", path, position, &error), WriteHexResult::Failed);
+  EXPECT_EQ(error, "File too large");
+  EXPECT_EQ(read(path), "abcdef");
+  EXPECT_EQ(position, 2147483647);
+}
+
+// The disk refuses part of the write: the bytes that went in stay, the
+// position counts them, and the cause is named.
+TEST(WriteHexAt, PartialWriteReportsTheDiskError) {
+  TempDir dir;
+  const std::string path = write(dir.file("f.bin"), "abcdef");
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  int32_t position = 6;
+  std::string error;
+  const WriteHexResult result = WriteHexAt("31323334", path, position, &error);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, WriteHexResult::Failed);
+  EXPECT_EQ(error, "File too large");
+  EXPECT_EQ(position, 8);
+  EXPECT_EQ(read(path), "abcdef12");
+}
+
+TEST(WriteHexAt, ReadOnlyFileFails) {
+  if (isRoot()) GTEST_SKIP() << "root writes every file";
+  TempDir dir;
+  const std::string path = write(dir.file("f.bin"), "abcdef");
+  fs::permissions(path, fs::perms::owner_read);
+  int32_t position = 0;
+  std::string error;
+  EXPECT_EQ(WriteHexAt("00", path, position, &error), WriteHexResult::Failed);
+  EXPECT_EQ(error, "Permission denied");
+  EXPECT_EQ(read(path), "abcdef");
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,367 @@
+#include "patternsearch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mathconv.h"
+
+namespace core {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "patternsearch-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good());
+}
+
+std::string bytesOf(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+std::span<const uint8_t> spanOf(const std::vector<uint8_t>& v) { return {v.data(), v.size()}; }
+
+// Firmware-like bytes: random code, long runs of 0x00 and 0xFF, runs of every
+// length near the 8-byte word size next to each other, and pictures of white
+// and black rows.
+std::vector<uint8_t> flashLike(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&rng](size_t low, size_t high) {
+    return std::uniform_int_distribution<size_t>(low, high)(rng);
+  };
+  std::vector<uint8_t> out;
+  out.reserve(size + 70000);
+  while (out.size() < size) {
+    switch (pick(0, 5)) {
+      case 0:
+      case 1:
+        for (size_t n = pick(16, 3000); n > 0; --n) out.push_back(static_cast<uint8_t>(rng()));
+        break;
+      case 2:
+        out.insert(out.end(), pick(1, 5000), pick(0, 1) ? 0xFF : 0x00);
+        break;
+      case 3:
+        // Runs of 1..40 bytes of few values, each bounded by its neighbours.
+        for (size_t n = pick(4, 60); n > 0; --n) {
+          const uint8_t values[] = {0x00, 0xFF, 0x00, 0xFF, 0x81, 0x7E};
+          out.insert(out.end(), pick(1, 40), values[pick(0, 5)]);
+        }
+        break;
+      case 4: {
+        const size_t width = pick(1, 12);
+        for (size_t row = pick(4, 40); row > 0; --row) {
+          const size_t kind = pick(0, 3);
+          for (size_t x = 0; x < width; ++x) {
+            out.push_back(kind == 0 ? 0x00 : kind == 1 ? 0xFF : static_cast<uint8_t>(rng() & 0x3C));
+          }
+        }
+        break;
+      }
+      default:
+        for (size_t n = pick(8, 200); n > 0; --n) out.push_back(pick(0, 3) ? 0 : pick(1, 20));
+        break;
+    }
+  }
+  out.resize(size);
+  return out;
+}
+
+TEST(FindFirst, FindsTheFirstOccurrenceOrNothing) {
+  const std::vector<uint8_t> hay = {1, 2, 3, 1, 2, 3, 4};
+  EXPECT_EQ(findFirst(spanOf(hay), bytesOf({1, 2, 3})), 0);
+  EXPECT_EQ(findFirst(spanOf(hay), bytesOf({3, 4})), 5);
+  EXPECT_EQ(findFirst(spanOf(hay), bytesOf({4})), 6);
+  EXPECT_EQ(findFirst(spanOf(hay), bytesOf({4, 5})), -1);
+  EXPECT_EQ(findFirst(spanOf(hay), ""), -1);
+  EXPECT_EQ(findFirst(spanOf(hay), bytesOf({1, 2, 3, 1, 2, 3, 4, 5})), -1);
+  EXPECT_EQ(findFirst({}, bytesOf({1})), -1);
+}
+
+// One 4 MiB fullflash with pictures planted where the chunked reading of old
+// had its borders, searched by both searches.
+class FlashSearch : public ::testing::Test {
+ protected:
+  static constexpr size_t kSize = 4194304;
+
+  void SetUp() override {
+    // Background bytes stay below 0x80; every planted byte is 0x80 or above,
+    // so each planted pattern occurs nowhere else.
+    std::vector<uint8_t> flash(kSize);
+    std::mt19937 rng(7);
+    for (auto& b : flash) b = static_cast<uint8_t>(rng() & 0x7F);
+    auto plant = [&flash](size_t at, const std::string& bytes) {
+      std::copy(bytes.begin(), bytes.end(), flash.begin() + static_cast<ptrdiff_t>(at));
+    };
+    plant(0, bytesOf({0x90, 0x91, 0x92}));
+    plant(kSize - 1, bytesOf({0xEE}));
+    plant(4998, bytesOf({0xA1, 0xA2, 0xA3}));
+    picture_.resize(7000);
+    for (size_t i = 0; i < picture_.size(); ++i) picture_[i] = static_cast<char>(0x80 | (i * 7 % 97));
+    plant(9000, picture_);
+    plant(100000, bytesOf({0xB1, 0xB2, 0xB3, 0xB4}));
+    plant(200000, bytesOf({0xB1, 0xB2, 0xB3, 0xB4}));
+    plant(300000, bytesOf({0xC1, 0xC2}));
+    path_ = dir_.file("flash.bin");
+    writeBytes(path_, flash);
+  }
+
+  struct Case {
+    std::string hex;
+    std::string expected;
+  };
+  std::vector<Case> cases() const {
+    return {
+        {"909192", "0x0"},
+        {"EE", "0x3FFFFF"},
+        {"A1A2A3", "0x1386"},
+        {bytesToHex(picture_), "0x2328"},
+        {"B1B2B3B4", "0x186A0"},  // twice: the first
+        {"C1C2C", "0x493E0"},     // odd digit dropped
+        {"c1c2", "0x493E0"},
+        {"C1C3", "no"},
+        {"", "no"},
+        {"E", "no"},  // nothing left once the odd digit is gone
+        {bytesToHex(picture_) + "FF", "no"},
+    };
+  }
+
+  TempDir dir_;
+  std::string path_;
+  std::string picture_;
+};
+
+TEST_F(FlashSearch, FindPatternGivesTheFoundText) {
+  for (const Case& c : cases()) {
+    EXPECT_EQ(FindPattern(c.hex, path_), c.expected) << c.hex.substr(0, 40);
+  }
+  EXPECT_EQ(FindPattern("909192", dir_.file("missing.bin")), "not searched yet");
+}
+
+TEST_F(FlashSearch, FindPatternSetAgreesAndConvertsInPlace) {
+  const std::vector<Case> all = cases();
+  PatternSet set;
+  set.resize(all.size() + 2);
+  for (size_t i = 0; i < all.size(); ++i) {
+    set.strPattern[i] = all[i].hex;
+    set.intRow[i] = static_cast<int>(i) + 10;
+  }
+  set.strPattern[all.size() + 1] = "909192";  // beyond the highest index: not searched
+  int calls = 0;
+  uint64_t lastDone = 0;
+  const PatternSet result = FindPatternSet(set, static_cast<int>(all.size()), path_,
+                                           [&](uint64_t done, uint64_t total) {
+                                             EXPECT_EQ(total, kSize);
+                                             EXPECT_GE(done, lastDone);
+                                             lastDone = done;
+                                             ++calls;
+                                             return true;
+                                           });
+  ASSERT_EQ(result.size(), set.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(result.strResult[i], all[i].expected) << i;
+    EXPECT_EQ(result.boolFound[i], all[i].expected != "no") << i;
+    EXPECT_EQ(result.intRow[i], static_cast<int>(i) + 10);
+    EXPECT_EQ(set.strPattern[i], hexToBytes(all[i].hex)) << i;
+    EXPECT_EQ(result.strPattern[i], set.strPattern[i]);
+  }
+  EXPECT_EQ(result.strResult[all.size() + 1], "no");
+  EXPECT_EQ(set.strPattern[all.size() + 1], "909192");
+  // Progress in pieces of about 1 MiB, the last at the end of the file.
+  EXPECT_GE(calls, 4);
+  EXPECT_EQ(lastDone, kSize);
+}
+
+TEST_F(FlashSearch, FindPatternSetStopsWhenProgressSaysSo) {
+  PatternSet set;
+  set.resize(2);
+  set.strPattern[0] = "EE";      // the last byte: needs the whole file
+  set.strPattern[1] = "909192";  // at 0: found in the first piece
+  int calls = 0;
+  const PatternSet result = FindPatternSet(set, 1, path_, [&](uint64_t, uint64_t) {
+    return ++calls < 2;
+  });
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(result.strResult[0], "no");
+  EXPECT_EQ(result.strResult[1], "0x0");
+}
+
+TEST(FindPatternSet, UnreadableFileLeavesEveryEntryNo) {
+  TempDir dir;
+  PatternSet set;
+  set.resize(3);
+  set.strPattern = {"00", "ABCD", ""};
+  bool called = false;
+  const PatternSet result = FindPatternSet(set, 2, dir.file("missing.bin"),
+                                           [&](uint64_t, uint64_t) { return called = true; });
+  EXPECT_FALSE(called);
+  EXPECT_EQ(result.strResult, (std::vector<std::string>{"no", "no", "no"}));
+  EXPECT_EQ(set.strPattern[1], bytesOf({0xAB, 0xCD}));
+  // A folder is no fullflash either.
+  const PatternSet folder = FindPatternSet(set, 2, fs::temp_directory_path().string());
+  EXPECT_EQ(folder.strResult, (std::vector<std::string>{"no", "no", "no"}));
+}
+
+// Searches the patterns with the searcher (whole, and in uneven pieces) and
+// with findFirst, and demands the same offsets.
+void expectSameAsFindFirst(const std::vector<uint8_t>& hay, const std::vector<std::string>& patterns,
+                           uint32_t seed) {
+  MultiPatternSearcher whole(patterns);
+  whole.scan(spanOf(hay), 0, hay.size());
+  MultiPatternSearcher pieces(patterns);
+  std::mt19937 rng(seed);
+  for (uint64_t begin = 0; begin < hay.size();) {
+    const uint64_t end = std::min<uint64_t>(hay.size(), begin + 1 + rng() % 70000);
+    pieces.scan(spanOf(hay), begin, end);
+    begin = end;
+  }
+  size_t mismatches = 0;
+  bool allFound = true;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    const int64_t expected = findFirst(spanOf(hay), patterns[i]);
+    allFound = allFound && (expected >= 0 || patterns[i].empty());
+    if (whole.offsetOf(i) != expected || pieces.offsetOf(i) != expected) {
+      if (++mismatches <= 10) {
+        ADD_FAILURE() << "pattern " << i << " (" << patterns[i].size() << " bytes "
+                      << bytesToHex(patterns[i].substr(0, 24)) << "): expected " << expected
+                      << ", whole " << whole.offsetOf(i) << ", pieces " << pieces.offsetOf(i);
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+  if (allFound && !patterns.empty()) EXPECT_TRUE(whole.allFound());
+}
+
+TEST(MultiPatternSearcher, AgreesWithFindFirstOnRandomPatterns) {
+  const std::vector<uint8_t> hay = flashLike(1 << 20, 3);
+  std::mt19937 rng(11);
+  auto pick = [&rng](size_t low, size_t high) {
+    return std::uniform_int_distribution<size_t>(low, high)(rng);
+  };
+  std::vector<std::string> patterns;
+  for (int k = 0; k < 6000; ++k) {
+    const size_t kind = pick(0, 9);
+    size_t length = kind < 3 ? pick(1, 14) : kind < 8 ? pick(15, 300) : pick(300, 6000);
+    std::string p;
+    if (kind == 9 && pick(0, 1) == 0) {
+      // Runs: one value throughout, or runs with a byte between.
+      const char v = pick(0, 1) ? '\xFF' : '\0';
+      p.assign(length / 8 + 1, v);
+      if (pick(0, 1)) p += std::string(1, '\x5A') + std::string(pick(1, 40), v == 0 ? '\xFF' : 0);
+    } else {
+      const size_t at = pick(0, hay.size() - 1);
+      length = std::min(length, hay.size() - at);
+      p.assign(reinterpret_cast<const char*>(hay.data()) + at, length);
+      if (pick(0, 4) == 0) p[pick(0, p.size() - 1)] ^= static_cast<char>(pick(1, 255));
+    }
+    patterns.push_back(std::move(p));
+  }
+  // Duplicates, prefixes of others, and empty entries.
+  for (int k = 0; k < 300; ++k) {
+    const std::string& other = patterns[pick(0, patterns.size() - 1)];
+    patterns.push_back(pick(0, 1) ? other : other.substr(0, pick(0, other.size())));
+  }
+  patterns.push_back("");
+  expectSameAsFindFirst(hay, patterns, 5);
+}
+
+TEST(MultiPatternSearcher, RunsOfOneValueAndTheirEdges) {
+  // Runs of every length from 1 to 60 of 0x00 and 0xFF, bounded by 0x11.
+  std::vector<uint8_t> hay;
+  for (size_t length = 1; length <= 60; ++length) {
+    hay.insert(hay.end(), length, length % 2 ? 0x00 : 0xFF);
+    hay.push_back(0x11);
+    hay.insert(hay.end(), length, 0x00);
+    hay.push_back(0x22);
+  }
+  hay.insert(hay.end(), 100, 0xFF);  // a run up to the very end
+  std::vector<std::string> patterns;
+  for (size_t length = 1; length <= 64; ++length) {
+    for (char v : {'\0', '\xFF'}) {
+      patterns.push_back(std::string(length, v));                       // whole run
+      patterns.push_back("\x11" + std::string(length, v));              // bounded left
+      patterns.push_back(std::string(length, v) + "\x22");              // bounded right
+      patterns.push_back("\x11" + std::string(length, v) + "\x22");     // exact length
+      patterns.push_back("\x22" + std::string(length, v));              // open to the end
+    }
+  }
+  expectSameAsFindFirst(hay, patterns, 9);
+}
+
+TEST(MultiPatternSearcher, OccurrencesAtTheEdgesAndOverlapping) {
+  std::vector<uint8_t> hay(4096);
+  std::mt19937 rng(2);
+  for (auto& b : hay) b = static_cast<uint8_t>(rng());
+  const std::string head(reinterpret_cast<const char*>(hay.data()), 40);
+  const std::string tail(reinterpret_cast<const char*>(hay.data()) + hay.size() - 23, 23);
+  std::fill(hay.begin() + 1000, hay.begin() + 1100, 0xAB);  // overlapping occurrences
+  const std::vector<std::string> patterns = {
+      head, head.substr(0, 3), tail, tail.substr(20), std::string(30, '\xAB'),
+      std::string(5, '\xAB'), std::string(101, '\xAB'),
+      std::string(reinterpret_cast<const char*>(hay.data()), hay.size()),  // the whole image
+      std::string(reinterpret_cast<const char*>(hay.data()), hay.size()) + "x",
+  };
+  expectSameAsFindFirst(hay, patterns, 4);
+  MultiPatternSearcher searcher(patterns);
+  searcher.scan(spanOf(hay), 0, hay.size());
+  EXPECT_EQ(searcher.offsetOf(0), 0);
+  EXPECT_EQ(searcher.offsetOf(2), 4096 - 23);
+  EXPECT_EQ(searcher.offsetOf(4), 1000);
+  EXPECT_EQ(searcher.offsetOf(6), -1);
+  EXPECT_EQ(searcher.offsetOf(7), 0);
+  EXPECT_EQ(searcher.offsetOf(8), -1);
+  EXPECT_EQ(searcher.offsetOf(99), -1);
+}
+
+TEST(MultiPatternSearcher, TinyAndEmptyImages) {
+  const std::vector<std::string> patterns = {"a", "ab", "abcdefg", std::string(16, 'a')};
+  for (const std::string& text :
+       std::vector<std::string>{"", "a", "xab", "abcdefg", std::string(20, 'a')}) {
+    const std::vector<uint8_t> hay(text.begin(), text.end());
+    expectSameAsFindFirst(hay, patterns, 1);
+  }
+}
+
+// A piece reports exactly the occurrences that start inside it.
+TEST(MultiPatternSearcher, ScanConsidersOnlyStartsInItsRange) {
+  std::vector<uint8_t> hay(2000, 0x42);
+  const std::string p = "The quick brown fox";
+  std::copy(p.begin(), p.end(), hay.begin() + 995);
+  MultiPatternSearcher searcher({p, p.substr(0, 3)});
+  searcher.scan(spanOf(hay), 0, 995);
+  EXPECT_EQ(searcher.offsetOf(0), -1);
+  EXPECT_FALSE(searcher.allFound());
+  searcher.scan(spanOf(hay), 995, 996);
+  EXPECT_EQ(searcher.offsetOf(0), 995);
+  EXPECT_EQ(searcher.offsetOf(1), 995);
+  EXPECT_TRUE(searcher.allFound());
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,220 @@
+// Sorvane's one window: the "Files" frame with the three path boxes, the tab
+// control with the tree of the detect file, the preview and the picture
+// buttons, the setup and help pages, the banner and the status line. The
+// handlers are thin: the searches, the drawing, the replacement, the batch
+// export and import and the saving live in the core and in editorlogic; the
+// window keeps the form state (element table, tree, intLastShownNode,
+// boolChanged), asks every question through a ui::Prompter and remembers its
+// files and options in a core::SettingsStore.
+//
+// Long operations (the searches, Save All, Load All) pump the event loop
+// through the SearchObserver side of the window. While one runs, the tab
+// control, the save buttons and the open buttons are disabled, and a close
+// request is held back until the operation has unwound (closing is never
+// refused, only deferred), so the table and the tree stay consistent.
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "elementsearch.h"
+#include "elementtable.h"
+#include "settingsstore.h"
+#include "ui/prompter.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ui {
+class SurfaceWidget;
+}
+
+namespace editor {
+
+// The text a path box shows when its file is missing.
+inline constexpr char kNoFileOpened[] = "no file opened";
+
+// The window's title and the version it appends ("1.0.22").
+QString programTitle();
+QString programVersion();
+// programTitle() + "  -  Version: " + programVersion(): the caption after
+// start-up and the banner value of the settings.
+QString captionWithVersion();
+
+class MainForm : public QWidget, public core::SearchObserver {
+  Q_OBJECT
+
+ public:
+  MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidget* parent = nullptr);
+  ~MainForm() override;
+  MainForm(const MainForm&) = delete;
+  MainForm& operator=(const MainForm&) = delete;
+
+  // The Load sequence, then the files of the command line (fullflash, detect
+  // file) opened as the open buttons would; with both, the elements are
+  // searched at once.
+  void startUp(const QStringList& files = {});
+
+  // The status line rule: with "Show Status" unchecked the panel is emptied,
+  // otherwise the text replaces (overwrite) or is appended.
+  void addStatus(const QString& strStatus, bool boolOverwrite);
+  void PictureEditControls(bool boolStatus);
+
+  void SaveINI();
+  void RestoreINI();
+
+  void SearchElements(const QString& strFilename);
+  void MultiSearchElements(const QString& strFilename);
+
+  // SearchObserver: the status line, ProgressBar1 and the event pump.
+  void addStatus(const std::string& text, bool overwrite) override;
+  void showProgress(int64_t maximum) override;
+  void setProgress(int64_t value) override;
+  void hideProgress() override;
+  bool pumpEvents() override;
+
+  // Form state, for the window's tests.
+  const core::ElementTable& elementTable() const { return table_; }
+  const core::NodeTree& nodeTree() const { return tree_; }
+  int lastShownNode() const { return intLastShownNode_; }
+  bool changed() const { return boolChanged_; }
+  bool busy() const { return busy_; }
+  QString statusText() const;
+  // The tree item of node i (1-based), nullptr outside the tree.
+  QTreeWidgetItem* nodeItem(int i) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Marks a long operation: disables what could change the table or start a
+  // second operation, and restores it (and a held-back close) at the end.
+  class BusyScope;
+
+  void buildControls();
+  void placePageControls();
+  QWidget* addPageControl(QWidget* page, QWidget* control, QRect designTwips);
+
+  // Handlers.
+  void cmd_open_Click();
+  void cmd_openErkennfile_Click();
+  void cmd_Search_Click();
+  void cmdMultiSearch_Click();
+  void chkZoomPreview_Click();
+  void chkHexData_Click();
+  void TreeView1_Click();
+  void cmd_invert_Click();
+  void cmdOpenPicture_Click();
+  void cmd_savebmp_Click();
+  void cmdSaveAllPics_Click();
+  void cmdLoadAllPics_Click();
+  bool cmd_saveFile_Click();
+  void cmdSavenow_Click();
+  void ScrollPreview();
+
+  // The steps of the open buttons after their dialog.
+  void openFullflash(const QString& path, bool autoscan);
+  void openDetectFile(const QString& path, bool autoscan);
+  void openErkennFile(const QString& strFilename);
+
+  void PrintElement(std::string& strElement, int16_t intZeilenumbruch);
+  void SaveAll(const QString& strSavePath);
+  void LoadAll(const QString& strLoadPath);
+
+  // Steps 3-5 of "save file as..." for a chosen save path; "save" passes
+  // fromSaveButton so that No empties the save path box.
+  bool saveToPath(const QString& savePath, bool fromSaveButton);
+  // SaveFile: the pictures into strFile, copied from source first unless the
+  // two are the same. True when saved.
+  bool SaveFile(const QString& strFile, const QString& source);
+  // Asks before unsaved picture changes are dropped. False: the caller must
+  // not go on (a save was wanted but did not happen); closing goes on anyway.
+  bool askAboutUnsavedChanges(bool closing);
+
+  void rebuildTree();
+  void syncTreePictures();
+  void setItemPicture(QTreeWidgetItem* item, int picture);
+  int selectedNode() const;
+  void afterSearch(const core::SearchSummary& summary);
+  void setBusy(bool busy);
+  double twipsPerPixelX() const;
+  double twipsPerPixelY() const;
+  bool isChecked(const QCheckBox* box) const;
+
+  ui::Prompter& prompter_;
+  core::SettingsStore& settings_;
+
+  core::ElementTable table_;
+  core::NodeTree tree_;
+  std::vector<QTreeWidgetItem*> items_;  // items_[i - 1] shows node i
+  int intLastShownNode_ = -1;
+  bool boolChanged_ = false;
+
+  bool busy_ = false;
+  bool closeRequested_ = false;
+  bool closed_ = false;
+  bool restoreSearches_ = true;  // RestoreINI may run the autoscan search
+  std::vector<std::pair<QWidget*, QRect>> pageControls_;  // design rectangles in pixels
+
+  std::array<QIcon, 4> nodeIcons_;  // node pictures 1 to 4
+
+  // Controls, named as their objectName.
+  QGroupBox* frm_Files = nullptr;
+  QLineEdit* txtFullflashFile = nullptr;
+  QPushButton* cmd_open = nullptr;
+  QLineEdit* txtErkennfile = nullptr;
+  QPushButton* cmd_openErkennfile = nullptr;
+  QLineEdit* txtSaveFile = nullptr;
+  QPushButton* cmdSavenow = nullptr;
+  QPushButton* cmd_saveFile = nullptr;
+  QTabWidget* SSTab1 = nullptr;
+  QTreeWidget* TreeView1 = nullptr;
+  QPushButton* cmd_Search = nullptr;
+  QPushButton* cmdMultiSearch = nullptr;
+  QCheckBox* chkZoomPreview = nullptr;
+  QGroupBox* frmPreview = nullptr;
+  ui::SurfaceWidget* testPicture = nullptr;
+  ui::SurfaceWidget* outPic = nullptr;
+  QScrollBar* TestScrollH = nullptr;
+  QScrollBar* testScrollV = nullptr;
+  QPushButton* cmd_invert = nullptr;
+  QPushButton* cmd_savebmp = nullptr;
+  QPushButton* cmdOpenPicture = nullptr;
+  QPushButton* cmdLoadAllPics = nullptr;
+  QPushButton* cmdSaveAllPics = nullptr;
+  QLabel* Label1 = nullptr;
+  QCheckBox* chkSearchInvers = nullptr;
+  QCheckBox* chkAutoScan = nullptr;
+  QCheckBox* chkHexData = nullptr;
+  QCheckBox* chkShowStatus = nullptr;
+  QCheckBox* chkFastPrint = nullptr;
+  QPlainTextEdit* txt_help = nullptr;
+  ui::SurfaceWidget* Picture1 = nullptr;
+  ui::SurfaceWidget* PicSavePicture = nullptr;
+  QLineEdit* txtiNetAdresse = nullptr;
+  QLineEdit* lbl_temp = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* statusPanel_ = nullptr;  // the first panel of StatusBar1
+};
+
+}  // namespace editor

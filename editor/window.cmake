@@ -1,0 +1,32 @@
+# Sorvane's window: the `sorvane` executable and the window's Qt Test suites.
+# The window's code is an object library so that the executable and the tests
+# share one build of it, resources included.
+add_library(sorvane_window OBJECT mainform.cpp mainform.h resources.qrc)
+target_include_directories(sorvane_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(sorvane_window PUBLIC sorvane_editor_logic sorvane_ui Qt6::Widgets)
+target_compile_definitions(sorvane_window PRIVATE
+  SORVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  SORVANE_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  SORVANE_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+
+add_executable(sorvane main.cpp)
+target_link_libraries(sorvane PRIVATE sorvane_window)
+
+include(GNUInstallDirs)
+install(TARGETS sorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES sorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES pictures/sorvane.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
+install(FILES pictures/sorvane.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# Window tests: each editor/mainform*_test.cpp is its own Qt Test executable.
+file(GLOB SORVANE_WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/mainform*_test.cpp)
+foreach(src ${SORVANE_WINDOW_TESTS})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src} windowtestsupport.h)
+  target_link_libraries(${name} PRIVATE sorvane_window Qt6::Test)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                       TIMEOUT 300)
+endforeach()

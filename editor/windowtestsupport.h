@@ -1,0 +1,192 @@
+// Fixtures of the window's tests: small fullflash files and detect files made
+// in a temporary folder, a window driven through a scripted prompter and an
+// in-memory settings store, and the user's gestures on its controls.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mainform.h"
+#include "settingsstore.h"
+#include "ui/prompter.h"
+#include "ui/surfacewidget.h"
+
+namespace wintest {
+
+constexpr qint64 k4MiB = 4 * 1024 * 1024;
+
+// Leaves the user's own settings and files alone, and keeps closing the
+// window from ending the test's application.
+inline void prepareApplication() {
+  QStandardPaths::setTestModeEnabled(true);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+inline QByteArray fromHex(const char* hex) { return QByteArray::fromHex(hex); }
+
+// A fullflash of zero bytes with the given bytes at their offsets.
+inline void writeFlash(const QString& path, qint64 size,
+                       const std::vector<std::pair<qint64, QByteArray>>& pieces = {}) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QVERIFY(file.resize(size));
+  for (const auto& [offset, bytes] : pieces) {
+    QVERIFY(file.seek(offset));
+    QCOMPARE(file.write(bytes), bytes.size());
+  }
+}
+
+inline QByteArray readAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+  return file.readAll();
+}
+
+// A detect file in the written form: quoted fields, CR LF after each.
+struct DetectElement {
+  QString label;
+  QString hex;
+  int bytesPerRow = 1;
+};
+struct DetectGroup {
+  QString label;
+  std::vector<DetectElement> elements;
+};
+inline void writeDetectFile(const QString& path, const std::vector<DetectGroup>& groups) {
+  QByteArray text;
+  auto line = [&](const QString& field) { text += '"' + field.toUtf8() + "\"\r\n"; };
+  for (const DetectGroup& group : groups) {
+    line('[' + group.label + ']');
+    for (const DetectElement& e : group.elements) {
+      line('{' + e.label + '}');
+      line(e.hex);
+      line(QString::number(e.bytesPerRow));
+    }
+  }
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(file.write(text), text.size());
+}
+
+// Deterministic picture bytes that never occur in a zero-filled fullflash.
+inline QByteArray patternBytes(int count, int seed) {
+  QByteArray bytes(count, '\0');
+  for (int i = 0; i < count; ++i) bytes[i] = char((i * 37 + seed * 11) % 255 + 1);
+  return bytes;
+}
+
+// The standard files: node 1 group "Logos", node 2 "Alpha" (2 bytes x 2
+// rows, F00F0FF0 at 0x1000), node 3 "Beta" (13 bytes x 80 rows at 0x20000),
+// node 4 group "More", node 5 "Gamma" (not in the fullflash).
+constexpr qint64 kAlphaOffset = 0x1000;
+constexpr qint64 kBetaOffset = 0x20000;
+inline const char kAlphaHex[] = "F00F0FF0";
+inline const char kGammaHex[] = "ABCDEF12";
+struct Fixture {
+  QString dir, flash, detect;
+  QByteArray beta;
+};
+inline Fixture makeFixture(const QString& dir, qint64 size = k4MiB) {
+  Fixture f;
+  f.dir = dir;
+  f.flash = dir + "/flash.bin";
+  f.detect = dir + "/detect.txt";
+  f.beta = patternBytes(13 * 80, 1);
+  writeFlash(f.flash, size, {{kAlphaOffset, fromHex(kAlphaHex)}, {kBetaOffset, f.beta}});
+  writeDetectFile(f.detect,
+                  {{"Logos", {{"Alpha", kAlphaHex, 2}, {"Beta", f.beta.toHex().toUpper(), 13}}},
+                   {"More", {{"Gamma", kGammaHex, 1}}}});
+  return f;
+}
+
+// A settings store that also remembers the order of the writes.
+class RecordingSettingsStore : public core::MemorySettingsStore {
+ public:
+  bool write(const std::string& name, const std::string& value) override {
+    order.push_back(name);
+    return MemorySettingsStore::write(name, value);
+  }
+  std::vector<std::string> order;
+};
+
+// A window with a scripted prompter and settings in memory.
+class Window {
+ public:
+  Window() : prompter(editor::programTitle()) {}
+  ~Window() = default;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  void start(const QStringList& files = {}) {
+    form = std::make_unique<editor::MainForm>(prompter, settings);
+    form->startUp(files);
+  }
+
+  template <class T>
+  T* get(const char* name) const {
+    return form->findChild<T*>(QString::fromLatin1(name));
+  }
+  QString text(const char* lineEdit) const { return get<QLineEdit>(lineEdit)->text(); }
+  bool enabled(const char* name) const { return get<QWidget>(name)->isEnabled(); }
+  ui::SurfaceWidget* surface(const char* name) const { return get<ui::SurfaceWidget>(name); }
+
+  // A user's click: the page that holds the control is brought up first.
+  void click(const char* name) {
+    auto* button = get<QAbstractButton>(name);
+    QVERIFY2(button, name);
+    showPageOf(button);
+    QVERIFY2(button->isVisible(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  void showPageOf(QWidget* control) {
+    auto* tabs = get<QTabWidget>("SSTab1");
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->isAncestorOf(control)) tabs->setCurrentIndex(i);
+  }
+  // Clicks a check box until it shows the state wanted.
+  void setChecked(const char* name, bool checked) {
+    auto* box = get<QCheckBox>(name);
+    for (int i = 0; i < 3 && (box->checkState() == Qt::Checked) != checked; ++i) click(name);
+    QCOMPARE(box->checkState() == Qt::Checked, checked);
+  }
+  // Clicks the tree node (1-based position) as a user would.
+  void clickNode(int node) {
+    auto* tree = get<QTreeWidget>("TreeView1");
+    showPageOf(tree);
+    QTreeWidgetItem* item = form->nodeItem(node);
+    QVERIFY(item);
+    tree->scrollToItem(item);
+    const QRect rect = tree->visualItemRect(item);
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QCOMPARE(tree->currentItem(), item);
+  }
+  int picture(int node) const { return form->nodeTree().node(node).picture; }
+  const core::DetectEntry& row(int i) const { return form->elementTable().row(i); }
+
+  // The message boxes shown since the last call, and then forgets them.
+  std::vector<ui::ScriptedPrompter::Shown> takeMessages() {
+    std::vector<ui::ScriptedPrompter::Shown> shown = prompter.messages();
+    prompter.clearShown();
+    return shown;
+  }
+
+  ui::ScriptedPrompter prompter;
+  RecordingSettingsStore settings;
+  std::unique_ptr<editor::MainForm> form;
+};
+
+
+}  // namespace wintest

@@ -1,0 +1,290 @@
+// The four tool pages besides the visual search: the hex string search, the
+// bitmap to hex conversion, the manual input and the detect file editor.
+// Their rules live in searchlogic; the handlers here read the controls, call
+// it and show what it gives.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <climits>
+
+#include "flashfile.h"
+#include "imageio.h"
+#include "mainform.h"
+#include "mathconv.h"
+#include "raster.h"
+#include "ui/prompter.h"
+#include "ui/surfacewidget.h"
+
+namespace quendal {
+
+namespace {
+
+std::string toLocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Labels and hex strings of detect files are 8-bit text.
+QString fromDetectText(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string toDetectText(const QString& text) { return text.toLatin1().toStdString(); }
+
+}  // namespace
+
+// --- Hex string search ("txtSearch") -------------------------------------------
+
+void MainForm::cmdMoeglichkeiten_Click() {
+  ListMoeglichkeiten->clear();
+  candidates_ = makeCandidates(txtSearchText->text());
+  for (const Candidate& candidate : candidates_)
+    ListMoeglichkeiten->addItem(QString::fromLatin1(candidate.hex));
+}
+
+void MainForm::cmdtxtSuchen_Click() {
+  // A click that arrives while this search pumps events would search again
+  // inside it.
+  if (hexSearchActive_ || ListMoeglichkeiten->count() == 0) return;
+  hexSearchActive_ = true;
+  const std::vector<Candidate> candidates = candidates_;
+  const std::shared_ptr<bool> alive = alive_;
+  bool barShown = false;
+  const auto progress = [&](uint64_t done, uint64_t total) {
+    if (!*alive) return;
+    const uint64_t unit = total / INT_MAX + 1;
+    if (!barShown) {
+      SearchBar->setRange(0, static_cast<int>(total / unit));
+      SearchBar->show();
+      barShown = true;
+    }
+    SearchBar->setValue(static_cast<int>(std::min(done, total) / unit));
+    QCoreApplication::processEvents();
+  };
+  const std::vector<std::string> results = searchCandidatesInFile(
+      candidates, toLocalPath(strFullflash), flags_.boolRunning, progress);
+  if (!*alive) return;
+  if (barShown) SearchBar->hide();
+
+  for (const std::string& result : results) {
+    if (result != kResultNotFound) showMessage(QString::fromStdString(result));
+    if (!*alive) return;
+    QCoreApplication::processEvents();
+    if (!*alive) return;
+  }
+  hexSearchActive_ = false;
+}
+
+// --- Bitmap to hex ("bmb to hex") ------------------------------------------------
+
+void MainForm::cmdOpenBmp_Click() {
+  if (bitmapConversionActive_) return;
+  ui::FileRequest request;
+  request.filter = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|all (*.*)|*.*");
+  const std::optional<QString> path = prompter_.askFile(request);
+  const std::shared_ptr<bool> alive = alive_;
+  if (path && core::existFile(toLocalPath(*path))) {
+    bitmapConversionActive_ = true;
+    // A file that is no picture leaves the previous one in the box, and the
+    // conversion runs on that.
+    const core::LoadedPicture picture = core::loadPicture(*path);
+    if (!picture.image.isNull()) {
+      bmptohexPicture->surface().setImage(picture.image);
+      bmptohexPicture->resize(picture.image.size());
+      bmptohexPicture->update();
+    }
+    QCoreApplication::processEvents();
+    if (!*alive) return;
+
+    // The conversion works on a copy and shows each finished row in the box,
+    // so the window can go on handling events (or be closed) meanwhile.
+    core::Surface work;
+    work.setImage(bmptohexPicture->surface().image());
+    const std::string hex = bitmapToHex(work, [&](int y) {
+      if (!*alive) return;
+      core::bitBlt(bmptohexPicture->surface(), 0, y, work.width(), 1, work, 0, y);
+      bmptohexPicture->update();
+      QCoreApplication::processEvents();
+    });
+    if (!*alive) return;
+    setBoxText(TXToutHex, QString::fromLatin1(hex));
+    bitmapConversionActive_ = false;
+  }
+  setBoxText(TXToutHex, trimToPictureRows(boxText(TXToutHex), bmptohexPicture->width()));
+}
+
+void MainForm::TXToutHex_Change() { lblLen->setText(lengthText(boxText(TXToutHex).size())); }
+
+// --- Manual input (" Manual Input   ") ------------------------------------------
+
+void MainForm::txtInput_Change() { lblLen2->setText(QString::number(boxText(txtInput).size())); }
+
+void MainForm::cmdCleartxtInput_Click() { setBoxText(txtInput, QString()); }
+
+void MainForm::cmdVerify_Click() {
+  const ManualEdit edit = verifyInput(boxText(txtInput), txtZeilenumbruchManuell->text());
+  if (!edit.error.empty()) {
+    showMessage(QString::fromStdString(edit.error));
+    return;
+  }
+  setBoxText(txtInput, edit.text);
+}
+
+void MainForm::cmdSplit_Click() {
+  const ManualEdit edit =
+      splitInput(boxText(txtInput), txtZeilenumbruchManuell->text(), txtSplitParts->text());
+  if (!edit.error.empty()) {
+    showMessage(QString::fromStdString(edit.error));
+    return;
+  }
+  const std::shared_ptr<bool> alive = alive_;
+  for (int i = 0; i < edit.rowsRemoved; ++i) {
+    showMessage(QString::fromUtf8(kRowRemovedMessage.data(),
+                                  static_cast<qsizetype>(kRowRemovedMessage.size())));
+    if (!*alive) return;
+  }
+  setBoxText(txtInput, edit.text);
+}
+
+void MainForm::cmdView_Click() {
+  const ManualView view = viewInput(boxText(txtInput), txtZeilenumbruchManuell->text());
+  if (!view.error.empty()) {
+    showMessage(QString::fromStdString(view.error));
+    return;
+  }
+  core::Surface& strip = outPic->surface();
+  strip.clear(core::kWhite);
+  clearRowOffsets();
+  for (size_t i = 0; i < view.rows.size(); ++i) {
+    const int y = view.firstPixelRow + static_cast<int>(i);
+    core::PutLine(view.rows[i], static_cast<int16_t>(y), strip, kStripBackground);
+  }
+  outPic->update();
+}
+
+// --- Detect file editor ("Detectfile Edit") -------------------------------------
+
+void MainForm::rebuildTree() {
+  TreeView1->clear();
+  itemsByKey_.clear();
+  for (int pos = 1; pos <= nodes_.count(); ++pos) addTreeItem(pos);
+}
+
+QTreeWidgetItem* MainForm::addTreeItem(int position) {
+  const core::TreeNode& node = nodes_.node(position);
+  QTreeWidgetItem* parentItem = nullptr;
+  if (node.parent > 0) {
+    const auto found = itemsByKey_.find(nodes_.node(node.parent).key);
+    if (found != itemsByKey_.end()) parentItem = found->second;
+  }
+  QTreeWidgetItem* item =
+      parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(TreeView1);
+  item->setText(0, fromDetectText(node.text));
+  if (node.picture >= 1 && node.picture <= 4) item->setIcon(0, Treeview[node.picture]);
+  item->setData(0, Qt::UserRole, QString::fromStdString(node.key));
+  if (!node.key.empty()) itemsByKey_[node.key] = item;
+  return item;
+}
+
+int MainForm::selectedNodePosition() const {
+  const QTreeWidgetItem* item = TreeView1->currentItem();
+  if (!item || !item->isSelected()) return 0;
+  return nodes_.findKey(item->data(0, Qt::UserRole).toString().toStdString());
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TreeView1) {
+    if (event->type() == QEvent::KeyPress)
+      TreeView1_KeyDown(static_cast<QKeyEvent*>(event)->key());
+    else if (event->type() == QEvent::KeyRelease)
+      TreeView1_Click();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainForm::TreeView1_Click() {
+  const int pos = selectedNodePosition();
+  if (nodes_.count() == 0 || pos == 0) return;
+  if (nodes_.node(pos).key.find("CH") == std::string::npos) return;
+  const int row = core::rowOfNode(nodes_, pos, core::DetectVariant::SearchProgram);
+  if (row < 1 || row > core::kMaxRows) return;
+  const core::DetectEntry& entry = table_.row(row);
+  setBoxText(Text1, fromDetectText(entry.strErkennung));
+
+  core::Surface& strip = outPic->surface();
+  strip.fillRect(0, 0, strip.width() + 1, strip.height() + 1, core::kPaleYellow);
+  clearRowOffsets();
+  std::string hex = toDetectText(boxText(Text1));
+  const core::Status drawn = core::DrawPatternFast(hex, entry.intZeilenumbruch, strip);
+  outPic->update();
+  if (!drawn.ok()) showMessage(QString::fromStdString(drawn.message()));
+}
+
+void MainForm::TreeView1_KeyDown(int key) {
+  if (key == Qt::Key_Delete && nodes_.count() > 0) {
+    const int pos = selectedNodePosition();
+    if (pos > 0 && nodes_.node(pos).key.find("CH") != std::string::npos) {
+      const std::string nodeKey = nodes_.node(pos).key;
+      QTreeWidgetItem* item = itemsByKey_[nodeKey];
+      itemsByKey_.erase(nodeKey);
+      nodes_.removeAt(pos);
+      delete item;
+      // The tree made a neighbour current; it becomes the selection.
+      if (QTreeWidgetItem* current = TreeView1->currentItem()) current->setSelected(true);
+    }
+  }
+  TreeView1_Click();
+}
+
+void MainForm::cmdNewElement_Click() {
+  const EditResult result =
+      addElement(table_, nodes_, selectedNodePosition(), toDetectText(txtNewBezeichnung->text()),
+                 toDetectText(boxText(txtNewElement)), txtNewZeilenumbruch->text());
+  if (!result.error.empty()) {
+    showMessage(QString::fromStdString(result.error));
+    return;
+  }
+  if (result.position == 0) return;
+  QTreeWidgetItem* item = addTreeItem(result.position);
+  if (item->parent()) item->parent()->setExpanded(true);
+}
+
+void MainForm::cmdNewMainGroup_Click() {
+  const EditResult result = addGroup(nodes_, toDetectText(txtNewGroup->text()));
+  if (!result.error.empty()) {
+    showMessage(QString::fromStdString(result.error));
+    return;
+  }
+  if (result.position > 0) addTreeItem(result.position);
+}
+
+void MainForm::cmdSaveErkennfile_Click() {
+  ui::FileRequest request;
+  request.save = true;
+  request.filter = QStringLiteral("Binary (*.txt)|*.txt|all (*.*)|*.*");
+  const std::optional<QString> path = prompter_.askFile(request);
+  if (!path) return;
+  if (core::existFile(toLocalPath(*path))) {
+    const ui::Answer answer = prompter_.message(
+        QString::fromUtf8("Wollen Sie die Datei ") + *path +
+            QString::fromUtf8(" wirklich überschreiben?"),
+        QStringLiteral("!!! ACHTUNG !!!"), ui::Icon::Critical, ui::Buttons::YesNo);
+    if (answer != ui::Answer::Yes) return;
+    // The old file is replaced only once the new one is complete, so it is
+    // not deleted beforehand.
+  }
+  const core::Status saved = saveErkennfile(*path);
+  if (!saved.ok()) {
+    prompter_.message(QStringLiteral("The detect file ") + *path +
+                          QStringLiteral(" could not be written: ") +
+                          QString::fromStdString(saved.message()),
+                      QString(), ui::Icon::Critical, ui::Buttons::Ok);
+  }
+}
+
+}  // namespace quendal

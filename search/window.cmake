@@ -1,0 +1,34 @@
+# Quendal's window: the quendal executable, its window tests and its
+# installation. The form's code is a library so that the tests link the same
+# objects; the pictures are compiled into each executable.
+
+add_library(quendal_window STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/mainform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_tools.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_visualsearch.cpp
+)
+target_include_directories(quendal_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(quendal_window PUBLIC quendal_logic sorvane_ui Qt6::Widgets)
+
+add_executable(quendal
+  ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
+)
+target_link_libraries(quendal PRIVATE quendal_window)
+
+add_executable(mainform_test
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
+)
+target_link_libraries(mainform_test PRIVATE quendal_window Qt6::Test)
+add_test(NAME mainform_test COMMAND mainform_test)
+set_tests_properties(mainform_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+include(GNUInstallDirs)
+install(TARGETS quendal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/quendal.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/quendal-64.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME quendal.png)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/quendal-128.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME quendal.png)

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine (installs what is missing), builds everything
+# into ./build and runs every test through CTest.
+#
+#   ./test.sh                  Release-with-debug-info build in ./build
+#   ./test.sh --sanitize       AddressSanitizer + UBSan build in ./build-sanitize
+#   ./test.sh [...] -R NAME    further arguments go to ctest
+#
+# run.sh sources this file for its set-up functions.
+set -euo pipefail
+
+SORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+SORVANE_PACKAGES=(build-essential cmake qt6-base-dev libgl1-mesa-dev libgtest-dev googletest
+                  libbenchmark-dev xvfb xauth)
+
+# Installs the packages that dpkg does not report as installed; apt-get update
+# runs only when something is missing.
+sorvane_install_packages() {
+  if ! command -v dpkg >/dev/null 2>&1; then
+    echo "no dpkg: not a Debian system, assuming the build tools are installed" >&2
+    return 0
+  fi
+  local missing=() pkg
+  for pkg in "${SORVANE_PACKAGES[@]}"; do
+    if ! dpkg -s "$pkg" 2>/dev/null | grep -q '^Status: install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "installing: ${missing[*]}"
+  local sudo=()
+  if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "missing packages (${missing[*]}) and not root: install them first" >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    "${missing[@]}"
+}
+
+# sorvane_build DIR [cmake options...]: configures (once) and builds DIR.
+sorvane_build() {
+  local dir="$1"
+  shift
+  local generator=()
+  if [[ ! -f "$dir/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
+    generator=(-G Ninja)
+  fi
+  cmake -S "$SORVANE_ROOT" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+sorvane_test_main() {
+  local build="$SORVANE_ROOT/build" options=()
+  if [[ "${1:-}" == "--sanitize" ]]; then
+    shift
+    build="$SORVANE_ROOT/build-sanitize"
+    # The benchmarks measure speed; under the sanitizers they would only be slow.
+    options=(-DSORVANE_SANITIZE=ON -DSORVANE_BUILD_BENCH=OFF)
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  fi
+  sorvane_install_packages
+  sorvane_build "$build" "${options[@]}"
+  export QT_QPA_PLATFORM=offscreen
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+}
+
+if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
+  sorvane_test_main "$@"
+fi
