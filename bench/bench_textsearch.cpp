@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> fast = quendal::searchCandidates(candidates(), imageBytes());
   const bool same = fast == searchReference() && fast == searchMultiPattern();
-  const double onePass = bestMillis([] { return quendal::searchCandidates(candidates(), imageBytes()); }, 10);
+  const double onePass =
+      bestMillis([] { return quendal::searchCandidates(candidates(), imageBytes()); }, 10);
   const double multi = bestMillis(searchMultiPattern, 5);
   const double reference = bestMillis(searchReference, 2);
   std::printf(

@@ -36,7 +36,8 @@ std::string FindPattern(const std::string& patternHex, const std::string& path) 
 // s..s+7. So each pattern registers the eight windows of one 15-byte region
 // (its "group", starting at s) and the scan finds every occurrence at exactly
 // one word, its detection word roundUp8(o + s). Detection words grow with o,
-// so the first candidate that verifies is the first occurrence.
+// so the first word at which a candidate verifies holds the first occurrence
+// (the least of its candidates: a periodic pattern can verify twice there).
 //
 // Flash images and pictures are full of 0x00 and 0xFF: a window of eight equal
 // bytes would be looked up at every word of every erased area. Groups are
@@ -46,7 +47,9 @@ std::string FindPattern(const std::string& patternHex, const std::string& path) 
 // group had to include a uniform window. Such a pattern's uniform windows lie
 // in one run of its own bytes (two runs of 8 do not fit in 15 bytes), and
 // where that run is bounded by other bytes the image run must match it
-// exactly, which pins the occurrence to a single candidate.
+// exactly, which pins the occurrence to a single candidate. That candidate
+// is never later than one that a word after the run would still find: such an
+// earlier occurrence would have to start or end its own run inside this one.
 //
 // Shorter patterns are anchored on their most varied two bytes and checked at
 // every offset, behind an exact 64 Ki-bit filter; one-byte patterns use memchr.
@@ -264,7 +267,12 @@ void MultiPatternSearcher::Impl::buildTable(std::vector<WindowEntry>& windows) {
     std::sort(table.bounded.begin(), table.bounded.end(), byLength);
     std::sort(table.open.begin(), table.open.end(), byLength);
   }
-  if (windows.empty()) return;
+  if (windows.empty()) {
+    // Only run-bound patterns: a filter that passes nothing.
+    filter.assign(1, 0);
+    filterShift = 58;
+    return;
+  }
 
   auto keyOf = [this](const WindowEntry& e) {
     return load64(reinterpret_cast<const uint8_t*>(unique[e.pattern].bytes.data()) + e.offset);
@@ -392,12 +400,6 @@ void MultiPatternSearcher::Impl::offerRun(const uint8_t* h, uint64_t n, uint64_t
                                           uint64_t runEnd) {
   const RunTable& table = runs[value];
   const uint64_t runLength = runEnd - runStart;
-  // An occurrence belongs to this run when its detection word lies inside it;
-  // any other occurrence is met at its own word, in order.
-  auto ownWordInRun = [&](uint32_t p, uint64_t o) {
-    const uint64_t word = roundUp8(o + unique[p].anchor);
-    return word >= runStart && word + 8 <= runEnd;
-  };
   const auto lower = std::lower_bound(
       table.bounded.begin(), table.bounded.end(), runLength,
       [](const RunRegistration& reg, uint64_t length) { return reg.length() < length; });
@@ -407,7 +409,7 @@ void MultiPatternSearcher::Impl::offerRun(const uint8_t* h, uint64_t n, uint64_t
   for (auto it = lower; it != upper; ++it) {
     if (unique[it->pattern].found >= 0 || runStart < it->start) continue;
     const uint64_t o = runStart - it->start;
-    if (ownWordInRun(it->pattern, o)) tryCandidate(it->pattern, o, h, n, begin, end, true);
+    tryCandidate(it->pattern, o, h, n, begin, end, true);
   }
   for (const RunRegistration& reg : table.open) {
     if (reg.length() > runLength) break;
@@ -424,7 +426,7 @@ void MultiPatternSearcher::Impl::offerRun(const uint8_t* h, uint64_t n, uint64_t
       if (runStart < reg.start) continue;
       o = runStart - reg.start;  // it starts where the pattern's does
     }
-    if (ownWordInRun(reg.pattern, o)) tryCandidate(reg.pattern, o, h, n, begin, end, true);
+    tryCandidate(reg.pattern, o, h, n, begin, end, true);
   }
 }
 

@@ -255,7 +255,9 @@ void expectSameAsFindFirst(const std::vector<uint8_t>& hay, const std::vector<st
     }
   }
   EXPECT_EQ(mismatches, 0u);
-  if (allFound && !patterns.empty()) EXPECT_TRUE(whole.allFound());
+  if (allFound && !patterns.empty()) {
+    EXPECT_TRUE(whole.allFound());
+  }
 }
 
 TEST(MultiPatternSearcher, AgreesWithFindFirstOnRandomPatterns) {
@@ -291,6 +293,42 @@ TEST(MultiPatternSearcher, AgreesWithFindFirstOnRandomPatterns) {
   expectSameAsFindFirst(hay, patterns, 5);
 }
 
+// Many small images made of runs and of two-byte repetitions, in which
+// occurrences overlap and patterns end on the last word: the word and run
+// logic meets every alignment here.
+TEST(MultiPatternSearcher, AgreesWithFindFirstOnSmallRunHeavyImages) {
+  std::mt19937_64 rng(17);
+  auto pick = [&rng](size_t low, size_t high) {
+    return std::uniform_int_distribution<size_t>(low, high)(rng);
+  };
+  constexpr uint8_t kValues[] = {0x00, 0xFF, 0x41, 0x42};
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> hay;
+    const size_t n = pick(1, 400);
+    const size_t alphabet = pick(2, 4);
+    while (hay.size() < n) {
+      const size_t v = pick(0, alphabet - 1);
+      const size_t length = pick(0, 3) ? pick(1, 30) : pick(1, 3);
+      if (v == 2 && pick(0, 1)) {
+        for (size_t k = 0; k < length; ++k) hay.push_back(k % 2 ? 0x41 : 0x42);
+      } else {
+        hay.insert(hay.end(), length, kValues[v]);
+      }
+    }
+    hay.resize(n);
+    std::vector<std::string> patterns;
+    for (int k = 0; k < 20; ++k) {
+      const size_t at = pick(0, n - 1);
+      std::string p(reinterpret_cast<const char*>(hay.data()) + at,
+                    pick(1, std::min<size_t>(60, n - at)));
+      if (pick(0, 5) == 0) p[pick(0, p.size() - 1)] ^= 1;
+      patterns.push_back(std::move(p));
+    }
+    expectSameAsFindFirst(hay, patterns, static_cast<uint32_t>(round));
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 TEST(MultiPatternSearcher, RunsOfOneValueAndTheirEdges) {
   // Runs of every length from 1 to 60 of 0x00 and 0xFF, bounded by 0x11.
   std::vector<uint8_t> hay;
@@ -304,11 +342,14 @@ TEST(MultiPatternSearcher, RunsOfOneValueAndTheirEdges) {
   std::vector<std::string> patterns;
   for (size_t length = 1; length <= 64; ++length) {
     for (char v : {'\0', '\xFF'}) {
-      patterns.push_back(std::string(length, v));                       // whole run
-      patterns.push_back("\x11" + std::string(length, v));              // bounded left
-      patterns.push_back(std::string(length, v) + "\x22");              // bounded right
-      patterns.push_back("\x11" + std::string(length, v) + "\x22");     // exact length
-      patterns.push_back("\x22" + std::string(length, v));              // open to the end
+      const std::string run(length, v);
+      const std::string left(1, '\x11');
+      const std::string right(1, '\x22');
+      patterns.push_back(run);                 // the run alone
+      patterns.push_back(left + run);          // bounded on the left
+      patterns.push_back(run + right);         // bounded on the right
+      patterns.push_back(left + run + right);  // of exactly this length
+      patterns.push_back(right + run);         // open to the end
     }
   }
   expectSameAsFindFirst(hay, patterns, 9);

@@ -1,8 +1,23 @@
 #include "settingsstore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QList>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "atomicfile.h"
 
 namespace core {
 
@@ -19,16 +34,153 @@ bool MemorySettingsStore::write(const std::string& name, const std::string& valu
 
 namespace {
 
+// A settings file holds a few paths and check box states. One larger than
+// this is not ours; QSettings would read it into memory whole, so it is
+// treated as damaged without being read.
+constexpr off_t kMaxSettingsFileBytes = 16 * 1024 * 1024;
+
+// How many copies of damaged files are kept beside the settings file.
+constexpr int kMaxBackups = 99;
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The file QSettings keeps (organization, application) in. It is asked of a
+// store under another application name, so that the real file is not read
+// before its kind and size are known.
+QString settingsFileName(const QString& organization, const QString& application) {
+  const QString probeSuffix = QStringLiteral(".size-probe");
+  QSettings probe(QSettings::NativeFormat, QSettings::UserScope, organization,
+                  application + probeSuffix);
+  QString name = probe.fileName();
+  const QString tail = probeSuffix + QStringLiteral(".conf");
+  if (name.endsWith(tail)) {
+    name.chop(tail.size());
+    name += QStringLiteral(".conf");
+  }
+  return name;
+}
+
+bool pathTaken(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// "<file>.corrupt", or the first free "<file>.corrupt.N", so that the copy of
+// an earlier damaged file is not lost to a later one.
+std::string backupName(const std::string& file) {
+  const std::string base = file + ".corrupt";
+  if (!pathTaken(base)) return base;
+  for (int n = 2; n < kMaxBackups; ++n) {
+    std::string name = base + "." + std::to_string(n);
+    if (!pathTaken(name)) return name;
+  }
+  return base + "." + std::to_string(kMaxBackups);
+}
+
+// Streams the file into a new one, atomically; the source is only read.
+Status copyFile(const std::string& from, const std::string& to) {
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Status::Error(from + ": " + std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  AtomicFile out(to);
+  if (Status s = out.open(); !s.ok()) return s;
+  std::vector<uint8_t> buffer(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::Error(from + ": " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    if (Status s = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+        !s.ok()) {
+      return s;
+    }
+  }
+  return out.commit();
+}
+
+// QSettings keeps what it parsed of a file for the whole process and reads
+// it again only when the file changes, reporting the format error to the
+// first reader alone. The damaged files seen so far are therefore noted here,
+// with the file's identity at the time, so that a later store of the same
+// run still knows to keep a copy before writing.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size,
+                   int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+class DamagedFiles {
+ public:
+  static void note(const std::string& path) {
+    std::lock_guard lock(mutex());
+    if (auto stamp = stampOf(path)) files()[path] = *stamp;
+  }
+  static void forget(const std::string& path) {
+    std::lock_guard lock(mutex());
+    files().erase(path);
+  }
+  // True while the file is the one found damaged: unchanged since.
+  static bool known(const std::string& path) {
+    std::lock_guard lock(mutex());
+    auto it = files().find(path);
+    if (it == files().end()) return false;
+    if (stampOf(path) == it->second) return true;
+    files().erase(it);
+    return false;
+  }
+
+ private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::map<std::string, FileStamp>& files() {
+    static std::map<std::string, FileStamp> f;
+    return f;
+  }
+};
+
 class QtSettingsStore : public SettingsStore {
  public:
   QtSettingsStore(const std::string& organization, const std::string& application)
-      : settings_(QSettings::NativeFormat, QSettings::UserScope,
-                  QString::fromStdString(organization), QString::fromStdString(application)) {}
+      : organization_(QString::fromStdString(organization)),
+        application_(QString::fromStdString(application)) {
+    path_ = settingsFileName(organization_, application_);
+    struct stat st {};
+    if (::stat(localPath(path_).c_str(), &st) == 0) {
+      // Reading a FIFO would wait for a writer for ever, and replacing a
+      // device or a folder is not ours to do: such a file is left alone.
+      if (!S_ISREG(st.st_mode)) {
+        state_ = State::Unusable;
+        return;
+      }
+      if (st.st_size > kMaxSettingsFileBytes) {
+        state_ = State::Damaged;
+        return;
+      }
+    }
+    openSettings();
+  }
 
   std::optional<std::string> read(const std::string& name) override {
+    if (!settings_) return std::nullopt;
     const QString key = QString::fromStdString(name);
-    if (!settings_.contains(key)) return std::nullopt;
-    const QVariant value = settings_.value(key);
+    if (!settings_->contains(key)) return std::nullopt;
+    const QVariant value = settings_->value(key);
     // A hand-edited file can hold "a, b", which the format reads as a list.
     if (value.typeId() == QMetaType::QStringList)
       return value.toStringList().join(", ").toStdString();
@@ -37,26 +189,117 @@ class QtSettingsStore : public SettingsStore {
   }
 
   bool write(const std::string& name, const std::string& value) override {
-    if (!settings_.isWritable()) {
-      lostWrite_ = true;
-      return false;
+    if (state_ == State::Unusable) return lose();
+    // The damaged file is copied aside before the first write; a file that
+    // cannot be copied is not written over either.
+    if (state_ == State::Damaged && !replaceDamagedFile()) return lose();
+    if (!settings_ || !settings_->isWritable()) return lose();
+    settings_->setValue(QString::fromStdString(name), QString::fromStdString(value));
+    settings_->sync();
+    if (settings_->status() == QSettings::NoError) return true;
+    return lose();
+  }
+
+  // QSettings reports a failed write only once; a value that did not reach
+  // the file keeps this store from claiming that everything is durable. A
+  // damaged file that nothing was written to is no failure: it stays as is.
+  bool sync() override {
+    if (settings_ && state_ == State::Clean) {
+      settings_->sync();
+      if (settings_->status() != QSettings::NoError) lostWrite_ = true;
     }
-    settings_.setValue(QString::fromStdString(name), QString::fromStdString(value));
-    settings_.sync();
-    if (settings_.status() == QSettings::NoError) return true;
+    return !lostWrite_;
+  }
+
+ private:
+  enum class State {
+    Clean,     // read without error (or no file yet)
+    Damaged,   // could not be parsed, or too large to read: defaults until replaced
+    Unusable,  // not a regular file, or unreadable: never written
+  };
+
+  bool lose() {
     lostWrite_ = true;
     return false;
   }
 
-  // QSettings reports a failed write only once; a value that did not reach
-  // the file keeps this store from claiming that everything is durable.
-  bool sync() override {
-    settings_.sync();
-    return settings_.status() == QSettings::NoError && !lostWrite_;
+  void openSettings() {
+    settings_ = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                            organization_, application_);
+    path_ = settings_->fileName();
+    // The file is parsed on first use, and only then is a format error known.
+    (void)settings_->allKeys();
+    const std::string file = localPath(path_);
+    switch (settings_->status()) {
+      case QSettings::NoError:
+        state_ = DamagedFiles::known(file) ? State::Damaged : State::Clean;
+        break;
+      case QSettings::FormatError:
+        DamagedFiles::note(file);
+        state_ = State::Damaged;
+        break;
+      case QSettings::AccessError:
+        // Writing would replace bytes that could not even be read.
+        state_ = State::Unusable;
+        break;
+    }
   }
 
- private:
-  QSettings settings_;
+  // Copies the damaged file to a backup, then puts a clean file with every
+  // value QSettings could make out of it in its place. QSettings keeps the
+  // format error of the first read for the life of the object, so the clean
+  // file is written through a store of its own and then read anew.
+  bool replaceDamagedFile() {
+    const std::string target = localPath(path_);
+    if (!pathTaken(target)) {
+      // Gone since it was read: there is nothing left to keep.
+      openSettings();
+      return state_ == State::Clean;
+    }
+    // A file the user made read-only stays as it is, damaged or not.
+    if (::access(target.c_str(), W_OK) != 0) return false;
+    if (!copyFile(target, backupName(target)).ok()) return false;
+
+    QList<std::pair<QString, QVariant>> salvaged;
+    if (settings_) {
+      settings_->setFallbacksEnabled(false);
+      for (const QString& key : settings_->allKeys()) {
+        if (!key.isEmpty()) salvaged.append({key, settings_->value(key)});
+      }
+    }
+    settings_.reset();
+
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = folder + "/." + name + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    bool ok = fd >= 0;
+    if (ok) {
+      ::close(fd);
+      QSettings clean(QFile::decodeName(temporary.c_str()), QSettings::IniFormat);
+      for (const auto& [key, value] : salvaged) clean.setValue(key, value);
+      clean.sync();
+      ok = clean.status() == QSettings::NoError;
+    }
+    if (ok) {
+      struct stat st {};
+      if (::stat(target.c_str(), &st) == 0)
+        ok = ::chmod(temporary.c_str(), st.st_mode & 07777) == 0;
+    }
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (ok) DamagedFiles::forget(target);
+    if (!ok && fd >= 0) ::unlink(temporary.c_str());
+
+    openSettings();
+    return ok && state_ == State::Clean;
+  }
+
+  QString organization_;
+  QString application_;
+  QString path_;
+  std::unique_ptr<QSettings> settings_;  // none while the file is too large or unusable
+  State state_ = State::Clean;
   bool lostWrite_ = false;
 };
 

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(editor::programVersion());
 
   QStringList files = QApplication::arguments().mid(1);
-  if (!files.isEmpty() && (files[0] == QLatin1String("--help") || files[0] == QLatin1String("-h"))) {
+  if (!files.isEmpty() &&
+      (files[0] == QLatin1String("--help") || files[0] == QLatin1String("-h"))) {
     std::fputs("usage: sorvane [FULLFLASH [DETECTFILE]]\n", stdout);
     return 0;
   }

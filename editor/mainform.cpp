@@ -3,15 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -154,9 +152,12 @@ core::ColorRef toColorRef(const QColor& colour) {
 // The check box states of the settings are 0 unchecked, 1 checked, 2 greyed.
 int stateNumber(const QCheckBox* box) {
   switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -232,13 +233,14 @@ void MainForm::buildControls() {
     return b;
   };
   txtFullflashFile = pathBox("txtFullflashFile", twips(240, 360, 6495, 255));
-  cmd_open = button(frm_Files, "cmd_open", QStringLiteral("open fullflash"),
-                    twips(6840, 360, 1695, 375));
+  cmd_open =
+      button(frm_Files, "cmd_open", QStringLiteral("open fullflash"), twips(6840, 360, 1695, 375));
   txtErkennfile = pathBox("txtErkennfile", twips(240, 840, 6495, 255));
   cmd_openErkennfile = button(frm_Files, "cmd_openErkennfile", QStringLiteral("open detect file"),
                               twips(6840, 840, 1695, 375));
   txtSaveFile = pathBox("txtSaveFile", twips(240, 1320, 5295, 255));
-  cmdSavenow = button(frm_Files, "cmdSavenow", QStringLiteral("save"), twips(5640, 1320, 1095, 375));
+  cmdSavenow =
+      button(frm_Files, "cmdSavenow", QStringLiteral("save"), twips(5640, 1320, 1095, 375));
   cmd_saveFile = button(frm_Files, "cmd_saveFile", QStringLiteral("save file as..."),
                         twips(6840, 1320, 1695, 375));
 
@@ -333,12 +335,12 @@ void MainForm::buildControls() {
     addPageControl(pageSetup, box, design);
     return box;
   };
-  chkSearchInvers = setupBox("chkSearchInvers",
-                             QStringLiteral("Search for invers elements too (may be slower)"),
-                             QRect(240, 600, 2295, 495));
+  chkSearchInvers =
+      setupBox("chkSearchInvers", QStringLiteral("Search for invers elements too (may be slower)"),
+               QRect(240, 600, 2295, 495));
   chkSearchInvers->setEnabled(false);
-  chkAutoScan =
-      setupBox("chkAutoScan", QStringLiteral("Autoscan for the elements"), QRect(240, 1080, 2175, 495));
+  chkAutoScan = setupBox("chkAutoScan", QStringLiteral("Autoscan for the elements"),
+                         QRect(240, 1080, 2175, 495));
   chkHexData = setupBox("chkHexData", QStringLiteral("View Hex Data"), QRect(240, 1560, 2295, 495));
   chkShowStatus =
       setupBox("chkShowStatus", QStringLiteral("Show Status"), QRect(240, 2040, 2055, 495));
@@ -426,8 +428,8 @@ void MainForm::buildControls() {
   connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1_Click(); });
   TreeView1->installEventFilter(this);
   // A greyed state comes only from the settings; a click leaves it for good.
-  for (QCheckBox* box : {chkSearchInvers, chkAutoScan, chkHexData, chkShowStatus, chkFastPrint,
-                         chkZoomPreview})
+  for (QCheckBox* box :
+       {chkSearchInvers, chkAutoScan, chkHexData, chkShowStatus, chkFastPrint, chkZoomPreview})
     connect(box, &QCheckBox::clicked, box, [box] { box->setTristate(false); });
 
   // Designed state before start-up: the preview shows the zoomed box.
@@ -593,7 +595,7 @@ bool MainForm::isChecked(const QCheckBox* box) const { return box->checkState() 
 void MainForm::setBusy(bool busy) {
   busy_ = busy;
   for (QWidget* w : std::initializer_list<QWidget*>{SSTab1, cmdSavenow, cmd_saveFile, cmd_open,
-                                                     cmd_openErkennfile})
+                                                    cmd_openErkennfile})
     w->setEnabled(!busy);
   if (busy) return;
   hideProgress();
@@ -623,8 +625,8 @@ void MainForm::rebuildTree() {
   items_.reserve(size_t(tree_.count()));
   for (int i = 1; i <= tree_.count(); ++i) {
     const core::TreeNode& node = tree_.node(i);
-    QTreeWidgetItem* parent = node.parent >= 1 && node.parent < i ? items_[size_t(node.parent - 1)]
-                                                                  : nullptr;
+    QTreeWidgetItem* parent =
+        node.parent >= 1 && node.parent < i ? items_[size_t(node.parent - 1)] : nullptr;
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
     item->setText(0, fromBytes(node.text));
     item->setData(0, kNodeRole, i);
@@ -725,12 +727,10 @@ void MainForm::SearchElements(const QString& strFilename) {
   if (busy_) return;
   // The inverse retry runs only while its check box is enabled on the form.
   const bool invers = chkSearchInvers->isEnabled() && isChecked(chkSearchInvers);
-  core::SearchSummary summary;
-  {
-    BusyScope busy(*this);
-    summary = core::SearchElements(table_, tree_, toPath(strFilename), invers, *this);
-    afterSearch(summary);
-  }
+  BusyScope busy(*this);
+  const core::SearchSummary summary =
+      core::SearchElements(table_, tree_, toPath(strFilename), invers, *this);
+  afterSearch(summary);
 }
 
 void MainForm::MultiSearchElements(const QString& strFilename) {
@@ -830,9 +830,9 @@ void MainForm::PrintElement(std::string& strElement, int16_t intZeilenumbruch) {
 
   const double tx = twipsPerPixelX(), ty = twipsPerPixelY();
   const bool zoom = isChecked(chkZoomPreview);
-  const PreviewGeometry geometry = previewGeometry(int(std::lround(picSave.width() * tx)),
-                                                   int(std::lround(picSave.height() * ty)), zoom,
-                                                   tx, ty);
+  const PreviewGeometry geometry =
+      previewGeometry(int(std::lround(picSave.width() * tx)),
+                      int(std::lround(picSave.height() * ty)), zoom, tx, ty);
   frmPreview->setTitle(geometry.caption);
   if (zoom) {
     const int width = int(std::lround(geometry.outPicWidthTwips / tx));
@@ -939,16 +939,15 @@ void MainForm::cmd_savebmp_Click() {
   if (!path) return;
   if (existFile(*path) &&
       prompter_.message(QStringLiteral("Wollen Sie wirklich diese Datei überschreiben?"),
-                        kTitleAttention, ui::Icon::Critical,
-                        ui::Buttons::YesNo) != ui::Answer::Yes)
+                        kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo) != ui::Answer::Yes)
     return;
   // The bitmap replaces the old file only once it is complete.
   const core::Surface& picSave = PicSavePicture->surface();
   const core::Status saved = core::saveBitmap(picSave, picSave.width(), picSave.height(), *path);
   if (!saved.ok())
-    prompter_.message(QStringLiteral("Error saving ") + *path + QStringLiteral(": ") +
-                          fromBytes(saved.message()),
-                      QString(), ui::Icon::Critical, ui::Buttons::Ok);
+    prompter_.message(
+        QStringLiteral("Error saving ") + *path + QStringLiteral(": ") + fromBytes(saved.message()),
+        QString(), ui::Icon::Critical, ui::Buttons::Ok);
 }
 
 void MainForm::cmdSaveAllPics_Click() {
@@ -1035,12 +1034,11 @@ void MainForm::cmdSavenow_Click() {
 
 bool MainForm::saveToPath(const QString& savePath, bool fromSaveButton) {
   const bool exists = existFile(savePath);
-  if (exists &&
-      prompter_.message(QStringLiteral("Wollen Sie die Datei ") + savePath +
-                            QStringLiteral(" wirklich überschreiben? Evtl. ruinieren Sie gerade "
-                                           "Ihr letztes funktionierentes Full Backup!!!"),
-                        kTitleAttention, ui::Icon::Critical,
-                        ui::Buttons::YesNo) != ui::Answer::Yes) {
+  if (exists && prompter_.message(
+                    QStringLiteral("Wollen Sie die Datei ") + savePath +
+                        QStringLiteral(" wirklich überschreiben? Evtl. ruinieren Sie gerade "
+                                       "Ihr letztes funktionierentes Full Backup!!!"),
+                    kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo) != ui::Answer::Yes) {
     if (fromSaveButton) txtSaveFile->setText(QString::fromLatin1(kNoFileOpened));
     return false;
   }
@@ -1089,9 +1087,9 @@ bool MainForm::askAboutUnsavedChanges(bool closing) {
   if (!boolChanged_) return true;
   const QString savePath = txtSaveFile->text();
   if (existFile(savePath)) {
-    if (prompter_.message(QStringLiteral("Änderungen in ") + savePath + QStringLiteral(" speichen?"),
-                          kTitleSaveChanges, ui::Icon::Question,
-                          ui::Buttons::YesNo) != ui::Answer::Yes)
+    if (prompter_.message(
+            QStringLiteral("Änderungen in ") + savePath + QStringLiteral(" speichen?"),
+            kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes)
       return true;
     // The existing save file gets the pictures written in place.
     return SaveFile(savePath, savePath) || closing;

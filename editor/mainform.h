@@ -172,7 +172,7 @@ class MainForm : public QWidget, public core::SearchObserver {
   bool busy_ = false;
   bool closeRequested_ = false;
   bool closed_ = false;
-  bool restoreSearches_ = true;  // RestoreINI may run the autoscan search
+  bool restoreSearches_ = true;                           // RestoreINI may run the autoscan search
   std::vector<std::pair<QWidget*, QRect>> pageControls_;  // design rectangles in pixels
 
   std::array<QIcon, 4> nodeIcons_;  // node pictures 1 to 4

@@ -54,8 +54,7 @@ void MainFormTest::controlsAtFirstStart_data() {
   QTest::addColumn<QString>("caption");
   QTest::addColumn<bool>("enabled");
   QTest::addColumn<bool>("shown");
-  auto row = [](const char* name, const char* kind, const char* caption, bool enabled,
-                bool shown) {
+  auto row = [](const char* name, const char* kind, const char* caption, bool enabled, bool shown) {
     QTest::newRow(name) << name << kind << QString::fromUtf8(caption) << enabled << shown;
   };
   row("frm_Files", "QGroupBox", "Files", true, true);
@@ -162,6 +161,10 @@ void MainFormTest::firstStartWithoutSettings() {
   const QString help = w.get<QPlainTextEdit>("txt_help")->toPlainText();
   QVERIFY(help.contains("- ") && help.contains("open fullflash") && help.contains("save file as"));
   QVERIFY(!help.contains("http") && !help.contains("www"));
+  const core::Surface& banner = w.surface("Picture1")->surface();
+  QCOMPARE(QSize(banner.width(), banner.height()), w.get<QWidget>("Picture1")->size());
+  QVERIFY(banner.width() > 0 && banner.height() > 0);
+  QVERIFY(!w.form->windowIcon().isNull());
   QVERIFY(w.prompter.shown().empty());
 }
 
@@ -208,8 +211,8 @@ void MainFormTest::restoreFromSettings() {
 
 void MainFormTest::restoreCheckBoxForms() {
   Window w;
-  w.settings.values = {{"ShowStatus", "0"},      {"chkZoomPreview", "7"}, {"chkFastPrint", "x"},
-                       {"ViewHexData", "2"},     {"AutoScan", " 1 "},      {"ErkennFile", "/nope"},
+  w.settings.values = {{"ShowStatus", "0"},     {"chkZoomPreview", "7"}, {"chkFastPrint", "x"},
+                       {"ViewHexData", "2"},    {"AutoScan", " 1 "},     {"ErkennFile", "/nope"},
                        {"Backupfile", "/nope2"}};
   w.start();
   QCOMPARE(w.get<QCheckBox>("chkShowStatus")->checkState(), Qt::Unchecked);
@@ -232,10 +235,9 @@ void MainFormTest::saveIniOnClose() {
   w.start();
   w.setChecked("chkZoomPreview", false);
   w.form->close();
-  const std::vector<std::string> order = {"cright",         "Backupfile",   "ErkennFile",
-                                          "SaveFile",       "SearchInvers", "AutoScan",
-                                          "ViewHexData",    "ShowStatus",   "chkZoomPreview",
-                                          "chkFastPrint"};
+  const std::vector<std::string> order = {
+      "cright",   "Backupfile",  "ErkennFile", "SaveFile",       "SearchInvers",
+      "AutoScan", "ViewHexData", "ShowStatus", "chkZoomPreview", "chkFastPrint"};
   QVERIFY(w.settings.order == order);
   auto& v = w.settings.values;
   QVERIFY(QString::fromStdString(v["cright"]).endsWith("  -  Version: 1.0.22"));
@@ -396,7 +398,8 @@ void MainFormTest::detectFileReadError() {
   const QString path = dir.path() + "/broken.txt";
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write("\"[Logos]\"\r\n\"{Alpha}\"\r\n\"F00F\"\r\n\"1\"\r\n\"{Beta}\"\r\n\"FF\"\r\n\"x\"\r\n");
+  file.write(
+      "\"[Logos]\"\r\n\"{Alpha}\"\r\n\"F00F\"\r\n\"1\"\r\n\"{Beta}\"\r\n\"FF\"\r\n\"x\"\r\n");
   file.close();
   Window w;
   w.start();
@@ -404,12 +407,22 @@ void MainFormTest::detectFileReadError() {
   w.click("cmd_openErkennfile");
   const auto messages = w.prompter.messages();
   QCOMPARE(messages.size(), size_t(1));
-  QVERIFY2(messages[0].text.startsWith("Error in File (Erkenndatei): "), qPrintable(messages[0].text));
+  QVERIFY2(messages[0].text.startsWith("Error in File (Erkenndatei): "),
+           qPrintable(messages[0].text));
   QCOMPARE(messages[0].buttons, Buttons::Ok);
   QCOMPARE(messages[0].title, editor::programTitle());
   // The records read before the error stay.
   QCOMPARE(w.form->nodeTree().count(), 2);
   QCOMPARE(w.form->nodeItem(2)->text(0), "Alpha");
+
+  // Labels in an 8-bit code page are shown as Latin-1, valid UTF-8 as such.
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("\"[Gr\xFC\xDF" "e]\"\r\n\"{\xC3\xA4rger}\"\r\n\"FF\"\r\n\"1\"\r\n");
+  file.close();
+  w.prompter.pushFile(path);
+  w.click("cmd_openErkennfile");
+  QCOMPARE(w.form->nodeItem(1)->text(0), QString::fromUtf8("Grüße"));
+  QCOMPARE(w.form->nodeItem(2)->text(0), QString::fromUtf8("ärger"));
 }
 
 void MainFormTest::statusLineRule() {

@@ -148,7 +148,10 @@ class Window {
     QVERIFY2(button, name);
     showPageOf(button);
     QVERIFY2(button->isVisible(), name);
-    QTest::mouseClick(button, Qt::LeftButton);
+    // A check box reacts to clicks on its box and caption only.
+    const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(7, button->height() / 2)
+                                                       : button->rect().center();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
   }
   void showPageOf(QWidget* control) {
     auto* tabs = get<QTabWidget>("SSTab1");
@@ -187,6 +190,5 @@ class Window {
   RecordingSettingsStore settings;
   std::unique_ptr<editor::MainForm> form;
 };
-
 
 }  // namespace wintest

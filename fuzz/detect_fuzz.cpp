@@ -144,15 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  describe(editorRecords[i]) + ", search " +
                                                  describe(expected));
   }
-  if (!editor.ok && search.ok) {
-    FUZZ_CHECK(editorRecords.size() < searchRecords.size(), editor.error);
+  if (editorRecords.size() < searchRecords.size()) {
+    FUZZ_CHECK(!editor.ok, "the editor read fewer records without an error");
     const Record& refused = searchRecords[editorRecords.size()];
     FUZZ_CHECK(!refused.group && refused.width == 0 && !refused.hex.empty(),
                editor.error + " at " + describe(refused));
-  }
-  if (editor.ok) {
-    FUZZ_CHECK(search.ok, search.error);
-    FUZZ_CHECK(editorRecords.size() == searchRecords.size(), "record counts differ");
+  } else {
+    FUZZ_CHECK(editor.ok == search.ok && editor.error == search.error,
+               "editor: " + editor.error + "; search: " + search.error);
   }
 
   roundTrip(editorRecords, editorTable, editorTree, DetectVariant::Editor, againTable, againTree);

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -62,8 +64,40 @@ QRect onPage(int left, int top, int width, int height) {
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& r) {
   QLabel* label = make<QLabel>(parent, name, r);
   label->setText(caption);
+  // The design's narrow dialog font fitted captions that ours would clip.
+  if (label->sizeHint().width() > r.width()) label->resize(label->sizeHint().width(), r.height());
   return label;
 }
+
+// A check box whose box stands at the right of its caption, which wraps
+// onto a second line where it does not fit, as the design had it.
+class RightBoxCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this);
+    const int gap = style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+    QStyleOptionButton box = option;
+    box.rect = QRect(width() - indicator, (height() - indicator) / 2, indicator, indicator);
+    painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, box);
+    const QRect textRect(0, 0, width() - indicator - gap, height());
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+    if (hasFocus()) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = textRect;
+      painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+  }
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
                         const QRect& r) {
@@ -73,15 +107,13 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
   return button;
 }
 
-QLineEdit* makeLineEdit(QWidget* parent, const QString& name, const QString& text,
-                        const QRect& r) {
+QLineEdit* makeLineEdit(QWidget* parent, const QString& name, const QString& text, const QRect& r) {
   QLineEdit* edit = make<QLineEdit>(parent, name, r);
   edit->setText(text);
   return edit;
 }
 
-QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption,
-                     const QRect& r) {
+QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, const QRect& r) {
   QGroupBox* frame = make<QGroupBox>(parent, name, r);
   frame->setTitle(caption);
   return frame;
@@ -99,15 +131,21 @@ void makeBorderless(QPlainTextEdit* edit) { edit->setFrameShape(QFrame::NoFrame)
 
 std::string toLocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-}  // namespace
-
 // A text set by the program is kept beside the box as it was given, so that
 // it reads back exactly, lone CR or LF characters included (the box shows
 // each as a line break). Once the user edits the box, its lines count as
 // joined by CR LF.
-namespace {
 constexpr char kModelText[] = "quendalModelText";
 constexpr char kModelShown[] = "quendalModelShown";
+
+// Stored check box states: 0 unchecked, 1 checked, 2 greyed.
+Qt::CheckState toQtCheckState(int state) {
+  return state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+int fromQtCheckState(Qt::CheckState state) {
+  return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
+}
+
 }  // namespace
 
 QString boxText(const QPlainTextEdit* box) {
@@ -174,8 +212,8 @@ void MainForm::buildWindow() {
       makeButton(this, "cmdOpenAutoFile", "  open detect file    ", twips(10920, 600, 2055, 375));
 
   SSTab1 = make<QTabWidget>(this, "SSTab1", twips(3240, 1200, 9735, 5775));
-  const char* const pageNames[] = {"SSTab1_page0", "SSTab1_page1", "SSTab1_page2",
-                                   "SSTab1_page3", "SSTab1_page4"};
+  const char* const pageNames[] = {"SSTab1_page0", "SSTab1_page1", "SSTab1_page2", "SSTab1_page3",
+                                   "SSTab1_page4"};
   const char* const captions[] = {"Visual Search ", "Detectfile Edit", " Manual Input   ",
                                   "bmb to hex", "txtSearch"};
   QWidget* pages[5];
@@ -232,16 +270,15 @@ void MainForm::buildVisualSearchPage(QWidget* page) {
   paintButtonFace(txtVisuellBeschreibung);
 
   frmSetup = makeFrame(page, "frmSetup", " Search mode ", onPage(240, 3240, 9255, 2295));
-  setupLBL[0] = makeLabel(frmSetup, "setupLBL_0", "New line after :   ", twips(240, 360, 1815, 255));
+  setupLBL[0] =
+      makeLabel(frmSetup, "setupLBL_0", "New line after :   ", twips(240, 360, 1815, 255));
   txtZeilenumbruch = makeLineEdit(frmSetup, "txtZeilenumbruch", "7", twips(1920, 360, 1095, 285));
   setupLBL[2] = makeLabel(frmSetup, "setupLBL_2", "Bytes (dec)", twips(3120, 360, 855, 255));
   setupLBL[3] = makeLabel(frmSetup, "setupLBL_3", "Offset:", twips(240, 720, 1815, 255));
   txtOffset = makeLineEdit(frmSetup, "txtOffset", "0", twips(1920, 720, 1095, 285));
   setupLBL[1] = makeLabel(frmSetup, "setupLBL_1", "Bytes (hex)", twips(3120, 720, 855, 255));
-  chkPause = make<QCheckBox>(frmSetup, "chkPause", twips(240, 1200, 1575, 495));
+  chkPause = make<RightBoxCheckBox>(frmSetup, "chkPause", twips(240, 1200, 1575, 495));
   chkPause->setText("Pause after single draw   ");
-  // The box stands at the right of its caption.
-  chkPause->setLayoutDirection(Qt::RightToLeft);
   txtPausetime = makeLineEdit(frmSetup, "txtPausetime", "1", twips(1920, 1320, 1095, 285));
   Label2 = makeLabel(frmSetup, "Label2", "* 0.1s", twips(3120, 1320, 615, 255));
   txtZeilenumbruch->raise();
@@ -271,7 +308,8 @@ void MainForm::buildDetectEditPage(QWidget* page) {
   Frame3 = makeFrame(page, "Frame3", "new Groups ", onPage(5280, 3600, 3855, 1335));
   Label10 = makeLabel(Frame3, "Label10", " Label :    ", twips(120, 240, 1095, 375));
   txtNewGroup = makeLineEdit(Frame3, "txtNewGroup", QString(), twips(1320, 240, 2415, 285));
-  cmdNewMainGroup = makeButton(Frame3, "cmdNewMainGroup", "new Groups ", twips(120, 720, 3615, 495));
+  cmdNewMainGroup =
+      makeButton(Frame3, "cmdNewMainGroup", "new Groups ", twips(120, 720, 3615, 495));
 
   cmdSaveErkennfile = makeButton(page, "cmdSaveErkennfile", "  Detect file for append...  ",
                                  onPage(6720, 5160, 2295, 495));
@@ -385,7 +423,7 @@ void MainForm::RestoreINI() {
   if (const std::optional<std::string> pause = settings_.read("txtPausetime"))
     txtPausetime->setText(QString::fromStdString(*pause));
   const std::optional<int> state = core::checkStateFromText(settings_.read("chkPause"));
-  chkPause->setCheckState(static_cast<Qt::CheckState>(state.value_or(0)));
+  chkPause->setCheckState(toQtCheckState(state.value_or(0)));
   chkPause_Click();
 
   if (core::existFile(toLocalPath(strFullflash))) {
@@ -410,7 +448,7 @@ void MainForm::SaveINI() {
   (void)settings_.write("cright", banner);
   (void)settings_.write("Backupfile", strFullflash.toStdString());
   (void)settings_.write("ErkennFile", strErkennFile.toStdString());
-  (void)settings_.write("chkPause", std::to_string(static_cast<int>(chkPause->checkState())));
+  (void)settings_.write("chkPause", std::to_string(fromQtCheckState(chkPause->checkState())));
   (void)settings_.write("txtPausetime", txtPausetime->text().toStdString());
   (void)settings_.sync();
 }

@@ -321,12 +321,18 @@ void MainFormTest::controlsHaveTheirCaptions() {
   QWidget* widget = f.form->findChild<QWidget*>(name);
   QVERIFY2(widget, qPrintable(name));
   QString actual;
-  if (auto* b = qobject_cast<QAbstractButton*>(widget)) actual = b->text();
-  else if (auto* l = qobject_cast<QLabel*>(widget)) actual = l->text();
-  else if (auto* e = qobject_cast<QLineEdit*>(widget)) actual = e->text();
-  else if (auto* p = qobject_cast<QPlainTextEdit*>(widget)) actual = quendal::boxText(p);
-  else if (auto* g = qobject_cast<QGroupBox*>(widget)) actual = g->title();
-  else QFAIL("unexpected kind of control");
+  if (auto* b = qobject_cast<QAbstractButton*>(widget))
+    actual = b->text();
+  else if (auto* l = qobject_cast<QLabel*>(widget))
+    actual = l->text();
+  else if (auto* e = qobject_cast<QLineEdit*>(widget))
+    actual = e->text();
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(widget))
+    actual = quendal::boxText(p);
+  else if (auto* g = qobject_cast<QGroupBox*>(widget))
+    actual = g->title();
+  else
+    QFAIL("unexpected kind of control");
   QCOMPARE(actual, text);
 }
 
@@ -816,14 +822,30 @@ void MainFormTest::refusedInputs_data() {
   QTest::addColumn<QString>("width");
   QTest::addColumn<QString>("offset");
   QTest::addColumn<QString>("pause");
-  QTest::newRow("width 0") << "0" << "0" << "";
-  QTest::newRow("width 7.5") << "7.5" << "0" << "";
-  QTest::newRow("width 40000") << "40000" << "0" << "";
-  QTest::newRow("width abc") << "abc" << "0" << "";
-  QTest::newRow("offset 7FFFFFFF") << "7" << "7FFFFFFF" << "";
-  QTest::newRow("offset 100000000") << "7" << "100000000" << "";
-  QTest::newRow("pause 40000") << "7" << "0" << "40000";
-  QTest::newRow("pause -1") << "7" << "0" << "-1";
+  QTest::newRow("width 0") << "0"
+                           << "0"
+                           << "";
+  QTest::newRow("width 7.5") << "7.5"
+                             << "0"
+                             << "";
+  QTest::newRow("width 40000") << "40000"
+                               << "0"
+                               << "";
+  QTest::newRow("width abc") << "abc"
+                             << "0"
+                             << "";
+  QTest::newRow("offset 7FFFFFFF") << "7"
+                                   << "7FFFFFFF"
+                                   << "";
+  QTest::newRow("offset 100000000") << "7"
+                                    << "100000000"
+                                    << "";
+  QTest::newRow("pause 40000") << "7"
+                               << "0"
+                               << "40000";
+  QTest::newRow("pause -1") << "7"
+                            << "0"
+                            << "-1";
 }
 
 void MainFormTest::refusedInputs() {
@@ -936,7 +958,7 @@ void MainFormTest::searchReportsEachHit() {
   f.make();
   QByteArray bytes(100000, '\0');
   bytes.replace(0x1234, 2, "ab");
-  bytes.replace(0x10, 2, "bc");  // shift +1
+  bytes.replace(0x10, 2, "bc");        // shift +1
   bytes.replace(1998, 2, "\x02\x03");  // shift -95, across the first block end
   f.openFlash(f.write("flash.bin", bytes));
   f.line("txtSearchText")->setText("ab");
@@ -995,19 +1017,19 @@ void MainFormTest::bitmapToHex_data() {
   QTest::newRow("8 wide: black row over white row")
       << pictureOf(8, 2, [&](int, int y) { return y == 0 ? black : white; }) << "FF00";
   // 12 wide: 24 bits FFF000 cut to whole rows of round(1.5) = 2 bytes.
-  QTest::newRow("12 wide")
-      << pictureOf(12, 2, [&](int, int y) { return y == 0 ? black : white; }) << "FFF0";
+  QTest::newRow("12 wide") << pictureOf(12, 2, [&](int, int y) { return y == 0 ? black : white; })
+                           << "FFF0";
   QTest::newRow("16 wide, 3 rows")
       << pictureOf(16, 3, [&](int, int y) { return y == 1 ? white : black; }) << "FFFF0000FFFF";
   QTest::newRow("dark grey is not set")
       << pictureOf(8, 1, [&](int x, int) { return x < 4 ? qRgb(1, 1, 1) : black; }) << "0F";
   // Up to 4 pixels wide the text is not trimmed; left-over bits are dropped.
   QTest::newRow("1 wide") << pictureOf(1, 9, [&](int, int) { return black; }) << "FF";
-  QTest::newRow("2 wide")
-      << pictureOf(2, 8, [&](int, int y) { return y < 4 ? black : white; }) << "FF00";
+  QTest::newRow("2 wide") << pictureOf(2, 8, [&](int, int y) { return y < 4 ? black : white; })
+                          << "FF00";
   QTest::newRow("3 wide") << pictureOf(3, 6, [&](int, int) { return black; }) << "FFFF";
-  QTest::newRow("4 wide")
-      << pictureOf(4, 6, [&](int x, int) { return x == 0 ? black : white; }) << "888888";
+  QTest::newRow("4 wide") << pictureOf(4, 6, [&](int x, int) { return x == 0 ? black : white; })
+                          << "888888";
 }
 
 void MainFormTest::bitmapToHex() {
@@ -1210,9 +1232,8 @@ void MainFormTest::addGroupAndElementThenSave() {
 
 void MainFormTest::deleteKeyRemovesAnElement() {
   Fixture f;
-  const QString detect = f.write(
-      "three.txt", detectFile({"[G]", "{one}", "01", "1", "{two}", "0202", "2", "{three}",
-                               "030303", "3"}));
+  const QString detect = f.write("three.txt", detectFile({"[G]", "{one}", "01", "1", "{two}",
+                                                          "0202", "2", "{three}", "030303", "3"}));
   MainForm& form = f.make({f.path("none.bin"), detect});
   auto* tree = f.get<QTreeWidget>("TreeView1");
   clickItem(tree, itemByText(tree, "two"));
@@ -1276,7 +1297,10 @@ void MainFormTest::previewOfAnElement() {
 void MainFormTest::newElementRefusals() {
   Fixture f;
   QList<QByteArray> lines = {"[G]"};
-  for (int i = 0; i < 4999; ++i) lines << "{e}" << "00" << "1";
+  for (int i = 0; i < 4999; ++i)
+    lines << "{e}"
+          << "00"
+          << "1";
   const QString full = f.write("full.txt", detectFile(lines));
   const QString small = f.write("small.txt", detectFile({"[G]", "{e}", "00", "1"}));
   MainForm& form = f.make({f.path("none.bin"), small});
@@ -1319,7 +1343,8 @@ void MainFormTest::saveAsksBeforeOverwriting() {
   f.prompter.pushAnswer(ui::Answer::No);
   f.button("cmdSaveErkennfile")->click();
   const auto question = f.prompter.messages().at(0);
-  QCOMPARE(question.text, "Wollen Sie die Datei " + target + QString::fromUtf8(" wirklich überschreiben?"));
+  QCOMPARE(question.text,
+           "Wollen Sie die Datei " + target + QString::fromUtf8(" wirklich überschreiben?"));
   QCOMPARE(question.title, QString("!!! ACHTUNG !!!"));
   QCOMPARE(question.icon, ui::Icon::Critical);
   QCOMPARE(question.buttons, ui::Buttons::YesNo);

@@ -66,8 +66,8 @@ void MainForm::cmdtxtSuchen_Click() {
     SearchBar->setValue(static_cast<int>(std::min(done, total) / unit));
     QCoreApplication::processEvents();
   };
-  const std::vector<std::string> results = searchCandidatesInFile(
-      candidates, toLocalPath(strFullflash), flags_.boolRunning, progress);
+  const std::vector<std::string> results =
+      searchCandidatesInFile(candidates, toLocalPath(strFullflash), flags_.boolRunning, progress);
   if (!*alive) return;
   if (barShown) SearchBar->hide();
 
@@ -270,10 +270,10 @@ void MainForm::cmdSaveErkennfile_Click() {
   const std::optional<QString> path = prompter_.askFile(request);
   if (!path) return;
   if (core::existFile(toLocalPath(*path))) {
-    const ui::Answer answer = prompter_.message(
-        QString::fromUtf8("Wollen Sie die Datei ") + *path +
-            QString::fromUtf8(" wirklich überschreiben?"),
-        QStringLiteral("!!! ACHTUNG !!!"), ui::Icon::Critical, ui::Buttons::YesNo);
+    const ui::Answer answer = prompter_.message(QString::fromUtf8("Wollen Sie die Datei ") + *path +
+                                                    QString::fromUtf8(" wirklich überschreiben?"),
+                                                QStringLiteral("!!! ACHTUNG !!!"),
+                                                ui::Icon::Critical, ui::Buttons::YesNo);
     if (answer != ui::Answer::Yes) return;
     // The old file is replaced only once the new one is complete, so it is
     // not deleted beforehand.

@@ -126,8 +126,7 @@ int runFindText(const QStringList& args) {
   const std::vector<std::string> results = quendal::searchCandidates(candidates, file.bytes());
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (results[i] == quendal::kResultNotFound) continue;
-    std::printf("%d\t%s\t%s\n", candidates[i].shift, candidates[i].hex.c_str(),
-                results[i].c_str());
+    std::printf("%d\t%s\t%s\n", candidates[i].shift, candidates[i].hex.c_str(), results[i].c_str());
   }
   return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
 }
@@ -144,9 +143,8 @@ int runBmp2Hex(const QStringList& args) {
   core::LoadedPicture picture = core::loadPicture(path);
   if (picture.image.isNull()) return fail("cannot load " + quoted(path) + ": " + picture.error);
   const std::string hex = quendal::bitmapToHex(picture.image);
-  const QString text =
-      quendal::trimToPictureRows(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())),
-                                 picture.image.width());
+  const QString text = quendal::trimToPictureRows(
+      QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())), picture.image.width());
   std::printf("%s\n%s\n", text.toLatin1().constData(),
               local(quendal::lengthText(text.size())).c_str());
   return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");

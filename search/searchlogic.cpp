@@ -13,6 +13,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "flashfile.h"
 #include "mathconv.h"
 #include "patternsearch.h"
@@ -354,8 +358,8 @@ StripResult renderStrip(const FlashRowReader& reader, int64_t offset, int16_t ro
   rows = std::min<int64_t>(rows, maxRows);
   const int64_t width = 8ll * rowWidth;
   if (width * rows > kMaxStripPixels) {
-    result.error = "The strip would be " + std::to_string(width) + " x " +
-                   std::to_string(rows) + " pixels; at most " + std::to_string(kMaxStripPixels) +
+    result.error = "The strip would be " + std::to_string(width) + " x " + std::to_string(rows) +
+                   " pixels; at most " + std::to_string(kMaxStripPixels) +
                    " pixels are drawn. Ask for fewer rows.";
     return result;
   }
@@ -498,19 +502,78 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
   }
   const uint8_t* data = image.data();
   const uint64_t last = total - len;  // the last offset where a match fits
-  for (uint64_t chunk = 0; chunk <= last && remaining > 0; chunk += kProgressStep) {
-    const uint64_t chunkEnd = std::min(last, chunk + kProgressStep - 1);
-    for (uint64_t p = chunk; p <= chunkEnd; ++p) {
-      const uint8_t first = data[p];
-      if (!pending[first]) continue;
-      size_t j = 1;
-      while (j < len && static_cast<int>(data[p + j]) - first == rel[j]) ++j;
-      if (j < len) continue;
-      for (size_t i : byFirst[first]) results[i] = foundText(p);
-      pending[first] = false;
-      if (--remaining == 0) break;
+  // A match of the differences at p: exact when the first byte names a
+  // waiting candidate. True when nothing is left to find.
+  auto accept = [&](uint64_t p) {
+    const uint8_t first = data[p];
+    if (!pending[first]) return false;
+    for (size_t j = 1; j < len; ++j) {
+      if (static_cast<int>(data[p + j]) - first != rel[j]) return false;
     }
-    if (progress) progress(std::min(total, chunkEnd + 1), total);
+    for (size_t i : byFirst[first]) results[i] = foundText(p);
+    pending[first] = false;
+    return --remaining == 0;
+  };
+  uint64_t nextReport = kProgressStep;
+  auto report = [&](uint64_t p) {
+    if (progress && p >= nextReport) {
+      progress(std::min(p, total), total);
+      nextReport = p + kProgressStep;
+    }
+  };
+
+  if (len == 1) {
+    for (uint64_t p = 0; p <= last; ++p) {
+      if (accept(p)) break;
+      report(p);
+    }
+  } else {
+    // The sequence of differences between neighbouring bytes (modulo 256;
+    // accept() then checks them exactly) is searched, with SSE2 where there
+    // is one and by Horspool for the rest. Alignments are tried from left
+    // to right, so each candidate's first match is its first occurrence.
+    const size_t m = len - 1;
+    std::vector<uint8_t> diffs(m);
+    for (size_t j = 0; j < m; ++j) {
+      diffs[j] =
+          static_cast<uint8_t>(static_cast<uint8_t>(base[j + 1]) - static_cast<uint8_t>(base[j]));
+    }
+    std::array<size_t, 256> skip;
+    skip.fill(m);
+    for (size_t j = 0; j + 1 < m; ++j) skip[diffs[j]] = m - 1 - j;
+    auto diffAt = [data](uint64_t q) { return static_cast<uint8_t>(data[q + 1] - data[q]); };
+    uint64_t p = 0;
+    bool done = false;
+#if defined(__SSE2__)
+    // Sixteen alignments at a time: the first and the last difference are
+    // compared for all of them at once, and only the alignments that pass
+    // both are checked in full, in order.
+    const __m128i firstDiff = _mm_set1_epi8(static_cast<char>(diffs[0]));
+    const __m128i lastDiff = _mm_set1_epi8(static_cast<char>(diffs[m - 1]));
+    auto load = [data](uint64_t at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    };
+    for (; p + 15 <= last && !done; p += 16) {
+      const __m128i head = _mm_cmpeq_epi8(_mm_sub_epi8(load(p + 1), load(p)), firstDiff);
+      const __m128i tail = _mm_cmpeq_epi8(_mm_sub_epi8(load(p + m), load(p + m - 1)), lastDiff);
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(head, tail)));
+      while (mask != 0 && !done) {
+        done = accept(p + static_cast<unsigned>(__builtin_ctz(mask)));
+        mask &= mask - 1;
+      }
+      report(p);
+    }
+#endif
+    while (p <= last && !done) {
+      const uint8_t c = diffAt(p + m - 1);
+      if (c == diffs[m - 1]) {
+        size_t j = m - 1;
+        while (j > 0 && diffAt(p + j - 1) == diffs[j - 1]) --j;
+        if (j == 0) done = accept(p);
+      }
+      p += skip[c];
+      report(p);
+    }
   }
   if (progress) progress(total, total);
   return results;
@@ -520,8 +583,7 @@ std::vector<std::string> searchCandidatesInFile(const std::vector<Candidate>& ca
                                                 const std::string& fullflash,
                                                 bool visualSearchRunning,
                                                 const Progress& progress) {
-  const std::vector<std::string> notSearched(candidates.size(),
-                                             std::string(kResultNotSearched));
+  const std::vector<std::string> notSearched(candidates.size(), std::string(kResultNotSearched));
   if (visualSearchRunning || !core::existFile(fullflash)) return notSearched;
   core::MappedFile file;
   if (!file.open(fullflash).ok()) return notSearched;
@@ -618,8 +680,7 @@ ManualEdit verifyInput(const QString& text, const QString& rowWidthText) {
   return {text.left(trimmedLength(text.size(), width.value)), 0, {}};
 }
 
-ManualEdit splitInput(const QString& text, const QString& rowWidthText,
-                      const QString& partsText) {
+ManualEdit splitInput(const QString& text, const QString& rowWidthText, const QString& partsText) {
   const Parsed<int16_t> width = parseManualRowWidth(rowWidthText);
   if (!width.ok()) return {text, 0, width.error};
   const Parsed<int32_t> parts = parseSplitParts(partsText);
@@ -699,8 +760,7 @@ EditResult addGroup(core::NodeTree& tree, const std::string& label) {
 }
 
 EditResult addElement(core::ElementTable& table, core::NodeTree& tree, int selectedPosition,
-                      const std::string& label, const std::string& hex,
-                      const QString& widthText) {
+                      const std::string& label, const std::string& hex, const QString& widthText) {
   EditResult result;
   if (selectedPosition < 1 || selectedPosition > tree.count()) return result;
   const core::TreeNode& group = tree.node(selectedPosition);

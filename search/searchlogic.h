@@ -248,8 +248,8 @@ std::vector<std::string> searchCandidatesInFile(const std::vector<Candidate>& ca
 // Bitmap to hex
 // ===================================================================
 
-inline constexpr core::ColorRef kBitSetColour = core::rgb(255, 255, 0);    // yellow
-inline constexpr core::ColorRef kBitClearColour = core::rgb(0, 0, 255);    // blue
+inline constexpr core::ColorRef kBitSetColour = core::rgb(255, 255, 0);  // yellow
+inline constexpr core::ColorRef kBitClearColour = core::rgb(0, 0, 255);  // blue
 
 // N: the picture's width in pixels / 8, rounded half to even (12 -> 2,
 // 20 -> 2, 101 -> 13).
@@ -295,8 +295,7 @@ inline constexpr std::string_view kRowRemovedMessage = "zeile gelöscht";
 ManualEdit verifyInput(const QString& text, const QString& rowWidthText);
 // cmdSplit: trim, drop rows from the end until they divide into p parts,
 // then p lines of equal length, each followed by CR LF.
-ManualEdit splitInput(const QString& text, const QString& rowWidthText,
-                      const QString& partsText);
+ManualEdit splitInput(const QString& text, const QString& rowWidthText, const QString& partsText);
 
 struct ManualView {
   std::vector<std::string> rows;  // row texts for PutLine (one char a byte)
@@ -333,7 +332,6 @@ EditResult addGroup(core::NodeTree& tree, const std::string& label);
 // full or the width is refused; else row intRowCount + 1 gets the hex string
 // as typed and the width, and a child "CH r" with the label, picture 4.
 EditResult addElement(core::ElementTable& table, core::NodeTree& tree, int selectedPosition,
-                      const std::string& label, const std::string& hex,
-                      const QString& widthText);
+                      const std::string& label, const std::string& hex, const QString& widthText);
 
 }  // namespace quendal

@@ -39,9 +39,9 @@ std::vector<uint8_t> randomBytes(size_t size, uint32_t seed) {
 void writeFile(const QString& path, const std::vector<uint8_t>& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<qint64>(bytes.size())),
-            static_cast<qint64>(bytes.size()));
+  ASSERT_EQ(
+      file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())),
+      static_cast<qint64>(bytes.size()));
 }
 
 std::span<const uint8_t> span(const std::vector<uint8_t>& v) { return {v.data(), v.size()}; }
@@ -52,14 +52,15 @@ std::span<const uint8_t> span(const std::vector<uint8_t>& v) { return {v.data(),
 TEST(Numbers, RoundHalfEvenAndDivision) {
   struct Case {
     double in, out;
-  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {7.49, 7}, {7.51, 8}, {0.5, 0}, {-0.4, 0}};
+  } cases[] = {{2.5, 2},  {3.5, 4},  {-2.5, -2}, {-3.5, -4},
+               {7.49, 7}, {7.51, 8}, {0.5, 0},   {-0.4, 0}};
   for (const Case& c : cases) EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
 
   struct Div {
     int64_t n, d, q;
-  } divs[] = {{512, 1024, 0},   {1536, 1024, 2},  {2560, 1024, 2}, {1537, 1024, 2},
-              {1535, 1024, 1},  {-1536, 1024, -2}, {7, 1000, 0},  {250000, 1000, 250},
-              {INT64_MAX, 2, INT64_MAX / 2 + 1}};
+  } divs[] = {{512, 1024, 0},  {1536, 1024, 2},     {2560, 1024, 2},
+              {1537, 1024, 2}, {1535, 1024, 1},     {-1536, 1024, -2},
+              {7, 1000, 0},    {250000, 1000, 250}, {INT64_MAX, 2, INT64_MAX / 2 + 1}};
   for (const Div& d : divs) EXPECT_EQ(divideRoundHalfEven(d.n, d.d), d.q) << d.n << "/" << d.d;
 }
 
@@ -68,10 +69,13 @@ TEST(Numbers, LeadingNumber) {
     const char* text;
     double value;
   } cases[] = {
-      {"7.5", 7.5},    {"12abc", 12},  {"", 0},          {"abc", 0},       {" 1 2\t3\n4", 1234},
-      {"-5", -5},      {"+5", 5},      {"- 5", -5},      {"5-3", 5},       {"1.2.3", 1.2},
-      {".5", 0.5},     {"1e3", 1000},  {"1e", 1},        {"2d2x", 200},    {"\r5", 0},
-      {"5\r6", 5},     {"0x10", 0},    {"1e999", INFINITY}, {"3,5", 3},
+      {"7.5", 7.5},   {"12abc", 12},        {"", 0},
+      {"abc", 0},     {" 1 2\t3\n4", 1234}, {"-5", -5},
+      {"+5", 5},      {"- 5", -5},          {"5-3", 5},
+      {"1.2.3", 1.2}, {".5", 0.5},          {"1e3", 1000},
+      {"1e", 1},      {"2d2x", 200},        {"\r5", 0},
+      {"5\r6", 5},    {"0x10", 0},          {"1e999", INFINITY},
+      {"3,5", 3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(leadingNumber(QString::fromUtf8(c.text)), c.value) << '"' << c.text << '"';
@@ -85,8 +89,8 @@ TEST(VisualInputs, RowWidth) {
   struct Case {
     const char* text;
     int value;  // -1: refused
-  } cases[] = {{"7", 7},    {" 7 ", 7}, {"1", 1},       {"32767", 32767}, {"7.0", 7},
-               {"7.5", -1}, {"0", -1},  {"-3", -1},     {"", -1},         {"abc", -1},
+  } cases[] = {{"7", 7},      {" 7 ", 7},    {"1", 1},    {"32767", 32767}, {"7.0", 7},
+               {"7.5", -1},   {"0", -1},     {"-3", -1},  {"", -1},         {"abc", -1},
                {"12abc", -1}, {"32768", -1}, {"1e10", -1}};
   for (const Case& c : cases) {
     const Parsed<int16_t> p = parseRowWidth(QString::fromUtf8(c.text));
@@ -104,9 +108,18 @@ TEST(VisualInputs, Offset) {
   struct Case {
     const char* text;
     int64_t value;  // -1: refused
-  } cases[] = {{"0", 0},          {"", 0},           {"0x10", 16},       {"10", 16},
-               {"ff", 255},       {"0x0x10", 16},    {"1G", 16},         {"7FFFFFFE", 0x7FFFFFFE},
-               {"0x7FFFFFFE", 0x7FFFFFFE}, {"7FFFFFFF", -1}, {"80000000", -1}, {"123456789", -1}};
+  } cases[] = {{"0", 0},
+               {"", 0},
+               {"0x10", 16},
+               {"10", 16},
+               {"ff", 255},
+               {"0x0x10", 16},
+               {"1G", 16},
+               {"7FFFFFFE", 0x7FFFFFFE},
+               {"0x7FFFFFFE", 0x7FFFFFFE},
+               {"7FFFFFFF", -1},
+               {"80000000", -1},
+               {"123456789", -1}};
   for (const Case& c : cases) {
     const Parsed<int32_t> p = parseOffset(QString::fromUtf8(c.text));
     if (c.value < 0) {
@@ -124,9 +137,8 @@ TEST(VisualInputs, PauseTime) {
   struct Case {
     const char* text;
     int value;
-  } cases[] = {{"1", 1},     {"10", 10},  {"0", 0},    {"", 0},       {"abc", 0},
-               {"2.5", 2},   {"3.5", 4},  {"5s", 5},   {"32767", 32767}, {"-1", -1},
-               {"32768", -1}, {"1e9", -1}};
+  } cases[] = {{"1", 1},   {"10", 10}, {"0", 0},         {"", 0},    {"abc", 0},    {"2.5", 2},
+               {"3.5", 4}, {"5s", 5},  {"32767", 32767}, {"-1", -1}, {"32768", -1}, {"1e9", -1}};
   for (const Case& c : cases) {
     const Parsed<int16_t> p = parsePauseTenths(QString::fromUtf8(c.text));
     if (c.value < 0) {
@@ -241,7 +253,8 @@ TEST(StripCursor, FillsDownwardsThenMovesUpAndPausesEveryHRows) {
     EXPECT_EQ(s.y, 4);
     pauses.push_back(s.pause);
   }
-  EXPECT_EQ(pauses, (std::vector<bool>{true, false, false, false, true, false, false, false, true}));
+  EXPECT_EQ(pauses,
+            (std::vector<bool>{true, false, false, false, true, false, false, false, true}));
 }
 
 TEST(StripCursor, ReverseWhileFillingGoesUpThenMovesDown) {
@@ -301,7 +314,12 @@ TEST(RenderStrip, RowsOfNBytesEndingWithTheRowThatHoldsTheLastByte) {
 TEST(RenderStrip, RefusesWhatItCannotDraw) {
   QTemporaryDir dir;
   const QString path = dir.filePath("ff.bin");
-  writeFile(path, std::vector<uint8_t>(100000, 0xFF));
+  {
+    // Long enough for 572 rows of 32767 bytes, without writing them.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(20'000'000));
+  }
   FlashRowReader reader;
   EXPECT_FALSE(renderStrip(reader, 0, 7).error.empty());  // not open
   ASSERT_TRUE(reader.open(path.toStdString()).ok());
@@ -325,7 +343,10 @@ TEST(Candidates, ShiftsAndGroups) {
     size_t entry;  // 1-based, as in the list
     const char* hex;
     bool inRange;
-  } cases[] = {{1, "0001", true}, {98, "6162", true}, {231, "E6E7", true}, {2, "0102", true},
+  } cases[] = {{1, "0001", true},
+               {98, "6162", true},
+               {231, "E6E7", true},
+               {2, "0102", true},
                {97, "6061", true}};
   for (const Case& c : cases) {
     const Candidate& cand = ab[c.entry - 1];
@@ -358,7 +379,9 @@ TEST(Candidates, ShiftsAndGroups) {
 TEST(FastSearchString, BlocksCarryAndResults) {
   std::vector<uint8_t> image(10000, 0x00);
   const uint8_t pattern[] = {0x12, 0x34, 0x56};
-  auto plant = [&](size_t at) { std::copy(std::begin(pattern), std::end(pattern), image.begin() + at); };
+  auto plant = [&](size_t at) {
+    std::copy(std::begin(pattern), std::end(pattern), image.begin() + at);
+  };
 
   struct Case {
     size_t at;
@@ -388,12 +411,12 @@ TEST(FastSearchString, BlocksCarryAndResults) {
 TEST(FastSearchString, LongPatternsOnlyWithinTwoConsecutiveBlocks) {
   std::vector<uint8_t> image = randomBytes(12000, 7);
   // 2500 bytes from offset 1000 lie in blocks 1 and 2: found.
-  std::string inTwo = core::bytesToHex(
-      std::string_view(reinterpret_cast<const char*>(image.data()) + 1000, 2500));
+  std::string inTwo =
+      core::bytesToHex(std::string_view(reinterpret_cast<const char*>(image.data()) + 1000, 2500));
   EXPECT_EQ(FastSearchString(inTwo, span(image)), foundText(1000));
   // 3000 bytes from 1500 span blocks 1 to 3: the blocks never show them together.
-  std::string inThree = core::bytesToHex(
-      std::string_view(reinterpret_cast<const char*>(image.data()) + 1500, 3000));
+  std::string inThree =
+      core::bytesToHex(std::string_view(reinterpret_cast<const char*>(image.data()) + 1500, 3000));
   EXPECT_EQ(FastSearchString(inThree, span(image)), "nein");
 }
 
@@ -609,13 +632,12 @@ TEST(ManualInput, SplitEdgeCases) {
   EXPECT_EQ(empty.text, "\r\n\r\n\r\n");
   EXPECT_EQ(empty.rowsRemoved, 0);
   // More parts than rows: every row goes, one message each.
-  const ManualEdit few = splitInput(QStringLiteral("AABBCC"), QStringLiteral("1"),
-                                    QStringLiteral("5"));
+  const ManualEdit few =
+      splitInput(QStringLiteral("AABBCC"), QStringLiteral("1"), QStringLiteral("5"));
   EXPECT_EQ(few.rowsRemoved, 3);
   EXPECT_EQ(few.text, "\r\n\r\n\r\n\r\n\r\n");
   // A result too long to build is refused before anything is made.
-  const ManualEdit huge =
-      splitInput(kSample, QStringLiteral("7"), QStringLiteral("2000000000"));
+  const ManualEdit huge = splitInput(kSample, QStringLiteral("7"), QStringLiteral("2000000000"));
   EXPECT_FALSE(huge.error.empty());
   EXPECT_EQ(huge.text, kSample);
 }
@@ -660,9 +682,10 @@ TEST(DetectEditor, ElementWidth) {
     const char* text;
     int value;
     bool ok;
-  } cases[] = {{"7.5", 8, true},   {"6.5", 6, true},     {"12abc", 12, true}, {"", 0, true},
-               {"-3", -3, true},   {"32767", 32767, true}, {"-32768", -32768, true},
-               {"32767.5", 0, false}, {"40000", 0, false}, {"-32769", 0, false}};
+  } cases[] = {
+      {"7.5", 8, true},    {"6.5", 6, true},       {"12abc", 12, true},      {"", 0, true},
+      {"-3", -3, true},    {"32767", 32767, true}, {"-32768", -32768, true}, {"32767.5", 0, false},
+      {"40000", 0, false}, {"-32769", 0, false}};
   for (const Case& c : cases) {
     const Parsed<int16_t> p = parseElementWidth(QString::fromUtf8(c.text));
     EXPECT_EQ(p.ok(), c.ok) << c.text;
@@ -713,8 +736,8 @@ TEST(DetectEditor, NewGroupAndElementAfterALoad) {
   core::ElementTable readTable;
   core::NodeTree readTree;
   const std::string bytes = core::formatDetectFile(table, tree, core::DetectVariant::SearchProgram);
-  ASSERT_TRUE(core::parseDetectFile(bytes, core::DetectVariant::SearchProgram, readTable, readTree)
-                  .ok);
+  ASSERT_TRUE(
+      core::parseDetectFile(bytes, core::DetectVariant::SearchProgram, readTable, readTree).ok);
   ASSERT_EQ(readTree.count(), 15);
   EXPECT_EQ(readTree.node(14).text, "new");
   EXPECT_EQ(readTree.node(15).text, "pic");
@@ -729,10 +752,10 @@ TEST(DetectEditor, KeysStayUniqueAfterDeletions) {
   tree.removeAt(tree.findKey("CH 3"));
   tree.removeAt(tree.findKey("CH 4"));  // 11 nodes
   EXPECT_EQ(newGroupKey(tree), "c 12");
-  ASSERT_GT(addGroup(tree, "a").position, 0);   // c 12, 12 nodes
+  ASSERT_GT(addGroup(tree, "a").position, 0);  // c 12, 12 nodes
   EXPECT_EQ(newGroupKey(tree), "c 13");
-  ASSERT_GT(addGroup(tree, "b").position, 0);   // c 13
-  tree.removeAt(tree.findKey("CH 2"));            // 12 nodes: c 13 is taken
+  ASSERT_GT(addGroup(tree, "b").position, 0);  // c 13
+  tree.removeAt(tree.findKey("CH 2"));         // 12 nodes: c 13 is taken
   EXPECT_EQ(newGroupKey(tree), "c 14");
   // Rows of deleted elements are not reused.
   const EditResult e = addElement(table, tree, tree.findKey("c 1"), "x", "", QString());

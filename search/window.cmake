@@ -16,13 +16,13 @@ add_executable(quendal
 )
 target_link_libraries(quendal PRIVATE quendal_window)
 
-add_executable(mainform_test
+add_executable(quendal_mainform_test
   ${CMAKE_CURRENT_LIST_DIR}/mainform_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
 )
-target_link_libraries(mainform_test PRIVATE quendal_window Qt6::Test)
-add_test(NAME mainform_test COMMAND mainform_test)
-set_tests_properties(mainform_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+target_link_libraries(quendal_mainform_test PRIVATE quendal_window Qt6::Test)
+add_test(NAME quendal_mainform_test COMMAND quendal_mainform_test)
+set_tests_properties(quendal_mainform_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 include(GNUInstallDirs)
 install(TARGETS quendal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

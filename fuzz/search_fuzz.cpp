@@ -1,0 +1,189 @@
+// The search of many patterns against a small image, checked against a plain
+// search: MultiPatternSearcher scanning the image in pieces of a chosen size
+// and in one piece, and FindPatternSet on the same image as a file.
+//
+// Input:
+//   byte 0  pattern count (1 + b % 8)
+//   byte 1  piece size (0: the whole image in one scan; else b * b / 4 + 1,
+//           at least a 64th of the image)
+//   byte 2  flags: bit 0 fill with 0xFF rather than 0x00; bit 1 insert a run
+//           of (byte 5 % 64 + 1) * 8 fill bytes in the middle of the image;
+//           bit 2 search as a file too; bit 3 lower-case hex, bit 4 an odd
+//           digit after it (for the file search); bits 5-7 its highest index
+//           (7: all)
+//   byte 3-4 image length (little endian, at most 16 KiB): bytes the input
+//           does not supply are fill bytes
+//   byte 5  run length, as above
+//   then one spec per pattern:
+//     0x80 | f: cut from the image: offset (2 bytes), length byte n (n * 2
+//               when f & 0x40), and when f & 0x20 one byte of it changed (at
+//               (f & 0x1F) modulo the length)
+//     n < 0x80: n literal bytes
+//   then the image bytes.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzzcheck.h"
+#include "mathconv.h"
+#include "patternsearch.h"
+
+namespace {
+
+constexpr size_t kMaxImage = 16 * 1024;
+
+// The reference: every offset in turn, compared byte by byte.
+int64_t plainSearch(const std::vector<uint8_t>& image, const std::string& pattern) {
+  if (pattern.empty() || pattern.size() > image.size()) return -1;
+  for (size_t o = 0; o + pattern.size() <= image.size(); ++o) {
+    if (std::memcmp(image.data() + o, pattern.data(), pattern.size()) == 0) {
+      return static_cast<int64_t>(o);
+    }
+  }
+  return -1;
+}
+
+// One memory file for the whole run, rewritten for every input.
+const std::string& imageFile(const std::vector<uint8_t>& image) {
+  static const int fd = ::memfd_create("search_fuzz", MFD_CLOEXEC);
+  static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  FUZZ_CHECK(fd >= 0, "memfd_create failed");
+  FUZZ_CHECK(::ftruncate(fd, 0) == 0, "ftruncate failed");
+  const ssize_t written = ::pwrite(fd, image.data(), image.size(), 0);
+  FUZZ_CHECK(written == static_cast<ssize_t>(image.size()), "pwrite failed");
+  return path;
+}
+
+std::string lowerCase(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Input in(data, size);
+  const size_t count = 1 + in.byte() % 8;
+  const uint8_t pieceByte = in.byte();
+  const uint8_t flags = in.byte();
+  const size_t imageLength = std::min<size_t>(in.u16(), kMaxImage);
+  const size_t runLength = (in.byte() % 64 + 1) * 8u;
+  const uint8_t fill = (flags & 1) != 0 ? 0xFF : 0x00;
+
+  struct Cut {
+    bool fromImage = false;
+    size_t offset = 0, length = 0;
+    bool changed = false;
+    size_t changeAt = 0;
+    std::string literal;
+  };
+  std::vector<Cut> specs(count);
+  for (Cut& spec : specs) {
+    const uint8_t f = in.byte();
+    if ((f & 0x80) != 0) {
+      spec.fromImage = true;
+      spec.offset = in.u16();
+      spec.length = in.byte() * ((f & 0x40) != 0 ? 2u : 1u);
+      spec.changed = (f & 0x20) != 0;
+      spec.changeAt = f & 0x1F;
+    } else {
+      spec.literal = std::string(in.take(f));
+    }
+  }
+
+  const std::string_view supplied = in.take(imageLength);
+  std::vector<uint8_t> image(supplied.begin(), supplied.end());
+  image.resize(imageLength, fill);
+  if ((flags & 2) != 0) image.insert(image.begin() + image.size() / 2, runLength, fill);
+
+  std::vector<std::string> patterns;
+  for (const Cut& spec : specs) {
+    if (!spec.fromImage) {
+      patterns.push_back(spec.literal);
+      continue;
+    }
+    const size_t offset = image.empty() ? 0 : spec.offset % image.size();
+    const size_t length = std::min(spec.length, image.size() - offset);
+    std::string cut(reinterpret_cast<const char*>(image.data()) + offset, length);
+    if (spec.changed && !cut.empty()) cut[spec.changeAt % cut.size()] ^= 0x01;
+    patterns.push_back(std::move(cut));
+  }
+
+  std::vector<int64_t> expected;
+  for (const std::string& p : patterns) {
+    const int64_t at = core::findFirst(image, p);
+    expected.push_back(at);
+    // The plain loop is quadratic; it vouches for findFirst on small cases.
+    if (image.size() * p.size() <= (1u << 20)) {
+      FUZZ_CHECK(plainSearch(image, p) == at, "findFirst of " + fuzz::shown(p) + " gave " +
+                                                  std::to_string(at));
+    }
+  }
+  bool allFound = true;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    if (!patterns[i].empty() && expected[i] < 0) allFound = false;
+  }
+
+  const std::span<const uint8_t> haystack(image);
+  auto check = [&](const core::MultiPatternSearcher& searcher, const char* how) {
+    for (size_t i = 0; i < patterns.size(); ++i) {
+      FUZZ_CHECK(searcher.offsetOf(i) == expected[i],
+                 std::string(how) + ": pattern " + std::to_string(i) + " " +
+                     fuzz::shown(patterns[i]) + " at " + std::to_string(searcher.offsetOf(i)) +
+                     ", expected " + std::to_string(expected[i]) + " (image of " +
+                     std::to_string(image.size()) + " bytes)");
+    }
+    FUZZ_CHECK(searcher.offsetOf(patterns.size()) == -1, how);
+    FUZZ_CHECK(searcher.allFound() == allFound, how);
+  };
+
+  // One searcher a run (building one costs more than the scan): in one
+  // piece, or in pieces of at most a 64th of the image, because a scan
+  // measures a run of equal bytes to its end however far past the piece it
+  // reaches, so tiny pieces over a long erased image cost quadratic time (the
+  // window's pieces are 1 MiB).
+  const size_t piece =
+      pieceByte == 0 ? image.size() + 1
+                     : std::max<size_t>(pieceByte * pieceByte / 4u + 1, image.size() / 64);
+  core::MultiPatternSearcher searcher(patterns);
+  for (size_t begin = 0; begin < image.size(); begin += piece) {
+    searcher.scan(haystack, begin, begin + piece);
+  }
+  check(searcher, pieceByte == 0 ? "one scan" : "pieces");
+
+  if ((flags & 4) != 0) {
+    const int highest = (flags >> 5) == 7 ? static_cast<int>(count) : (flags >> 5) - 1;
+    core::PatternSet set;
+    set.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      std::string hex = core::bytesToHex(patterns[i]);
+      if ((flags & 8) != 0) hex = lowerCase(hex);
+      if ((flags & 16) != 0) hex += 'F';  // an odd last digit is dropped
+      set.strPattern[i] = hex;
+      set.intRow[i] = static_cast<int>(3 * i + 1);
+    }
+    const std::vector<std::string> hexes = set.strPattern;
+    const core::PatternSet result = core::FindPatternSet(set, highest, imageFile(image));
+    FUZZ_CHECK(result.size() == count, std::to_string(result.size()));
+    for (size_t i = 0; i < count; ++i) {
+      const bool searched = static_cast<int>(i) <= highest;
+      const int64_t at = searched ? expected[i] : -1;
+      const std::string want = at < 0 ? "no" : core::hexOffset(static_cast<uint64_t>(at));
+      FUZZ_CHECK(result.strResult[i] == want, "entry " + std::to_string(i) + " gave " +
+                                                  result.strResult[i] + ", expected " + want);
+      FUZZ_CHECK(result.boolFound[i] == (at >= 0), std::to_string(i));
+      FUZZ_CHECK(result.intRow[i] == set.intRow[i], std::to_string(i));
+      FUZZ_CHECK(set.strPattern[i] == (searched ? patterns[i] : hexes[i]), std::to_string(i));
+      FUZZ_CHECK(result.strPattern[i] == set.strPattern[i], std::to_string(i));
+    }
+  }
+  return 0;
+}
