@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -296,7 +298,8 @@ int peakChild(const std::string& image, const std::string& patternFile) {
   return 0;
 }
 
-void measurePeakMemory(const char* self) {
+void measurePeakMemory() {
+  const char* self = "/proc/self/exe";
   const Fixture& f = small();
   const std::string patterns = f.path + ".patterns";
   {
@@ -340,7 +343,8 @@ int main(int argc, char** argv) {
              "BM_MultiSearch/1");
   printRatio(reporter, "reference / ours, search of all, 100", "BM_ReferenceMulti/100",
              "BM_MultiSearch/100");
-  printRatio(reporter, "reference / ours, search of all, 1000", "BM_ReferenceMulti/1000",
+  printRatio(reporter, "reference / ours, search of all, 1000",
+             "BM_ReferenceMulti/1000/iterations:1",
              "BM_MultiSearch/1000");
   printRatio(reporter, "ours / plain pass, search of all, 1000", "BM_MultiSearch/1000",
              "BM_PlainPass");
@@ -359,7 +363,7 @@ int main(int argc, char** argv) {
              "BM_MemmemPerElement/1000");
   printGoal(reporter, "search of all, 1000 elements, 6 MiB", "BM_MultiSearch/1000", 5);
   printGoal(reporter, "search of all, 5000 elements, 64 MiB", "BM_MultiSearch64MiB/5000", 40);
-  measurePeakMemory(argv[0]);
+  measurePeakMemory();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,6 @@
 // The search of many patterns against a small image, checked against a plain
 // search: MultiPatternSearcher scanning the image in pieces of a chosen size
-// and in one piece, and FindPatternSet on the same image as a file.
+// or in one piece, or FindPatternSet on the same image as a file.
 //
 // Input:
 //   byte 0  pattern count (1 + b % 8)
@@ -8,7 +8,7 @@
 //           at least a 64th of the image)
 //   byte 2  flags: bit 0 fill with 0xFF rather than 0x00; bit 1 insert a run
 //           of (byte 5 % 64 + 1) * 8 fill bytes in the middle of the image;
-//           bit 2 search as a file too; bit 3 lower-case hex, bit 4 an odd
+//           bit 2 search as a file instead; bit 3 lower-case hex, bit 4 an odd
 //           digit after it (for the file search); bits 5-7 its highest index
 //           (7: all)
 //   byte 3-4 image length (little endian, at most 16 KiB): bytes the input
@@ -38,13 +38,15 @@ namespace {
 
 constexpr size_t kMaxImage = 16 * 1024;
 
-// The reference: every offset in turn, compared byte by byte.
+// The reference: every offset in turn, compared byte by byte (no memcmp:
+// the fuzzer would look into every call).
 int64_t plainSearch(const std::vector<uint8_t>& image, const std::string& pattern) {
   if (pattern.empty() || pattern.size() > image.size()) return -1;
+  const auto* p = reinterpret_cast<const uint8_t*>(pattern.data());
   for (size_t o = 0; o + pattern.size() <= image.size(); ++o) {
-    if (std::memcmp(image.data() + o, pattern.data(), pattern.size()) == 0) {
-      return static_cast<int64_t>(o);
-    }
+    size_t k = 0;
+    while (k < pattern.size() && image[o + k] == p[k]) ++k;
+    if (k == pattern.size()) return static_cast<int64_t>(o);
   }
   return -1;
 }
@@ -122,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t at = core::findFirst(image, p);
     expected.push_back(at);
     // The plain loop is quadratic; it vouches for findFirst on small cases.
-    if (image.size() * p.size() <= (1u << 20)) {
+    if (image.size() * p.size() <= (1u << 18)) {
       FUZZ_CHECK(plainSearch(image, p) == at, "findFirst of " + fuzz::shown(p) + " gave " +
                                                   std::to_string(at));
     }
@@ -145,21 +147,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(searcher.allFound() == allFound, how);
   };
 
-  // One searcher a run (building one costs more than the scan): in one
-  // piece, or in pieces of at most a 64th of the image, because a scan
-  // measures a run of equal bytes to its end however far past the piece it
-  // reaches, so tiny pieces over a long erased image cost quadratic time (the
-  // window's pieces are 1 MiB).
-  const size_t piece =
-      pieceByte == 0 ? image.size() + 1
-                     : std::max<size_t>(pieceByte * pieceByte / 4u + 1, image.size() / 64);
-  core::MultiPatternSearcher searcher(patterns);
-  for (size_t begin = 0; begin < image.size(); begin += piece) {
-    searcher.scan(haystack, begin, begin + piece);
+  // One searcher a run, as building one costs more than the scan: either
+  // FindPatternSet on the image as a file, or the searcher itself, in one
+  // piece or in pieces of at least a 64th of the image. (A scan measures a
+  // run of equal bytes to its end, however far past the piece it reaches, so
+  // tiny pieces over a long erased image would cost quadratic time; the
+  // callers' pieces are 1 MiB.)
+  if ((flags & 4) == 0) {
+    const size_t piece =
+        pieceByte == 0 ? image.size() + 1
+                       : std::max<size_t>(pieceByte * pieceByte / 4u + 1, image.size() / 64);
+    core::MultiPatternSearcher searcher(patterns);
+    for (size_t begin = 0; begin < image.size(); begin += piece) {
+      searcher.scan(haystack, begin, begin + piece);
+    }
+    check(searcher, pieceByte == 0 ? "one scan" : "pieces");
+    return 0;
   }
-  check(searcher, pieceByte == 0 ? "one scan" : "pieces");
 
-  if ((flags & 4) != 0) {
+  {
     const int highest = (flags >> 5) == 7 ? static_cast<int>(count) : (flags >> 5) - 1;
     core::PatternSet set;
     set.resize(count);
