@@ -294,3 +294,29 @@ TEST_F(ScanTest, WithoutRecordsOnlyTheStatusIsPrinted) {
 }
 
 }  // namespace
+
+namespace {
+
+// export and import run through the program's own command table: unedited
+// bitmaps give back a copy equal to the fullflash, with its companion file.
+TEST_F(ScanTest, ExportThenImportGivesBackTheSameImage) {
+  const std::string folder = scratch_.file("pictures");
+  ProcessResult r = cli({"export", flash_, detect_, folder});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("saving " + folder + "/2.bmp...ok"), std::string::npos) << r.out;
+  struct stat st {};
+  EXPECT_EQ(::stat((folder + "/erkennfile.txt").c_str(), &st), 0);
+  EXPECT_NE(::stat((folder + "/1.bmp").c_str(), &st), 0) << "a group row got a bitmap";
+
+  const std::string out = scratch_.file("out.bin");
+  r = cli({"import", flash_, detect_, folder, out});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(out + " saved."), std::string::npos) << r.out;
+  EXPECT_EQ(testutil::readWhole(out), flashBytes_);
+  EXPECT_EQ(::stat((out + "_1.txt").c_str(), &st), 0);
+
+  EXPECT_EQ(cli({"export", flash_, detect_}).exitCode, 2);
+  EXPECT_EQ(cli({"import", flash_, detect_, folder}).exitCode, 2);
+}
+
+}  // namespace

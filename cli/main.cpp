@@ -19,12 +19,16 @@ namespace cli {
 
 extern const Subcommand kListCommand;
 extern const Subcommand kScanCommand;
+extern const Subcommand kExportCommand;
+extern const Subcommand kImportCommand;
 
 namespace {
 
 const Subcommand* const kCommands[] = {
     &kListCommand,
     &kScanCommand,
+    &kExportCommand,
+    &kImportCommand,
 };
 
 std::string overview() {

@@ -53,8 +53,8 @@ class ScratchDir {
  public:
   ScratchDir() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/hostile-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/hostile-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~ScratchDir() {
@@ -159,13 +159,14 @@ struct ChildReport {
   long rssGrowthKiB() const { return std::max(0L, maxRssAfterKiB - maxRssBeforeKiB); }
   std::string describe() const {
     std::string text;
-    if (!ran) text += std::string("the job did not finish") +
-                      (signalName[0] != '\0' ? std::string(" (") + signalName + ")" : "") + "; ";
+    if (!ran)
+      text += std::string("the job did not finish") +
+              (signalName[0] != '\0' ? std::string(" (") + signalName + ")" : "") + "; ";
     if (failure[0] != '\0') text += std::string(failure) + "; ";
     char numbers[256];
     std::snprintf(numbers, sizeof numbers,
-                  "%.3f s, anonymous memory +%ld KiB, peak RSS +%ld KiB (limit +%ld KiB)",
-                  seconds, anonGrowthKiB(), rssGrowthKiB(), dataLimitKiB);
+                  "%.3f s, anonymous memory +%ld KiB, peak RSS +%ld KiB (limit +%ld KiB)", seconds,
+                  anonGrowthKiB(), rssGrowthKiB(), dataLimitKiB);
     return text + numbers;
   }
 };
@@ -181,8 +182,8 @@ enum class Limit {
 // limit is set. The job returns its complaint, or "" when all was as
 // expected; an exception counts as a complaint. The child is killed after
 // timeoutSeconds.
-inline ChildReport runInChild(const std::function<std::string()>& job, Limit limit,
-                              long limitMiB, unsigned timeoutSeconds = 120) {
+inline ChildReport runInChild(const std::function<std::string()>& job, Limit limit, long limitMiB,
+                              unsigned timeoutSeconds = 120) {
   ChildReport report;
   int fds[2];
   if (::pipe(fds) != 0) {

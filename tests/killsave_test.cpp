@@ -145,8 +145,8 @@ TEST_F(KillDuringSave, TargetIsOldOrCompleteAfterEveryKill) {
     SCOPED_TRACE("kill " + std::to_string(k + 1));
     reset();
     // Points spread evenly over the save, the last ones close to its end.
-    const auto delay = std::chrono::nanoseconds(
-        static_cast<int64_t>(saveSeconds * 1e9 * (k + 0.5) / kKills));
+    const auto delay =
+        std::chrono::nanoseconds(static_cast<int64_t>(saveSeconds * 1e9 * (k + 0.5) / kKills));
     const VictimRun run = runVictim(source_, target_, delay);
     ASSERT_TRUE(run.started);
     if (run.killed) ++interrupted;
@@ -180,26 +180,29 @@ TEST_F(KillDuringSave, TargetIsOldOrCompleteAfterEveryKill) {
       lastStrays = names;
     }
     std::printf("[ figures  ] kill %2d at %6.2f ms: %s, target %s, companion %s, left:%s\n", k + 1,
-                static_cast<double>(delay.count()) / 1e6,
-                run.killed ? "killed" : "had finished", isOld ? "old" : (isNew ? "new" : "BROKEN"),
-                companionState.c_str(), listed.empty() ? " nothing" : listed.c_str());
+                static_cast<double>(delay.count()) / 1e6, run.killed ? "killed" : "had finished",
+                isOld ? "old" : (isNew ? "new" : "BROKEN"), companionState.c_str(),
+                listed.empty() ? " nothing" : listed.c_str());
   }
-  std::printf("[ figures  ] %d kills landed in the save: target old %d times, new %d times; "
-              "%d left temporary files\n",
-              interrupted, keptOld, madeNew, leftTemporaries);
+  std::printf(
+      "[ figures  ] %d kills landed in the save: target old %d times, new %d times; "
+      "%d left temporary files\n",
+      interrupted, keptOld, madeNew, leftTemporaries);
   EXPECT_EQ(hostile::readFile(source_), victim::sourceBytes()) << "the fullflash was changed";
 
   // What becomes of temporaries a kill left: a later save that succeeds.
   if (!lastStrays.empty()) {
     reset();
-    for (const std::string& name : lastStrays) ASSERT_TRUE(hostile::writeFile(dir_.file(name), "x"));
+    for (const std::string& name : lastStrays)
+      ASSERT_TRUE(hostile::writeFile(dir_.file(name), "x"));
     const VictimRun run = runVictim(source_, target_, std::nullopt);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(hostile::readFile(target_) == newBytes_);
     const size_t remaining = strays().size();
-    std::printf("[ figures  ] after a later complete save %zu of %zu interrupted temporaries "
-                "remain\n",
-                remaining, lastStrays.size());
+    std::printf(
+        "[ figures  ] after a later complete save %zu of %zu interrupted temporaries "
+        "remain\n",
+        remaining, lastStrays.size());
   }
 }
 

@@ -26,7 +26,8 @@ struct Piece {
 inline std::vector<Piece> pieces() {
   std::vector<Piece> out;
   for (int k = 0; k < kElements; ++k) {
-    const uint64_t offset = 4096ull * static_cast<uint64_t>(k) + static_cast<uint64_t>(k * 37 % 1000);
+    const uint64_t offset =
+        4096ull * static_cast<uint64_t>(k) + static_cast<uint64_t>(k * 37 % 1000);
     const size_t length = static_cast<size_t>(kRowWidth) * static_cast<size_t>(2 + k % 30);
     out.push_back({offset, hostile::noise(length, 1000u + static_cast<uint32_t>(k))});
   }
