@@ -85,13 +85,48 @@ class WordIndex {
  public:
   static constexpr size_t kWidth = sizeof(Word);
   static constexpr size_t kGroup = 2 * kWidth - 1;  // also the shortest pattern served
+  // A group with at most this many 0x00/0xFF bytes is taken at once.
+  static constexpr uint32_t kGoodEnough = kWidth / 4;
+  static constexpr size_t kLookFurther = 256;
 
   explicit WordIndex(std::vector<Unique>& unique) : unique_(unique) {}
 
   void add(uint32_t p);
   void finish();
   bool done() const { return remaining_ == 0; }
-  void scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end);
+
+  static Word load(const uint8_t* p) {
+    Word w;
+    std::memcpy(&w, p, kWidth);
+    return w;
+  }
+  static bool uniform(Word w) { return w == std::rotr(w, 8); }
+  static uint64_t roundUp(uint64_t x) { return (x + kWidth - 1) & ~uint64_t{kWidth - 1}; }
+  static uint64_t roundDown(uint64_t x) { return x & ~uint64_t{kWidth - 1}; }
+
+  // Every occurrence that starts in [begin, end) has its detection word in
+  // [firstWord, lastWord]. REQUIRES: n >= kWidth.
+  uint64_t firstWord(uint64_t begin) const { return roundUp(begin + groupMin_); }
+  uint64_t lastWord(uint64_t end, uint64_t n) const {
+    return std::min(roundUp(end - 1 + groupMax_), roundDown(n - kWidth));
+  }
+  // A new piece: runs are offered again, for the new range of starts.
+  void startPiece() { offeredRun_ = kNone; }
+  // A word that is not uniform: the filter, then the table. True when the
+  // table was consulted (something may have been found).
+  bool probe(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a, Word w) {
+    const uint64_t bit = hashOf(w) >> filterShift_;
+    if (((filterBits_[bit >> 6] >> (bit & 63)) & 1) == 0) return false;
+    lookup(h, n, begin, end, a, w);
+    return true;
+  }
+  // An image run [runStart, runEnd) of value that holds a uniform word.
+  void run(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint8_t value,
+           uint64_t runStart, uint64_t runEnd) {
+    if (!hasRuns_[value] || runStart == offeredRun_) return;
+    offeredRun_ = runStart;
+    offerRun(h, n, begin, end, value, runStart, runEnd);
+  }
 
  private:
   struct Window {
@@ -116,14 +151,6 @@ class WordIndex {
     std::vector<RunRegistration> open;     // at a pattern edge; by length, a minimum
   };
 
-  static Word load(const uint8_t* p) {
-    Word w;
-    std::memcpy(&w, p, kWidth);
-    return w;
-  }
-  static bool uniform(Word w) { return w == std::rotr(w, 8); }
-  static uint64_t roundUp(uint64_t x) { return (x + kWidth - 1) & ~uint64_t{kWidth - 1}; }
-  static uint64_t roundDown(uint64_t x) { return x & ~uint64_t{kWidth - 1}; }
   static uint64_t hashOf(Word w) { return static_cast<uint64_t>(w) * kMul; }
 
   size_t chooseGroup(const uint8_t* b, size_t length);
@@ -148,6 +175,8 @@ class WordIndex {
   std::array<RunTable, 256> runs_;
   std::array<bool, 256> hasRuns_{};
   std::vector<uint32_t> runStartOf_, runEndOf_;  // scratch of chooseGroup
+  uint64_t offeredRun_ = kNone;  // start of the run offered last in this piece
+  const uint64_t* filterBits_ = filter_.data();
 };
 
 // The group with the fewest 0x00/0xFF bytes among those without a uniform
@@ -171,8 +200,10 @@ size_t WordIndex<Word>::chooseGroup(const uint8_t* b, size_t length) {
     if (flats < bestFlats) {
       bestFlats = flats;
       best = s;
-      if (flats == 0) break;
+      if (flats <= kGoodEnough) break;
     }
+    // Long pictures: a little further on is as good as anywhere.
+    if (best != kNone && s > best + kLookFurther) break;
   }
   if (best != kNone) return best;
 
@@ -247,45 +278,49 @@ void WordIndex<Word>::finish() {
   }
   if (windows_.empty()) return;
 
-  std::vector<std::pair<uint64_t, Window>> keyed;
-  keyed.reserve(windows_.size());
-  for (const Window& w : windows_) {
-    const auto* b = reinterpret_cast<const uint8_t*>(unique_[w.pattern].bytes.data());
-    keyed.emplace_back(static_cast<uint64_t>(load(b + w.offset)), w);
-  }
-  std::vector<Window>().swap(windows_);
-  std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
-    if (x.first != y.first) return x.first < y.first;
-    if (x.second.pattern != y.second.pattern) return x.second.pattern < y.second.pattern;
-    return x.second.offset < y.second.offset;
-  });
-  size_t keys = 0;
-  for (size_t i = 0; i < keyed.size(); ++i) {
-    if (i == 0 || keyed[i].first != keyed[i - 1].first) ++keys;
-  }
-
+  // Keys into an open-addressing table, then each key's windows laid out
+  // together (a counting sort by slot).
   unsigned slotBits = 4;
-  while ((size_t{1} << slotBits) < keys * 2) ++slotBits;
+  while ((size_t{1} << slotBits) < windows_.size() * 2) ++slotBits;
   slots_.assign(size_t{1} << slotBits, Slot{});
   slotShift_ = 64 - slotBits;
+  const size_t mask = slots_.size() - 1;
+  std::vector<uint32_t> slotOf(windows_.size());
+  size_t keys = 0;
+  for (size_t i = 0; i < windows_.size(); ++i) {
+    const auto* b = reinterpret_cast<const uint8_t*>(unique_[windows_[i].pattern].bytes.data());
+    const Word w = load(b + windows_[i].offset);
+    size_t slot = hashOf(w) >> slotShift_;
+    while (slots_[slot].count != 0 && slots_[slot].key != w) slot = (slot + 1) & mask;
+    if (slots_[slot].count++ == 0) {
+      slots_[slot].key = w;
+      ++keys;
+    }
+    slotOf[i] = static_cast<uint32_t>(slot);
+  }
+  uint32_t total = 0;
+  for (Slot& slot : slots_) {
+    slot.begin = total;
+    slot.live = 0;  // counts the windows placed, then the live ones
+    total += slot.count;
+  }
+  entries_.resize(windows_.size());
+  for (size_t i = 0; i < windows_.size(); ++i) {
+    Slot& slot = slots_[slotOf[i]];
+    entries_[slot.begin + slot.live++] = windows_[i];
+  }
+  std::vector<Window>().swap(windows_);
+
   // About 16 filter bits per key: a word that is no key passes one time in 16.
   unsigned filterBits = 12;
   while ((size_t{1} << filterBits) < keys * 16 && filterBits < 24) ++filterBits;
   filter_.assign((size_t{1} << filterBits) / 64, 0);
+  filterBits_ = filter_.data();
   filterKeys_.assign(size_t{1} << filterBits, 0);
   filterShift_ = 64 - filterBits;
-
-  entries_.reserve(keyed.size());
-  for (size_t i = 0; i < keyed.size();) {
-    const uint64_t key = keyed[i].first;
-    const auto begin = static_cast<uint32_t>(entries_.size());
-    while (i < keyed.size() && keyed[i].first == key) entries_.push_back(keyed[i++].second);
-    const uint64_t hash = hashOf(static_cast<Word>(key));
-    size_t slot = hash >> slotShift_;
-    while (slots_[slot].count != 0) slot = (slot + 1) & (slots_.size() - 1);
-    const auto count = static_cast<uint32_t>(entries_.size() - begin);
-    slots_[slot] = Slot{key, begin, count, count};
-    const uint64_t bit = hash >> filterShift_;
+  for (const Slot& slot : slots_) {
+    if (slot.count == 0) continue;
+    const uint64_t bit = hashOf(static_cast<Word>(slot.key)) >> filterShift_;
     filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
     if (filterKeys_[bit] < 255) ++filterKeys_[bit];
   }
@@ -378,40 +413,6 @@ void WordIndex<Word>::offerRun(const uint8_t* h, uint64_t n, uint64_t begin, uin
       o = runStart - reg.start;  // it starts where the pattern's does
     }
     if (verifies(u, o, h, n, begin, end)) record(reg.pattern, o);
-  }
-}
-
-template <typename Word>
-void WordIndex<Word>::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end) {
-  if (remaining_ == 0 || n < kGroup) return;
-  // Every occurrence starting in [begin, end) has its detection word in
-  // [first, last]; words must lie wholly inside the image.
-  const uint64_t first = roundUp(begin + groupMin_);
-  const uint64_t last = std::min(roundUp(end - 1 + groupMax_), roundDown(n - kWidth));
-  const uint64_t* filter = filter_.data();
-  const unsigned shift = filterShift_;
-  for (uint64_t a = first; a <= last; a += kWidth) {
-    const Word w = load(h + a);
-    if (uniform(w)) {
-      const auto value = static_cast<uint8_t>(w);
-      uint64_t runEnd = a + kWidth;
-      while (runEnd + kWidth <= n && load(h + runEnd) == w) runEnd += kWidth;
-      while (runEnd < n && h[runEnd] == value) ++runEnd;
-      if (hasRuns_[value]) {
-        uint64_t runStart = a;
-        while (runStart >= kWidth && load(h + runStart - kWidth) == w) runStart -= kWidth;
-        while (runStart > 0 && h[runStart - 1] == value) --runStart;
-        offerRun(h, n, begin, end, value, runStart, runEnd);
-        if (remaining_ == 0) return;
-      }
-      // The next word to look at holds the run's first different byte.
-      a = roundDown(runEnd) - kWidth;
-      continue;
-    }
-    const uint64_t bit = hashOf(w) >> shift;
-    if (((filter[bit >> 6] >> (bit & 63)) & 1) == 0) continue;
-    lookup(h, n, begin, end, a, w);
-    if (remaining_ == 0) return;
   }
 }
 
@@ -524,9 +525,106 @@ struct MultiPatternSearcher::Impl {
   WordIndex<uint64_t> wide{unique};
   WordIndex<uint32_t> narrow{unique};
   ShortIndex few{unique};
+  // The image run measured last: [runStart, runEnd) of runValue in runImage.
+  const uint8_t* runImage = nullptr;
+  uint64_t runStart = 0;
+  uint64_t runEnd = 0;
+  uint8_t runValue = 0;
 
   explicit Impl(std::vector<std::string>&& patterns);
+  void scanWords(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end);
+  void measureRun(const uint8_t* h, uint64_t n, uint64_t at, uint8_t value);
 };
+
+// A run that reaches over pieces is measured once, not once a piece.
+void MultiPatternSearcher::Impl::measureRun(const uint8_t* h, uint64_t n, uint64_t at,
+                                            uint8_t value) {
+  if (h == runImage && value == runValue && at >= runStart && at < runEnd) return;
+  const uint64_t w = value * 0x0101010101010101ULL;
+  uint64_t e = at;
+  while (e + 8 <= n && WordIndex<uint64_t>::load(h + e) == w) e += 8;
+  while (e < n && h[e] == value) ++e;
+  uint64_t s = at;
+  while (s >= 8 && WordIndex<uint64_t>::load(h + s - 8) == w) s -= 8;
+  while (s > 0 && h[s - 1] == value) --s;
+  runImage = h;
+  runValue = value;
+  runStart = s;
+  runEnd = e;
+}
+
+// One pass of 8-byte words serves both word sizes: the long patterns look at
+// each word, the patterns of 7 to 14 bytes at both of its halves. A run of
+// equal bytes is measured once and skipped.
+void MultiPatternSearcher::Impl::scanWords(const uint8_t* h, uint64_t n, uint64_t begin,
+                                           uint64_t end) {
+  using Wide = WordIndex<uint64_t>;
+  using Narrow = WordIndex<uint32_t>;
+  const bool wideOn = !wide.done() && n >= Wide::kGroup;
+  const bool narrowOn = !narrow.done() && n >= Narrow::kGroup;
+  if (!wideOn && !narrowOn) return;
+  // Ranges of detection words, empty for an index that has nothing to do.
+  uint64_t wideFirst = kNone, wideLast = 0, narrowFirst = kNone, narrowLast = 0;
+  if (wideOn) {
+    wideFirst = wide.firstWord(begin);
+    wideLast = wide.lastWord(end, n);
+    wide.startPiece();
+  }
+  if (narrowOn) {
+    narrowFirst = narrow.firstWord(begin);
+    narrowLast = narrow.lastWord(end, n);
+    narrow.startPiece();
+  }
+  auto allDone = [&] { return (!wideOn || wide.done()) && (!narrowOn || narrow.done()); };
+  auto narrowWord = [&](uint64_t a, uint32_t w) {
+    if (a < narrowFirst || a > narrowLast) return false;
+    if (Narrow::uniform(w)) {
+      const auto value = static_cast<uint8_t>(w);
+      measureRun(h, n, a, value);
+      narrow.run(h, n, begin, end, value, runStart, runEnd);
+      return true;
+    }
+    return narrow.probe(h, n, begin, end, a, w);
+  };
+
+  uint64_t a = Wide::roundDown(std::min(wideFirst, narrowFirst));
+  if (n >= 8) {
+    const uint64_t stop = std::min(Wide::roundDown(n - 8), std::max(wideLast, narrowLast));
+    for (; a <= stop; a += 8) {
+      const uint64_t w = Wide::load(h + a);
+      if (Wide::uniform(w)) {
+        const auto value = static_cast<uint8_t>(w);
+        measureRun(h, n, a, value);
+        // Offered to an index when one of the run's uniform words is in its range.
+        if (std::max(Wide::roundUp(runStart), wideFirst) <=
+            std::min(Wide::roundDown(runEnd) - 8, wideLast)) {
+          wide.run(h, n, begin, end, value, runStart, runEnd);
+        }
+        if (std::max(Narrow::roundUp(runStart), narrowFirst) <=
+            std::min(Narrow::roundDown(runEnd) - 4, narrowLast)) {
+          narrow.run(h, n, begin, end, value, runStart, runEnd);
+        }
+        if (allDone()) return;
+        // The next word to look at holds the run's first different byte.
+        a = Wide::roundDown(runEnd) - 8;
+        continue;
+      }
+      bool consulted = false;
+      if (a >= wideFirst && a <= wideLast) consulted = wide.probe(h, n, begin, end, a, w);
+      if (narrowOn) {
+        consulted |= narrowWord(a, static_cast<uint32_t>(w));
+        consulted |= narrowWord(a + 4, static_cast<uint32_t>(w >> 32));
+      }
+      if (consulted && allDone()) return;
+    }
+  }
+  // A half word after the last whole word of the image.
+  if (narrowOn) {
+    for (; a <= narrowLast; a += 4) {
+      if (a + 4 <= n) narrowWord(a, Narrow::load(h + a));
+    }
+  }
+}
 
 MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns) {
   // Detect files list the same picture more than once: search each once.
@@ -571,8 +669,7 @@ void MultiPatternSearcher::scan(std::span<const uint8_t> haystack, uint64_t begi
   end = std::min(end, n);
   if (begin >= end || allFound()) return;
   impl_->few.scan(haystack.data(), n, begin, end);
-  impl_->narrow.scan(haystack.data(), n, begin, end);
-  impl_->wide.scan(haystack.data(), n, begin, end);
+  impl_->scanWords(haystack.data(), n, begin, end);
 }
 
 int64_t MultiPatternSearcher::offsetOf(size_t i) const {
@@ -583,6 +680,26 @@ int64_t MultiPatternSearcher::offsetOf(size_t i) const {
 bool MultiPatternSearcher::allFound() const {
   return impl_->wide.done() && impl_->narrow.done() && impl_->few.done();
 }
+
+namespace {
+
+// hexToBytes by table: a thousand pictures are converted on every search.
+constexpr std::array<uint8_t, 256> kDigitValue = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = hexDigitValue(static_cast<char>(c));
+  return table;
+}();
+
+std::string patternBytes(std::string_view hex) {
+  std::string bytes(hex.size() / 2, '\0');
+  const auto* in = reinterpret_cast<const uint8_t*>(hex.data());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>((kDigitValue[in[2 * i]] << 4) | kDigitValue[in[2 * i + 1]]);
+  }
+  return bytes;
+}
+
+}  // namespace
 
 PatternSet FindPatternSet(PatternSet& set, int highestIndex, const std::string& path,
                           const SearchProgress& progress) {
@@ -595,7 +712,7 @@ PatternSet FindPatternSet(PatternSet& set, int highestIndex, const std::string& 
     result.boolFound[i] = false;
     result.intRow[i] = set.intRow[i];
     if (i < count) {
-      set.strPattern[i] = hexToBytes(set.strPattern[i]);
+      set.strPattern[i] = patternBytes(set.strPattern[i]);
     }
     result.strPattern[i] = set.strPattern[i];
   }

@@ -128,6 +128,7 @@ class FlashSearch : public ::testing::Test {
     plant(100000, bytesOf({0xB1, 0xB2, 0xB3, 0xB4}));
     plant(200000, bytesOf({0xB1, 0xB2, 0xB3, 0xB4}));
     plant(300000, bytesOf({0xC1, 0xC2}));
+    plant(400000, bytesOf({0xB1, 0xB2, 0xB3, 0xB4, 0x80}));
     path_ = dir_.file("flash.bin");
     writeBytes(path_, flash);
   }
@@ -145,6 +146,7 @@ class FlashSearch : public ::testing::Test {
         {"B1B2B3B4", "0x186A0"},  // twice: the first
         {"C1C2C", "0x493E0"},     // odd digit dropped
         {"c1c2", "0x493E0"},
+        {"b1B2b3B48G", "0x61A80"},  // a non-digit counts as 0
         {"C1C3", "no"},
         {"", "no"},
         {"E", "no"},  // nothing left once the odd digit is gone

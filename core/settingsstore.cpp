@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -250,7 +251,12 @@ class QtSettingsStore : public SettingsStore {
   // format error of the first read for the life of the object, so the clean
   // file is written through a store of its own and then read anew.
   bool replaceDamagedFile() {
-    const std::string target = localPath(path_);
+    std::string target = localPath(path_);
+    // A settings file that is a link stays one: the file it names is replaced.
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
     if (!pathTaken(target)) {
       // Gone since it was read: there is nothing left to keep.
       openSettings();
@@ -288,7 +294,7 @@ class QtSettingsStore : public SettingsStore {
         ok = ::chmod(temporary.c_str(), st.st_mode & 07777) == 0;
     }
     if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (ok) DamagedFiles::forget(target);
+    if (ok) DamagedFiles::forget(localPath(path_));
     if (!ok && fd >= 0) ::unlink(temporary.c_str());
 
     openSettings();

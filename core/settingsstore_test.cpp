@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -224,6 +225,17 @@ TEST_F(DamagedSettingsTest, AnEarlierCopyIsNotOverwrittenByALaterOne) {
   EXPECT_EQ(slurp(file() + ".corrupt"), first);
   EXPECT_EQ(slurp(file() + ".corrupt.2"), second);
   EXPECT_EQ(openUserSettings("Halvex", "Sorvane")->read("AutoScan"), "0");
+}
+
+TEST_F(DamagedSettingsTest, LinkedFileStaysALink) {
+  const QString real = dir_.filePath("Halvex/dotfiles.conf");
+  const QByteArray damaged = "[General]\nno equals sign\n";
+  put(real, damaged);
+  ASSERT_TRUE(QFile::link(real, file()));
+  EXPECT_TRUE(openUserSettings("Halvex", "Sorvane")->write("AutoScan", "1"));
+  EXPECT_EQ(QFileInfo(file()).symLinkTarget(), real);
+  EXPECT_EQ(slurp(real + ".corrupt"), damaged);
+  EXPECT_EQ(openUserSettings("Halvex", "Sorvane")->read("AutoScan"), "1");
 }
 
 TEST_F(DamagedSettingsTest, EmptyFileGivesDefaultsAndNeedsNoCopy) {

@@ -18,16 +18,25 @@
 #include "raster.h"
 #include "surface.h"
 
-#if defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__)
+#define PICTURE_FUZZ_ASAN 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
+#define PICTURE_FUZZ_ASAN 1
+#endif
+#endif
+
+#ifdef PICTURE_FUZZ_ASAN
 // The leak check at exit walks the dynamic thread-local storage of the
 // libraries that the application object loads, and the sanitizer of clang 14
 // faults on the layout glibc gives it; heap memory is still checked.
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
 // Without that walk, what GLib keeps only in thread-local storage from its
-// start-up on looks lost.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\n"; }
-#endif
+// start-up on looks lost; the font cache that pictures with text fill is
+// given back by nobody before the exit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\nleak:libfontconfig.so\n";
+}
 #endif
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -1,1 +1,135 @@
+// The search program on the same hostile inputs: a fullflash of 1 GiB for
+// its visual search and its hex string search, and a typed hex string of ten
+// million digits on its manual input page.
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "hostile_support.h"
+#include "searchlogic.h"
+#include "surface.h"
+
+namespace {
+
+using hostile::kMiB;
+
+constexpr uint64_t kGiB = 1024 * kMiB;
+
+TEST(HostileSearchProgram, GiBFullflashIsDrawnAndSearchedWithBoundedMemory) {
+  hostile::ScratchDir dir;
+  ASSERT_TRUE(dir.valid());
+  const std::string flash = dir.file("fullflash-1GiB.bin");
+  const std::string text = "Hello, Siemens!";
+  constexpr uint64_t kTextAt = kGiB - 4096;
+  const std::string picture = hostile::noise(4 * 16, 21);
+  constexpr uint64_t kPictureAt = kGiB - 64;  // the last 16 rows of 4 bytes
+  {
+    const int fd = ::open(flash.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kGiB)), 0);
+    ASSERT_EQ(::pwrite(fd, text.data(), text.size(), static_cast<off_t>(kTextAt)),
+              static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::pwrite(fd, picture.data(), picture.size(), static_cast<off_t>(kPictureAt)),
+              static_cast<ssize_t>(picture.size()));
+    ::close(fd);
+  }
+
+  const hostile::ChildReport strip = hostile::runInChild(
+      [&]() -> std::string {
+        quendal::FlashRowReader reader;
+        if (core::Status s = reader.open(flash); !s.ok()) return "not opened: " + s.message();
+        if (reader.length() != kGiB) return "wrong length";
+        // The scroll bar's scale stays within its 16-bit range.
+        const quendal::ScrollScale scale(reader.length());
+        if (scale.maximum() > quendal::ScrollScale::kMaxValue || scale.maximum() <= 0)
+          return "scroll maximum " + std::to_string(scale.maximum());
+        if (scale.valueFor(static_cast<int64_t>(kGiB)) != scale.maximum()) return "end unreachable";
+        const quendal::StripResult result =
+            quendal::renderStrip(reader, static_cast<int64_t>(kPictureAt), 4, 20);
+        if (!result.error.empty()) return "strip: " + result.error;
+        // 16 rows hold the picture; the row with the file's last byte is the last drawn.
+        if (result.rows != 16) return "drew " + std::to_string(result.rows) + " rows";
+        for (int y = 0; y < 16; ++y) {
+          for (int x = 0; x < 32; ++x) {
+            const uint8_t byte = static_cast<uint8_t>(picture[static_cast<size_t>(y * 4 + x / 8)]);
+            const bool black = (byte >> (7 - x % 8)) & 1;
+            const QRgb want = core::toArgb(black ? core::kBlack : quendal::kStripBackground);
+            if (result.image.pixel(x, y) != want) return "wrong pixel in row " + std::to_string(y);
+          }
+        }
+        return "";
+      },
+      hostile::Limit::Data, 256);
+  hostile::printFigures("visual search strip at the end of 1 GiB", strip);
+  EXPECT_TRUE(strip.passed()) << strip.describe();
+
+  const hostile::ChildReport search = hostile::runInChild(
+      [&]() -> std::string {
+        const std::vector<quendal::Candidate> candidates =
+            quendal::makeCandidates(QString::fromStdString(text));
+        const std::vector<std::string> results =
+            quendal::searchCandidatesInFile(candidates, flash, false);
+        if (results.size() != candidates.size()) return "not a result per candidate";
+        for (size_t i = 0; i < candidates.size(); ++i) {
+          const std::string want = candidates[i].shift == 0 ? quendal::foundText(kTextAt) : "nein";
+          if (results[i] != want) {
+            return "shift " + std::to_string(candidates[i].shift) + ": " + results[i];
+          }
+        }
+        return "";
+      },
+      hostile::Limit::Data, 256, 120);
+  hostile::printFigures("hex string search of 231 candidates over 1 GiB", search);
+  EXPECT_TRUE(search.passed()) << search.describe();
+  if (!hostile::kSanitized) {
+    EXPECT_LT(search.anonGrowthKiB(), 256 * 1024) << search.describe();
+  }
+}
+
+TEST(HostileSearchProgram, TenMillionTypedDigitsAreVerifiedViewedAndSplit) {
+  // Ten million digits and one too many, as pasted into txtInput.
+  const std::string digits = [] {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : hostile::noise(5000000, 31)) {
+      out += kHex[static_cast<uint8_t>(c) >> 4];
+      out += kHex[static_cast<uint8_t>(c) & 15];
+    }
+    return out + "F";
+  }();
+  const hostile::ChildReport report = hostile::runInChild(
+      [&]() -> std::string {
+        const QString input =
+            QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()));
+        const quendal::ManualEdit verified = quendal::verifyInput(input, QStringLiteral("16"));
+        if (!verified.error.empty() || verified.text.size() != 10000000) return "verify";
+
+        const quendal::ManualView view = quendal::viewInput(input, QStringLiteral("16"));
+        // Pixel rows 5 to 32767: the rest of the 312,500 rows is left out.
+        if (!view.error.empty() || view.rows.size() != 32763) return "view";
+        if (view.rows.front().size() != 16) return "view row width";
+
+        // 312,500 rows into 7 parts: 6 rows go, 44,642 rows a part.
+        const quendal::ManualEdit split =
+            quendal::splitInput(input, QStringLiteral("16"), QStringLiteral("7"));
+        if (!split.error.empty() || split.rowsRemoved != 6) return "split: " + split.error;
+        if (split.text.size() != 7 * (44642 * 32 + 2)) return "split length";
+        if (split.text.count(QStringLiteral("\r\n")) != 7) return "split lines";
+
+        // As many parts as the box allows would make a text of gigabytes.
+        const quendal::ManualEdit refused =
+            quendal::splitInput(input, QStringLiteral("16"), QStringLiteral("2147483647"));
+        if (refused.error.empty() || refused.text != input) return "huge split not refused";
+        return "";
+      },
+      hostile::Limit::Data, 256);
+  hostile::printFigures("10 million typed digits: verify, view, split", report);
+  EXPECT_TRUE(report.passed()) << report.describe();
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // trim, search, draw.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -85,6 +86,29 @@ TEST_F(HugeDetect, HundredMiBFileWithATenMiBLineIsReadByBothPrograms) {
         std::string("100 MiB detect file, ") + (editor ? "editor" : "search program"), report);
     EXPECT_TRUE(report.passed()) << report.describe();
   }
+}
+
+TEST_F(HugeDetect, DetectFileOverOneGiBIsRefusedUnreadAndKeepsTheLoadedOne) {
+  // Sparse: 1 GiB and one byte of zeros, after a valid start.
+  const std::string path = dir_.file("too-big.txt");
+  ASSERT_TRUE(hostile::writeFile(path, quoted("[g]") + element("e", "AB", 1)));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(1024 * kMiB + 1)), 0);
+  const hostile::ChildReport report = hostile::runInChild(
+      [&]() -> std::string {
+        core::ElementTable table;
+        core::NodeTree tree;
+        core::parseDetectFile(quoted("[kept]"), core::DetectVariant::Editor, table, tree);
+        const core::DetectReadResult read =
+            core::openErkennFile(path, core::DetectVariant::Editor, table, tree);
+        if (!read.failed()) return "not reported as a read error";
+        if (read.error != "cannot read the file: the file is larger than 1 GiB")
+          return "message '" + read.error + "'";
+        if (tree.count() != 1 || tree.node(1).text != "kept") return "the loaded file was dropped";
+        return "";
+      },
+      hostile::Limit::Data, 64);
+  hostile::printFigures("detect file of 1 GiB + 1 byte", report);
+  EXPECT_TRUE(report.passed()) << report.describe();
 }
 
 TEST_F(HugeDetect, TenMillionDigitPictureIsReadTrimmedSearchedAndRefusedForDrawing) {

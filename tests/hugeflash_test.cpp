@@ -124,13 +124,9 @@ TEST_F(HugeFlash, SingleSearchFindsEveryPictureWithBoundedMemory) {
       "SearchElements", [] { return searchAndCheck(false); }, 60);
 }
 
-// Disabled: MultiPatternSearcher::Impl::scanLong (core/patternsearch.cpp)
-// measures a run of equal bytes to both of its ends every time a scanned
-// piece starts inside it, and FindPatternSet scans in pieces of 1 MiB, so a
-// run of R bytes costs about R * R / 1 MiB: with one element not in the file
-// this search reads the 1 GiB of zeros some 500 times (85 s here; the single
-// search takes 0.4 s). Enable once the run is measured once per search.
-TEST_F(HugeFlash, DISABLED_MultiSearchFindsEveryPictureWithBoundedMemory) {
+// The multi search scans in pieces of 1 MiB: a run of zeros that spans
+// hundreds of pieces must be measured once, not once per piece.
+TEST_F(HugeFlash, MultiSearchFindsEveryPictureWithBoundedMemory) {
   expectFoundWithBoundedMemory(
       "MultiSearchElements", [] { return searchAndCheck(true); }, 30);
 }
