@@ -128,9 +128,9 @@ main() {
       grep -E 'ERROR|SUMMARY|check failed|Test unit written' "$log" | head -n 8 || true
     fi
     local runs execs cov ft
-    runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n 1)
-    [[ -z $runs ]] && runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$log")
-    execs=$(sed -n 's/^stat::average_exec_per_sec: *\([0-9]*\)/\1/p' "$log")
+    # The final statistics can stand twice in the log (again after a report).
+    runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$log" | tail -n 1)
+    execs=$(sed -n 's/^stat::average_exec_per_sec: *\([0-9]*\)/\1/p' "$log" | tail -n 1)
     cov=$(status_field "$log" cov:)
     ft=$(status_field "$log" ft:)
     rows+=("$(printf '%-14s %12s %10s %8s %8s  %s' "$t" "${runs:--}" "${execs:--}" \

@@ -45,6 +45,7 @@ class MainFormTest : public QObject {
   void controlsDisabledWhileSearching();
   void closeDuringSearchIsHeldBack();
   void commandLineFiles();
+  void hugeSparseFullflashOpensAfterTheQuestion();
 };
 
 // objectName, class, caption, enabled and shown right after a first start.
@@ -585,6 +586,35 @@ void MainFormTest::commandLineFiles() {
   one.start({f.flash});
   QCOMPARE(one.text("txtFullflashFile"), f.flash);
   QCOMPARE(one.form->statusText(), f.flash + " loaded");
+}
+
+// A fullflash of 1 GiB (sparse) is not a phone's size: it opens after the
+// question, and both searches find pictures near its end.
+void MainFormTest::hugeSparseFullflashOpensAfterTheQuestion() {
+  QTemporaryDir dir;
+  const qint64 size = qint64(1) << 30;
+  const QString flash = dir.path() + "/huge.bin";
+  const QByteArray near = patternBytes(64, 7);
+  writeFlash(flash, size, {{size - 4096, near}, {size - 2, fromHex("5AA5")}});
+  const QString detect = dir.path() + "/detect.txt";
+  writeDetectFile(detect, {{"Huge", {{"Near the end", near.toHex().toUpper(), 8},
+                                     {"Last bytes", "5AA5", 1}}}});
+  Window w;
+  w.settings.values = {{"ErkennFile", detect.toStdString()}, {"AutoScan", "1"}};
+  w.start();
+  w.prompter.pushAnswer(Answer::Yes);
+  w.prompter.pushFile(flash);
+  w.click("cmd_open");
+  QCOMPARE(w.prompter.messages().at(0).text, "unknown Fullflash File, open anyway?");
+  QCOMPARE(w.text("txtFullflashFile"), flash);
+  QCOMPARE(w.form->statusText(), "searching elements...ok (2/2)");
+  QCOMPARE(QString::fromStdString(w.row(2).strGefunden), "0x3FFFF000");
+  QCOMPARE(QString::fromStdString(w.row(3).strGefunden), "0x3FFFFFFE");
+
+  w.click("cmdMultiSearch");
+  QCOMPARE(w.form->statusText(), "searching elements...ok (2/2)");
+  QCOMPARE(QString::fromStdString(w.row(2).strGefunden), "0x3FFFF000");
+  QCOMPARE(QString::fromStdString(w.row(3).strGefunden), "0x3FFFFFFE");
 }
 
 QTEST_MAIN(MainFormTest)
