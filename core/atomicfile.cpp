@@ -1,5 +1,6 @@
 #include "atomicfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace core {
@@ -76,6 +78,42 @@ int fsyncRetrying(int fd) {
   return 0;
 }
 
+// A temporary file of ours lives as long as one save. One that is an hour
+// old was left by a save that was killed; a younger one may belong to a save
+// running right now in another process.
+constexpr time_t kStaleSeconds = 60 * 60;
+
+// mkstemp's names end in six of these.
+bool isTemporaryOf(std::string_view entry, std::string_view name) {
+  if (entry.size() != name.size() + 8 || entry[0] != '.' || entry[name.size() + 1] != '.' ||
+      entry.substr(1, name.size()) != name)
+    return false;
+  return std::all_of(entry.end() - 6, entry.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// Removes the temporaries that killed saves of the file name in folder left
+// behind: our own regular files, an hour old or more. Whatever cannot be
+// read or removed stays; the save does not depend on it.
+void removeStaleTemporaries(const std::string& folder, const std::string& name,
+                            const std::string& keep) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dirFd = ::dirfd(dir);
+  const time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entryName = entry->d_name;
+    if (!isTemporaryOf(entryName, name) || entryName == keep) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (st.st_mtime >= now - kStaleSeconds) continue;
+    (void)::unlinkat(dirFd, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 void syncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -115,6 +153,7 @@ Status AtomicFile::open() {
   fd_ = fd;
   tempPath_ = pattern;
   resolved_ = real;
+  removeStaleTemporaries(folder, nameOf(real), nameOf(tempPath_));
 
   const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~currentUmask());
   if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <string>
@@ -229,6 +232,53 @@ TEST_F(AtomicFileTest, PatchCopyNamesAMissingSource) {
   const Status d = patchCopyAtomically(dir_, path("out.bin"), {});
   EXPECT_NE(d.message().find("Is a directory"), std::string::npos) << d.message();
   EXPECT_EQ(entries(), std::set<std::string>{});
+}
+
+// Sets a file's times (a link's own) to seconds ago.
+void age(const std::string& p, time_t seconds) {
+  const timespec then{std::time(nullptr) - seconds, 0};
+  const timespec times[2] = {then, then};
+  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << p;
+}
+
+TEST_F(AtomicFileTest, SaveRemovesOnlyStaleTemporariesOfItsOwnTarget) {
+  put(path("real.txt"), "old");
+  ASSERT_EQ(::symlink("real.txt", path("link.txt").c_str()), 0);
+  const struct {
+    const char* name;
+    time_t age;
+    bool stays;
+  } cases[] = {
+      {".real.txt.aZ09xq", 2 * 3600, false},  // left by a killed save
+      {".real.txt.Qw3rty", 3600 + 5, false},
+      {".real.txt.Fresh1", 60, true},  // perhaps a save running now
+      {".real.txt.Early1", 3600 - 60, true},
+      {".real.txt.abc12", 2 * 3600, true},    // five characters
+      {".real.txt.abc1234", 2 * 3600, true},  // seven
+      {".real.txt.ab-d12", 2 * 3600, true},   // no mkstemp character
+      {"real.txt.aZ09xq", 2 * 3600, true},    // no leading dot
+      {".other.txt.aZ09xq", 2 * 3600, true},  // another target's
+      {".link.txt.aZ09xq", 2 * 3600, true},   // the link is not what is replaced
+      {".real.txtXaZ09xq", 2 * 3600, true},
+  };
+  for (const auto& c : cases) {
+    put(path(c.name), "leftover");
+    age(path(c.name), c.age);
+  }
+  // Of the right name, but no regular file: kept.
+  ASSERT_EQ(::mkdir(path(".real.txt.Dir123").c_str(), 0700), 0);
+  age(path(".real.txt.Dir123"), 2 * 3600);
+  ASSERT_EQ(::symlink("real.txt", path(".real.txt.Lnk123").c_str()), 0);
+  age(path(".real.txt.Lnk123"), 2 * 3600);
+
+  ASSERT_TRUE(writeFileAtomically(path("link.txt"), "new").ok());
+  EXPECT_EQ(slurp(path("real.txt")), "new");
+  std::set<std::string> expected = {"real.txt", "link.txt", ".real.txt.Dir123", ".real.txt.Lnk123"};
+  for (const auto& c : cases) {
+    if (c.stays) expected.insert(c.name);
+  }
+  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(slurp(path(".real.txt.Fresh1")), "leftover");
 }
 
 }  // namespace

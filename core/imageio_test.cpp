@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "raster.h"
 
@@ -41,6 +46,68 @@ QByteArray bitmapHeader(int32_t width, int32_t height) {
   putLe(h, 26, 1, 2);
   putLe(h, 28, 24, 2);
   return h;
+}
+
+// A run-length encoded bitmap (8 bits: RLE8, 4 bits: RLE4) of width x height
+// pixels over a four-colour table, with runs as the pixel data.
+QByteArray runLengthBitmap(int width, int height, int bitCount, const QByteArray& runs) {
+  QByteArray h(54, '\0');
+  h[0] = 'B';
+  h[1] = 'M';
+  putLe(h, 2, static_cast<uint32_t>(54 + 16 + runs.size()), 4);
+  putLe(h, 10, 54 + 16, 4);
+  putLe(h, 14, 40, 4);
+  putLe(h, 18, static_cast<uint32_t>(width), 4);
+  putLe(h, 22, static_cast<uint32_t>(height), 4);
+  putLe(h, 26, 1, 2);
+  putLe(h, 28, static_cast<uint32_t>(bitCount), 2);
+  putLe(h, 30, bitCount == 8 ? 1 : 2, 4);
+  putLe(h, 34, static_cast<uint32_t>(runs.size()), 4);
+  putLe(h, 46, 4, 4);  // colours used
+  // Blue, green, red, unused; index 0 stands out from the others.
+  h.append(QByteArray::fromHex("0000C800 00000000 FFFFFF00 C8000000"));
+  return h + runs;
+}
+
+// Colours of the table above.
+const QRgb kIndexColour[4] = {qRgb(200, 0, 0), qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(0, 0, 200)};
+
+// An 8 x 5 picture whose runs skip pixels in every way the format has: an
+// early end of line, a delta over a whole row and into the next, and an end
+// of bitmap where the last row begins. Rows run bottom to top; -1: left unwritten.
+const int kSkippingRows[5][8] = {
+    {-1, -1, -1, -1, -1, -1, -1, -1},  // end of bitmap
+    {-1, -1, -1, 3, 2, 3, 2, 3},       // the delta lands at x = 3
+    {-1, -1, -1, -1, -1, -1, -1, -1},  // delta
+    {2, 1, 2, -1, -1, -1, -1, -1},     // a literal of three, then end of line
+    {1, 1, 1, 1, 1, 1, 1, 1},          // one run
+};
+const QByteArray kSkippingRle8 = QByteArray::fromHex(
+    "0801 0000"
+    "000302010200 0000"
+    "00020301"
+    "0005030203020300 0000"
+    "0001");
+const QByteArray kSkippingRle4 = QByteArray::fromHex(
+    "0811 0000"
+    "00032120 0000"
+    "00020301"
+    "000532323000 0000"
+    "0001");
+
+// Leaves freed blocks of about the decoder's sizes full of a pattern, so that
+// a pixel nobody wrote shows up as that pattern and not as a lucky zero.
+void dirtyTheHeap() {
+  std::vector<void*> blocks;
+  for (size_t size = 16; size <= 4096; size += 8) {
+    for (int i = 0; i < 4; ++i) {
+      void* block = std::malloc(size);
+      if (block == nullptr) continue;
+      std::memset(block, 0xA7, size);
+      blocks.push_back(block);
+    }
+  }
+  for (void* block : blocks) std::free(block);
 }
 
 // A small black and white test picture.
@@ -175,6 +242,77 @@ TEST_F(ImageIoTest, BrokenFilesGiveAClearError) {
   const LoadedPicture missing = loadPicture(path("missing.bmp"));
   EXPECT_TRUE(missing.image.isNull());
   EXPECT_NE(missing.error.find("No such file or directory"), std::string::npos) << missing.error;
+}
+
+TEST_F(ImageIoTest, RunLengthBitmapsDecodeWithSkippedPixelsInColourZero) {
+  for (const auto& [name, bitCount, runs] :
+       {std::tuple{"RLE8", 8, kSkippingRle8}, std::tuple{"RLE4", 4, kSkippingRle4}}) {
+    SCOPED_TRACE(name);
+    const QByteArray bmp = runLengthBitmap(8, 5, bitCount, runs);
+    // Twice, so that whatever the first decode left in freed memory is there
+    // for the second one to pick up.
+    for (int round = 0; round < 2; ++round) {
+      dirtyTheHeap();
+      const LoadedPicture loaded = loadPictureData(bmp);
+      ASSERT_FALSE(loaded.image.isNull()) << loaded.error;
+      ASSERT_EQ(loaded.image.size(), QSize(8, 5));
+      for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          const int index = std::max(kSkippingRows[y][x], 0);
+          EXPECT_EQ(loaded.image.pixel(x, y), kIndexColour[index])
+              << "round " << round << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ImageIoTest, RunLengthBitmapCutAnywhereIsRefused) {
+  for (const auto& [name, bitCount, runs] :
+       {std::tuple{"RLE8", 8, kSkippingRle8}, std::tuple{"RLE4", 4, kSkippingRle4}}) {
+    // Every cut: inside a run, an escape, a delta, a literal or its padding,
+    // and just before the end-of-bitmap marker.
+    for (qsizetype kept = 0; kept < runs.size(); ++kept) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(kept) + " bytes of runs");
+      const LoadedPicture cut = loadPictureData(runLengthBitmap(8, 5, bitCount, runs.left(kept)));
+      EXPECT_TRUE(cut.image.isNull());
+      EXPECT_EQ(cut.error.rfind("cannot read picture: the file is cut off (", 0), 0u) << cut.error;
+    }
+  }
+  // The rows that ended are counted; the message says how far the runs got.
+  const qsizetype twoRows = QByteArray::fromHex("0801 0000 000302010200 0000").size();
+  EXPECT_EQ(loadPictureData(runLengthBitmap(8, 5, 8, kSkippingRle8.left(twoRows))).error,
+            "cannot read picture: the file is cut off (its runs end after 2 of 5 rows)");
+
+  // Every row ended, the end-of-bitmap marker missing: no pixel is lost.
+  QByteArray allRows;
+  for (int y = 0; y < 3; ++y) allRows += QByteArray::fromHex("0402 0000");
+  const LoadedPicture whole = loadPictureData(runLengthBitmap(4, 3, 8, allRows));
+  ASSERT_FALSE(whole.image.isNull()) << whole.error;
+  EXPECT_EQ(whole.image.pixel(3, 0), kIndexColour[2]);
+  EXPECT_EQ(whole.image.pixel(0, 2), kIndexColour[2]);
+}
+
+TEST_F(ImageIoTest, PngSizeComesFromItsHeader) {
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  const QByteArray png = encode(image, "PNG");
+  // IHDR follows the signature and the chunk's length and name.
+  auto withSize = [&](uint32_t width, uint32_t height) {
+    QByteArray bytes = png;
+    for (int i = 0; i < 4; ++i) {
+      bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+      bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    return bytes;
+  };
+  ASSERT_EQ(withSize(3, 2), png);
+  EXPECT_EQ(loadPictureData(withSize(70000, 2)).error, "picture too large: 70000 x 2 pixels");
+  EXPECT_EQ(loadPictureData(withSize(4097, 4097)).error, "picture too large: 4097 x 4097 pixels");
+  // A size that is no size at all is the decoder's to judge.
+  const LoadedPicture zero = loadPictureData(withSize(0, 2));
+  EXPECT_TRUE(zero.image.isNull());
+  EXPECT_EQ(zero.error.rfind("cannot read picture: ", 0), 0u) << zero.error;
 }
 
 }  // namespace

@@ -154,8 +154,9 @@ TEST_F(HostileBitmap, HugeHeadersAreRefusedAtOnceWithoutAllocating) {
       {"one row 65535 wide", bitmapHeader(65535, 1, 24), "picture too large: 65535 x 1 pixels"},
       {"every side allowed, too many pixels", bitmapHeader(32768, 513, 1),
        "picture too large: 32768 x 513 pixels"},
-      {"PNG 65535 x 65535", pngHeader(65535, 65535), nullptr},
-      {"PNG 2^31-1 square", pngHeader(0x7FFFFFFF, 0x7FFFFFFF), nullptr},
+      {"PNG 65535 x 65535", pngHeader(65535, 65535), "picture too large: 65535 x 65535 pixels"},
+      {"PNG 2^31-1 square", pngHeader(0x7FFFFFFF, 0x7FFFFFFF),
+       "picture too large: 2147483647 x 2147483647 pixels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,15 +216,11 @@ TEST_F(HostileBitmap, TruncatedBitmapsGiveAClearErrorAndNoPicture) {
 }
 
 // Run-length data has no length that the headers fix, so a cut-off file is
-// only noticed by walking the runs. Disabled: core/imageio.cpp's
-// bitmapProblem() checks the length of uncompressed bitmaps only, and Qt's
-// decoder stops quietly at the end of the runs, handing back the rows it
-// never wrote as the allocation left them (here: a 64 x 32 picture whose
-// lower 10 rows are data and the upper 22 whatever was in memory). Load All
-// and "..." would store those pixels into the element, and a save would write
-// them into the fullflash. Enable once a run-length bitmap whose runs end
-// before its last row (no end-of-bitmap marker) is refused as cut off.
-TEST_F(HostileBitmap, DISABLED_TruncatedRunLengthBitmapIsRefused) {
+// only noticed by walking the runs. Qt's decoder stops quietly at the end of
+// the runs and would hand back the rows it never wrote as the allocation left
+// them; Load All and "..." would store those pixels into the element, and a
+// save would write them into the fullflash.
+TEST_F(HostileBitmap, TruncatedRunLengthBitmapIsRefused) {
   const QByteArray rle = rleBitmap(64, 32);
   const int headers = bitmapHeader(64, 32, 8, 1).size();
   for (const int rows : {0, 10, 31}) {
