@@ -39,9 +39,8 @@ std::string describe(const Record& r) {
 // The records of a load, with the invariants of the reader's output checked.
 std::vector<Record> records(const core::ElementTable& table, const core::NodeTree& tree,
                             DetectVariant variant) {
-  FUZZ_CHECK(table.intRowCount == tree.count(),
-             std::to_string(table.intRowCount) + " rows, " + std::to_string(tree.count()) +
-                 " nodes");
+  FUZZ_CHECK(table.intRowCount == tree.count(), std::to_string(table.intRowCount) + " rows, " +
+                                                    std::to_string(tree.count()) + " nodes");
   FUZZ_CHECK(tree.count() <= core::kMaxRows, std::to_string(tree.count()));
   std::vector<Record> out;
   int groups = 0;
@@ -93,15 +92,14 @@ void roundTrip(const std::vector<Record>& loaded, const core::ElementTable& tabl
                const core::NodeTree& tree, DetectVariant variant, core::ElementTable& again,
                core::NodeTree& againTree) {
   const std::string written = core::formatDetectFile(table, tree, variant);
-  const core::DetectReadResult reread =
-      core::parseDetectFile(written, variant, again, againTree);
+  const core::DetectReadResult reread = core::parseDetectFile(written, variant, again, againTree);
   checkResult(reread);
   // Nothing loaded writes nothing, and an empty file is an error to read.
   FUZZ_CHECK(reread.ok == !loaded.empty(), reread.error + " on " + fuzz::shown(written));
   const std::vector<Record> back = records(again, againTree, variant);
-  FUZZ_CHECK(back.size() == loaded.size(),
-             std::to_string(back.size()) + " of " + std::to_string(loaded.size()) +
-                 " records read back: " + reread.error);
+  FUZZ_CHECK(back.size() == loaded.size(), std::to_string(back.size()) + " of " +
+                                               std::to_string(loaded.size()) +
+                                               " records read back: " + reread.error);
   for (size_t i = 0; i < loaded.size(); ++i) {
     Record expected = loaded[i];
     expected.label = apostrophes(expected.label);
@@ -128,15 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       core::parseDetectFile(bytes, DetectVariant::SearchProgram, searchTable, searchTree);
   checkResult(editor);
   checkResult(search);
-  const std::vector<Record> editorRecords =
-      records(editorTable, editorTree, DetectVariant::Editor);
+  const std::vector<Record> editorRecords = records(editorTable, editorTree, DetectVariant::Editor);
   const std::vector<Record> searchRecords =
       records(searchTable, searchTree, DetectVariant::SearchProgram);
 
   // The variants differ only in the trim and in what the trim refuses.
   FUZZ_CHECK(editorRecords.size() <= searchRecords.size(),
-             std::to_string(editorRecords.size()) + " > " +
-                 std::to_string(searchRecords.size()));
+             std::to_string(editorRecords.size()) + " > " + std::to_string(searchRecords.size()));
   for (size_t i = 0; i < editorRecords.size(); ++i) {
     Record expected = searchRecords[i];
     if (!expected.group) expected.hex = core::TrimToRows(expected.hex, expected.width);

@@ -68,7 +68,7 @@ class Input {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(cond, detail)                                                  \
-  do {                                                                            \
-    if (!(cond)) ::fuzz::fail(__FILE__, __LINE__, #cond, std::string(detail));   \
+#define FUZZ_CHECK(cond, detail)                                               \
+  do {                                                                         \
+    if (!(cond)) ::fuzz::fail(__FILE__, __LINE__, #cond, std::string(detail)); \
   } while (0)

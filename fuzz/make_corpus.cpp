@@ -76,9 +76,10 @@ void detectSeeds() {
   for (int g = 1; g <= 4; ++g) {
     many += "\"[group " + std::to_string(g) + "]\"\r\n";
     for (int e = 1; e <= 5; ++e) {
-      many += "\"{element " + std::to_string(e) + "}\"\r\n\"" +
-              core::bytesToHex(std::string(static_cast<size_t>(2 * e), static_cast<char>(g * 37 + e))) +
-              "\"\r\n\"" + std::to_string(e % 3 + 1) + "\"\r\n";
+      many +=
+          "\"{element " + std::to_string(e) + "}\"\r\n\"" +
+          core::bytesToHex(std::string(static_cast<size_t>(2 * e), static_cast<char>(g * 37 + e))) +
+          "\"\r\n\"" + std::to_string(e % 3 + 1) + "\"\r\n";
     }
   }
   put(t, "twenty_records", many);
@@ -131,11 +132,12 @@ struct SearchSeed {
   uint8_t run;
   std::string specs;
   std::string image;
+  uint8_t extraHalves = 0;  // half the number of patterns the target cuts itself
 };
 
 void searchSeed(const std::string& name, const SearchSeed& s) {
   std::string bytes;
-  bytes += static_cast<char>(s.count - 1);
+  bytes += static_cast<char>((s.count - 1) | (s.extraHalves << 3));
   bytes += static_cast<char>(s.piece);
   bytes += static_cast<char>(s.flags);
   bytes += le16(s.imageLength);
@@ -185,9 +187,15 @@ void searchSeeds() {
               cut(60, 60) + cut(110, 40, true) + literal(std::string(30, '\0') + "\x01"), image});
   searchSeed("erased_image", {2, 1, 0x01 | 0x02, 4096, 63,
                               literal(std::string(16, '\xFF')) + cut(4000, 100, true), "\x12\x34"});
-  searchSeed("near_misses", {3, 90, 0x0C | 0x10 | 0x60, 0, 0,
-                             cut(10, 15, false, 0) + cut(10, 15, false, 14) + cut(10, 15),
-                             image + image});
+  searchSeed("near_misses",
+             {3, 90, 0x0C | 0x10 | 0x60, 0, 0,
+              cut(10, 15, false, 0) + cut(10, 15, false, 14) + cut(10, 15), image + image});
+  std::string varied;
+  for (int i = 0; i < 3000; ++i) varied += static_cast<char>((i * i + 7 * i) >> 3);
+  searchSeed("many_short", {2, 0, 0x00, 3000, 0, cut(7, 4) + cut(100, 10), varied, 31});
+  searchSeed("many_short_pieces", {1, 60, 0x02, 3000, 5, literal("\x01\x02\x03"), varied, 20});
+  searchSeed("many_short_file",
+             {3, 0, 0x04 | 0xE0, 0, 0, cut(0, 3) + cut(5, 6) + cut(9, 12), image + image, 16});
   searchSeed("empty_image", {2, 5, 0x04 | 0xE0, 0, 0, literal("A") + cut(0, 8), ""});
 }
 
@@ -214,6 +222,20 @@ QImage logo(int width, int height) {
   return image;
 }
 
+// A one-bit copy whose row padding is zero: a converted image keeps
+// whatever the padding bits held, and the writers copy them out.
+QImage mono(const QImage& image) {
+  QImage out(image.size(), QImage::Format_Mono);
+  out.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  out.fill(0);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) >= 128) out.setPixel(x, y, 1);
+    }
+  }
+  return out;
+}
+
 QByteArray encoded(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -231,11 +253,11 @@ QByteArray encoded(const QImage& image, const char* format) {
 QByteArray bitmap(int32_t width, int32_t height, uint16_t bitCount, uint32_t compression,
                   const std::string& colours, const std::string& pixels) {
   const uint32_t offset = 14 + 40 + static_cast<uint32_t>(colours.size());
-  std::string b = "BM" + le32(offset + static_cast<uint32_t>(pixels.size())) + le32(0) +
-                  le32(offset);
+  std::string b =
+      "BM" + le32(offset + static_cast<uint32_t>(pixels.size())) + le32(0) + le32(offset);
   b += le32(40) + le32(static_cast<uint32_t>(width)) + le32(static_cast<uint32_t>(height)) +
-       le16(1) + le16(bitCount) + le32(compression) +
-       le32(static_cast<uint32_t>(pixels.size())) + le32(2835) + le32(2835) + le32(0) + le32(0);
+       le16(1) + le16(bitCount) + le32(compression) + le32(static_cast<uint32_t>(pixels.size())) +
+       le32(2835) + le32(2835) + le32(0) + le32(0);
   b += colours + pixels;
   return QByteArray(b.data(), static_cast<qsizetype>(b.size()));
 }
@@ -243,16 +265,16 @@ QByteArray bitmap(int32_t width, int32_t height, uint16_t bitCount, uint32_t com
 // A GIF of 256 colours whose codes stay nine bits wide: a clear code every
 // 200 codes keeps the table from growing.
 QByteArray gif(int width, int height, int frames) {
-  std::string g = "GIF89a" + le16(static_cast<unsigned>(width)) +
-                  le16(static_cast<unsigned>(height));
+  std::string g =
+      "GIF89a" + le16(static_cast<unsigned>(width)) + le16(static_cast<unsigned>(height));
   g += "\xF7";  // global table of 256 colours
   g += std::string(2, '\0');
   for (int i = 0; i < 256; ++i) g += std::string(3, static_cast<char>(i % 2 == 0 ? 0 : 255));
   for (int f = 0; f < frames; ++f) {
     g += "\x21\xF9\x04";
     g += std::string("\x00\x0A\x00\x00\x00", 5);  // graphic control: 0.1 s
-    g += "\x2C" + le32(0) + le16(static_cast<unsigned>(width)) +
-         le16(static_cast<unsigned>(height));
+    g +=
+        "\x2C" + le32(0) + le16(static_cast<unsigned>(width)) + le16(static_cast<unsigned>(height));
     g += '\0';
     g += '\x08';  // minimum code size
     std::string data;
@@ -295,20 +317,39 @@ QByteArray gif(int width, int height, int frames) {
 void pictureSeeds() {
   const QImage rgb = logo(24, 10);
   pictureSeed("bmp24", 24, 10, encoded(rgb, "BMP"));
-  pictureSeed("bmp1", 16, 10, encoded(rgb.convertToFormat(QImage::Format_Mono), "BMP"));
+  {
+    // The bitmap writer leaves the padding of its one-bit rows unset: by hand.
+    const QImage bits = mono(rgb);
+    std::string rows;
+    for (int y = bits.height() - 1; y >= 0; --y) {
+      rows.append(reinterpret_cast<const char*>(bits.constScanLine(y)), 3);
+      rows += '\0';
+    }
+    pictureSeed("bmp1", 16, 10,
+                bitmap(24, 10, 1, 0, std::string("\0\0\0\0\xFF\xFF\xFF\0", 8), rows));
+  }
   pictureSeed("bmp8", 24, 10,
               encoded(rgb.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), "BMP"));
   pictureSeed("png", 13, 7, encoded(rgb, "PNG"));
-  pictureSeed("png_mono", 24, 10, encoded(rgb.convertToFormat(QImage::Format_Mono), "PNG"));
+  pictureSeed("png_mono", 24, 10, encoded(mono(rgb), "PNG"));
   QImage alpha = logo(12, 8).convertToFormat(QImage::Format_ARGB32);
   alpha.setPixel(3, 3, qRgba(0, 0, 0, 100));
   alpha.setPixel(4, 3, qRgba(255, 0, 0, 0));
   pictureSeed("png_alpha", 12, 8, encoded(alpha, "PNG"));
   pictureSeed("jpeg", 16, 8, encoded(logo(16, 8), "JPEG"));
-  pictureSeed("ico", 16, 16, encoded(logo(16, 16), "ICO"));
-  pictureSeed("pbm", 8, 10, encoded(rgb.convertToFormat(QImage::Format_Mono), "PBM"));
+  // An icon by hand (the icon writer leaves its mask's padding unset): one
+  // entry of 16 x 16 pixels, one bit each, then the mask.
+  std::string ico = std::string("\0\0\1\0\1\0", 6);
+  ico += std::string("\x10\x10\x02\0\1\0\1\0", 8) + le32(176) + le32(22);
+  ico += le32(40) + le32(16) + le32(32) + le16(1) + le16(1) + le32(0) + le32(128) + le32(0) +
+         le32(0) + le32(0) + le32(0);
+  ico += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
+  for (int y = 0; y < 16; ++y) ico += std::string{static_cast<char>(0x80 >> (y % 8)), '\x81', 0, 0};
+  for (int y = 0; y < 16; ++y) ico += std::string{0, static_cast<char>(y < 8 ? 0 : 0xFF), 0, 0};
+  pictureSeed("ico", 16, 16, QByteArray(ico.data(), static_cast<qsizetype>(ico.size())));
+  pictureSeed("pbm", 8, 10, encoded(mono(rgb), "PBM"));
   pictureSeed("ppm", 9, 9, encoded(logo(10, 6), "PPM"));
-  pictureSeed("xbm", 24, 10, encoded(rgb.convertToFormat(QImage::Format_Mono), "XBM"));
+  pictureSeed("xbm", 24, 10, encoded(mono(rgb), "XBM"));
   pictureSeed("xpm", 10, 6, encoded(logo(10, 6), "XPM"));
   pictureSeed("gif", 16, 8, gif(16, 8, 1));
   pictureSeed("gif_two_frames", 20, 15, gif(20, 15, 2));
@@ -328,12 +369,13 @@ void pictureSeeds() {
   pictureSeed("bmp_zero_width", 8, 8, bitmap(0, 4, 1, 0, mono, rows));
   // 32 bits a pixel with bit-field masks, 2 x 2.
   const std::string masks = le32(0x00FF0000) + le32(0x0000FF00) + le32(0x000000FF);
-  pictureSeed("bmp32_bitfields", 2, 2,
-              bitmap(2, 2, 32, 3, masks, le32(0) + le32(0xFFFFFF) + le32(0x808080) + le32(0x7F7F7F)));
+  pictureSeed(
+      "bmp32_bitfields", 2, 2,
+      bitmap(2, 2, 32, 3, masks, le32(0) + le32(0xFFFFFF) + le32(0x808080) + le32(0x7F7F7F)));
   // Run-length encoded, 8 bits a pixel: two rows of four pixels.
   std::string palette;
-  for (int i = 0; i < 256; ++i) palette += std::string{static_cast<char>(i), static_cast<char>(i),
-                                                        static_cast<char>(i), 0};
+  for (int i = 0; i < 256; ++i)
+    palette += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), 0};
   const std::string rle = std::string("\x04\x00\x00\x00", 4) + std::string("\x02\xFF\x02\x00", 4) +
                           std::string("\x00\x01", 2);
   pictureSeed("bmp8_rle", 4, 2, bitmap(4, 2, 8, 1, palette, rle));
@@ -341,7 +383,8 @@ void pictureSeeds() {
   std::string oldest = "BM" + le32(14 + 12 + 6 + 8) + le32(0) + le32(14 + 12 + 6);
   oldest += le32(12) + le16(16) + le16(2) + le16(1) + le16(1);
   oldest += std::string("\0\0\0\xFF\xFF\xFF", 6) + std::string("\xAA\x55\0\0\x55\xAA\0\0", 8);
-  pictureSeed("bmp_core_header", 16, 2, QByteArray(oldest.data(), static_cast<qsizetype>(oldest.size())));
+  pictureSeed("bmp_core_header", 16, 2,
+              QByteArray(oldest.data(), static_cast<qsizetype>(oldest.size())));
   pictureSeed("not_a_picture", 8, 8, QByteArray("this is text, not a picture"));
 }
 
@@ -386,8 +429,16 @@ void manualSeeds() {
   manualSeed("no_number", "abc", "-1", 0, "FF00");
   manualSeed("width_zero", "0", "0", 0, "FF00");
   manualSeed("many_parts", "1", "9e9", 0, "AB");
-  manualSeed("utf8_text", "2", "2", 1, "\xC3\xA4\xC3\xB6" "ff\xE2\x82\xAC" "00");
-  manualSeed("utf16_text", "1", "1", 2, std::string("A\0" "1\0" "\xAC\x20" "f\0", 8));
+  manualSeed("utf8_text", "2", "2", 1,
+             "\xC3\xA4\xC3\xB6"
+             "ff\xE2\x82\xAC"
+             "00");
+  manualSeed("utf16_text", "1", "1", 2,
+             std::string("A\0"
+                         "1\0"
+                         "\xAC\x20"
+                         "f\0",
+                         8));
 }
 
 }  // namespace

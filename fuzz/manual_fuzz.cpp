@@ -123,9 +123,8 @@ void checkSplit(const QString& text, const QString& widthText, const QString& pa
 
   const quendal::ManualEdit edit = quendal::splitInput(text, widthText, partsText);
   FUZZ_CHECK(edit.error.empty(), edit.error);
-  FUZZ_CHECK(edit.rowsRemoved == removed,
-             std::to_string(edit.rowsRemoved) + " rows removed, expected " +
-                 std::to_string(removed));
+  FUZZ_CHECK(edit.rowsRemoved == removed, std::to_string(edit.rowsRemoved) +
+                                              " rows removed, expected " + std::to_string(removed));
   QString want;
   for (qsizetype k = 0; k < p; ++k) want += text.mid(partLen * k, partLen) + "\r\n";
   FUZZ_CHECK(edit.text == want, "split into " + std::to_string(p) + " parts of " +
@@ -145,8 +144,8 @@ void checkView(const QString& text, const QString& widthText,
   std::string row;
   constexpr size_t kLastPixelRow = 32767;
   for (qsizetype i = 0; i < text.size(); i += 2) {
-    const unsigned byte = i + 1 < text.size() ? digitOf(text[i]) * 16 + digitOf(text[i + 1])
-                                              : digitOf(text[i]);
+    const unsigned byte =
+        i + 1 < text.size() ? digitOf(text[i]) * 16 + digitOf(text[i + 1]) : digitOf(text[i]);
     row += static_cast<char>(byte);
     if (row.size() == static_cast<size_t>(width.value)) {
       if (5 + want.size() <= kLastPixelRow) want.push_back(row);

@@ -81,8 +81,8 @@ void checkHexToLong(std::string_view text) {
   int32_t got = 0;
   const auto error = thrown([&] { got = core::HexToLong(text); });
   if (!expected) {
-    FUZZ_CHECK(error == MathError::Kind::Overflow, fuzz::shown(text) + " gave " +
-                                                       std::to_string(got));
+    FUZZ_CHECK(error == MathError::Kind::Overflow,
+               fuzz::shown(text) + " gave " + std::to_string(got));
     return;
   }
   FUZZ_CHECK(!error && static_cast<uint64_t>(got) == *expected,
@@ -127,13 +127,20 @@ void checkBinToInt(std::string_view bits) {
 
 double minWidthFor(uint8_t selector) {
   switch (selector) {
-    case 250: return std::numeric_limits<double>::quiet_NaN();
-    case 251: return std::numeric_limits<double>::infinity();
-    case 252: return 3e9;  // no string could hold it: refused, not allocated
-    case 253: return -std::numeric_limits<double>::infinity();
-    case 254: return 100000.5;
-    case 255: return 8;
-    default: return (selector - 40) / 4.0;  // -10 .. 49.25, quarters included
+    case 250:
+      return std::numeric_limits<double>::quiet_NaN();
+    case 251:
+      return std::numeric_limits<double>::infinity();
+    case 252:
+      return 3e9;  // no string could hold it: refused, not allocated
+    case 253:
+      return -std::numeric_limits<double>::infinity();
+    case 254:
+      return 100000.5;
+    case 255:
+      return 8;
+    default:
+      return (selector - 40) / 4.0;  // -10 .. 49.25, quarters included
   }
 }
 
@@ -141,8 +148,8 @@ void checkIntToBin(int16_t value, uint8_t selector) {
   const double minWidth = minWidthFor(selector);
   std::string got;
   const auto error = thrown([&] { got = core::IntToBin(value, minWidth); });
-  const std::string detail = std::to_string(value) + " width " + std::to_string(minWidth) +
-                             " gave " + fuzz::shown(got);
+  const std::string detail =
+      std::to_string(value) + " width " + std::to_string(minWidth) + " gave " + fuzz::shown(got);
   if (minWidth > 2147483647.0) {
     FUZZ_CHECK(error == MathError::Kind::Overflow, detail);
     return;
@@ -188,9 +195,9 @@ void checkInvertHex(const std::string& text) {
     const unsigned b = digitOf(even[i]) * 16 + digitOf(even[i + 1]);
     bytes += static_cast<char>(b);
     const std::string want{kDigits[(255 - b) >> 4], kDigits[(255 - b) & 15]};
-    FUZZ_CHECK(inverted.compare(i, 2, want) == 0,
-               "pair " + fuzz::shown(even.substr(i, 2)) + " gave " +
-                   fuzz::shown(inverted.substr(i, 2)));
+    FUZZ_CHECK(
+        inverted.compare(i, 2, want) == 0,
+        "pair " + fuzz::shown(even.substr(i, 2)) + " gave " + fuzz::shown(inverted.substr(i, 2)));
   }
   // Twice inverted is the input's bytes, written the canonical way.
   std::string once = inverted;
@@ -238,8 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkHexToLong(text);
   checkBinToInt(text);
   checkIntToBin(value, selector);
-  checkIntToBin(static_cast<int16_t>(static_cast<unsigned char>(text.empty() ? 0 : text[0])),
-                255);
+  checkIntToBin(static_cast<int16_t>(static_cast<unsigned char>(text.empty() ? 0 : text[0])), 255);
   checkInvertHex(text);
   checkFastHelpers(text);
   return 0;

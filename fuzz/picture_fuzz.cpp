@@ -103,9 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int x = 0; x < lastX; ++x) {
       const auto old = static_cast<core::ColorRef>(before.pixel(x, y));
       const int64_t now = surface.pixel(x, y);
-      const int64_t want = x < width && y < height
-                               ? (core::isSetPixel(old) ? core::kBlack : core::kWhite)
-                               : old;
+      const int64_t want =
+          x < width && y < height ? (core::isSetPixel(old) ? core::kBlack : core::kWhite) : old;
       FUZZ_CHECK(now == want, "pixel " + std::to_string(x) + ", " + std::to_string(y));
     }
   }

@@ -3,9 +3,11 @@
 // or in one piece, or FindPatternSet on the same image as a file.
 //
 // Input:
-//   byte 0  pattern count (1 + b % 8)
+//   byte 0  pattern count (1 + b % 8), and (b >> 3) * 2 more patterns cut
+//           from the image at places of its own choosing, 1 to 20 bytes long
+//           (beyond 32 short ones the searcher takes other paths)
 //   byte 1  piece size (0: the whole image in one scan; else b * b / 4 + 1,
-//           at least a 64th of the image)
+//           at least a 256th of the image)
 //   byte 2  flags: bit 0 fill with 0xFF rather than 0x00; bit 1 insert a run
 //           of (byte 5 % 64 + 1) * 8 fill bytes in the middle of the image;
 //           bit 2 search as a file instead; bit 3 lower-case hex, bit 4 an odd
@@ -73,11 +75,14 @@ std::string lowerCase(std::string s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  const size_t count = 1 + in.byte() % 8;
+  const uint8_t countByte = in.byte();
+  const size_t count = 1 + countByte % 8;
+  const size_t extra = (countByte >> 3) * 2u;
   const uint8_t pieceByte = in.byte();
   const uint8_t flags = in.byte();
   const size_t imageLength = std::min<size_t>(in.u16(), kMaxImage);
-  const size_t runLength = (in.byte() % 64 + 1) * 8u;
+  const uint8_t runByte = in.byte();
+  const size_t runLength = (runByte % 64 + 1) * 8u;
   const uint8_t fill = (flags & 1) != 0 ? 0xFF : 0x00;
 
   struct Cut {
@@ -118,15 +123,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (spec.changed && !cut.empty()) cut[spec.changeAt % cut.size()] ^= 0x01;
     patterns.push_back(std::move(cut));
   }
+  uint32_t state = 0x9E3779B9u ^ runByte ^ static_cast<uint32_t>(image.size() << 8);
+  for (size_t k = 0; k < extra && !image.empty(); ++k) {
+    state = state * 1664525u + 1013904223u;
+    const size_t offset = (state >> 8) % image.size();
+    const size_t length = std::min<size_t>(1 + (state >> 3) % 20, image.size() - offset);
+    std::string cut(reinterpret_cast<const char*>(image.data()) + offset, length);
+    if ((state & 7) == 0) cut[cut.size() / 2] ^= 0x40;  // most likely nowhere
+    patterns.push_back(std::move(cut));
+  }
 
   std::vector<int64_t> expected;
+  // The plain loop is quadratic; it vouches for findFirst within a budget.
+  size_t budget = size_t{1} << 18;
   for (const std::string& p : patterns) {
     const int64_t at = core::findFirst(image, p);
     expected.push_back(at);
-    // The plain loop is quadratic; it vouches for findFirst on small cases.
-    if (image.size() * p.size() <= (1u << 18)) {
-      FUZZ_CHECK(plainSearch(image, p) == at, "findFirst of " + fuzz::shown(p) + " gave " +
-                                                  std::to_string(at));
+    const size_t cost = image.size() * std::max<size_t>(p.size(), 1);
+    if (cost <= budget) {
+      budget -= cost;
+      FUZZ_CHECK(plainSearch(image, p) == at,
+                 "findFirst of " + fuzz::shown(p) + " gave " + std::to_string(at));
     }
   }
   bool allFound = true;
@@ -149,14 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // One searcher a run, as building one costs more than the scan: either
   // FindPatternSet on the image as a file, or the searcher itself, in one
-  // piece or in pieces of at least a 64th of the image. (A scan measures a
-  // run of equal bytes to its end, however far past the piece it reaches, so
-  // tiny pieces over a long erased image would cost quadratic time; the
-  // callers' pieces are 1 MiB.)
+  // piece or in at most 256 pieces (each scan call has a cost of its own).
   if ((flags & 4) == 0) {
-    const size_t piece =
-        pieceByte == 0 ? image.size() + 1
-                       : std::max<size_t>(pieceByte * pieceByte / 4u + 1, image.size() / 64);
+    const size_t piece = pieceByte == 0
+                             ? image.size() + 1
+                             : std::max<size_t>(pieceByte * pieceByte / 4u + 1, image.size() / 256);
     core::MultiPatternSearcher searcher(patterns);
     for (size_t begin = 0; begin < image.size(); begin += piece) {
       searcher.scan(haystack, begin, begin + piece);
@@ -166,10 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   {
-    const int highest = (flags >> 5) == 7 ? static_cast<int>(count) : (flags >> 5) - 1;
+    const size_t total = patterns.size();
+    const int highest = (flags >> 5) == 7 ? static_cast<int>(total) : (flags >> 5) - 1;
     core::PatternSet set;
-    set.resize(count);
-    for (size_t i = 0; i < count; ++i) {
+    set.resize(total);
+    for (size_t i = 0; i < total; ++i) {
       std::string hex = core::bytesToHex(patterns[i]);
       if ((flags & 8) != 0) hex = lowerCase(hex);
       if ((flags & 16) != 0) hex += 'F';  // an odd last digit is dropped
@@ -178,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::vector<std::string> hexes = set.strPattern;
     const core::PatternSet result = core::FindPatternSet(set, highest, imageFile(image));
-    FUZZ_CHECK(result.size() == count, std::to_string(result.size()));
-    for (size_t i = 0; i < count; ++i) {
+    FUZZ_CHECK(result.size() == total, std::to_string(result.size()));
+    for (size_t i = 0; i < total; ++i) {
       const bool searched = static_cast<int>(i) <= highest;
       const int64_t at = searched ? expected[i] : -1;
       const std::string want = at < 0 ? "no" : core::hexOffset(static_cast<uint64_t>(at));
