@@ -344,8 +344,7 @@ int main(int argc, char** argv) {
   printRatio(reporter, "reference / ours, search of all, 100", "BM_ReferenceMulti/100",
              "BM_MultiSearch/100");
   printRatio(reporter, "reference / ours, search of all, 1000",
-             "BM_ReferenceMulti/1000/iterations:1",
-             "BM_MultiSearch/1000");
+             "BM_ReferenceMulti/1000/iterations:1", "BM_MultiSearch/1000");
   printRatio(reporter, "ours / plain pass, search of all, 1000", "BM_MultiSearch/1000",
              "BM_PlainPass");
   printRatio(reporter, "searcher alone / plain pass, 1000", "BM_MultiSearcherMapped/1000",

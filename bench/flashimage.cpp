@@ -22,9 +22,9 @@ size_t uniform(Rng& rng, size_t low, size_t high) {
 // Firmware code: 16-bit instructions whose high bytes come from a small set
 // of common opcodes, with literal pools of little-endian addresses between.
 void fillCode(Rng& rng, uint8_t* out, size_t length) {
-  static constexpr std::array<uint8_t, 16> kOpcodes = {0x46, 0x68, 0x60, 0xF0, 0xBD, 0xB5, 0x20,
-                                                       0x1C, 0xD0, 0xE7, 0x48, 0x49, 0x30, 0x78,
-                                                       0x70, 0x2A};
+  static constexpr std::array<uint8_t, 16> kOpcodes = {0x46, 0x68, 0x60, 0xF0, 0xBD, 0xB5,
+                                                       0x20, 0x1C, 0xD0, 0xE7, 0x48, 0x49,
+                                                       0x30, 0x78, 0x70, 0x2A};
   size_t i = 0;
   while (i < length) {
     const size_t kind = uniform(rng, 0, 9);
@@ -117,7 +117,7 @@ FlashImage makeFlashImage(size_t size, int pictures, uint32_t seed) {
   }
 
   if (pictures <= 0 || size == 0) return image;
-  static constexpr std::array<size_t, 16> kWidths = {1, 2, 2, 3, 4, 4, 5, 6,
+  static constexpr std::array<size_t, 16> kWidths = {1, 2,  2,  3,  4,  4,  5,  6,
                                                      8, 10, 12, 13, 16, 17, 20, 30};
   // Each picture gets its own slot of the image so that none overwrites
   // another; the list order is shuffled so that it does not follow offsets.
@@ -150,8 +150,8 @@ FlashImage makeFlashImage(size_t size, int pictures, uint32_t seed) {
 
 std::string writeTempImage(const FlashImage& image, const std::string& name) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + name +
-                     "-" + std::to_string(::getpid()) + ".bin";
+  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + name + "-" +
+                     std::to_string(::getpid()) + ".bin";
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(image.bytes.data()),
              static_cast<std::streamsize>(image.bytes.size()));

@@ -66,14 +66,14 @@ class ElementSearch : public ::testing::Test {
     std::ofstream(flash_, std::ios::binary) << flash;
 
     load({
-        {false, ""},                // 1 group
-        {true, kLogo},              // 2 at 100
-        {true, "DEADBEEFDEADBEEF"}, // 3 not there
-        {true, kIcon},              // 4 twice: the first
-        {false, ""},                // 5 group
-        {true, kInvertedRow},       // 6 only its inversion is stored
-        {true, ""},                 // 7 empty pattern
-        {true, "5AA5"},             // 8 near the end
+        {false, ""},                 // 1 group
+        {true, kLogo},               // 2 at 100
+        {true, "DEADBEEFDEADBEEF"},  // 3 not there
+        {true, kIcon},               // 4 twice: the first
+        {false, ""},                 // 5 group
+        {true, kInvertedRow},        // 6 only its inversion is stored
+        {true, ""},                  // 7 empty pattern
+        {true, "5AA5"},              // 8 near the end
     });
   }
   void TearDown() override {
@@ -94,7 +94,9 @@ class ElementSearch : public ::testing::Test {
       if (rows[k].element) {
         tree_.appendNode(lastGroup_, "", "element", kPictureNotSearched);
       } else {
-        lastGroup_ = tree_.appendNode(0, "G" + std::to_string(k), "group", kPictureGroup);
+        std::string key = "G";
+        key += std::to_string(k);
+        lastGroup_ = tree_.appendNode(0, std::move(key), "group", kPictureGroup);
       }
     }
     table_.intRowCount = static_cast<int16_t>(rows.size());
@@ -128,8 +130,8 @@ const std::string kNs(kNotSearchedYet);
 TEST_F(ElementSearch, SingleSearchSetsFoundTextsPicturesAndStatus) {
   RecordingObserver observer;
   const SearchSummary summary = SearchElements(table_, tree_, flash_, false, observer);
-  EXPECT_EQ(found(), (std::vector<std::string>{kNs, "0x64", "no", "0x1B58", kNs, "no", "no",
-                                               "0x4E16"}));
+  EXPECT_EQ(found(),
+            (std::vector<std::string>{kNs, "0x64", "no", "0x1B58", kNs, "no", "no", "0x4E16"}));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 1, 3, 1, 2, 3, 3, 1}));
   EXPECT_EQ(observer.line.text(), "searching elements...ok (3/6)");
   EXPECT_EQ(summary.found, 3);
@@ -158,8 +160,8 @@ TEST_F(ElementSearch, InverseOptionStoresThePictureAsFound) {
 TEST_F(ElementSearch, MultiSearchAgreesAndKeepsElementRows) {
   RecordingObserver observer;
   const SearchSummary summary = MultiSearchElements(table_, tree_, flash_, observer);
-  EXPECT_EQ(found(), (std::vector<std::string>{kNs, "0x64", "no", "0x1B58", kNs, "no", "no",
-                                               "0x4E16"}));
+  EXPECT_EQ(found(),
+            (std::vector<std::string>{kNs, "0x64", "no", "0x1B58", kNs, "no", "no", "0x4E16"}));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 1, 3, 1, 2, 3, 3, 1}));
   EXPECT_EQ(observer.statuses,
             (std::vector<std::string>{"preloading...", "searching elements...", "ok (3/6)"}));

@@ -125,8 +125,7 @@ Status MappedFile::open(const std::string& path) {
     open_ = true;
     return Status::Ok();
   }
-  void* mapped = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE,
-                        fd.get(), 0);
+  void* mapped = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, fd.get(), 0);
   if (mapped == MAP_FAILED) return Status::Error(errnoText(errno));
   // The searches read the image front to back once; start the reading ahead.
   ::madvise(mapped, static_cast<size_t>(length), MADV_SEQUENTIAL);

@@ -133,10 +133,10 @@ TEST(WriteHexAt, WritesInPlaceAndAdvancesThePosition) {
       {"two bytes at 0", "00FF", 0, std::string("\x00\xFF", 2) + "cdef", 2},
       {"inside keeps the length", "4142", 2, "abABef", 4},
       {"empty writes nothing", "", 3, "abcdef", 3},
-      {"odd last digit is its own byte", "41A", 1, "aA\x0A" "def", 3},
+      {"odd last digit is its own byte", "41A", 1, "aA\ndef", 3},
       {"lower case and non-digits", "6aG1", 4, std::string("abcdj\x01", 6), 6},
       {"at the end lengthens", "7A7A", 6, "abcdefzz", 8},
-      {"past the end leaves a gap of zeros", "31", 8, std::string("abcdef\0\0" "1", 9), 9},
+      {"past the end leaves a gap of zeros", "31", 8, std::string("abcdef\0\0\x31", 9), 9},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -4,8 +4,12 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <limits>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CORE_HAVE_X86_SIMD 1
+#endif
 #include <string.h>  // memmem
+#include <limits>
 #include <unordered_map>
 
 #include "elementtable.h"
@@ -22,10 +26,19 @@ int64_t findFirst(std::span<const uint8_t> haystack, std::string_view needle) {
 }
 
 std::string FindPattern(const std::string& patternHex, const std::string& path) {
-  const std::string pattern = hexToBytes(patternHex);
+  std::string pattern = hexToBytes(patternHex);
   MappedFile file;
   if (!file.open(path).ok()) return std::string(kNotSearchedYet);
-  const int64_t at = findFirst(file.bytes(), pattern);
+  int64_t at;
+  if (pattern.size() < 3) {
+    at = findFirst(file.bytes(), pattern);  // memmem is at its best on one or two bytes
+  } else {
+    // Pictures begin with white rows, where memmem stalls: the word scan of
+    // the search of all elements skips them.
+    MultiPatternSearcher searcher({std::move(pattern)});
+    searcher.scan(file.bytes(), 0, file.size());
+    at = searcher.offsetOf(0);
+  }
   return at < 0 ? std::string(kNotFound) : hexOffset(static_cast<uint64_t>(at));
 }
 
@@ -53,20 +66,27 @@ std::string FindPattern(const std::string& patternHex, const std::string& path) 
 // is never later than one that a word after the run would still find: such an
 // earlier occurrence would have to start or end its own run inside this one.
 //
-// Patterns of 2 to 6 bytes are anchored on their most varied two bytes and
-// checked at every offset behind an exact 64 Ki-bit filter; one-byte patterns
-// use memchr.
+// One pass of 8-byte words serves both word sizes: W = 8 looks at each word,
+// W = 4 at its two halves.
+//
+// Up to 32 patterns of 3 to 14 bytes go instead by a three-byte fingerprint
+// that AVX2 tests at 32 offsets at once (FingerprintIndex); with more of them
+// the fingerprints would pass too often. Patterns of 2 to 6 bytes otherwise
+// are anchored on their most varied two bytes and checked at every offset
+// behind an exact 64 Ki-bit filter; one-byte patterns use memchr.
 namespace {
 
 constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
 constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
 
 bool isFlat(uint8_t b) { return b == 0x00 || b == 0xFF; }
+// Each of the eight bytes 0x00 or 0xFF: all bits of a byte alike.
+bool allFlat(uint64_t w) { return ((w ^ (w << 1)) & 0xFEFEFEFEFEFEFEFEULL) == 0; }
 
 struct Unique {
   std::string bytes;
   int64_t found = -1;
-  uint32_t anchor = 0;  // the group start, or the offset of the two-byte anchor
+  uint32_t anchor = 0;  // the group start, or where the anchor or fingerprint lies
 };
 
 // A candidate is worth comparing when it starts in the range being scanned,
@@ -90,6 +110,8 @@ class WordIndex {
   static constexpr size_t kLookFurther = 256;
 
   explicit WordIndex(std::vector<Unique>& unique) : unique_(unique) {}
+  WordIndex(const WordIndex&) = delete;
+  WordIndex& operator=(const WordIndex&) = delete;
 
   void add(uint32_t p);
   void finish();
@@ -112,14 +134,20 @@ class WordIndex {
   }
   // A new piece: runs are offered again, for the new range of starts.
   void startPiece() { offeredRun_ = kNone; }
+  // Whether the word may be a key (no branch: callers combine several).
+  bool mayBeKey(Word w) const {
+    const uint64_t bit = hashOf(w) >> filterShift_;
+    return ((filterBits_[bit >> 6] >> (bit & 63)) & 1) != 0;
+  }
   // A word that is not uniform: the filter, then the table. True when the
   // table was consulted (something may have been found).
   bool probe(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a, Word w) {
-    const uint64_t bit = hashOf(w) >> filterShift_;
-    if (((filterBits_[bit >> 6] >> (bit & 63)) & 1) == 0) return false;
+    if (!mayBeKey(w)) return false;
     lookup(h, n, begin, end, a, w);
     return true;
   }
+  bool hasRuns(uint8_t value) const { return hasRuns_[value]; }
+  bool hasAnyRuns() const { return hasAnyRuns_; }
   // An image run [runStart, runEnd) of value that holds a uniform word.
   void run(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint8_t value,
            uint64_t runStart, uint64_t runEnd) {
@@ -137,7 +165,6 @@ class WordIndex {
     uint64_t key = 0;
     uint32_t begin = 0;
     uint32_t count = 0;  // 0: an empty slot
-    uint32_t live = 0;   // entries whose pattern is not found yet
   };
   // A pattern's run of equal bytes [start, end) that its group rests on.
   struct RunRegistration {
@@ -163,39 +190,52 @@ class WordIndex {
 
   std::vector<Unique>& unique_;
   size_t remaining_ = 0;
-  std::vector<Window> windows_;  // until finish()
+  std::vector<Window> windows_;                                 // until finish()
   std::vector<uint64_t> filter_ = std::vector<uint64_t>(1, 0);  // passes nothing until built
-  std::vector<uint8_t> filterKeys_ = std::vector<uint8_t>(64, 0);  // keys per bit, up to 255
+  std::unordered_map<uint64_t, uint32_t> sharedBits_;           // filter bits of several live keys
   unsigned filterShift_ = 58;
   std::vector<Slot> slots_;
+  std::vector<uint32_t> live_;  // a slot's entries whose pattern is not found yet
   unsigned slotShift_ = 64;
   std::vector<Window> entries_;
   uint64_t groupMin_ = kNone;
   uint64_t groupMax_ = 0;
   std::array<RunTable, 256> runs_;
   std::array<bool, 256> hasRuns_{};
+  bool hasAnyRuns_ = false;
   std::vector<uint32_t> runStartOf_, runEndOf_;  // scratch of chooseGroup
-  uint64_t offeredRun_ = kNone;  // start of the run offered last in this piece
+  uint64_t offeredRun_ = kNone;                  // start of the run offered last in this piece
   const uint64_t* filterBits_ = filter_.data();
 };
 
 // The group with the fewest 0x00/0xFF bytes among those without a uniform
-// window, found in one pass that stops at a perfect one; failing that, the
-// group that rests on a run bounded by other bytes, then on any run.
+// window, found in one pass that stops at a good one; failing that, the group
+// that rests on a run bounded by other bytes, then on any run. Any group
+// gives exact results; the choice only decides how often words are looked up.
 template <typename Word>
 size_t WordIndex<Word>::chooseGroup(const uint8_t* b, size_t length) {
+  // Pictures often begin with white or black rows: groups that hold only
+  // 0x00/0xFF bytes are the worst there are, so the search starts at the
+  // first group that reaches a different byte.
+  size_t firstVaried = 0;
+  while (firstVaried + 8 <= length && allFlat(WordIndex<uint64_t>::load(b + firstVaried))) {
+    firstVaried += 8;
+  }
+  while (firstVaried < length && isFlat(b[firstVaried])) ++firstVaried;
+  const size_t from =
+      firstVaried + 1 >= kGroup ? std::min(firstVaried + 1 - kGroup, length - kGroup) : 0;
   size_t best = kNone;
   uint32_t bestFlats = std::numeric_limits<uint32_t>::max();
   uint32_t flats = 0;
   uint32_t runLength = 0;
   int64_t lastUniformEnd = -1;  // last index that ends a uniform window
-  for (size_t e = 0; e < length; ++e) {
-    runLength = (e > 0 && b[e] == b[e - 1]) ? runLength + 1 : 1;
+  for (size_t e = from; e < length; ++e) {
+    runLength = (e > from && b[e] == b[e - 1]) ? runLength + 1 : 1;
     if (runLength >= kWidth) lastUniformEnd = static_cast<int64_t>(e);
     flats += isFlat(b[e]) ? 1 : 0;
-    if (e + 1 < kGroup) continue;
+    if (e + 1 < from + kGroup) continue;
     const size_t s = e + 1 - kGroup;
-    if (s > 0) flats -= isFlat(b[s - 1]) ? 1 : 0;
+    if (s > from) flats -= isFlat(b[s - 1]) ? 1 : 0;
     if (lastUniformEnd >= static_cast<int64_t>(s + kWidth - 1)) continue;
     if (flats < bestFlats) {
       bestFlats = flats;
@@ -263,6 +303,7 @@ void WordIndex<Word>::add(uint32_t p) {
     RunTable& table = runs_[b[at]];
     (start > 0 && end < length ? table.bounded : table.open).push_back(reg);
     hasRuns_[b[at]] = true;
+    hasAnyRuns_ = true;
     registeredRun = true;
   }
 }
@@ -281,7 +322,7 @@ void WordIndex<Word>::finish() {
   // Keys into an open-addressing table, then each key's windows laid out
   // together (a counting sort by slot).
   unsigned slotBits = 4;
-  while ((size_t{1} << slotBits) < windows_.size() * 2) ++slotBits;
+  while ((size_t{1} << slotBits) < windows_.size() * 3 / 2) ++slotBits;
   slots_.assign(size_t{1} << slotBits, Slot{});
   slotShift_ = 64 - slotBits;
   const size_t mask = slots_.size() - 1;
@@ -301,28 +342,34 @@ void WordIndex<Word>::finish() {
   uint32_t total = 0;
   for (Slot& slot : slots_) {
     slot.begin = total;
-    slot.live = 0;  // counts the windows placed, then the live ones
     total += slot.count;
   }
+  live_.assign(slots_.size(), 0);  // counts the windows placed, then the live ones
   entries_.resize(windows_.size());
   for (size_t i = 0; i < windows_.size(); ++i) {
-    Slot& slot = slots_[slotOf[i]];
-    entries_[slot.begin + slot.live++] = windows_[i];
+    entries_[slots_[slotOf[i]].begin + live_[slotOf[i]]++] = windows_[i];
   }
   std::vector<Window>().swap(windows_);
 
-  // About 16 filter bits per key: a word that is no key passes one time in 16.
-  unsigned filterBits = 12;
-  while ((size_t{1} << filterBits) < keys * 16 && filterBits < 24) ++filterBits;
+  // About 64 filter bits per key, at most 128 KiB: a word that is no key
+  // rarely passes, and the filter stays in the second-level cache. Measured:
+  // 16 bits a key cost more in lookups of the table than they saved in
+  // cache, and a filter beyond the second-level cache costs more than both.
+  unsigned filterBits = 15;
+  while ((size_t{1} << filterBits) < keys * 64 && filterBits < 20) ++filterBits;
   filter_.assign((size_t{1} << filterBits) / 64, 0);
   filterBits_ = filter_.data();
-  filterKeys_.assign(size_t{1} << filterBits, 0);
   filterShift_ = 64 - filterBits;
   for (const Slot& slot : slots_) {
     if (slot.count == 0) continue;
     const uint64_t bit = hashOf(static_cast<Word>(slot.key)) >> filterShift_;
-    filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
-    if (filterKeys_[bit] < 255) ++filterKeys_[bit];
+    uint64_t& bits = filter_[bit >> 6];
+    const uint64_t mask = uint64_t{1} << (bit & 63);
+    if ((bits & mask) != 0) {
+      auto [it, inserted] = sharedBits_.try_emplace(bit, 1);
+      ++it->second;
+    }
+    bits |= mask;
   }
 }
 
@@ -358,21 +405,25 @@ void WordIndex<Word>::retire(uint32_t p) {
   for (size_t j = 0; j < kWidth; ++j) {
     const Word w = load(b + u.anchor + j);
     if (uniform(w)) continue;
-    auto* slot = const_cast<Slot*>(findSlot(static_cast<uint64_t>(w)));
-    if (slot == nullptr || slot->live == 0 || --slot->live != 0) continue;
+    const Slot* slot = findSlot(static_cast<uint64_t>(w));
+    if (slot == nullptr) continue;
+    uint32_t& live = live_[static_cast<size_t>(slot - slots_.data())];
+    if (live == 0 || --live != 0) continue;
     const uint64_t bit = hashOf(w) >> filterShift_;
-    if (filterKeys_[bit] < 255 && --filterKeys_[bit] == 0) {
-      filter_[bit >> 6] &= ~(uint64_t{1} << (bit & 63));
+    if (const auto shared = sharedBits_.find(bit); shared != sharedBits_.end()) {
+      if (--shared->second == 1) sharedBits_.erase(shared);
+      continue;
     }
+    filter_[bit >> 6] &= ~(uint64_t{1} << (bit & 63));
   }
 }
 
 template <typename Word>
-__attribute__((noinline)) void WordIndex<Word>::lookup(const uint8_t* h, uint64_t n,
-                                                       uint64_t begin, uint64_t end, uint64_t a,
-                                                       Word w) {
+__attribute__((noinline)) void WordIndex<Word>::lookup(const uint8_t* h, uint64_t n, uint64_t begin,
+                                                       uint64_t end, uint64_t a, Word w) {
   const Slot* slot = findSlot(static_cast<uint64_t>(w));
-  if (slot == nullptr || slot->live == 0) return;
+  if (slot == nullptr) return;
+  // Entries of patterns found already fail verifies() at once.
   for (uint32_t e = slot->begin; e < slot->begin + slot->count; ++e) {
     const Window& entry = entries_[e];
     if (a < entry.offset) continue;
@@ -419,8 +470,6 @@ void WordIndex<Word>::offerRun(const uint8_t* h, uint64_t n, uint64_t begin, uin
 // Patterns of one to six bytes, tried at every offset.
 class ShortIndex {
  public:
-  static constexpr size_t kLongest = 6;
-
   explicit ShortIndex(std::vector<Unique>& unique) : unique_(unique) {}
 
   void add(uint32_t p);
@@ -433,12 +482,13 @@ class ShortIndex {
 
   std::vector<Unique>& unique_;
   size_t remaining_ = 0;
-  std::vector<uint32_t> singles_;  // one-byte patterns
+  std::vector<uint32_t> singles_;                        // one-byte patterns
   std::vector<std::pair<uint16_t, uint32_t>> anchored_;  // until finish()
   std::vector<uint64_t> pairFilter_ = std::vector<uint64_t>(65536 / 64, 0);
   std::vector<uint32_t> pairStart_;  // 65537 bucket starts into pairEntries_
   std::vector<uint32_t> pairEntries_;
-  std::vector<uint16_t> pairLive_;
+  std::vector<uint32_t> pairLive_;
+  size_t pairsRemaining_ = 0;
   uint64_t anchorMax_ = 0;
 };
 
@@ -464,6 +514,7 @@ void ShortIndex::add(uint32_t p) {
   u.anchor = static_cast<uint32_t>(best);
   anchorMax_ = std::max<uint64_t>(anchorMax_, best);
   anchored_.emplace_back(static_cast<uint16_t>(b[best] | (b[best + 1] << 8)), p);
+  ++pairsRemaining_;
 }
 
 void ShortIndex::finish() {
@@ -488,6 +539,7 @@ void ShortIndex::record(uint32_t p, uint64_t o) {
   u.found = static_cast<int64_t>(o);
   --remaining_;
   if (u.bytes.size() < 2) return;
+  --pairsRemaining_;
   const auto* b = reinterpret_cast<const uint8_t*>(u.bytes.data());
   const uint16_t pair = static_cast<uint16_t>(b[u.anchor] | (b[u.anchor + 1] << 8));
   if (--pairLive_[pair] == 0) pairFilter_[pair >> 6] &= ~(uint64_t{1} << (pair & 63));
@@ -501,7 +553,7 @@ void ShortIndex::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end
                                   static_cast<size_t>(end - begin));
     if (hit != nullptr) record(p, static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - h));
   }
-  if (pairEntries_.empty() || n < 2 || remaining_ == 0) return;
+  if (pairsRemaining_ == 0 || n < 2) return;
   const uint64_t last = std::min(end - 1 + anchorMax_, n - 2);
   const uint64_t* filter = pairFilter_.data();
   for (uint64_t i = begin; i <= last; ++i) {
@@ -513,7 +565,205 @@ void ShortIndex::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end
       if (i < u.anchor || u.found >= 0) continue;
       if (verifies(u, i - u.anchor, h, n, begin, end)) record(p, i - u.anchor);
     }
+    if (pairsRemaining_ == 0) return;
+  }
+}
+
+// A few short patterns at once, 32 offsets a step (AVX2): each pattern has a
+// three-byte fingerprint and a bucket of eight. For each fingerprint byte two
+// tables of sixteen entries, by the byte's low and by its high four bits,
+// give the buckets that may accept it; an offset is a candidate for the
+// buckets that accept all three of its bytes. Patterns that are found leave
+// the tables, so the candidates thin out as the search goes on.
+class FingerprintIndex {
+ public:
+  static constexpr size_t kMaxPatterns = 32;
+  static constexpr size_t kPrint = 3;
+
+  static bool available() {
+#ifdef CORE_HAVE_X86_SIMD
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+#else
+    return false;
+#endif
+  }
+
+  explicit FingerprintIndex(std::vector<Unique>& unique) : unique_(unique) {}
+
+  // REQUIRES: the pattern has at least kPrint bytes, not all equal.
+  void add(uint32_t p);
+  void finish();
+  bool done() const { return remaining_ == 0; }
+  void scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end);
+
+ private:
+  using Tables = std::array<std::array<uint8_t, 32>, kPrint>;
+
+  void rebuild();
+  static bool allEqual(const uint8_t* at) {
+    for (size_t i = 1; i < kPrint; ++i) {
+      if (at[i] != at[0]) return false;
+    }
+    return true;
+  }
+  uint8_t accepts(const uint8_t* at) const {
+    if (allEqual(at)) return 0;
+    uint8_t buckets = 0xFF;
+    for (size_t i = 0; i < kPrint; ++i) buckets &= low_[i][at[i] & 15] & high_[i][at[i] >> 4];
+    return buckets;
+  }
+  void candidates(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t q,
+                  uint8_t buckets);
+  void scanWide(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t& q,
+                uint64_t last);
+
+  std::vector<Unique>& unique_;
+  std::vector<uint32_t> members_;
+  std::array<std::vector<uint32_t>, 8> buckets_;
+  alignas(32) Tables low_{};
+  alignas(32) Tables high_{};
+  uint64_t anchorMax_ = 0;
+  size_t remaining_ = 0;
+  bool changed_ = false;  // the tables lost a pattern since they were loaded
+};
+
+void FingerprintIndex::add(uint32_t p) {
+  Unique& u = unique_[p];
+  const auto* b = reinterpret_cast<const uint8_t*>(u.bytes.data());
+  // The most varied three bytes: few 0x00/0xFF, neighbours that differ.
+  size_t best = 0;
+  int bestScore = 1 << 20;
+  for (size_t k = 0; k + kPrint <= u.bytes.size(); ++k) {
+    if (allEqual(b + k)) continue;  // the scan skips these
+    int score = 0;
+    for (size_t i = 0; i < kPrint; ++i) score += isFlat(b[k + i]) ? 2 : 0;
+    for (size_t i = 1; i < kPrint; ++i) score += b[k + i] == b[k + i - 1] ? 1 : 0;
+    if (score < bestScore) {
+      bestScore = score;
+      best = k;
+    }
+  }
+  u.anchor = static_cast<uint32_t>(best);
+  anchorMax_ = std::max<uint64_t>(anchorMax_, best);
+  members_.push_back(p);
+  ++remaining_;
+}
+
+void FingerprintIndex::finish() {
+  // Neighbouring fingerprints share a bucket, so that its tables stay narrow.
+  auto print = [this](uint32_t p) {
+    const Unique& u = unique_[p];
+    return std::string_view(u.bytes).substr(u.anchor, kPrint);
+  };
+  std::sort(members_.begin(), members_.end(),
+            [&](uint32_t x, uint32_t y) { return print(x) < print(y); });
+  for (size_t i = 0; i < members_.size(); ++i) {
+    buckets_[i * buckets_.size() / members_.size()].push_back(members_[i]);
+  }
+  rebuild();
+}
+
+void FingerprintIndex::rebuild() {
+  for (size_t i = 0; i < kPrint; ++i) {
+    low_[i].fill(0);
+    high_[i].fill(0);
+  }
+  for (size_t bucket = 0; bucket < buckets_.size(); ++bucket) {
+    const auto bit = static_cast<uint8_t>(1u << bucket);
+    for (uint32_t p : buckets_[bucket]) {
+      const Unique& u = unique_[p];
+      if (u.found >= 0) continue;
+      for (size_t i = 0; i < kPrint; ++i) {
+        const auto byte = static_cast<uint8_t>(u.bytes[u.anchor + i]);
+        // Both 128-bit halves of a register look up the same table.
+        low_[i][byte & 15] |= bit;
+        low_[i][16 + (byte & 15)] |= bit;
+        high_[i][byte >> 4] |= bit;
+        high_[i][16 + (byte >> 4)] |= bit;
+      }
+    }
+  }
+  changed_ = true;
+}
+
+void FingerprintIndex::candidates(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end,
+                                  uint64_t q, uint8_t buckets) {
+  for (; buckets != 0; buckets &= static_cast<uint8_t>(buckets - 1)) {
+    for (uint32_t p : buckets_[std::countr_zero(buckets)]) {
+      Unique& u = unique_[p];
+      if (u.found >= 0 || q < u.anchor) continue;
+      // One fingerprint a pattern: its first verified candidate is the first.
+      if (!verifies(u, q - u.anchor, h, n, begin, end)) continue;
+      u.found = static_cast<int64_t>(q - u.anchor);
+      --remaining_;
+      rebuild();
+    }
+  }
+}
+
+#ifdef CORE_HAVE_X86_SIMD
+__attribute__((target("avx2"))) void FingerprintIndex::scanWide(const uint8_t* h, uint64_t n,
+                                                                uint64_t begin, uint64_t end,
+                                                                uint64_t& q, uint64_t last) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  // Set on the first step (changed_), before any use.
+  __m256i low[kPrint] = {};
+  __m256i high[kPrint] = {};
+  changed_ = true;
+  alignas(32) uint8_t found[32];
+  // Each step reads 32 + kPrint - 1 bytes from q.
+  for (; q <= last && q + 32 + kPrint - 1 <= n; q += 32) {
+    if (changed_) {
+      for (size_t i = 0; i < kPrint; ++i) {
+        low[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(low_[i].data()));
+        high[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(high_[i].data()));
+      }
+      changed_ = false;
+    }
+    __m256i buckets = _mm256_set1_epi8(-1);
+    __m256i v[kPrint];
+    for (size_t i = 0; i < kPrint; ++i) {
+      v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + q + i));
+      const __m256i lo = _mm256_and_si256(v[i], nibble);
+      const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v[i], 4), nibble);
+      buckets = _mm256_and_si256(buckets, _mm256_and_si256(_mm256_shuffle_epi8(low[i], lo),
+                                                           _mm256_shuffle_epi8(high[i], hi)));
+    }
+    // Equal bytes are no fingerprint (none is chosen so): runs would pass the
+    // tables whenever two fingerprints mix to 0x00 or 0xFF.
+    __m256i flat = _mm256_cmpeq_epi8(v[0], v[1]);
+    for (size_t i = 2; i < kPrint; ++i) {
+      flat = _mm256_and_si256(flat, _mm256_cmpeq_epi8(v[i - 1], v[i]));
+    }
+    auto hits = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, zero))) &
+                ~static_cast<uint32_t>(_mm256_movemask_epi8(flat));
+    if (hits == 0) continue;
+    if (last - q < 31) hits &= (uint32_t{1} << (last - q + 1)) - 1;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(found), buckets);
+    for (; hits != 0; hits &= hits - 1) {
+      const int j = std::countr_zero(hits);
+      candidates(h, n, begin, end, q + static_cast<uint64_t>(j), found[j]);
+    }
     if (remaining_ == 0) return;
+  }
+}
+#else
+void FingerprintIndex::scanWide(const uint8_t*, uint64_t, uint64_t, uint64_t, uint64_t&, uint64_t) {
+}
+#endif
+
+void FingerprintIndex::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end) {
+  if (remaining_ == 0 || n < kPrint) return;
+  // Fingerprints of occurrences that start in [begin, end) begin in [q, last].
+  uint64_t q = begin;
+  const uint64_t last = std::min(end - 1 + anchorMax_, n - kPrint);
+  scanWide(h, n, begin, end, q, last);
+  for (; q <= last && remaining_ != 0; ++q) {
+    if (const uint8_t buckets = accepts(h + q); buckets != 0) {
+      candidates(h, n, begin, end, q, buckets);
+    }
   }
 }
 
@@ -525,6 +775,7 @@ struct MultiPatternSearcher::Impl {
   WordIndex<uint64_t> wide{unique};
   WordIndex<uint32_t> narrow{unique};
   ShortIndex few{unique};
+  FingerprintIndex prints{unique};
   // The image run measured last: [runStart, runEnd) of runValue in runImage.
   const uint8_t* runImage = nullptr;
   uint64_t runStart = 0;
@@ -533,13 +784,26 @@ struct MultiPatternSearcher::Impl {
 
   explicit Impl(std::vector<std::string>&& patterns);
   void scanWords(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end);
-  void measureRun(const uint8_t* h, uint64_t n, uint64_t at, uint8_t value);
+  template <bool kWide, bool kNarrow, bool kNarrowRuns>
+  uint64_t wordLoop(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a,
+                    uint64_t stop);
+  uint64_t wholeRun(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a,
+                    uint8_t value);
+  void halfRun(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a,
+               uint8_t value);
+  // Sets [runStart, runEnd) to the run of value through byte at.
+  void measureRun(const uint8_t* h, uint64_t n, uint64_t at, uint8_t value) {
+    if (h != runImage || value != runValue || at < runStart || at >= runEnd) {
+      measureNewRun(h, n, at, value);
+    }
+  }
+  void measureNewRun(const uint8_t* h, uint64_t n, uint64_t at, uint8_t value);
 };
 
 // A run that reaches over pieces is measured once, not once a piece.
-void MultiPatternSearcher::Impl::measureRun(const uint8_t* h, uint64_t n, uint64_t at,
-                                            uint8_t value) {
-  if (h == runImage && value == runValue && at >= runStart && at < runEnd) return;
+__attribute__((noinline)) void MultiPatternSearcher::Impl::measureNewRun(const uint8_t* h,
+                                                                         uint64_t n, uint64_t at,
+                                                                         uint8_t value) {
   const uint64_t w = value * 0x0101010101010101ULL;
   uint64_t e = at;
   while (e + 8 <= n && WordIndex<uint64_t>::load(h + e) == w) e += 8;
@@ -553,9 +817,75 @@ void MultiPatternSearcher::Impl::measureRun(const uint8_t* h, uint64_t n, uint64
   runEnd = e;
 }
 
+// A whole word of equal bytes: its run goes to both word sizes, and the scan
+// goes on at the word that holds the run's first different byte.
+__attribute__((noinline)) uint64_t MultiPatternSearcher::Impl::wholeRun(const uint8_t* h,
+                                                                        uint64_t n, uint64_t begin,
+                                                                        uint64_t end, uint64_t a,
+                                                                        uint8_t value) {
+  measureRun(h, n, a, value);
+  if (!wide.done()) wide.run(h, n, begin, end, value, runStart, runEnd);
+  if (!narrow.done()) narrow.run(h, n, begin, end, value, runStart, runEnd);
+  return WordIndex<uint64_t>::roundDown(runEnd);
+}
+
+__attribute__((noinline)) void MultiPatternSearcher::Impl::halfRun(const uint8_t* h, uint64_t n,
+                                                                   uint64_t begin, uint64_t end,
+                                                                   uint64_t a, uint8_t value) {
+  measureRun(h, n, a, value);
+  narrow.run(h, n, begin, end, value, runStart, runEnd);
+}
+
+// The scan of 8-byte words for the word sizes still busy; returns the next
+// word when it ends early because one of them has found all its patterns.
+// Words outside an index's own range only yield candidates outside [begin,
+// end), which are dropped, so both sizes share one range.
+template <bool kWide, bool kNarrow, bool kNarrowRuns>
+uint64_t MultiPatternSearcher::Impl::wordLoop(const uint8_t* h, uint64_t n, uint64_t begin,
+                                              uint64_t end, uint64_t a, uint64_t stop) {
+  using Wide = WordIndex<uint64_t>;
+  using Narrow = WordIndex<uint32_t>;
+  // A half word needs a look when it may be a key, or when it is uniform
+  // and some narrow pattern rests on a run of its value.
+  auto halfNeedsLook = [&](uint32_t w) -> bool {
+    if constexpr (!kNarrowRuns) return narrow.mayBeKey(w);
+    return narrow.mayBeKey(w) | (Narrow::uniform(w) & narrow.hasRuns(static_cast<uint8_t>(w)));
+  };
+  auto lookAtHalf = [&](uint64_t at, uint32_t w) {
+    if (!Narrow::uniform(w)) {
+      narrow.probe(h, n, begin, end, at, w);
+    } else if (narrow.hasRuns(static_cast<uint8_t>(w))) {
+      halfRun(h, n, begin, end, at, static_cast<uint8_t>(w));
+    }
+  };
+  for (; a <= stop; a += 8) {
+    const uint64_t w = Wide::load(h + a);
+    if (Wide::uniform(w)) [[unlikely]] {
+      a = wholeRun(h, n, begin, end, a, static_cast<uint8_t>(w));
+      if ((kWide && wide.done()) || (kNarrow && narrow.done())) return a;
+      a -= 8;
+      continue;
+    }
+    // One branch for the three filters: almost every word passes none.
+    const auto low = static_cast<uint32_t>(w);
+    const auto high = static_cast<uint32_t>(w >> 32);
+    bool look = false;
+    if constexpr (kWide) look |= wide.mayBeKey(w);
+    if constexpr (kNarrow) look |= halfNeedsLook(low) | halfNeedsLook(high);
+    if (!look) [[likely]]
+      continue;
+    if constexpr (kWide) wide.probe(h, n, begin, end, a, w);
+    if constexpr (kNarrow) {
+      lookAtHalf(a, low);
+      lookAtHalf(a + 4, high);
+    }
+    if ((kWide && wide.done()) || (kNarrow && narrow.done())) return a + 8;
+  }
+  return a;
+}
+
 // One pass of 8-byte words serves both word sizes: the long patterns look at
-// each word, the patterns of 7 to 14 bytes at both of its halves. A run of
-// equal bytes is measured once and skipped.
+// each word, the patterns of 7 to 14 bytes at both of its halves.
 void MultiPatternSearcher::Impl::scanWords(const uint8_t* h, uint64_t n, uint64_t begin,
                                            uint64_t end) {
   using Wide = WordIndex<uint64_t>;
@@ -563,65 +893,48 @@ void MultiPatternSearcher::Impl::scanWords(const uint8_t* h, uint64_t n, uint64_
   const bool wideOn = !wide.done() && n >= Wide::kGroup;
   const bool narrowOn = !narrow.done() && n >= Narrow::kGroup;
   if (!wideOn && !narrowOn) return;
-  // Ranges of detection words, empty for an index that has nothing to do.
-  uint64_t wideFirst = kNone, wideLast = 0, narrowFirst = kNone, narrowLast = 0;
+  uint64_t first = kNone;
+  uint64_t last = 0;
   if (wideOn) {
-    wideFirst = wide.firstWord(begin);
-    wideLast = wide.lastWord(end, n);
+    first = wide.firstWord(begin);
+    last = wide.lastWord(end, n);
     wide.startPiece();
   }
   if (narrowOn) {
-    narrowFirst = narrow.firstWord(begin);
-    narrowLast = narrow.lastWord(end, n);
+    first = std::min(first, narrow.firstWord(begin));
+    last = std::max(last, narrow.lastWord(end, n));
     narrow.startPiece();
   }
-  auto allDone = [&] { return (!wideOn || wide.done()) && (!narrowOn || narrow.done()); };
-  auto narrowWord = [&](uint64_t a, uint32_t w) {
-    if (a < narrowFirst || a > narrowLast) return false;
-    if (Narrow::uniform(w)) {
-      const auto value = static_cast<uint8_t>(w);
-      measureRun(h, n, a, value);
-      narrow.run(h, n, begin, end, value, runStart, runEnd);
-      return true;
-    }
-    return narrow.probe(h, n, begin, end, a, w);
-  };
-
-  uint64_t a = Wide::roundDown(std::min(wideFirst, narrowFirst));
+  uint64_t a = Wide::roundDown(first);
   if (n >= 8) {
-    const uint64_t stop = std::min(Wide::roundDown(n - 8), std::max(wideLast, narrowLast));
-    for (; a <= stop; a += 8) {
-      const uint64_t w = Wide::load(h + a);
-      if (Wide::uniform(w)) {
-        const auto value = static_cast<uint8_t>(w);
-        measureRun(h, n, a, value);
-        // Offered to an index when one of the run's uniform words is in its range.
-        if (std::max(Wide::roundUp(runStart), wideFirst) <=
-            std::min(Wide::roundDown(runEnd) - 8, wideLast)) {
-          wide.run(h, n, begin, end, value, runStart, runEnd);
-        }
-        if (std::max(Narrow::roundUp(runStart), narrowFirst) <=
-            std::min(Narrow::roundDown(runEnd) - 4, narrowLast)) {
-          narrow.run(h, n, begin, end, value, runStart, runEnd);
-        }
-        if (allDone()) return;
-        // The next word to look at holds the run's first different byte.
-        a = Wide::roundDown(runEnd) - 8;
-        continue;
+    const uint64_t stop = std::min(Wide::roundDown(n - 8), last);
+    while (a <= stop) {
+      const bool wideBusy = wideOn && !wide.done();
+      const bool narrowBusy = narrowOn && !narrow.done();
+      const bool narrowRuns = narrow.hasAnyRuns();
+      if (wideBusy && narrowBusy) {
+        a = narrowRuns ? wordLoop<true, true, true>(h, n, begin, end, a, stop)
+                       : wordLoop<true, true, false>(h, n, begin, end, a, stop);
+      } else if (wideBusy) {
+        a = wordLoop<true, false, false>(h, n, begin, end, a, stop);
+      } else if (narrowBusy) {
+        a = narrowRuns ? wordLoop<false, true, true>(h, n, begin, end, a, stop)
+                       : wordLoop<false, true, false>(h, n, begin, end, a, stop);
+      } else {
+        return;
       }
-      bool consulted = false;
-      if (a >= wideFirst && a <= wideLast) consulted = wide.probe(h, n, begin, end, a, w);
-      if (narrowOn) {
-        consulted |= narrowWord(a, static_cast<uint32_t>(w));
-        consulted |= narrowWord(a + 4, static_cast<uint32_t>(w >> 32));
-      }
-      if (consulted && allDone()) return;
     }
   }
   // A half word after the last whole word of the image.
   if (narrowOn) {
-    for (; a <= narrowLast; a += 4) {
-      if (a + 4 <= n) narrowWord(a, Narrow::load(h + a));
+    for (; a <= last && !narrow.done(); a += 4) {
+      if (a + 4 > n) break;
+      const uint32_t w = Narrow::load(h + a);
+      if (!Narrow::uniform(w)) {
+        narrow.probe(h, n, begin, end, a, w);
+      } else if (narrow.hasRuns(static_cast<uint8_t>(w))) {
+        halfRun(h, n, begin, end, a, static_cast<uint8_t>(w));
+      }
     }
   }
 }
@@ -643,10 +956,23 @@ MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns) {
   }
   unique.resize(firstOf.size());
   for (size_t p = 0; p < firstOf.size(); ++p) unique[p].bytes = std::move(patterns[firstOf[p]]);
+  // A few short patterns go by fingerprint; many, whose fingerprints would
+  // pass too much, by the scalar word and pair paths, and so do those of one
+  // byte value throughout, which have no fingerprint of different bytes.
+  auto printable = [](const std::string& b) {
+    return b.size() >= FingerprintIndex::kPrint && b.size() < WordIndex<uint64_t>::kGroup &&
+           b.find_first_not_of(b[0]) != std::string::npos;
+  };
+  const size_t printables = static_cast<size_t>(std::count_if(
+      unique.begin(), unique.end(), [&](const Unique& u) { return printable(u.bytes); }));
+  const bool byPrint =
+      printables <= FingerprintIndex::kMaxPatterns && FingerprintIndex::available();
   for (uint32_t p = 0; p < unique.size(); ++p) {
     const size_t length = unique[p].bytes.size();
     if (length >= WordIndex<uint64_t>::kGroup) {
       wide.add(p);
+    } else if (byPrint && printable(unique[p].bytes)) {
+      prints.add(p);
     } else if (length >= WordIndex<uint32_t>::kGroup) {
       narrow.add(p);
     } else {
@@ -656,6 +982,7 @@ MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns) {
   wide.finish();
   narrow.finish();
   few.finish();
+  prints.finish();
 }
 
 MultiPatternSearcher::MultiPatternSearcher(std::vector<std::string> bytePatterns)
@@ -663,12 +990,12 @@ MultiPatternSearcher::MultiPatternSearcher(std::vector<std::string> bytePatterns
 
 MultiPatternSearcher::~MultiPatternSearcher() = default;
 
-void MultiPatternSearcher::scan(std::span<const uint8_t> haystack, uint64_t begin,
-                                uint64_t end) {
+void MultiPatternSearcher::scan(std::span<const uint8_t> haystack, uint64_t begin, uint64_t end) {
   const uint64_t n = haystack.size();
   end = std::min(end, n);
   if (begin >= end || allFound()) return;
   impl_->few.scan(haystack.data(), n, begin, end);
+  impl_->prints.scan(haystack.data(), n, begin, end);
   impl_->scanWords(haystack.data(), n, begin, end);
 }
 
@@ -678,7 +1005,7 @@ int64_t MultiPatternSearcher::offsetOf(size_t i) const {
 }
 
 bool MultiPatternSearcher::allFound() const {
-  return impl_->wide.done() && impl_->narrow.done() && impl_->few.done();
+  return impl_->wide.done() && impl_->narrow.done() && impl_->few.done() && impl_->prints.done();
 }
 
 namespace {
@@ -710,7 +1037,7 @@ PatternSet FindPatternSet(PatternSet& set, int highestIndex, const std::string& 
   for (size_t i = 0; i < set.size(); ++i) {
     result.strResult[i] = std::string(kNotFound);
     result.boolFound[i] = false;
-    result.intRow[i] = set.intRow[i];
+    result.intRow[i] = i < set.intRow.size() ? set.intRow[i] : 0;
     if (i < count) {
       set.strPattern[i] = patternBytes(set.strPattern[i]);
     }

@@ -36,7 +36,8 @@ class TempDir {
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good());
 }
 
@@ -123,7 +124,8 @@ class FlashSearch : public ::testing::Test {
     plant(kSize - 1, bytesOf({0xEE}));
     plant(4998, bytesOf({0xA1, 0xA2, 0xA3}));
     picture_.resize(7000);
-    for (size_t i = 0; i < picture_.size(); ++i) picture_[i] = static_cast<char>(0x80 | (i * 7 % 97));
+    for (size_t i = 0; i < picture_.size(); ++i)
+      picture_[i] = static_cast<char>(0x80 | (i * 7 % 97));
     plant(9000, picture_);
     plant(100000, bytesOf({0xB1, 0xB2, 0xB3, 0xB4}));
     plant(200000, bytesOf({0xB1, 0xB2, 0xB3, 0xB4}));
@@ -177,14 +179,14 @@ TEST_F(FlashSearch, FindPatternSetAgreesAndConvertsInPlace) {
   set.strPattern[all.size() + 1] = "909192";  // beyond the highest index: not searched
   int calls = 0;
   uint64_t lastDone = 0;
-  const PatternSet result = FindPatternSet(set, static_cast<int>(all.size()), path_,
-                                           [&](uint64_t done, uint64_t total) {
-                                             EXPECT_EQ(total, kSize);
-                                             EXPECT_GE(done, lastDone);
-                                             lastDone = done;
-                                             ++calls;
-                                             return true;
-                                           });
+  const PatternSet result =
+      FindPatternSet(set, static_cast<int>(all.size()), path_, [&](uint64_t done, uint64_t total) {
+        EXPECT_EQ(total, kSize);
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        ++calls;
+        return true;
+      });
   ASSERT_EQ(result.size(), set.size());
   for (size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(result.strResult[i], all[i].expected) << i;
@@ -206,9 +208,8 @@ TEST_F(FlashSearch, FindPatternSetStopsWhenProgressSaysSo) {
   set.strPattern[0] = "EE";      // the last byte: needs the whole file
   set.strPattern[1] = "909192";  // at 0: found in the first piece
   int calls = 0;
-  const PatternSet result = FindPatternSet(set, 1, path_, [&](uint64_t, uint64_t) {
-    return ++calls < 2;
-  });
+  const PatternSet result =
+      FindPatternSet(set, 1, path_, [&](uint64_t, uint64_t) { return ++calls < 2; });
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(result.strResult[0], "no");
   EXPECT_EQ(result.strResult[1], "0x0");
@@ -232,8 +233,8 @@ TEST(FindPatternSet, UnreadableFileLeavesEveryEntryNo) {
 
 // Searches the patterns with the searcher (whole, and in uneven pieces) and
 // with findFirst, and demands the same offsets.
-void expectSameAsFindFirst(const std::vector<uint8_t>& hay, const std::vector<std::string>& patterns,
-                           uint32_t seed) {
+void expectSameAsFindFirst(const std::vector<uint8_t>& hay,
+                           const std::vector<std::string>& patterns, uint32_t seed) {
   MultiPatternSearcher whole(patterns);
   whole.scan(spanOf(hay), 0, hay.size());
   MultiPatternSearcher pieces(patterns);
@@ -297,7 +298,8 @@ TEST(MultiPatternSearcher, AgreesWithFindFirstOnRandomPatterns) {
 
 // Many small images made of runs and of two-byte repetitions, in which
 // occurrences overlap and patterns end on the last word: the word and run
-// logic meets every alignment here.
+// logic meets every alignment here. Rounds of 20 patterns leave the short
+// ones few enough to go by fingerprint, rounds of 80 send them the scalar way.
 TEST(MultiPatternSearcher, AgreesWithFindFirstOnSmallRunHeavyImages) {
   std::mt19937_64 rng(17);
   auto pick = [&rng](size_t low, size_t high) {
@@ -319,7 +321,8 @@ TEST(MultiPatternSearcher, AgreesWithFindFirstOnSmallRunHeavyImages) {
     }
     hay.resize(n);
     std::vector<std::string> patterns;
-    for (int k = 0; k < 20; ++k) {
+    const int count = round % 2 ? 80 : 20;
+    for (int k = 0; k < count; ++k) {
       const size_t at = pick(0, n - 1);
       std::string p(reinterpret_cast<const char*>(hay.data()) + at,
                     pick(1, std::min<size_t>(60, n - at)));
@@ -365,8 +368,13 @@ TEST(MultiPatternSearcher, OccurrencesAtTheEdgesAndOverlapping) {
   const std::string tail(reinterpret_cast<const char*>(hay.data()) + hay.size() - 23, 23);
   std::fill(hay.begin() + 1000, hay.begin() + 1100, 0xAB);  // overlapping occurrences
   const std::vector<std::string> patterns = {
-      head, head.substr(0, 3), tail, tail.substr(20), std::string(30, '\xAB'),
-      std::string(5, '\xAB'), std::string(101, '\xAB'),
+      head,
+      head.substr(0, 3),
+      tail,
+      tail.substr(20),
+      std::string(30, '\xAB'),
+      std::string(5, '\xAB'),
+      std::string(101, '\xAB'),
       std::string(reinterpret_cast<const char*>(hay.data()), hay.size()),  // the whole image
       std::string(reinterpret_cast<const char*>(hay.data()), hay.size()) + "x",
   };
