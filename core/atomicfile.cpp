@@ -143,6 +143,12 @@ Status AtomicFile::open() {
   if (exists && S_ISDIR(st.st_mode)) {
     return failure_ = Status::Error("cannot write '" + target_ + "': " + errnoText(EISDIR));
   }
+  // The rename needs only the folder's rights, so a file the user made
+  // read-only would be replaced all the same: its own right to be written
+  // decides, as it would for a write in place.
+  if (exists && ::access(real.c_str(), W_OK) != 0) {
+    return failure_ = Status::Error("cannot write '" + target_ + "': " + errnoText(errno));
+  }
   const std::string folder = folderOf(real);
   std::string pattern = folder + "/." + nameOf(real) + ".XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -247,8 +253,8 @@ Status writeFileAtomically(const std::string& path, std::string_view bytes) {
   return file.commit();
 }
 
-Status patchCopyAtomically(const std::string& source, const std::string& target,
-                           const std::vector<PatchPiece>& pieces) {
+Status writePatchedCopy(AtomicFile& out, const std::string& source,
+                        const std::vector<PatchPiece>& pieces) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Status::Error("cannot read '" + source + "': " + errnoText(errno));
   struct FdCloser {
@@ -265,9 +271,6 @@ Status patchCopyAtomically(const std::string& source, const std::string& target,
 
   // When source and target are one file the copy is taken in full before the
   // rename, so reading it is never disturbed by the writing.
-  AtomicFile out(target);
-  Status status = out.open();
-  if (!status.ok()) return status;
   std::vector<uint8_t> buffer(kPiece);
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -276,14 +279,24 @@ Status patchCopyAtomically(const std::string& source, const std::string& target,
       return Status::Error("cannot read '" + source + "': " + errnoText(errno));
     }
     if (n == 0) break;
-    status = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+    Status status = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
     if (!status.ok()) return status;
   }
   for (const PatchPiece& piece : pieces) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(piece.bytes.data());
-    status = out.writeAt(piece.offset, std::span<const uint8_t>(bytes, piece.bytes.size()));
+    Status status = out.writeAt(piece.offset, std::span<const uint8_t>(bytes, piece.bytes.size()));
     if (!status.ok()) return status;
   }
+  return Status::Ok();
+}
+
+Status patchCopyAtomically(const std::string& source, const std::string& target,
+                           const std::vector<PatchPiece>& pieces) {
+  AtomicFile out(target);
+  Status status = out.open();
+  if (!status.ok()) return status;
+  status = writePatchedCopy(out, source, pieces);
+  if (!status.ok()) return status;
   return out.commit();
 }
 

@@ -22,7 +22,8 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file. An existing target's permission bits are kept.
+  // Creates the temporary file. An existing target's permission bits are kept;
+  // a target we may not write (a read-only file) is refused.
   Status open();
   // Writes in pieces of at most 64 KiB, checking every count. After the first
   // failure every further call fails with the same message.
@@ -64,6 +65,12 @@ struct PatchPiece {
 // piece overwrites an earlier one where they overlap; a piece past the end
 // lengthens the file). source may equal target: the file is then patched as a
 // whole, atomically. The source is never changed unless it is the target.
+// Fills an opened AtomicFile with a copy of source and then the pieces, as
+// patchCopyAtomically does, and leaves the commit to the caller, who may
+// prepare other files first and commit them together.
+Status writePatchedCopy(AtomicFile& out, const std::string& source,
+                        const std::vector<PatchPiece>& pieces);
+
 Status patchCopyAtomically(const std::string& source, const std::string& target,
                            const std::vector<PatchPiece>& pieces);
 

@@ -218,10 +218,11 @@ TEST_F(AtomicFileTest, PatchCopyAppliesPiecesInOrder) {
   EXPECT_EQ(slurp(path("out.bin")), expected);
   EXPECT_EQ(slurp(path("src.bin")), source);
 
-  // Onto itself: the whole file is replaced, its read-only mode kept.
+  // Onto itself: the whole file is replaced, its mode kept.
+  ASSERT_EQ(::chmod(path("src.bin").c_str(), 0640), 0);
   ASSERT_TRUE(patchCopyAtomically(path("src.bin"), path("src.bin"), pieces).ok());
   EXPECT_EQ(slurp(path("src.bin")), expected);
-  EXPECT_EQ(modeOf(path("src.bin")), 0444u);
+  EXPECT_EQ(modeOf(path("src.bin")), 0640u);
   EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "src.bin"}));
 }
 
@@ -279,6 +280,39 @@ TEST_F(AtomicFileTest, SaveRemovesOnlyStaleTemporariesOfItsOwnTarget) {
   }
   EXPECT_EQ(entries(), expected);
   EXPECT_EQ(slurp(path(".real.txt.Fresh1")), "leftover");
+}
+
+}  // namespace
+}  // namespace core
+
+namespace core {
+namespace {
+
+// A read-only file in a writable folder: replacing it by rename would need only
+// the folder's rights, but the file's own right decides. Root may write any
+// file, so the check runs as an unprivileged user in a child.
+TEST_F(AtomicFileTest, ReadOnlyFileIsNotReplaced) {
+  put(path("t.bin"), "keep");
+  ASSERT_EQ(::chmod(path("t.bin").c_str(), 0444), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0) {
+      if (::chown(dir_.c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 ||
+          ::setuid(65534) != 0)
+        ::_exit(90);
+    }
+    const Status whole = writeFileAtomically(path("t.bin"), "new");
+    if (whole.ok() || whole.message().find("Permission denied") == std::string::npos) ::_exit(1);
+    if (patchCopyAtomically(path("t.bin"), path("t.bin"), {{0, "X"}}).ok()) ::_exit(2);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(slurp(path("t.bin")), "keep");
+  EXPECT_EQ(entries(), std::set<std::string>{"t.bin"});
 }
 
 }  // namespace

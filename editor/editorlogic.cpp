@@ -251,15 +251,39 @@ std::vector<SaveElement> writtenElements(const core::ElementTable& table,
   return elements;
 }
 
+std::optional<FileStamp> stampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  FileStamp stamp;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  return stamp;
+}
+
 SaveOutcome saveFlash(const std::string& source, const std::string& target,
                       const core::ElementTable& table, const core::NodeTree& tree,
-                      core::SearchObserver& status) {
+                      core::SearchObserver& status, const std::optional<FileStamp>& sourceStamp) {
   SaveOutcome outcome;
+  auto failed = [&](const std::string& message) {
+    status.addStatus("Error saving " + target, true);
+    outcome.kind = SaveOutcome::Failed;
+    outcome.message = message;
+    return outcome;
+  };
   if (!core::existFile(target) && !core::existFile(source)) {
     status.addStatus("Error: " + target + " doesn't exist.", true);
     outcome.kind = SaveOutcome::TargetMissing;
     outcome.message = target + ": " + errnoText(ENOENT);
     return outcome;
+  }
+  // The offsets were found in the source as it was searched: a source that
+  // another program has since replaced or changed would get the pictures at
+  // the wrong places, or a copy of other bytes altogether.
+  if (sourceStamp && core::existFile(source) && stampOf(source) != sourceStamp) {
+    return failed(target + ": the fullflash " + source +
+                  " has changed since it was searched; open it again");
   }
 
   std::vector<core::PatchPiece> pieces;
@@ -267,12 +291,8 @@ SaveOutcome saveFlash(const std::string& source, const std::string& target,
     // A save by button copies the fullflash before it finds nothing to
     // write; the copy is still made, in one piece.
     if (source != target) {
-      if (core::Status s = core::patchCopyAtomically(source, target, pieces); !s.ok()) {
-        status.addStatus("Error saving " + target, true);
-        outcome.kind = SaveOutcome::Failed;
-        outcome.message = namingFile(target, s.message(), source);
-        return outcome;
-      }
+      if (core::Status s = core::patchCopyAtomically(source, target, pieces); !s.ok())
+        return failed(namingFile(target, s.message(), source));
     }
     status.addStatus("Warning: nothing to save.", true);
     outcome.kind = SaveOutcome::NothingToSave;
@@ -296,25 +316,30 @@ SaveOutcome saveFlash(const std::string& source, const std::string& target,
     status.addStatus("ok", false);
   }
 
-  if (core::Status s = core::patchCopyAtomically(source, target, pieces); !s.ok()) {
-    status.addStatus("Error saving " + target, true);
+  // Both files are prepared in full before either replaces anything.
+  core::AtomicFile copy(target);
+  core::Status s = copy.open();
+  if (s.ok()) s = core::writePatchedCopy(copy, source, pieces);
+  if (!s.ok()) return failed(namingFile(target, s.message(), source));
+
+  const std::string companionPath = companionDetectFileName(target);
+  core::AtomicFile companion(companionPath);
+  s = companion.open();
+  if (s.ok()) s = companion.write(core::formatDetectFile(table, tree, core::DetectVariant::Editor));
+  if (!s.ok()) return failed("detect file " + namingFile(companionPath, s.message()));
+
+  if (s = copy.commit(); !s.ok()) return failed(namingFile(target, s.message(), source));
+  if (s = companion.commit(); !s.ok()) {
+    // Only the rename of a complete file can fail here: the pictures are in
+    // place, their detect file is not, so the changes still count as unsaved.
+    status.addStatus(target + " saved.", true);
     outcome.kind = SaveOutcome::Failed;
-    outcome.message = namingFile(target, s.message(), source);
+    outcome.message = "detect file " + namingFile(companionPath, s.message());
     return outcome;
   }
   status.addStatus(target + " saved.", true);
-
-  const std::string companion = companionDetectFileName(target);
-  if (core::Status s = core::saveErkennfile(companion, table, tree, core::DetectVariant::Editor);
-      !s.ok()) {
-    // The pictures are in place; only their detect file is missing, so the
-    // user is told and the changes still count as unsaved.
-    outcome.kind = SaveOutcome::Failed;
-    outcome.message = "detect file " + namingFile(companion, s.message());
-    return outcome;
-  }
   outcome.kind = SaveOutcome::Saved;
-  outcome.companionPath = companion;
+  outcome.companionPath = companionPath;
   return outcome;
 }
 

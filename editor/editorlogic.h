@@ -78,14 +78,31 @@ std::vector<SaveElement> writtenElements(const core::ElementTable& table,
 // " doesn't exist." when neither the target nor the source can be read;
 // "Warning: nothing to save." with an empty tree; on failure "Error saving "
 // + target. The opened fullflash is never written unless it is the target.
+// What a file was when the editor last read it: enough to tell that another
+// program has replaced or changed it since.
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  uint64_t inode = 0;
+  uint64_t device = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> stampOf(const std::string& path);
+
 struct SaveOutcome {
   enum Kind { Saved, TargetMissing, NothingToSave, Failed } kind = Failed;
   std::string message;        // Failed: names the file and the cause
   std::string companionPath;  // Saved: the companion detect file written
 };
+// sourceStamp: the source as it was when it was searched; a source that has
+// changed since (the offsets found no longer describe it) is refused. The
+// save copy and the companion detect file are both written completely before
+// either replaces anything, so a failure of either leaves the target as it
+// was.
 SaveOutcome saveFlash(const std::string& source, const std::string& target,
                       const core::ElementTable& table, const core::NodeTree& tree,
-                      core::SearchObserver& status);
+                      core::SearchObserver& status,
+                      const std::optional<FileStamp>& sourceStamp = std::nullopt);
 
 // The text of the information box after a save.
 QString savedMessage(const std::string& target, const std::string& companionPath);

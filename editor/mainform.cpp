@@ -728,6 +728,8 @@ void MainForm::SearchElements(const QString& strFilename) {
   // The inverse retry runs only while its check box is enabled on the form.
   const bool invers = chkSearchInvers->isEnabled() && isChecked(chkSearchInvers);
   BusyScope busy(*this);
+  searchedPath_ = strFilename;
+  searchedStamp_ = stampOf(toPath(strFilename));
   const core::SearchSummary summary =
       core::SearchElements(table_, tree_, toPath(strFilename), invers, *this);
   afterSearch(summary);
@@ -736,6 +738,8 @@ void MainForm::SearchElements(const QString& strFilename) {
 void MainForm::MultiSearchElements(const QString& strFilename) {
   if (busy_) return;
   BusyScope busy(*this);
+  searchedPath_ = strFilename;
+  searchedStamp_ = stampOf(toPath(strFilename));
   const core::SearchSummary summary =
       core::MultiSearchElements(table_, tree_, toPath(strFilename), *this);
   afterSearch(summary);
@@ -1052,7 +1056,9 @@ bool MainForm::saveToPath(const QString& savePath, bool fromSaveButton) {
 bool MainForm::SaveFile(const QString& strFile, const QString& source) {
   SaveOutcome outcome;
   try {
-    outcome = saveFlash(toPath(source), toPath(strFile), table_, tree_, *this);
+    const bool fromSearched = !searchedPath_.isEmpty() && namesSameFile(source, searchedPath_);
+    outcome = saveFlash(toPath(source), toPath(strFile), table_, tree_, *this,
+                        fromSearched ? searchedStamp_ : std::nullopt);
   } catch (const std::exception& e) {
     prompter_.message(QStringLiteral("SaveFile: ") + errorText(e), QString(), ui::Icon::None,
                       ui::Buttons::Ok);
@@ -1061,6 +1067,10 @@ bool MainForm::SaveFile(const QString& strFile, const QString& source) {
   switch (outcome.kind) {
     case SaveOutcome::Saved:
       boolChanged_ = false;
+      // Saved onto the searched fullflash itself: its new bytes hold the
+      // pictures at the offsets found, so later saves may start from it.
+      if (!searchedPath_.isEmpty() && namesSameFile(strFile, searchedPath_))
+        searchedStamp_ = stampOf(toPath(strFile));
       prompter_.message(savedMessage(toPath(strFile), outcome.companionPath), QString(),
                         ui::Icon::Information, ui::Buttons::Ok);
       return true;

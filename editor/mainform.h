@@ -20,10 +20,12 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "editorlogic.h"
 #include "elementsearch.h"
 #include "elementtable.h"
 #include "settingsstore.h"
@@ -168,6 +170,10 @@ class MainForm : public QWidget, public core::SearchObserver {
   std::vector<QTreeWidgetItem*> items_;  // items_[i - 1] shows node i
   int intLastShownNode_ = -1;
   bool boolChanged_ = false;
+  // The fullflash as the last search read it: the offsets found describe
+  // those bytes, so a save from it refuses a file that has changed since.
+  QString searchedPath_;
+  std::optional<editor::FileStamp> searchedStamp_;
 
   bool busy_ = false;
   bool closeRequested_ = false;

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, BitmapFault,
 // Known fault: a read-only bitmap or detect file copy is replaced, since
 // AtomicFile's rename needs only a writable folder (see
 // fault_editor_save_test.cpp).
-INSTANTIATE_TEST_SUITE_P(DISABLED_KnownFaults, BitmapFault,
+INSTANTIATE_TEST_SUITE_P(KnownFaults, BitmapFault,
                          ::testing::Values(BitmapCase{Export::SaveBmp, Fault::ReadOnlyFile},
                                            BitmapCase{Export::SaveAllBmp, Fault::ReadOnlyFile},
                                            BitmapCase{Export::SaveAllCopy, Fault::ReadOnlyFile}),

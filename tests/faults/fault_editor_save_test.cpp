@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SaveCopyFault,
 //   it now is: the save reports success with a copy of the wrong length
 //   (pieces past the new end lengthen it, zero-filled) or with the opened
 //   file's tail missing.
-INSTANTIATE_TEST_SUITE_P(DISABLED_KnownFaults, SaveCopyFault,
+INSTANTIATE_TEST_SUITE_P(KnownFaults, SaveCopyFault,
                          ::testing::Values(CopyCase{Entry::SaveAs, Fault::ReadOnlyFile},
                                            CopyCase{Entry::Save, Fault::ReadOnlyFile},
                                            CopyCase{Entry::Closing, Fault::ReadOnlyFile},
@@ -257,7 +257,7 @@ TEST_P(CompanionFault, NoCompanionIsLeftAndTheFailureIsShown) {
 // copy before it writes the companion) and the status line still reads
 // "... saved.", against "the target keeps its old bytes" for every failed
 // save.
-TEST_P(CompanionFault, DISABLED_TheSaveCopyKeepsItsBytesToo) {
+TEST_P(CompanionFault, TheSaveCopyKeepsItsBytesToo) {
   const Seen seen = run();
   FAULT_CASE_RAN(seen);
   expectFolderUnchanged(seen);
