@@ -29,23 +29,13 @@ usage() {
   exit 2
 }
 
+# The build's set-up (packages, configure and build helpers) comes from test.sh.
+# shellcheck source=test.sh
+source "$ROOT/test.sh"
+
 install_clang() {
-  local missing=() pkg
-  for pkg in clang-14 libclang-rt-14-dev; do
-    if ! dpkg -s "$pkg" 2>/dev/null | grep -q '^Status: install ok installed'; then
-      missing+=("$pkg")
-    fi
-  done
-  [[ ${#missing[@]} -eq 0 ]] && return 0
-  echo "installing: ${missing[*]}"
-  local sudo=()
-  if [[ $(id -u) -ne 0 ]]; then
-    command -v sudo >/dev/null 2>&1 || { echo "not root: install ${missing[*]} first" >&2; exit 1; }
-    sudo=(sudo)
-  fi
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-    "${missing[@]}"
+  sorvane_install_packages
+  sorvane_install_packages clang-14 libclang-rt-14-dev
 }
 
 build() {

@@ -13,15 +13,18 @@ SORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 SORVANE_PACKAGES=(build-essential cmake qt6-base-dev libgl1-mesa-dev libgtest-dev googletest
                   libbenchmark-dev xvfb xauth)
 
-# Installs the packages that dpkg does not report as installed; apt-get update
-# runs only when something is missing.
+# sorvane_install_packages [PACKAGE...]: installs those of the packages (by
+# default the build's own) that dpkg does not report as installed; apt-get
+# update runs only when something is missing.
 sorvane_install_packages() {
   if ! command -v dpkg >/dev/null 2>&1; then
     echo "no dpkg: not a Debian system, assuming the build tools are installed" >&2
     return 0
   fi
+  local wanted=("$@")
+  [[ ${#wanted[@]} -eq 0 ]] && wanted=("${SORVANE_PACKAGES[@]}")
   local missing=() pkg
-  for pkg in "${SORVANE_PACKAGES[@]}"; do
+  for pkg in "${wanted[@]}"; do
     if ! dpkg -s "$pkg" 2>/dev/null | grep -q '^Status: install ok installed'; then
       missing+=("$pkg")
     fi

@@ -20,6 +20,18 @@ bool existFile(const std::string& path);
 // Length in bytes of a readable regular file.
 std::optional<uint64_t> fileLength(const std::string& path);
 
+// What a file is at one moment (its identity, size and modification time):
+// enough to tell that another program has replaced or changed it since.
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  uint64_t inode = 0;
+  uint64_t device = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The file's stamp now, or nothing when it cannot be looked at.
+std::optional<FileStamp> stampOf(const std::string& path);
+
 // A read-only view of a whole file (memory-mapped; an empty file has size 0).
 // Not copyable; the mapping lives as long as the object.
 class MappedFile {

@@ -1,5 +1,7 @@
 #include "settingsstore.h"
 
+#include "flashfile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,20 +111,8 @@ Status copyFile(const std::string& from, const std::string& to) {
 // first reader alone. The damaged files seen so far are therefore noted here,
 // with the file's identity at the time, so that a later store of the same
 // run still knows to keep a copy before writing.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t modifiedNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> stampOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileStamp{st.st_dev, st.st_ino, st.st_size,
-                   int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
-}
+using core::FileStamp;
+using core::stampOf;
 
 class DamagedFiles {
  public:

@@ -251,17 +251,6 @@ std::vector<SaveElement> writtenElements(const core::ElementTable& table,
   return elements;
 }
 
-std::optional<FileStamp> stampOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  FileStamp stamp;
-  stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp.inode = static_cast<uint64_t>(st.st_ino);
-  stamp.device = static_cast<uint64_t>(st.st_dev);
-  return stamp;
-}
-
 SaveOutcome saveFlash(const std::string& source, const std::string& target,
                       const core::ElementTable& table, const core::NodeTree& tree,
                       core::SearchObserver& status, const std::optional<FileStamp>& sourceStamp) {
@@ -281,7 +270,7 @@ SaveOutcome saveFlash(const std::string& source, const std::string& target,
   // The offsets were found in the source as it was searched: a source that
   // another program has since replaced or changed would get the pictures at
   // the wrong places, or a copy of other bytes altogether.
-  if (sourceStamp && core::existFile(source) && stampOf(source) != sourceStamp) {
+  if (sourceStamp && core::existFile(source) && core::stampOf(source) != sourceStamp) {
     return failed(target + ": the fullflash " + source +
                   " has changed since it was searched; open it again");
   }

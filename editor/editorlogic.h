@@ -14,6 +14,7 @@
 
 #include "elementsearch.h"
 #include "elementtable.h"
+#include "flashfile.h"
 #include "status.h"
 #include "surface.h"
 
@@ -78,16 +79,7 @@ std::vector<SaveElement> writtenElements(const core::ElementTable& table,
 // " doesn't exist." when neither the target nor the source can be read;
 // "Warning: nothing to save." with an empty tree; on failure "Error saving "
 // + target. The opened fullflash is never written unless it is the target.
-// What a file was when the editor last read it: enough to tell that another
-// program has replaced or changed it since.
-struct FileStamp {
-  uint64_t size = 0;
-  int64_t modifiedNs = 0;
-  uint64_t inode = 0;
-  uint64_t device = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-std::optional<FileStamp> stampOf(const std::string& path);
+using core::FileStamp;
 
 struct SaveOutcome {
   enum Kind { Saved, TargetMissing, NothingToSave, Failed } kind = Failed;

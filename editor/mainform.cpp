@@ -729,7 +729,7 @@ void MainForm::SearchElements(const QString& strFilename) {
   const bool invers = chkSearchInvers->isEnabled() && isChecked(chkSearchInvers);
   BusyScope busy(*this);
   searchedPath_ = strFilename;
-  searchedStamp_ = stampOf(toPath(strFilename));
+  searchedStamp_ = core::stampOf(toPath(strFilename));
   const core::SearchSummary summary =
       core::SearchElements(table_, tree_, toPath(strFilename), invers, *this);
   afterSearch(summary);
@@ -739,7 +739,7 @@ void MainForm::MultiSearchElements(const QString& strFilename) {
   if (busy_) return;
   BusyScope busy(*this);
   searchedPath_ = strFilename;
-  searchedStamp_ = stampOf(toPath(strFilename));
+  searchedStamp_ = core::stampOf(toPath(strFilename));
   const core::SearchSummary summary =
       core::MultiSearchElements(table_, tree_, toPath(strFilename), *this);
   afterSearch(summary);
@@ -1070,7 +1070,7 @@ bool MainForm::SaveFile(const QString& strFile, const QString& source) {
       // Saved onto the searched fullflash itself: its new bytes hold the
       // pictures at the offsets found, so later saves may start from it.
       if (!searchedPath_.isEmpty() && namesSameFile(strFile, searchedPath_))
-        searchedStamp_ = stampOf(toPath(strFile));
+        searchedStamp_ = core::stampOf(toPath(strFile));
       prompter_.message(savedMessage(toPath(strFile), outcome.companionPath), QString(),
                         ui::Icon::Information, ui::Buttons::Ok);
       return true;
