@@ -2,9 +2,10 @@
 // (FindPatternSet, and MultiSearchElements over a detect table), the single
 // search (FindPattern per element) beside memmem per element, the reference
 // (the 5,000-byte chunked reading of old with std::string::find per element
-// and chunk), and one plain pass over the mapped image as the limit. After
-// the benchmarks the program prints the ratios, then runs one search of all
-// elements in a fresh process and prints that process's peak memory.
+// and chunk), one plain pass over the mapped image as the limit, and small
+// jobs in which building the searcher weighs most. After the benchmarks the
+// program prints the ratios, then runs one search of all elements in a fresh
+// process and prints that process's peak memory.
 //
 //   bench_search [benchmark flags]   e.g. --benchmark_filter=Multi
 
@@ -19,7 +20,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "elementsearch.h"
@@ -178,7 +181,36 @@ void BM_MultiSearcherMapped(benchmark::State& state) {
     benchmark::DoNotOptimize(searcher.offsetOf(0));
   }
 }
-BENCHMARK(BM_MultiSearcherMapped)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiSearcherMapped)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A small job, where building the searcher is most of the cost: 4 KiB of the
+// image about its first picture, and five patterns cut from its last quarter,
+// one for each way of searching (one byte, a pair, a fingerprint, the half
+// word and the word).
+void BM_SmallJob(benchmark::State& state) {
+  core::MappedFile file;
+  if (!file.open(small().path).ok()) return state.SkipWithError("cannot map the image");
+  const int64_t at = core::findFirst(file.bytes(), small().bytes.front());
+  if (at < 0) return state.SkipWithError("the first picture is not in the image");
+  const size_t from = std::min<size_t>(static_cast<size_t>(at), file.size() - 4096);
+  const std::span<const uint8_t> piece = file.bytes().subspan(from, 4096);
+  const std::string_view text(reinterpret_cast<const char*>(piece.data()), piece.size());
+  std::vector<std::string> patterns;
+  size_t cut = 3072;
+  for (size_t length : {1, 2, 6, 12, 40}) {
+    patterns.emplace_back(text.substr(cut, length));
+    cut += 200;
+  }
+  size_t found = 0;
+  for (auto _ : state) {
+    core::MultiPatternSearcher searcher(patterns);
+    searcher.scan(piece, 0, piece.size());
+    found = 0;
+    for (size_t i = 0; i < patterns.size(); ++i) found += searcher.offsetOf(i) >= 0 ? 1 : 0;
+  }
+  state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_SmallJob)->Unit(benchmark::kMicrosecond);
 
 // The editor's search of all elements over a detect table of 1000 elements.
 void BM_MultiSearchElements(benchmark::State& state) {
@@ -267,6 +299,12 @@ void printRatio(const RecordingReporter& r, const char* label, const std::string
               b->second);
 }
 
+void printMicroseconds(const RecordingReporter& r, const char* label, const std::string& name) {
+  const auto it = r.ms.find(name);
+  if (it == r.ms.end()) return;
+  std::printf("  %-44s %10.2f us\n", label, it->second * 1000.0);
+}
+
 void printGoal(const RecordingReporter& r, const char* label, const std::string& name,
                double limitMs) {
   const auto it = r.ms.find(name);
@@ -349,6 +387,9 @@ int main(int argc, char** argv) {
              "BM_PlainPass");
   printRatio(reporter, "searcher alone / plain pass, 1000", "BM_MultiSearcherMapped/1000",
              "BM_PlainPass");
+  printRatio(reporter, "searcher alone / plain pass, 1", "BM_MultiSearcherMapped/1",
+             "BM_PlainPass");
+  printMicroseconds(reporter, "searcher, 5 patterns over 4 KiB (with build)", "BM_SmallJob");
   printRatio(reporter, "reference / ours, single search, 1", "BM_ReferenceSingle/1",
              "BM_SingleSearch/1");
   printRatio(reporter, "reference / ours, single search, 100", "BM_ReferenceSingle/100",

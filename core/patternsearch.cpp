@@ -74,6 +74,11 @@ std::string FindPattern(const std::string& patternHex, const std::string& path) 
 // the fingerprints would pass too often. Patterns of 2 to 6 bytes otherwise
 // are anchored on their most varied two bytes and checked at every offset
 // behind an exact 64 Ki-bit filter; one-byte patterns use memchr.
+//
+// A single search or a few patterns over a small image cost little more than
+// building the index, so the tables are sized by the patterns that use them
+// and made only when some pattern does: the buckets of pairs and the tables
+// of runs hold only the pairs and byte values in use.
 namespace {
 
 constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
@@ -200,7 +205,9 @@ class WordIndex {
   std::vector<Window> entries_;
   uint64_t groupMin_ = kNone;
   uint64_t groupMax_ = 0;
-  std::array<RunTable, 256> runs_;
+  // Only the values that some group rests on have a table: most have none.
+  std::vector<RunTable> runs_;
+  std::array<uint8_t, 256> runTableOf_{};  // index into runs_ where hasRuns_
   std::array<bool, 256> hasRuns_{};
   bool hasAnyRuns_ = false;
   std::vector<uint32_t> runStartOf_, runEndOf_;  // scratch of chooseGroup
@@ -300,9 +307,13 @@ void WordIndex<Word>::add(uint32_t p) {
     size_t end = at + kWidth;
     while (end < length && b[end] == b[at]) ++end;
     const RunRegistration reg{p, static_cast<uint32_t>(start), static_cast<uint32_t>(end)};
-    RunTable& table = runs_[b[at]];
+    if (!hasRuns_[b[at]]) {
+      runTableOf_[b[at]] = static_cast<uint8_t>(runs_.size());
+      runs_.emplace_back();
+      hasRuns_[b[at]] = true;
+    }
+    RunTable& table = runs_[runTableOf_[b[at]]];
     (start > 0 && end < length ? table.bounded : table.open).push_back(reg);
-    hasRuns_[b[at]] = true;
     hasAnyRuns_ = true;
     registeredRun = true;
   }
@@ -355,7 +366,9 @@ void WordIndex<Word>::finish() {
   // rarely passes, and the filter stays in the second-level cache. Measured:
   // 16 bits a key cost more in lookups of the table than they saved in
   // cache, and a filter beyond the second-level cache costs more than both.
-  unsigned filterBits = 15;
+  // At least 4 Ki bits (512 bytes): a single search of 6 MiB runs no slower
+  // than with 32 Ki, and small jobs clear less.
+  unsigned filterBits = 12;
   while ((size_t{1} << filterBits) < keys * 64 && filterBits < 20) ++filterBits;
   filter_.assign((size_t{1} << filterBits) / 64, 0);
   filterBits_ = filter_.data();
@@ -435,7 +448,7 @@ __attribute__((noinline)) void WordIndex<Word>::lookup(const uint8_t* h, uint64_
 template <typename Word>
 void WordIndex<Word>::offerRun(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end,
                                uint8_t value, uint64_t runStart, uint64_t runEnd) {
-  const RunTable& table = runs_[value];
+  const RunTable& table = runs_[runTableOf_[value]];
   const uint64_t runLength = runEnd - runStart;
   const auto lower = std::lower_bound(
       table.bounded.begin(), table.bounded.end(), runLength,
@@ -478,16 +491,41 @@ class ShortIndex {
   void scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end);
 
  private:
-  void record(uint32_t p, uint64_t o);
+  // The patterns anchored on one pair: pairEntries_[begin, end).
+  struct Bucket {
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    uint32_t live = 0;  // those not found yet
+  };
+  struct PairSlot {
+    uint32_t key = 0;  // the pair + 1; 0: an empty slot
+    uint32_t bucket = 0;
+  };
+
+  static uint32_t pairAt(const uint8_t* at) { return at[0] | (static_cast<uint32_t>(at[1]) << 8); }
+  uint32_t slotOf(uint32_t pair) const { return (pair * 0x9E3779B1u) >> slotShift_; }
+  // REQUIRES: pair is the anchor of some pattern (its filter bit was set).
+  uint32_t bucketOf(uint32_t pair) const {
+    const size_t mask = pairSlots_.size() - 1;
+    size_t slot = slotOf(pair);
+    while (pairSlots_[slot].key != pair + 1) slot = (slot + 1) & mask;
+    return pairSlots_[slot].bucket;
+  }
+  void recordSingle(uint32_t p, uint64_t o);
+  void recordAnchored(uint32_t p, uint64_t o, uint32_t bucket, uint32_t pair);
 
   std::vector<Unique>& unique_;
   size_t remaining_ = 0;
   std::vector<uint32_t> singles_;                        // one-byte patterns
   std::vector<std::pair<uint16_t, uint32_t>> anchored_;  // until finish()
-  std::vector<uint64_t> pairFilter_ = std::vector<uint64_t>(65536 / 64, 0);
-  std::vector<uint32_t> pairStart_;  // 65537 bucket starts into pairEntries_
-  std::vector<uint32_t> pairEntries_;
-  std::vector<uint32_t> pairLive_;
+  // Exact, one bit a pair (8 KiB), and only there once a pattern has a pair:
+  // erased areas test the pairs 0x0000 and 0xFFFF at every offset, and a
+  // hashed filter that let one of them through would look up every one.
+  std::vector<uint64_t> pairFilter_;
+  std::vector<uint32_t> pairEntries_;  // patterns by anchor pair
+  std::vector<Bucket> buckets_;        // one a pair in use
+  std::vector<PairSlot> pairSlots_;    // pair -> bucket, open addressing
+  unsigned slotShift_ = 32;
   size_t pairsRemaining_ = 0;
   uint64_t anchorMax_ = 0;
 };
@@ -513,36 +551,54 @@ void ShortIndex::add(uint32_t p) {
   }
   u.anchor = static_cast<uint32_t>(best);
   anchorMax_ = std::max<uint64_t>(anchorMax_, best);
-  anchored_.emplace_back(static_cast<uint16_t>(b[best] | (b[best + 1] << 8)), p);
+  anchored_.emplace_back(static_cast<uint16_t>(pairAt(b + best)), p);
   ++pairsRemaining_;
 }
 
+// The buckets come from the sorted patterns and are found through a hash
+// table of twice their number: building costs what the patterns need, not a
+// table of all 65,536 pairs.
 void ShortIndex::finish() {
   if (anchored_.empty()) return;
   std::sort(anchored_.begin(), anchored_.end());
-  pairStart_.assign(65537, 0);
-  pairLive_.assign(65536, 0);
-  for (const auto& [pair, p] : anchored_) {
-    ++pairStart_[pair + 1];
-    ++pairLive_[pair];
-    pairFilter_[pair >> 6] |= uint64_t{1} << (pair & 63);
-  }
-  for (size_t i = 1; i < pairStart_.size(); ++i) pairStart_[i] += pairStart_[i - 1];
+  pairFilter_.assign(65536 / 64, 0);
   pairEntries_.reserve(anchored_.size());
-  for (const auto& entry : anchored_) pairEntries_.push_back(entry.second);
+  for (size_t i = 0; i < anchored_.size(); ++i) {
+    const uint16_t pair = anchored_[i].first;
+    if (i == 0 || pair != anchored_[i - 1].first) {
+      const auto at = static_cast<uint32_t>(i);
+      buckets_.push_back(Bucket{at, at, 0});
+      pairFilter_[pair >> 6] |= uint64_t{1} << (pair & 63);
+    }
+    ++buckets_.back().end;
+    ++buckets_.back().live;
+    pairEntries_.push_back(anchored_[i].second);
+  }
+  unsigned slotBits = 2;
+  while ((size_t{1} << slotBits) < buckets_.size() * 2) ++slotBits;
+  pairSlots_.assign(size_t{1} << slotBits, PairSlot{});
+  slotShift_ = 32 - slotBits;
+  const size_t mask = pairSlots_.size() - 1;
+  for (uint32_t k = 0; k < buckets_.size(); ++k) {
+    const uint32_t pair = anchored_[buckets_[k].begin].first;
+    size_t slot = slotOf(pair);
+    while (pairSlots_[slot].key != 0) slot = (slot + 1) & mask;
+    pairSlots_[slot] = PairSlot{pair + 1, k};
+  }
   std::vector<std::pair<uint16_t, uint32_t>>().swap(anchored_);
 }
 
-void ShortIndex::record(uint32_t p, uint64_t o) {
-  Unique& u = unique_[p];
-  if (u.found >= 0) return;  // one anchor a pattern: the first hit is the first occurrence
-  u.found = static_cast<int64_t>(o);
+void ShortIndex::recordSingle(uint32_t p, uint64_t o) {
+  unique_[p].found = static_cast<int64_t>(o);
   --remaining_;
-  if (u.bytes.size() < 2) return;
+}
+
+// One anchor a pattern: its first hit is its first occurrence.
+void ShortIndex::recordAnchored(uint32_t p, uint64_t o, uint32_t bucket, uint32_t pair) {
+  unique_[p].found = static_cast<int64_t>(o);
+  --remaining_;
   --pairsRemaining_;
-  const auto* b = reinterpret_cast<const uint8_t*>(u.bytes.data());
-  const uint16_t pair = static_cast<uint16_t>(b[u.anchor] | (b[u.anchor + 1] << 8));
-  if (--pairLive_[pair] == 0) pairFilter_[pair >> 6] &= ~(uint64_t{1} << (pair & 63));
+  if (--buckets_[bucket].live == 0) pairFilter_[pair >> 6] &= ~(uint64_t{1} << (pair & 63));
 }
 
 void ShortIndex::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end) {
@@ -551,19 +607,21 @@ void ShortIndex::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end
     if (unique_[p].found >= 0) continue;
     const void* hit = std::memchr(h + begin, static_cast<uint8_t>(unique_[p].bytes[0]),
                                   static_cast<size_t>(end - begin));
-    if (hit != nullptr) record(p, static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - h));
+    if (hit == nullptr) continue;
+    recordSingle(p, static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - h));
   }
   if (pairsRemaining_ == 0 || n < 2) return;
   const uint64_t last = std::min(end - 1 + anchorMax_, n - 2);
   const uint64_t* filter = pairFilter_.data();
   for (uint64_t i = begin; i <= last; ++i) {
-    const uint32_t pair = h[i] | (static_cast<uint32_t>(h[i + 1]) << 8);
+    const uint32_t pair = pairAt(h + i);
     if (((filter[pair >> 6] >> (pair & 63)) & 1) == 0) continue;
-    for (uint32_t e = pairStart_[pair]; e < pairStart_[pair + 1]; ++e) {
+    const uint32_t k = bucketOf(pair);
+    for (uint32_t e = buckets_[k].begin; e < buckets_[k].end; ++e) {
       const uint32_t p = pairEntries_[e];
       const Unique& u = unique_[p];
       if (i < u.anchor || u.found >= 0) continue;
-      if (verifies(u, i - u.anchor, h, n, begin, end)) record(p, i - u.anchor);
+      if (verifies(u, i - u.anchor, h, n, begin, end)) recordAnchored(p, i - u.anchor, k, pair);
     }
     if (pairsRemaining_ == 0) return;
   }
@@ -941,17 +999,33 @@ void MultiPatternSearcher::Impl::scanWords(const uint8_t* h, uint64_t n, uint64_
 
 MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns) {
   // Detect files list the same picture more than once: search each once.
+  // One flat table of twice the patterns' number: no allocation a pattern.
   uniqueOf.assign(patterns.size(), kNone);
   std::vector<size_t> firstOf;
   {
-    std::unordered_map<std::string_view, uint32_t> seen;
-    seen.reserve(patterns.size() * 2);
+    unsigned bits = 2;
+    while ((size_t{1} << bits) < patterns.size() * 2) ++bits;
+    struct Seen {
+      uint64_t hash = 0;
+      uint32_t unique = 0;  // + 1; 0: an empty slot
+    };
+    std::vector<Seen> seen(size_t{1} << bits);
+    const size_t mask = seen.size() - 1;
+    const std::hash<std::string_view> hasher;
     for (size_t i = 0; i < patterns.size(); ++i) {
       if (patterns[i].empty()) continue;
-      auto [it, inserted] =
-          seen.try_emplace(std::string_view(patterns[i]), static_cast<uint32_t>(firstOf.size()));
-      if (inserted) firstOf.push_back(i);
-      uniqueOf[i] = it->second;
+      const std::string_view bytes(patterns[i]);
+      const uint64_t hash = hasher(bytes);
+      size_t slot = (hash * kMul) >> (64 - bits);
+      while (seen[slot].unique != 0 &&
+             (seen[slot].hash != hash || patterns[firstOf[seen[slot].unique - 1]] != bytes)) {
+        slot = (slot + 1) & mask;
+      }
+      if (seen[slot].unique == 0) {
+        firstOf.push_back(i);
+        seen[slot] = Seen{hash, static_cast<uint32_t>(firstOf.size())};
+      }
+      uniqueOf[i] = seen[slot].unique - 1;
     }
   }
   unique.resize(firstOf.size());

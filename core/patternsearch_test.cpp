@@ -334,6 +334,39 @@ TEST(MultiPatternSearcher, AgreesWithFindFirstOnSmallRunHeavyImages) {
   }
 }
 
+// More short patterns than go by fingerprint, so that they are anchored on
+// pairs: thousands of different pairs (their buckets collide in the table
+// that finds them), and 256 patterns on one pair, found one by one, some
+// nowhere, while others of that pair are still looked for.
+TEST(MultiPatternSearcher, ShortPatternsOnManyPairsAndOnOnePair) {
+  std::vector<uint8_t> hay(1 << 16);
+  std::mt19937 rng(23);
+  for (auto& b : hay) b = static_cast<uint8_t>(rng());
+  for (uint8_t& b : hay) {
+    if (b == 0x12) b = 0x13;  // the shared pair 12 34 stands only where planted
+  }
+  std::vector<std::string> patterns;
+  for (int k = 0; k < 3000; ++k) {
+    const size_t at = rng() % (hay.size() - 6);
+    patterns.emplace_back(reinterpret_cast<const char*>(hay.data()) + at, 2 + rng() % 5);
+  }
+  for (int t = 0; t < 256; ++t) {
+    patterns.push_back(bytesOf({0x12, 0x34, t}));
+    if (t % 3 != 0) {
+      const size_t at = 100 + static_cast<size_t>(t) * 200;
+      hay[at] = 0x12;
+      hay[at + 1] = 0x34;
+      hay[at + 2] = static_cast<uint8_t>(t);
+    }
+  }
+  expectSameAsFindFirst(hay, patterns, 6);
+  MultiPatternSearcher searcher(patterns);
+  searcher.scan(spanOf(hay), 0, hay.size());
+  EXPECT_EQ(searcher.offsetOf(3000 + 1), 100 + 200);
+  EXPECT_EQ(searcher.offsetOf(3000 + 254), 100 + 254 * 200);
+  EXPECT_EQ(searcher.offsetOf(3000 + 3), -1);
+}
+
 TEST(MultiPatternSearcher, RunsOfOneValueAndTheirEdges) {
   // Runs of every length from 1 to 60 of 0x00 and 0xFF, bounded by 0x11.
   std::vector<uint8_t> hay;
