@@ -16,7 +16,7 @@
 //   byte 3-4 image length (little endian, at most 16 KiB): bytes the input
 //           does not supply are fill bytes
 //   byte 5  run length, as above
-//   then one spec per pattern:
+//   then one description per pattern:
 //     0x80 | f: cut from the image: offset (2 bytes), length byte n (n * 2
 //               when f & 0x40), and when f & 0x20 one byte of it changed (at
 //               (f & 0x1F) modulo the length)
@@ -92,17 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t changeAt = 0;
     std::string literal;
   };
-  std::vector<Cut> specs(count);
-  for (Cut& spec : specs) {
+  std::vector<Cut> plans(count);
+  for (Cut& plan : plans) {
     const uint8_t f = in.byte();
     if ((f & 0x80) != 0) {
-      spec.fromImage = true;
-      spec.offset = in.u16();
-      spec.length = in.byte() * ((f & 0x40) != 0 ? 2u : 1u);
-      spec.changed = (f & 0x20) != 0;
-      spec.changeAt = f & 0x1F;
+      plan.fromImage = true;
+      plan.offset = in.u16();
+      plan.length = in.byte() * ((f & 0x40) != 0 ? 2u : 1u);
+      plan.changed = (f & 0x20) != 0;
+      plan.changeAt = f & 0x1F;
     } else {
-      spec.literal = std::string(in.take(f));
+      plan.literal = std::string(in.take(f));
     }
   }
 
@@ -112,15 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((flags & 2) != 0) image.insert(image.begin() + image.size() / 2, runLength, fill);
 
   std::vector<std::string> patterns;
-  for (const Cut& spec : specs) {
-    if (!spec.fromImage) {
-      patterns.push_back(spec.literal);
+  for (const Cut& plan : plans) {
+    if (!plan.fromImage) {
+      patterns.push_back(plan.literal);
       continue;
     }
-    const size_t offset = image.empty() ? 0 : spec.offset % image.size();
-    const size_t length = std::min(spec.length, image.size() - offset);
+    const size_t offset = image.empty() ? 0 : plan.offset % image.size();
+    const size_t length = std::min(plan.length, image.size() - offset);
     std::string cut(reinterpret_cast<const char*>(image.data()) + offset, length);
-    if (spec.changed && !cut.empty()) cut[spec.changeAt % cut.size()] ^= 0x01;
+    if (plan.changed && !cut.empty()) cut[plan.changeAt % cut.size()] ^= 0x01;
     patterns.push_back(std::move(cut));
   }
   uint32_t state = 0x9E3779B9u ^ runByte ^ static_cast<uint32_t>(image.size() << 8);
