@@ -161,7 +161,7 @@ TEST_F(CliTest, UnreadableDetectFileFailsWithTheReason) {
   EXPECT_NE(r.err.find("missing.txt': No such file or directory"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 
-  r = cli({"list", scratch_.path().string()});
+  r = cli({"list", scratch_.path()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
 

@@ -63,7 +63,7 @@ std::vector<ManifestEntry> readManifest(const std::string& text) {
 class DemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ProcessResult r = testutil::run(SORVANE_DEMO, {scratch_.path().string()}, scratch_);
+    const ProcessResult r = testutil::run(SORVANE_DEMO, {scratch_.path()}, scratch_);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     flash_ = scratch_.file("demo-fullflash.bin");
     detect_ = scratch_.file("demo-detect.txt");
@@ -81,7 +81,7 @@ class DemoTest : public ::testing::Test {
 
 TEST_F(DemoTest, GeneratorWritesTheSameFilesEveryRun) {
   ScratchDir again;
-  const std::string nested = (again.path() / "new" / "folder").string();
+  const std::string nested = again.file("new/folder");
   const ProcessResult r = testutil::run(SORVANE_DEMO, {nested}, again);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const char* name : {"demo-fullflash.bin", "demo-detect.txt", "demo-manifest.txt"}) {

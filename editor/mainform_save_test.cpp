@@ -218,8 +218,7 @@ void MainFormSaveTest::saveToACaseVariantMakesACopy() {
 
 void MainFormSaveTest::saveWithoutSearchCopiesUnchanged() {
   Window w;
-  w.settings.values = {{"Backupfile", files_.flash.toStdString()},
-                       {"ErkennFile", files_.detect.toStdString()}};
+  w.rememberFiles(files_);
   w.start();
   const QString target = path("copy.bin");
   w.prompter.pushFile(target);

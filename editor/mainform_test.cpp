@@ -489,8 +489,7 @@ void MainFormTest::searchesWithoutFullflashOrElements() {
   QTemporaryDir dir;
   const Fixture f = makeFixture(dir.path());
   Window w;
-  w.settings.values = {{"Backupfile", f.flash.toStdString()},
-                       {"ErkennFile", f.detect.toStdString()}};
+  w.rememberFiles(f);
   w.start();
   QVERIFY(QFile::remove(f.flash));
   w.click("cmdMultiSearch");
@@ -509,8 +508,7 @@ void MainFormTest::multiSearchRedrawsTheSelectedElement() {
   QTemporaryDir dir;
   const Fixture f = makeFixture(dir.path());
   Window w;
-  w.settings.values = {{"Backupfile", f.flash.toStdString()},
-                       {"ErkennFile", f.detect.toStdString()}};
+  w.rememberFiles(f);
   w.start();
   w.clickNode(2);
   QCOMPARE(w.text("lbl_temp"), QString("not searched yet; ") + kAlphaHex);
@@ -525,8 +523,7 @@ void MainFormTest::controlsDisabledWhileSearching() {
   QTemporaryDir dir;
   const Fixture f = makeFixture(dir.path());
   Window w;
-  w.settings.values = {{"Backupfile", f.flash.toStdString()},
-                       {"ErkennFile", f.detect.toStdString()}};
+  w.rememberFiles(f);
   w.start();
   const char* guarded[] = {"SSTab1", "cmdSavenow", "cmd_saveFile", "cmd_open",
                            "cmd_openErkennfile"};
@@ -554,8 +551,7 @@ void MainFormTest::closeDuringSearchIsHeldBack() {
   QTemporaryDir dir;
   const Fixture f = makeFixture(dir.path());
   Window w;
-  w.settings.values = {{"Backupfile", f.flash.toStdString()},
-                       {"ErkennFile", f.detect.toStdString()}};
+  w.rememberFiles(f);
   w.start();
   w.settings.values.clear();
   bool visibleAfterRequest = false;

@@ -129,6 +129,13 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
+  // Settings that remember the fixture's fullflash and detect file, as a
+  // previous run would have left them.
+  void rememberFiles(const Fixture& f) {
+    settings.values = {{"Backupfile", f.flash.toStdString()},
+                       {"ErkennFile", f.detect.toStdString()}};
+  }
+
   void start(const QStringList& files = {}) {
     form = std::make_unique<editor::MainForm>(prompter, settings);
     form->startUp(files);

@@ -5,6 +5,8 @@
 // taking the test program down.
 #pragma once
 
+#include "testing/tempdir.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -47,44 +49,7 @@ inline constexpr bool kSanitized = HOSTILE_SANITIZED != 0;
 
 inline constexpr uint64_t kMiB = 1024 * 1024;
 
-// A folder of its own under the system's temporary folder, removed with
-// everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/hostile-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    if (path_.empty()) return;
-    const std::string command = "chmod -R u+rwx '" + path_ + "' && rm -rf '" + path_ + "'";
-    (void)std::system(command.c_str());
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  bool valid() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  // Names in the folder, hidden ones included.
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    DIR* d = ::opendir(path_.c_str());
-    if (d == nullptr) return names;
-    while (dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.insert(n);
-    }
-    ::closedir(d);
-    return names;
-  }
-
- private:
-  std::string path_;
-};
+using ScratchDir = testing_support::TempDir;
 
 inline bool writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
