@@ -21,8 +21,8 @@ class WindowPrompter : public ui::Prompter {
     return impl_->askFile(request);
   }
   ui::Answer message(const QString& text, const QString& title, ui::Icon icon,
-                     ui::Buttons buttons) override {
-    return impl_->message(text, title, icon, buttons);
+                     ui::Buttons buttons, ui::Answer byDefault) override {
+    return impl_->message(text, title, icon, buttons, byDefault);
   }
 
  private:

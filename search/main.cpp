@@ -18,8 +18,8 @@ class ForwardingPrompter : public ui::Prompter {
     return target_ ? target_->askFile(request) : std::nullopt;
   }
   ui::Answer message(const QString& text, const QString& title, ui::Icon icon,
-                     ui::Buttons buttons) override {
-    if (target_) return target_->message(text, title, icon, buttons);
+                     ui::Buttons buttons, ui::Answer byDefault) override {
+    if (target_) return target_->message(text, title, icon, buttons, byDefault);
     return buttons == ui::Buttons::YesNo ? ui::Answer::No : ui::Answer::Ok;
   }
 

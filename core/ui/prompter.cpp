@@ -47,23 +47,46 @@ QString toQtFilter(const QString& filter) {
 QtPrompter::QtPrompter(QWidget* parent, QString programTitle)
     : parent_(parent), programTitle_(std::move(programTitle)) {}
 
-std::optional<QString> QtPrompter::askFile(const FileRequest& request) {
-  QString start = request.fileName.isEmpty() ? lastFileName_ : request.fileName;
-  // A bare preset name ("wird ignoriert") opens where the last file was.
-  if (!request.fileName.isEmpty() && QFileInfo(start).isRelative() && !lastFileName_.isEmpty())
-    start = QFileInfo(lastFileName_).dir().filePath(start);
-  const QString filter = toQtFilter(request.filter);
+void configureFileDialog(QFileDialog& dialog, const FileRequest& request,
+                         const QString& startFolder) {
+  // Native dialogs bring their own rename and delete; Qt's own dialog is the
+  // one whose file operations can be switched off.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // Read-only: no rename (F2, a slow second click), no delete (the key or the
+  // context menu), no new folder. A save dialog is read-only too: the only
+  // file a dialog may lead to writing is the one the program then asks about.
+  dialog.setOption(QFileDialog::ReadOnly);
+  dialog.setWindowTitle(request.title);
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save || request.anyName ? QFileDialog::AnyFile
+                                                     : QFileDialog::ExistingFile);
   // The programs ask their own question before they overwrite anything.
-  const QString path =
-      request.save ? QFileDialog::getSaveFileName(parent_, request.title, start, filter, nullptr,
-                                                  QFileDialog::DontConfirmOverwrite)
-                   : QFileDialog::getOpenFileName(parent_, request.title, start, filter);
+  if (request.save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  const QString filter = toQtFilter(request.filter);
+  if (!filter.isEmpty()) dialog.setNameFilters(filter.split(QStringLiteral(";;")));
+  QString preset = request.fileName;
+  if (!preset.isEmpty() && QFileInfo(preset).isRelative() && !startFolder.isEmpty())
+    preset = QDir(startFolder).filePath(preset);
+  if (!preset.isEmpty()) {
+    dialog.setDirectory(QFileInfo(preset).absolutePath());
+    dialog.selectFile(preset);
+  } else if (!startFolder.isEmpty()) {
+    dialog.setDirectory(startFolder);
+  }
+}
+
+std::optional<QString> QtPrompter::askFile(const FileRequest& request) {
+  QFileDialog dialog(parent_);
+  configureFileDialog(dialog, request, lastFolder_);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QString path = dialog.selectedFiles().value(0);
   if (path.isEmpty()) return std::nullopt;
-  lastFileName_ = path;
+  lastFolder_ = QFileInfo(path).absolutePath();
   return path;
 }
 
-Answer QtPrompter::message(const QString& text, const QString& title, Icon icon, Buttons buttons) {
+Answer QtPrompter::message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                           Answer byDefault) {
   QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
   switch (icon) {
     case Icon::None:
@@ -85,6 +108,8 @@ Answer QtPrompter::message(const QString& text, const QString& title, Icon icon,
   const bool yesNo = buttons == Buttons::YesNo;
   QMessageBox box(qtIcon, title.isEmpty() ? programTitle_ : title, text,
                   yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
+  if (yesNo)
+    box.setDefaultButton(byDefault == Answer::No ? QMessageBox::No : QMessageBox::Yes);
   box.exec();
   if (!yesNo) return Answer::Ok;
   // Closing the box without a button counts as No.
@@ -110,13 +135,14 @@ std::optional<QString> ScriptedPrompter::askFile(const FileRequest& request) {
 }
 
 Answer ScriptedPrompter::message(const QString& text, const QString& title, Icon icon,
-                                 Buttons buttons) {
+                                 Buttons buttons, Answer byDefault) {
   Shown shown;
   shown.kind = Shown::Message;
   shown.text = text;
   shown.title = title.isEmpty() ? programTitle_ : title;
   shown.icon = icon;
   shown.buttons = buttons;
+  shown.byDefault = byDefault;
   shown_.push_back(shown);
   if (buttons == Buttons::Ok) return Answer::Ok;
   if (answers_.empty()) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace ui {
@@ -22,7 +23,13 @@ struct FileRequest {
   bool save = false;
   QString filter;    // "description|pattern|description|pattern", as the programs give it
   QString title;     // empty: the toolkit's default title
-  QString fileName;  // preset name; empty: the name returned last time
+  // Preset name: a full path, or a bare name placed in the folder of the last
+  // dialog. Empty: no name, in the last dialog's folder (a dialog never
+  // proposes a file of another kind that was chosen before).
+  QString fileName;
+  // An open dialog that accepts a name that does not exist, for the dialogs
+  // where only the folder counts ("wird ignoriert").
+  bool anyName = false;
 };
 
 class Prompter {
@@ -30,9 +37,11 @@ class Prompter {
   virtual ~Prompter() = default;
   // The chosen full path, or nothing when the user cancelled.
   virtual std::optional<QString> askFile(const FileRequest& request) = 0;
-  // A modal message box; an empty title means the program's title.
-  virtual Answer message(const QString& text, const QString& title, Icon icon,
-                         Buttons buttons) = 0;
+  // A modal message box; an empty title means the program's title. byDefault
+  // is the button that Return presses in a Yes/No box (No for questions that
+  // overwrite or patch a file).
+  virtual Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                         Answer byDefault = Answer::Yes) = 0;
 };
 
 // "Binary (*.bin)|*.bin|all (*.*)|*.*" -> "Binary (*.bin);;all (*)": the programs'
@@ -43,13 +52,21 @@ class QtPrompter : public Prompter {
  public:
   explicit QtPrompter(QWidget* parent, QString programTitle);
   std::optional<QString> askFile(const FileRequest& request) override;
-  Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
+  Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                 Answer byDefault = Answer::Yes) override;
 
  private:
   QWidget* parent_;
   QString programTitle_;
-  QString lastFileName_;  // kept from one dialog to the next
+  QString lastFolder_;  // kept from one dialog to the next
 };
+
+// Sets up a file dialog for a request: Qt's own dialog (so that the guards
+// below hold on every desktop), the filter, the preset name in startFolder,
+// and no way to rename, delete or create files from inside it: a stray F2 or
+// context menu must never touch the user's files.
+void configureFileDialog(QFileDialog& dialog, const FileRequest& request,
+                         const QString& startFolder);
 
 class ScriptedPrompter : public Prompter {
  public:
@@ -59,6 +76,7 @@ class ScriptedPrompter : public Prompter {
     QString text, title;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    Answer byDefault = Answer::Yes;  // a Yes/No box's default button
   };
 
   explicit ScriptedPrompter(QString programTitle = QString());
@@ -69,7 +87,8 @@ class ScriptedPrompter : public Prompter {
   void pushAnswer(Answer answer) { answers_.push_back(answer); }
 
   std::optional<QString> askFile(const FileRequest& request) override;
-  Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
+  Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                 Answer byDefault = Answer::Yes) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
   std::vector<Shown> messages() const;  // only the message boxes

@@ -4,6 +4,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QAbstractItemView>
+#include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,8 +41,12 @@ struct FileDialogSeen {
   QString title;
   QStringList filters;
   QString preset;
+  QString folder;
   bool save = false;
   bool confirmsOverwrite = true;
+  bool readOnly = false;
+  bool native = true;
+  int fileMode = -1;
 };
 
 // Answers the next file dialog with path (empty: cancel) and records it.
@@ -48,6 +57,10 @@ void answerFileDialog(FileDialogSeen& seen, const QString& path) {
     seen.preset = dialog->selectedFiles().value(0);
     seen.save = dialog->acceptMode() == QFileDialog::AcceptSave;
     seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    seen.folder = dialog->directory().absolutePath();
+    seen.readOnly = dialog->testOption(QFileDialog::ReadOnly);
+    seen.native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+    seen.fileMode = int(dialog->fileMode());
     if (path.isEmpty()) {
       dialog->reject();
     } else {
@@ -68,7 +81,12 @@ class PrompterTest : public QObject {
   void scriptedPrompterAnswersFromItsQueues();
   void qtMessageBox_data();
   void qtMessageBox();
-  void qtFileDialogKeepsTheLastName();
+  void qtFileDialogKeepsTheLastFolder();
+  void qtFileDialogAcceptsAMissingNameWhenAsked();
+  void fileDialogsCannotRenameOrDelete_data();
+  void fileDialogsCannotRenameOrDelete();
+  void qtQuestionDefaultButton_data();
+  void qtQuestionDefaultButton();
 };
 
 void PrompterTest::toQtFilter_data() {
@@ -107,7 +125,8 @@ void PrompterTest::scriptedPrompterAnswersFromItsQueues() {
   QCOMPARE(prompter.askFile(request), std::optional<QString>("/tmp/a.bin"));
   QCOMPARE(prompter.askFile(request), std::optional<QString>());  // queued cancel
   QCOMPARE(prompter.unscripted(), 0);
-  QCOMPARE(prompter.message("Sure?", "!!! ACHTUNG !!!", ui::Icon::Critical, ui::Buttons::YesNo),
+  QCOMPARE(prompter.message("Sure?", "!!! ACHTUNG !!!", ui::Icon::Critical, ui::Buttons::YesNo,
+                            ui::Answer::No),
            ui::Answer::Yes);
   QVERIFY(prompter.allAnswersUsed());
 
@@ -131,6 +150,8 @@ void PrompterTest::scriptedPrompterAnswersFromItsQueues() {
   QCOMPARE(messages[0].title, QString("!!! ACHTUNG !!!"));
   QCOMPARE(messages[0].icon, ui::Icon::Critical);
   QCOMPARE(messages[0].buttons, ui::Buttons::YesNo);
+  QCOMPARE(messages[0].byDefault, ui::Answer::No);
+  QCOMPARE(messages[1].byDefault, ui::Answer::Yes);
   QCOMPARE(messages[1].title, QString("Sorvane"));  // an empty title is the program's
   QCOMPARE(messages[2].buttons, ui::Buttons::Ok);
 
@@ -195,7 +216,7 @@ void PrompterTest::qtMessageBox() {
   QCOMPARE(seenButtons, qtButtons);
 }
 
-void PrompterTest::qtFileDialogKeepsTheLastName() {
+void PrompterTest::qtFileDialogKeepsTheLastFolder() {
   QTemporaryDir dir;
   const QString flash = dir.filePath("fullflash.bin");
   QFile f(flash);
@@ -210,20 +231,116 @@ void PrompterTest::qtFileDialogKeepsTheLastName() {
   QCOMPARE(seen.title, QString("Open"));
   QCOMPARE(seen.filters, QStringList({"Binary (*.bin)", "all (*)"}));
   QVERIFY(!seen.save);
+  QCOMPARE(seen.fileMode, int(QFileDialog::ExistingFile));
 
-  // No preset: the dialog starts on the name returned last time; cancel.
+  // No preset: the dialog opens in the last folder and proposes no name, never
+  // the file chosen before (a file of another kind, to be overwritten).
   answerFileDialog(seen, QString());
   QCOMPARE(prompter.askFile({true, "all (*.*)|*.*", "", ""}), std::optional<QString>());
-  QCOMPARE(seen.preset, flash);
+  QCOMPARE(seen.folder, QFileInfo(flash).absolutePath());
+  QCOMPARE(seen.preset, seen.folder);  // nothing selected: Qt reports the folder
   QVERIFY(seen.save);
   QVERIFY(!seen.confirmsOverwrite);  // the programs ask themselves
 
-  // A bare preset name is placed in the last file's folder.
+  // A bare preset name is placed in the last file's folder; a full path as it is.
   answerFileDialog(seen, dir.filePath("copy.bin"));
   QCOMPARE(prompter.askFile({true, "all (*.*)|*.*", "Ordner wählen", "wird ignoriert"}),
            std::optional<QString>(dir.filePath("copy.bin")));
   QCOMPARE(seen.title, QString("Ordner wählen"));
   QCOMPARE(seen.preset, dir.filePath("wird ignoriert"));
+
+  QTemporaryDir other;
+  answerFileDialog(seen, QString());
+  QCOMPARE(prompter.askFile({true, "all (*.*)|*.*", "", other.filePath("new.bin")}),
+           std::optional<QString>());
+  QCOMPARE(seen.preset, other.filePath("new.bin"));
+}
+
+void PrompterTest::qtFileDialogAcceptsAMissingNameWhenAsked() {
+  QTemporaryDir dir;
+  ui::QtPrompter prompter(nullptr, "Sorvane");
+  FileDialogSeen seen;
+  // The folder dialog of "Load All" proposes "wird ignoriert", which does not
+  // exist: Return must take it (the folder is what counts).
+  whenShown<QFileDialog>([&seen](QFileDialog* dialog) {
+    seen.fileMode = int(dialog->fileMode());
+    seen.readOnly = dialog->testOption(QFileDialog::ReadOnly);
+    // Return in the name box, as a user confirms the proposed name.
+    QTest::keyClick(dialog->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  const auto chosen = prompter.askFile(
+      {false, "all (*.*)|*.*", "Ordner wählen", dir.filePath("wird ignoriert"), true});
+  QCOMPARE(chosen, std::optional<QString>(dir.filePath("wird ignoriert")));
+  QCOMPARE(seen.fileMode, int(QFileDialog::AnyFile));
+  QVERIFY(seen.readOnly);
+
+}
+
+void PrompterTest::fileDialogsCannotRenameOrDelete_data() {
+  QTest::addColumn<bool>("save");
+  QTest::newRow("open") << false;
+  QTest::newRow("save") << true;
+}
+
+void PrompterTest::fileDialogsCannotRenameOrDelete() {
+  QFETCH(bool, save);
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir("keep"));
+  QFile f(dir.filePath("flash.bin"));
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.close();
+
+  QFileDialog dialog;
+  ui::configureFileDialog(dialog, {save, "all (*.*)|*.*", "t", dir.filePath("flash.bin")},
+                          QString());
+  QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+  QVERIFY(dialog.testOption(QFileDialog::ReadOnly));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  QVERIFY(model != nullptr);
+  QVERIFY(model->isReadOnly());
+  const QModelIndex file = model->index(dir.filePath("flash.bin"));
+  const QModelIndex folder = model->index(dir.filePath("keep"));
+  QVERIFY(file.isValid() && folder.isValid());
+  QVERIFY(!(model->flags(file) & Qt::ItemIsEditable));
+  QVERIFY(!(model->flags(folder) & Qt::ItemIsEditable));
+  // What F2 or the context menu's "Rename" would end in: refused.
+  QVERIFY(!model->setData(folder, "renamed", Qt::EditRole));
+
+  // F2, a new name and Return on the selected entry in the dialog's own views
+  // (Delete would end in Qt's delete question, refused by the read-only model).
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
+    if (!view->isVisible() || view->model() == nullptr) continue;
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+    QTest::keyClick(view, Qt::Key_F2);
+    if (QWidget* editor = QApplication::focusWidget(); editor != nullptr && editor != view) {
+      QTest::keyClicks(editor, "gone");
+      QTest::keyClick(editor, Qt::Key_Return);
+    }
+  }
+  QVERIFY(QFileInfo(dir.filePath("flash.bin")).isFile());
+  QVERIFY(QFileInfo(dir.filePath("keep")).isDir());
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+           QStringList({"flash.bin", "keep"}));
+}
+
+void PrompterTest::qtQuestionDefaultButton_data() {
+  QTest::addColumn<ui::Answer>("byDefault");
+  QTest::newRow("yes") << ui::Answer::Yes;
+  QTest::newRow("no") << ui::Answer::No;
+}
+
+void PrompterTest::qtQuestionDefaultButton() {
+  QFETCH(ui::Answer, byDefault);
+  ui::Answer returned = ui::Answer::Ok;
+  whenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+  ui::QtPrompter prompter(nullptr, "Sorvane");
+  returned = prompter.message("Overwrite?", "!!! ACHTUNG !!!", ui::Icon::Critical,
+                              ui::Buttons::YesNo, byDefault);
+  QCOMPARE(returned, byDefault);
 }
 
 QTEST_MAIN(PrompterTest)
