@@ -635,9 +635,28 @@ void MainForm::rebuildTree() {
   }
   TreeView1->expandAll();
   TreeView1->setUpdatesEnabled(true);
-  // The preview no longer belongs to a node of this tree.
+  clearPreview();
+}
+
+// Nothing is selected in a new tree: the preview, the hex line and the
+// buttons that act on the shown picture belong to none of its nodes.
+void MainForm::clearPreview() {
   intLastShownNode_ = -1;
   PictureEditControls(false);
+  cmd_savebmp->setEnabled(false);
+  const core::ColorRef background = toColorRef(palette().color(QPalette::Button));
+  for (ui::SurfaceWidget* box : {outPic, testPicture}) {
+    box->surface().clear(background);
+    box->setViewOrigin(QPoint(0, 0));
+    box->update();
+  }
+  for (QScrollBar* bar : {TestScrollH, testScrollV}) {
+    const QSignalBlocker blocker(bar);
+    bar->setVisible(false);
+    bar->setValue(0);
+  }
+  frmPreview->setTitle(QStringLiteral("preview"));
+  lbl_temp->clear();
 }
 
 void MainForm::syncTreePictures() {
@@ -765,11 +784,19 @@ void MainForm::afterSearch(const core::SearchSummary& summary) {
   syncTreePictures();
 }
 
-void MainForm::cmd_Search_Click() { SearchElements(txtFullflashFile->text()); }
+// A search looks for each element's current bytes, so a changed picture
+// comes out not found and saving would pass it by: unsaved changes are saved
+// or let go first, as before opening another file.
+void MainForm::cmd_Search_Click() {
+  if (busy_ || !askAboutUnsavedChanges(false)) return;
+  SearchElements(txtFullflashFile->text());
+  boolChanged_ = false;  // the changes were saved or let go after the question
+}
 
 void MainForm::cmdMultiSearch_Click() {
-  if (busy_) return;
+  if (busy_ || !askAboutUnsavedChanges(false)) return;
   MultiSearchElements(txtFullflashFile->text());
+  boolChanged_ = false;  // the changes were saved or let go after the question
   intLastShownNode_ = -1;
   TreeView1_Click();
 }
@@ -792,6 +819,7 @@ void MainForm::TreeView1_Click() {
       cmd_savebmp->setEnabled(true);
       lbl_temp->setText(fromBytes(row.strGefunden) + QStringLiteral("; ") +
                         fromBytes(row.strErkennung));
+      lbl_temp->home(false);  // the offset first: a long line would show only its end
       PrintElement(row.strErkennung, row.intZeilenumbruch);
       if (!found) PictureEditControls(false);
     } else {

@@ -153,6 +153,7 @@ class MainForm : public QWidget, public core::SearchObserver {
   bool askAboutUnsavedChanges(bool closing);
 
   void rebuildTree();
+  void clearPreview();
   void syncTreePictures();
   void setItemPicture(QTreeWidgetItem* item, int picture);
   int selectedNode() const;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include "windowtestsupport.h"
@@ -58,6 +59,8 @@ class MainFormPictureTest : public QObject {
   void hexLineAndButtonsFollowTheNode();
   void emptyPictureKeepsThePreview();
   void scrollBarsMoveTheView();
+  void rebuildingTheTreeClearsThePreview_data();
+  void rebuildingTheTreeClearsThePreview();
 
   void invertFlipsAndRedraws();
   void replaceFromPictureFile_data();
@@ -76,6 +79,21 @@ class MainFormPictureTest : public QObject {
     QCOMPARE(w.picture(2), 1);
   }
   QString path(const QString& name) const { return dir_->path() + '/' + name; }
+  // Nothing selected and nothing shown: no picture, no hex line, no button
+  // that acts on a picture.
+  void expectNoPreview(Window& w, bool zoom) {
+    const core::Surface& shown = w.surface(zoom ? "outPic" : "testPicture")->surface();
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (isBlack(shown, x, y)) QFAIL(qPrintable(QString("pixel %1,%2 is black").arg(x).arg(y)));
+    QCOMPARE(w.text("lbl_temp"), QString());
+    QVERIFY(!w.enabled("cmd_savebmp"));
+    QVERIFY(!w.enabled("cmd_invert") && !w.enabled("cmdOpenPicture"));
+    QCOMPARE(w.form->lastShownNode(), -1);
+    QCOMPARE(w.get<QTreeWidget>("TreeView1")->currentItem(), nullptr);
+    QCOMPARE(w.get<QGroupBox>("frmPreview")->title(), "preview");
+    QVERIFY(w.get<QWidget>("TestScrollH")->isHidden() && w.get<QWidget>("testScrollV")->isHidden());
+  }
 
   std::unique_ptr<QTemporaryDir> dir_;
   Fixture files_;
@@ -217,6 +235,15 @@ void MainFormPictureTest::hexLineAndButtonsFollowTheNode() {
   QCOMPARE(w.text("lbl_temp"), QString("no; ") + kGammaHex);
   QVERIFY(w.enabled("cmd_savebmp"));
   QVERIFY(!w.enabled("cmd_invert") && !w.enabled("cmdOpenPicture"));
+  // A long line shows its start, the offset, not the end of the digits.
+  w.clickNode(3);
+  auto* line = w.get<QLineEdit>("lbl_temp");
+  QCOMPARE(line->text(), "0x20000; " + files_.beta.toHex().toUpper());
+  QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) > 10 * line->width());
+  QCOMPARE(line->cursorPosition(), 0);
+  (void)line->grab();  // scrolls the text as painted
+  const int cursorX = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+  QVERIFY2(cursorX < line->width() / 4, qPrintable(QString::number(cursorX)));
   w.setChecked("chkHexData", false);
   QVERIFY(w.get<QWidget>("lbl_temp")->isHidden());
 }
@@ -249,6 +276,49 @@ void MainFormPictureTest::scrollBarsMoveTheView() {
   for (int x = 0; x < 13 * 8 && x < shown.width(); ++x, ++compared)
     QCOMPARE(core::fromArgb(shown.pixel(x, 0)), core::ColorRef(picSave.pixel(x, 50)));
   QVERIFY(compared > 0);
+}
+
+// Another detect file or another fullflash rebuilds the tree: the preview of
+// the element shown before goes with it.
+void MainFormPictureTest::rebuildingTheTreeClearsThePreview_data() {
+  QTest::addColumn<bool>("zoom");
+  QTest::newRow("zoom") << true;
+  QTest::newRow("1:1") << false;
+}
+
+void MainFormPictureTest::rebuildingTheTreeClearsThePreview() {
+  QFETCH(bool, zoom);
+  const QByteArray tall = patternBytes(2 * 400, 3);  // 1:1 shows a scroll bar
+  writeFlash(files_.flash, k4MiB, {{kAlphaOffset, fromHex(kAlphaHex)}, {0x5000, tall}});
+  writeDetectFile(files_.detect,
+                  {{"Logos", {{"Alpha", kAlphaHex, 2}, {"Tall", tall.toHex().toUpper(), 2}}}});
+  const QString other = path("other.txt");
+  writeDetectFile(other, {{"Other", {{"Alpha again", kAlphaHex, 2}}}});
+  const QString otherFlash = path("other.bin");
+  writeFlash(otherFlash, k4MiB, {{0x40, fromHex(kAlphaHex)}});
+  Window w;
+  w.settings.values = {{"chkZoomPreview", zoom ? "1" : "0"}, {"ViewHexData", "1"}};
+  w.start({files_.flash, files_.detect});
+  const char* shownBox = zoom ? "outPic" : "testPicture";
+
+  w.clickNode(zoom ? 2 : 3);
+  QVERIFY(w.enabled("cmd_savebmp"));
+  QVERIFY(!w.text("lbl_temp").isEmpty());
+  w.prompter.pushFile(other);
+  w.click("cmd_openErkennfile");
+  QCOMPARE(w.text("txtErkennfile"), other);
+  expectNoPreview(w, zoom);
+  if (QTest::currentTestFailed()) return;
+
+  // The same node position is drawn again for the new tree.
+  w.clickNode(2);
+  QVERIFY(isBlack(w.surface(shownBox)->surface(), 0, 0));
+  QCOMPARE(w.text("lbl_temp"), QString("not searched yet; ") + kAlphaHex);
+  w.prompter.pushFile(otherFlash);
+  w.click("cmd_open");
+  QCOMPARE(w.text("txtFullflashFile"), otherFlash);
+  expectNoPreview(w, zoom);
+  QVERIFY(w.prompter.messages().empty());
 }
 
 void MainFormPictureTest::invertFlipsAndRedraws() {

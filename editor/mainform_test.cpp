@@ -42,6 +42,8 @@ class MainFormTest : public QObject {
   void searchesMarkTheTree();
   void searchesWithoutFullflashOrElements();
   void multiSearchRedrawsTheSelectedElement();
+  void searchAsksBeforeDroppingChanges_data();
+  void searchAsksBeforeDroppingChanges();
   void controlsDisabledWhileSearching();
   void closeDuringSearchIsHeldBack();
   void commandLineFiles();
@@ -517,6 +519,101 @@ void MainFormTest::multiSearchRedrawsTheSelectedElement() {
   QCOMPARE(w.text("lbl_temp"), QString("0x1000; ") + kAlphaHex);
   QVERIFY(w.enabled("cmd_invert") && w.enabled("cmdOpenPicture") && w.enabled("cmd_savebmp"));
   QCOMPARE(w.form->lastShownNode(), 2);
+}
+
+// A search looks for each element's current bytes, so an edited picture
+// comes out "not found" and a save would skip it: with unsaved changes both
+// search buttons ask first, as opening another file does.
+void MainFormTest::searchAsksBeforeDroppingChanges_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<bool>("change");
+  QTest::addColumn<bool>("saveFileExists");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<QString>("dialog");  // "" no dialog, "cancel", else the chosen name
+  QTest::addColumn<bool>("searched");
+  QTest::newRow("Search, no change") << "cmdMultiSearch" << false << true << -1 << "" << true;
+  QTest::newRow("Search, No") << "cmdMultiSearch" << true << true << int(Answer::No) << "" << true;
+  QTest::newRow("Search, Yes saves in place")
+      << "cmdMultiSearch" << true << true << int(Answer::Yes) << "" << true;
+  QTest::newRow("Search, Yes, save as... cancelled")
+      << "cmdMultiSearch" << true << false << int(Answer::Yes) << "cancel" << false;
+  QTest::newRow("Search, Yes, save as... fails")
+      << "cmdMultiSearch" << true << false << int(Answer::Yes) << "/no/such/folder/x.bin" << false;
+  QTest::newRow("Search, Yes, save as... saves")
+      << "cmdMultiSearch" << true << false << int(Answer::Yes) << "chosen.bin" << true;
+  QTest::newRow("single Search, No")
+      << "cmd_Search" << true << true << int(Answer::No) << "" << true;
+  QTest::newRow("single Search, Yes, save as... cancelled")
+      << "cmd_Search" << true << false << int(Answer::Yes) << "cancel" << false;
+}
+
+void MainFormTest::searchAsksBeforeDroppingChanges() {
+  QFETCH(QString, button);
+  QFETCH(bool, change);
+  QFETCH(bool, saveFileExists);
+  QFETCH(int, answer);
+  QFETCH(QString, dialog);
+  QFETCH(bool, searched);
+  QTemporaryDir dir;
+  const Fixture f = makeFixture(dir.path());
+  const QByteArray flashBytes = readAll(f.flash);
+  QByteArray inverted = flashBytes;
+  inverted.replace(kAlphaOffset, 4, fromHex("0FF0F00F"));
+  const QString save = dir.path() + "/save.bin";
+  if (saveFileExists) writeFlash(save, flashBytes.size(), {{0, flashBytes}});
+  const QString chosen =
+      dialog.startsWith('/') || dialog.isEmpty() ? dialog : dir.path() + '/' + dialog;
+
+  Window w;
+  w.settings.values = {{"SaveFile", save.toStdString()}};
+  w.start({f.flash, f.detect});
+  w.clickNode(2);
+  if (change) w.click("cmd_invert");
+  QCOMPARE(w.form->changed(), change);
+  w.prompter.clearShown();
+  w.form->addStatus(QString("before"), true);
+  if (answer >= 0) w.prompter.pushAnswer(Answer(answer));
+  if (!chosen.isEmpty() && dialog != "cancel") w.prompter.pushFile(chosen);
+  if (button == "cmd_Search")
+    w.get<QPushButton>("cmd_Search")->click();  // hidden: clicked from code
+  else
+    w.click(qPrintable(button));
+
+  const auto messages = w.prompter.messages();
+  QVERIFY(w.prompter.allAnswersUsed());
+  if (!change) {
+    QVERIFY(messages.empty());
+  } else {
+    QVERIFY(!messages.empty());
+    QCOMPARE(messages[0].title, QString::fromUtf8("Änderungen speichern?"));
+    QCOMPARE(messages[0].icon, Icon::Question);
+    QCOMPARE(messages[0].buttons, Buttons::YesNo);
+    if (saveFileExists)
+      QCOMPARE(messages[0].text,
+               QString::fromUtf8("Änderungen in ") + save + QString::fromUtf8(" speichen?"));
+    else
+      QVERIFY(messages[0].text.contains("save file as..."));
+  }
+
+  if (!searched) {
+    // A cancelled or failed save stops the search: the edit and its offset stay.
+    QVERIFY2(!w.form->statusText().contains("searching"), qPrintable(w.form->statusText()));
+    QCOMPARE(w.row(2).strErkennung, "0FF0F00F");
+    QCOMPARE(w.row(2).strGefunden, "0x1000");
+    QCOMPARE(w.picture(2), 1);
+    QVERIFY(w.form->changed());
+  } else {
+    QCOMPARE(w.form->statusText(),
+             change ? "searching elements...ok (1/3)" : "searching elements...ok (2/3)");
+    // The edit stays in the table; its bytes are not in the fullflash.
+    QCOMPARE(w.row(2).strErkennung, change ? "0FF0F00F" : kAlphaHex);
+    QCOMPARE(w.row(2).strGefunden, change ? "no" : "0x1000");
+    QCOMPARE(w.picture(2), change ? 3 : 1);
+    QVERIFY(!w.form->changed());  // saved, or let go after the question
+  }
+  if (saveFileExists) QCOMPARE(readAll(save), answer == int(Answer::Yes) ? inverted : flashBytes);
+  if (dialog == "chosen.bin") QCOMPARE(readAll(chosen), inverted);
+  QCOMPARE(readAll(f.flash), flashBytes);
 }
 
 void MainFormTest::controlsDisabledWhileSearching() {
