@@ -247,6 +247,8 @@ class MainFormTest : public QObject {
   // --- Detect file editor -----------------------------------------------------------
 
   void addGroupAndElementThenSave();
+  void detectFilesFromTextEditors();
+  void labelsFollowOneTextRule();
   void deleteKeyRemovesAnElement();
   void previewOfAnElement();
   void newElementRefusals();
@@ -1228,6 +1230,94 @@ void MainFormTest::addGroupAndElementThenSave() {
   QCOMPARE(back->table.row(15).intZeilenumbruch, int16_t(5));
   QCOMPARE(back->table.row(15).strErkennung, std::string("FF00\r\n00FF"));
   QCOMPARE(back->table.row(3).strErkennung, std::string("33FF"));  // Element 3
+}
+
+// Detect files as text editors save them.
+void MainFormTest::detectFilesFromTextEditors() {
+  Fixture f;
+  MainForm& form = f.make();
+  auto* tree = f.get<QTreeWidget>("TreeView1");
+  auto open = [&](const QByteArray& bytes) {
+    f.prompter.pushFile(f.write("detect.txt", bytes));
+    f.button("cmdOpenAutoFile")->click();
+  };
+  const QString text = QString::fromUtf8("\"[Logos]\"\r\n\"{Bär €}\"\r\n\"F00F\"\r\n\"1\"\r\n");
+  QByteArray littleEndian("\xFF\xFE"), bigEndian("\xFE\xFF");
+  for (const QChar c : text) {
+    littleEndian += char(c.unicode() & 0xFF);
+    littleEndian += char(c.unicode() >> 8);
+    bigEndian += char(c.unicode() >> 8);
+    bigEndian += char(c.unicode() & 0xFF);
+  }
+  const QList<QByteArray> forms = {"\xEF\xBB\xBF" + text.toUtf8(), littleEndian, bigEndian,
+                                   "\t[Logos]\r\n\t{B\xE4r \x80}\r\n\t\tF00F\r\n\t\t1\r\n"};
+  for (const QByteArray& bytes : forms) {
+    open(bytes);
+    QVERIFY2(f.prompter.messages().empty(), bytes.left(8).toHex().constData());
+    QCOMPARE(form.nodeTree().count(), 2);
+    QVERIFY(itemByText(tree, "Logos"));
+    QVERIFY(itemByText(tree, QString::fromUtf8("Bär €")));
+    QCOMPARE(form.elementTable().row(2).strErkennung, std::string("F00F"));
+  }
+
+  // Text without a single record is an error, not an empty detect file.
+  open("some notes\r\nabout the phone\r\n");
+  QCOMPARE(f.messageTexts(),
+           QStringList{"Error in File (Erkenndatei): no group (\"[label]\") and no element "
+                       "(\"{label}\") in the file"});
+  QCOMPARE(form.nodeTree().count(), 0);
+  QCOMPARE(tree->topLevelItemCount(), 0);
+  // Blank lines alone still read as an empty one, without a message.
+  f.prompter.clearShown();
+  open("  \r\n\t\r\n\r\n");
+  QVERIFY(f.prompter.messages().empty());
+  QCOMPARE(form.nodeTree().count(), 0);
+}
+
+// Valid UTF-8 as UTF-8, other bytes as Windows-1252; loaded labels are saved
+// byte for byte, typed ones as UTF-8 so that they read back as typed.
+void MainFormTest::labelsFollowOneTextRule() {
+  Fixture f;
+  const QByteArray loaded = "\"[Gr\xC3\xBC\xC3\x9F" "e]\"\r\n\"{B\xE4r \x80\x99}\"\r\n\"FF\"\r\n"
+                            "\"1\"\r\n";
+  const QString detect = f.write("labels.txt", loaded + "\"{\x93q\x94}\"\r\n\"FF\"\r\n\"x\"\r\n");
+  MainForm& form = f.make();
+  f.prompter.pushFile(detect);
+  f.button("cmdOpenAutoFile")->click();
+  QVERIFY2(f.messageTexts().size() == 1 &&
+               f.messageTexts()[0].endsWith(QString::fromUtf8("of element '“q”' is not a number")),
+           qPrintable(f.messageTexts().join('|')));
+  auto* tree = f.get<QTreeWidget>("TreeView1");
+  QTreeWidgetItem* group = itemByText(tree, QString::fromUtf8("Grüße"));
+  QVERIFY(group);
+  QVERIFY(itemByText(tree, QString::fromUtf8("Bär €™")));
+
+  const QString typed = QString::fromUtf8("Öl € ✓");
+  clickItem(tree, group);
+  quendal::setBoxText(f.get<QPlainTextEdit>("txtNewElement"), "FF");
+  f.line("txtNewZeilenumbruch")->setText("1");
+  f.line("txtNewBezeichnung")->setText(typed);
+  f.button("cmdNewElement")->click();
+  QVERIFY(itemByText(tree, typed));
+  f.line("txtNewGroup")->setText(QString::fromUtf8("Ränder"));
+  f.button("cmdNewMainGroup")->click();
+
+  const QString saved = f.path("saved.txt");
+  f.prompter.pushFile(saved);
+  f.button("cmdSaveErkennfile")->click();
+  QFile file(saved);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray written = file.readAll();
+  QVERIFY2(written.startsWith(loaded), written.constData());
+  QVERIFY(written.contains("\"{" + typed.toUtf8() + "}\"\r\n"));
+  QVERIFY(written.contains("\"[R\xC3\xA4nder]\"\r\n"));
+
+  f.prompter.pushFile(saved);
+  f.button("cmdOpenAutoFile")->click();
+  QCOMPARE(form.nodeTree().count(), 4);
+  QVERIFY(itemByText(tree, typed));
+  QVERIFY(itemByText(tree, QString::fromUtf8("Ränder")));
+  QVERIFY(itemByText(tree, QString::fromUtf8("Bär €™")));
 }
 
 void MainFormTest::deleteKeyRemovesAnElement() {
