@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "hostile_support.h"
 #include "windowtestsupport.h"
 
 using namespace wintest;
@@ -38,6 +39,7 @@ class MainFormTest : public QObject {
   void detectFileReadError();
   void detectFilesFromTextEditors();
   void labelsFollowOneTextRule();
+  void largeDetectFileInASmallMultipleOfItsSize();
   void statusLineRule();
 
   void searchesMarkTheTree_data();
@@ -498,6 +500,43 @@ void MainFormTest::labelsFollowOneTextRule() {
   QCOMPARE(messages.size(), size_t(1));
   QVERIFY2(messages[0].text.endsWith(QString::fromUtf8("of element '“q”' is not a number")),
            qPrintable(messages[0].text));
+}
+
+// A detect file of 100 MiB, nearly all of it one label in Windows-1252, is
+// read, put into the tree and drawn within 2.5 times its size: the file's
+// bytes and the records read from them, never a decoded copy of the label.
+void MainFormTest::largeDetectFileInASmallMultipleOfItsSize() {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/huge.txt";
+  constexpr qsizetype kLabel = 100 * 1024 * 1024;
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\"[");
+    const QByteArray piece(1024 * 1024, '\xE4');
+    for (qsizetype i = 0; i < kLabel / piece.size(); ++i) file.write(piece);
+    file.write("]\"\r\n\"{after}\"\r\n\"F00F\"\r\n\"2\"\r\n");
+  }
+  Window w;
+  w.start();
+  auto* tree = w.get<QTreeWidget>("TreeView1");
+  const hostile::ChildReport report = hostile::runInChild(
+      [&]() -> std::string {
+        w.prompter.pushFile(path);
+        w.click("cmd_openErkennfile");
+        tree->viewport()->repaint();
+        if (!w.prompter.messages().empty())
+          return "message: " + w.prompter.messages().front().text.toStdString();
+        if (w.form->nodeTree().count() != 2) return "not two records";
+        if (w.form->nodeTree().node(1).text.size() != size_t(kLabel)) return "label not whole";
+        if (w.form->nodeItem(1)->text(0) != QString(1000, QChar(0xE4)) + QChar(0x2026))
+          return "label shown as " + w.form->nodeItem(1)->text(0).left(20).toStdString();
+        if (w.form->nodeItem(2)->text(0) != "after") return "element after it wrong";
+        return "";
+      },
+      hostile::Limit::Data, 250);
+  hostile::printFigures("100 MiB detect file in the editor", report);
+  QVERIFY2(report.passed(), report.describe().c_str());
 }
 
 void MainFormTest::statusLineRule() {

@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "detectfile.h"
+#include "hostile_support.h"
 #include "elementtable.h"
 #include "mainform.h"
 #include "settingsstore.h"
@@ -249,6 +250,7 @@ class MainFormTest : public QObject {
   void addGroupAndElementThenSave();
   void detectFilesFromTextEditors();
   void labelsFollowOneTextRule();
+  void largeDetectFileInASmallMultipleOfItsSize();
   void deleteKeyRemovesAnElement();
   void previewOfAnElement();
   void newElementRefusals();
@@ -1318,6 +1320,44 @@ void MainFormTest::labelsFollowOneTextRule() {
   QVERIFY(itemByText(tree, typed));
   QVERIFY(itemByText(tree, QString::fromUtf8("Ränder")));
   QVERIFY(itemByText(tree, QString::fromUtf8("Bär €™")));
+}
+
+// A detect file of 100 MiB, nearly all of it one label in Windows-1252, is
+// read, put into the tree and drawn within 2.5 times its size.
+void MainFormTest::largeDetectFileInASmallMultipleOfItsSize() {
+  Fixture f;
+  const QString path = f.path("huge.txt");
+  constexpr qsizetype kLabel = 100 * 1024 * 1024;
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\"[");
+    const QByteArray piece(1024 * 1024, '\xE4');
+    for (qsizetype i = 0; i < kLabel / piece.size(); ++i) file.write(piece);
+    file.write("]\"\r\n\"{after}\"\r\n\"F00F\"\r\n\"2\"\r\n");
+  }
+  MainForm& form = f.make();
+  auto* tree = f.get<QTreeWidget>("TreeView1");
+  const hostile::ChildReport report = hostile::runInChild(
+      [&]() -> std::string {
+        f.prompter.pushFile(path);
+        f.button("cmdOpenAutoFile")->click();
+        tree->viewport()->repaint();
+        if (!f.prompter.messages().empty())
+          return "message: " + f.prompter.messages().front().text.toStdString();
+        if (form.nodeTree().count() != 2) return "not two records";
+        if (form.nodeTree().node(1).text.size() != size_t(kLabel)) return "label not whole";
+        if (tree->topLevelItemCount() != 1) return "no group item";
+        QTreeWidgetItem* group = tree->topLevelItem(0);
+        if (group->text(0) != QString(1000, QChar(0xE4)) + QChar(0x2026))
+          return "label shown as " + group->text(0).left(20).toStdString();
+        if (group->childCount() != 1 || group->child(0)->text(0) != "after")
+          return "element after it wrong";
+        return "";
+      },
+      hostile::Limit::Data, 250);
+  hostile::printFigures("100 MiB detect file in the search program", report);
+  QVERIFY2(report.passed(), report.describe().c_str());
 }
 
 void MainFormTest::deleteKeyRemovesAnElement() {
