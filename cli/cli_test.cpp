@@ -110,6 +110,65 @@ TEST_F(CliTest, ListPrintsEveryRecordInBothVariants) {
             "E\t6\tOdd\t1\tABC\n");
 }
 
+TEST_F(CliTest, ListPrintsLabelsAsUtf8InTheirColumns) {
+  // A label in UTF-8, one in Windows-1252, one with a tab, a backslash and
+  // a carriage return, a hex string with a tab: each stays in its column.
+  const std::string detect =
+      makeFile("labels.txt", quoted({"[Gr\xC3\xBC\xC3\x9F" "e]", "{B\xE4r \x80}", "00", "1",
+                                     "{a\tb\\c\rd}", "\tFF", "1"}));
+  ProcessResult r = cli({"list", "--search-program", detect});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "G\t1\tGr\xC3\xBC\xC3\x9F" "e\n"
+            "E\t2\tB\xC3\xA4r \xE2\x82\xAC\t1\t00\n"
+            "E\t3\ta\\tb\\\\c\\rd\t1\t\\tFF\n");
+  const std::string flash = makeFile("flash.bin", std::string(64, '\0'));
+  r = cli({"scan", flash, detect});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("searching")),
+            "2\tB\xC3\xA4r \xE2\x82\xAC\t0x0\n"
+            "3\ta\\tb\\\\c\\rd\tno\n");
+  // A label quoted in a message is shown by the same rule.
+  const std::string early = makeFile("early.txt", quoted({"{B\xE4r}", "00", "1"}));
+  r = cli({"list", early});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Error in File (Erkenndatei): element 'B\xC3\xA4r' before the first group\n");
+}
+
+TEST_F(CliTest, ListReadsFilesAsTextEditorsSaveThem) {
+  const std::string records = "G\t1\tLogos\nE\t2\tB\xC3\xA4r\t1\tF0\n";
+  auto utf16le = [](const std::string& ascii, const std::string& tail) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) out += std::string{c, '\0'};
+    return out + tail;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + quoted({"[Logos]", "{B\xC3\xA4r}", "F0", "1"})},
+      // "{B", U+00E4, "r}" and the rest.
+      {"UTF-16", utf16le("[Logos]\r\n{B", std::string("\xE4\0", 2)) +
+                     utf16le("r}\r\nF0\r\n1\r\n", "").substr(2)},
+      {"indented with tabs", "\t[Logos]\r\n\t{B\xC3\xA4r}\r\n\t\tF0\r\n\t\t1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult r = cli({"list", makeFile("editor.txt", c.bytes)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, records);
+    EXPECT_EQ(r.err, "");
+  }
+  // Content but no record is no empty success.
+  const ProcessResult r = cli({"list", makeFile("notes.txt", "some notes\r\nand more\r\n")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Error in File (Erkenndatei): no group (\"[label]\") and no element (\"{label}\") in "
+            "the file\n");
+}
+
 struct ReadErrorCase {
   std::string name;
   std::string bytes;
@@ -280,16 +339,27 @@ TEST_F(ScanTest, FailuresExitOneAndSearchNothing) {
 }
 
 TEST_F(ScanTest, WithoutRecordsOnlyTheStatusIsPrinted) {
-  // Only a comment: the file reads without error but gives no node.
-  const std::string none = makeFile("none.txt", "just a comment\r\n");
+  // Blank lines read as an empty detect file; text that holds no record at
+  // all is no detect file.
+  const std::string blank = makeFile("blank.txt", "  \r\n\t\r\n");
+  const std::string comment = makeFile("comment.txt", "just a comment\r\n");
   for (const char* mode : {"", "--single"}) {
     SCOPED_TRACE(mode);
     std::vector<std::string> args = {"scan"};
     if (*mode) args.emplace_back(mode);
-    args.insert(args.end(), {flash_, none});
-    const ProcessResult r = cli(args);
+    std::vector<std::string> withBlank = args;
+    withBlank.insert(withBlank.end(), {flash_, blank});
+    ProcessResult r = cli(withBlank);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "no elements known\n");
+
+    args.insert(args.end(), {flash_, comment});
+    r = cli(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Error in File (Erkenndatei): no group (\"[label]\") and no element (\"{label}\") "
+              "in the file\n");
   }
 }
 

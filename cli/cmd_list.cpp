@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "labeltext.h"
 
 namespace cli {
 
@@ -36,14 +37,15 @@ int runList(int argc, char** argv) {
   for (int pos = 1; pos <= tree.count(); ++pos) {
     const core::TreeNode& node = tree.node(pos);
     if (node.picture == core::kPictureGroup) {
-      out += "G\t" + std::to_string(pos) + "\t" + node.text + "\n";
+      out += "G\t" + std::to_string(pos) + "\t" + core::labelColumn(node.text) + "\n";
       continue;
     }
     const int row = core::rowOfNode(tree, pos, variant);
-    out += "E\t" + std::to_string(row) + "\t" + node.text + "\t";
+    out += "E\t" + std::to_string(row) + "\t" + core::labelColumn(node.text) + "\t";
     if (row >= 1 && row <= core::kMaxRows) {
       const core::DetectEntry& entry = table.row(row);
-      out += std::to_string(entry.intZeilenumbruch) + "\t" + entry.strErkennung;
+      // Stored as read, so it may hold a tab or a stray byte as well.
+      out += std::to_string(entry.intZeilenumbruch) + "\t" + core::labelColumn(entry.strErkennung);
     } else {
       out += "\t";  // a key without a usable row number: nothing to show
     }
@@ -64,6 +66,9 @@ const Subcommand kListCommand = {
     "                    incomplete rows; element rows come from their \"CH n\" keys)\n"
     "\n"
     "Lines: G <row> <label>   or   E <row> <label> <row width> <hex string>\n"
+    "Labels and hex strings are printed as UTF-8 (bytes that are no UTF-8 as\n"
+    "Windows-1252), a tab, line feed, carriage return and backslash in them as\n"
+    "\\t, \\n, \\r and \\\\.\n"
     "On a read error the records before it are printed and the error goes to standard\n"
     "error (exit 1).\n",
     &runList,

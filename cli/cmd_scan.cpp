@@ -8,6 +8,7 @@
 #include "cli.h"
 #include "elementsearch.h"
 #include "flashfile.h"
+#include "labeltext.h"
 
 namespace cli {
 
@@ -59,8 +60,8 @@ int runScan(int argc, char** argv) {
 
   std::string out;
   for (int row : elementRows) {
-    out +=
-        std::to_string(row) + "\t" + tree.node(row).text + "\t" + table.row(row).strGefunden + "\n";
+    out += std::to_string(row) + "\t" + core::labelColumn(tree.node(row).text) + "\t" +
+           table.row(row).strGefunden + "\n";
   }
   out += status.text() + "\n";
   if (!writeOut(out)) return kExitFailed;
@@ -82,6 +83,7 @@ const Subcommand kScanCommand = {
     "  --invers   with --single: search an element that is not found again inverted\n"
     "\n"
     "Lines: <row> <label> <found>, found being \"0x\" + offset, \"no\" or \"not searched yet\";\n"
+    "labels as list prints them;\n"
     "the last line is the status text, for example: searching elements...ok (12/30)\n",
     &runScan,
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cli.h"
+#include "labeltext.h"
 
 namespace cli {
 
@@ -85,7 +86,8 @@ DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
 }
 
 void printDetectError(const core::DetectReadResult& result) {
-  std::string text = std::string(core::kDetectErrorPrefix) + result.error + "\n";
+  // The description may quote a label: shown by the labels' rule.
+  std::string text = std::string(core::kDetectErrorPrefix) + core::labelText(result.error) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 

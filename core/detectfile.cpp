@@ -14,17 +14,24 @@
 
 #include "atomicfile.h"
 #include "flashfile.h"
+#include "labeltext.h"
 #include "mathconv.h"
 
 namespace core {
 
 namespace {
 
-// Field values can be megabytes long; messages show only their start.
+// Field values can be megabytes long; messages show only their start, cut
+// between two characters when the value is UTF-8, so that the message is
+// shown by the same rule as the label itself.
 std::string shown(std::string_view value) {
   constexpr size_t kShown = 40;
   if (value.size() <= kShown) return std::string(value);
-  return std::string(value.substr(0, kShown)) + "...";
+  size_t cut = kShown;
+  if (isUtf8(value)) {
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  }
+  return std::string(value.substr(0, cut)) + "...";
 }
 
 std::string_view trimBlanks(std::string_view s) {
@@ -58,10 +65,13 @@ class FieldReader {
 
   bool atEnd() const { return pos_ >= bytes_.size(); }
 
-  // The next field, or nothing when the file has no character left.
+  // The next field, or nothing when the file has no character left. Blanks
+  // and tabs in front of it are skipped: a file whose lines are indented with
+  // tabs reads like one indented with blanks. The writer puts nothing before
+  // a field, so no file it writes changes by this.
   std::optional<std::string_view> next() {
     if (atEnd()) return std::nullopt;
-    while (pos_ < bytes_.size() && bytes_[pos_] == ' ') ++pos_;
+    while (pos_ < bytes_.size() && (bytes_[pos_] == ' ' || bytes_[pos_] == '\t')) ++pos_;
     if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
       const size_t start = pos_ + 1;
       size_t close = bytes_.find('"', start);
@@ -190,10 +200,57 @@ Status readWholeFile(const std::string& path, std::string& out) {
 
 std::string elementName(std::string_view label) { return "element '" + shown(label) + "'"; }
 
-}  // namespace
+// Windows editors save "Unicode" as UTF-16 with a byte-order mark, and often
+// put a UTF-8 one in front of 8-bit text too.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant, ElementTable& table,
-                                 NodeTree& tree) {
+bool isUtf16(std::string_view bytes) {
+  return bytes.starts_with(kUtf16LeBom) || bytes.starts_with(kUtf16BeBom);
+}
+
+// The text of a UTF-16 file after its byte-order mark, as UTF-8: the 8-bit
+// form the reader works with, in which the labels read back as the same
+// characters. A file that is not whole UTF-16 gives nothing and the reason.
+// REQUIRES: isUtf16(bytes).
+std::optional<std::string> utf16ToUtf8(std::string_view bytes, std::string& error) {
+  const bool bigEndian = bytes.starts_with(kUtf16BeBom);
+  const size_t size = bytes.size();
+  auto unit = [&](size_t at) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[at]);
+    const auto b = static_cast<unsigned char>(bytes[at + 1]);
+    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+  };
+  auto broken = [&](size_t at) {
+    error = "the file is UTF-16 (it begins with a byte-order mark) but holds a broken character "
+            "at byte offset " + std::to_string(at);
+    return std::nullopt;
+  };
+  if (size % 2 != 0) {
+    error = "the file is UTF-16 (it begins with a byte-order mark) but ends in half a character";
+    return std::nullopt;
+  }
+  std::string out;
+  out.reserve((size - 2) / 2);
+  for (size_t at = 2; at < size; at += 2) {
+    char32_t c = unit(at);
+    if (c >= 0xDC00 && c <= 0xDFFF) return broken(at);
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (at + 2 >= size) return broken(at);
+      const char32_t low = unit(at + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return broken(at);
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      at += 2;
+    }
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
+DetectReadResult parseText(std::string_view bytes, DetectVariant variant, ElementTable& table,
+                           NodeTree& tree) {
+  if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
   DetectReadResult result;
   result.opened = true;
   tree.clear();
@@ -270,8 +327,35 @@ DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant, 
     entry.boolElement = true;
   } while (!reader.atEnd());
 
+  // Blank lines alone are an empty file of the written form; anything else
+  // without a single record is no detect file (or one in a form this reader
+  // does not know), not an empty one.
+  if (table.intRowCount == 0 && bytes.find_first_not_of(" \t\r\n") != std::string_view::npos)
+    return fail("no group (\"[label]\") and no element (\"{label}\") in the file");
+
   result.ok = true;
   return result;
+}
+
+// A UTF-16 file that cannot be converted is an error before the first record.
+DetectReadResult notUtf16(std::string error, ElementTable& table, NodeTree& tree) {
+  tree.clear();
+  table.intRowCount = 0;
+  DetectReadResult result;
+  result.opened = true;
+  result.error = std::move(error);
+  return result;
+}
+
+}  // namespace
+
+DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant, ElementTable& table,
+                                 NodeTree& tree) {
+  if (!isUtf16(bytes)) return parseText(bytes, variant, table, tree);
+  std::string error;
+  const std::optional<std::string> text = utf16ToUtf8(bytes, error);
+  if (!text) return notUtf16(std::move(error), table, tree);
+  return parseText(*text, variant, table, tree);
 }
 
 DetectReadResult openErkennFile(const std::string& strFilename, DetectVariant variant,
@@ -286,7 +370,15 @@ DetectReadResult openErkennFile(const std::string& strFilename, DetectVariant va
     result.error = "cannot read the file: " + status.message();
     return result;
   }
-  return parseDetectFile(bytes, variant, table, tree);
+  if (isUtf16(bytes)) {
+    // Converted first and the file's own bytes let go, so that the two are
+    // never held together with the records read from them.
+    std::string error;
+    std::optional<std::string> text = utf16ToUtf8(bytes, error);
+    if (!text) return notUtf16(std::move(error), table, tree);
+    bytes = std::move(*text);  // UTF-8 never begins with a UTF-16 mark
+  }
+  return parseText(bytes, variant, table, tree);
 }
 
 std::string formatDetectFile(const ElementTable& table, const NodeTree& tree,

@@ -3,6 +3,9 @@
 // commas, optionally in double quotes. The editor's reader trims every
 // element to whole rows; the search program's keeps the hex string as read
 // and keys elements "CH n". A written file reads back to the same records.
+// The reader takes 8-bit text (a UTF-8 byte-order mark is skipped) and
+// UTF-16 with a byte-order mark, which it converts to UTF-8 first; labels
+// keep their bytes, and labeltext.h says how they are shown.
 #pragma once
 
 #include <string>
@@ -26,6 +29,8 @@ struct DetectReadResult {
 // Replaces table and tree by the records of the file. A file that cannot be
 // opened changes nothing (opened == false). On an error the complete records
 // read before it stay; a record whose reading failed leaves no node or row.
+// An empty file is an error, a file of blank lines an empty tree, and a file
+// with other content but no record an error.
 DetectReadResult openErkennFile(const std::string& strFilename, DetectVariant variant,
                                 ElementTable& table, NodeTree& tree);
 

@@ -298,6 +298,103 @@ TEST(DetectFileTest, ALoadReplacesTheEarlierOne) {
   EXPECT_EQ(table.intRowCount, 1);
 }
 
+// Files as text editors save them: with a byte-order mark, as UTF-16
+// ("Unicode"), indented with tabs, or holding no record at all.
+std::string utf16(std::u16string_view text, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  }
+  return out;
+}
+
+TEST(DetectFileTest, FilesFromTextEditors) {
+  const std::u16string text = u"\"[Gr\u00FC\u00DFe]\"\r\n\"{\u20AC \U0001F4F1}\"\r\n\"0A0B\"\r\n\"2\"\r\n";
+  const Lines records = {"G Gr\xC3\xBC\xC3\x9F" "e",
+                         "E \xE2\x82\xAC \xF0\x9F\x93\xB1|0A0B|2|CH 2<Gr\xC3\xBC\xC3\x9F" "e"};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines nodes;
+    std::string error;  // empty: read without an error
+  };
+  const Case cases[] = {
+      {"a UTF-8 byte-order mark is skipped", "\xEF\xBB\xBF[G]\r\n{E}\r\nAB\r\n1\r\n",
+       {"G G", "E E|AB|1|CH 2<G"}, ""},
+      {"UTF-16 little-endian reads as UTF-8", utf16(text, false), records, ""},
+      {"UTF-16 big-endian reads as UTF-8", utf16(text, true), records, ""},
+      {"tabs in front of a field are skipped like blanks",
+       "\t[G]\r\n\t\t{E}\r\n\t \"AB\"\r\n\t1\r\n\t\r\n", {"G G", "E E|AB|1|CH 2<G"}, ""},
+      {"a tab inside quotes stays", "[G]\r\n{E}\r\n\"\tABC\"\r\n1\r\n",
+       {"G G", "E E|\tABC|1|CH 2<G"}, ""},
+      {"comment lines only", "; a comment\r\nnothing here\r\n", {},
+       "no group (\"[label]\") and no element (\"{label}\") in the file"},
+      {"UTF-16 of comment lines only", utf16(u"; comment\r\n", false), {},
+       "no group (\"[label]\") and no element (\"{label}\") in the file"},
+      {"a comma is content too", ",\r\n", {},
+       "no group (\"[label]\") and no element (\"{label}\") in the file"},
+      {"blank lines alone are an empty detect file", "  \r\n\t\r\n\r\n\n", {}, ""},
+      {"UTF-16 blank lines alone too", utf16(u" \r\n", true), {}, ""},
+      {"an empty file is what it was", "", {}, "unexpected end of file"},
+      {"so is a byte-order mark alone", "\xEF\xBB\xBF", {}, "unexpected end of file"},
+      {"and a UTF-16 one", "\xFF\xFE", {}, "unexpected end of file"},
+      {"UTF-16 cut in half a character", utf16(u"[G]", false) + "x", {},
+       "the file is UTF-16 (it begins with a byte-order mark) but ends in half a character"},
+      {"UTF-16 with a lone surrogate", utf16(u"[G]\r\n", false) + std::string("\x00\xD8[\x00", 4), {},
+       "the file is UTF-16 (it begins with a byte-order mark) but holds a broken character at "
+       "byte offset 12"},
+  };
+  for (const Case& c : cases) {
+    for (const V variant : {V::SearchProgram, V::Editor}) {
+      ElementTable table;
+      NodeTree tree;
+      parseDetectFile("[stale]\r\n", variant, table, tree);
+      const DetectReadResult r = parseDetectFile(c.bytes, variant, table, tree);
+      EXPECT_EQ(r.error, c.error) << c.name;
+      EXPECT_EQ(r.ok, c.error.empty()) << c.name;
+      Lines expected = c.nodes;
+      if (variant == V::Editor) {
+        for (std::string& n : expected) {
+          if (const size_t key = n.find("|CH 2<"); key != std::string::npos) n.erase(key + 1, 4);
+        }
+      }
+      EXPECT_EQ(describe(table, tree, variant), expected) << c.name;
+    }
+  }
+}
+
+TEST_F(DetectFileOnDiskTest, Utf16FileIsReadAndSavedAsUtf8) {
+  const std::string file = path("unicode.txt");
+  put(file, utf16(u"[Logos]\r\n{B\u00E4r}\r\nF00F\r\n1\r\n", false));
+  ElementTable table;
+  NodeTree tree;
+  const DetectReadResult r = openErkennFile(file, V::Editor, table, tree);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(describe(table, tree, V::Editor), (Lines{"G Logos", "E B\xC3\xA4r|F00F|1|<Logos"}));
+  // Written back in the written form; the label's bytes are its UTF-8.
+  const std::string saved = path("saved.txt");
+  ASSERT_TRUE(saveErkennfile(saved, table, tree, V::Editor).ok());
+  EXPECT_EQ(slurp(saved), "\"[Logos]\"\r\n\"{B\xC3\xA4r}\"\r\n\"F00F\"\r\n\"1\"\r\n");
+  // A broken one leaves an empty tree and says why.
+  put(file, utf16(u"[Logos]", true) + std::string("\xDC\x00", 2));
+  const DetectReadResult broken = openErkennFile(file, V::Editor, table, tree);
+  EXPECT_TRUE(broken.failed());
+  EXPECT_NE(broken.error.find("broken character at byte offset 16"), std::string::npos)
+      << broken.error;
+  EXPECT_EQ(tree.count(), 0);
+}
+
+TEST(DetectFileTest, MessagesCutLabelsBetweenCharacters) {
+  // Forty bytes of two-byte characters and one more: the cut falls inside
+  // the 21st character and goes back before it.
+  const std::string label = std::string(39, 'a') + "\xC3\xA4" "bbbb";
+  const Loaded l = load("{" + label + "}\r\n", V::Editor);
+  EXPECT_EQ(l.result.error,
+            "element '" + std::string(39, 'a') + "...' before the first group");
+}
+
 TEST(DetectFileTest, FiveThousandRecordsAndNoMore) {
   std::string file = "[G]\r\n";
   for (int i = 2; i <= kMaxRows; ++i) file += "{e" + std::to_string(i) + "}\r\n0102\r\n2\r\n";

@@ -20,7 +20,6 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -35,6 +34,7 @@
 #include "editorlogic.h"
 #include "flashfile.h"
 #include "imageio.h"
+#include "labeltext.h"
 #include "mathconv.h"
 #include "surface.h"
 #include "ui/surfacewidget.h"
@@ -104,14 +104,8 @@ const char kHelpText[] =
 std::string toPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // Labels and hex strings come from detect files in whatever code page their
-// writer used: taken as UTF-8 when they decode as such, otherwise as Latin-1,
-// so no byte is lost from what the user sees.
-QString fromBytes(const std::string& bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-  if (!decoder.hasError()) return text;
-  return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-}
+// writer used: shown by the labels' one rule (labeltext.h).
+QString fromBytes(const std::string& bytes) { return QString::fromStdString(core::labelText(bytes)); }
 
 bool existFile(const QString& path) { return core::existFile(toPath(path)); }
 
@@ -628,7 +622,7 @@ void MainForm::rebuildTree() {
     QTreeWidgetItem* parent =
         node.parent >= 1 && node.parent < i ? items_[size_t(node.parent - 1)] : nullptr;
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
-    item->setText(0, fromBytes(node.text));
+    item->setText(0, QString::fromStdString(core::labelText(node.text, core::kLabelShownChars)));
     item->setData(0, kNodeRole, i);
     setItemPicture(item, node.picture);
     items_.push_back(item);

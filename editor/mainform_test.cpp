@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "hostile_support.h"
 #include "windowtestsupport.h"
 
 using namespace wintest;
@@ -36,6 +37,9 @@ class MainFormTest : public QObject {
   void openFullflashRereadsDetectFileAndSearches();
   void openDetectFileBuildsTheTree();
   void detectFileReadError();
+  void detectFilesFromTextEditors();
+  void labelsFollowOneTextRule();
+  void largeDetectFileInASmallMultipleOfItsSize();
   void statusLineRule();
 
   void searchesMarkTheTree_data();
@@ -426,6 +430,115 @@ void MainFormTest::detectFileReadError() {
   w.click("cmd_openErkennfile");
   QCOMPARE(w.form->nodeItem(1)->text(0), QString::fromUtf8("Grüße"));
   QCOMPARE(w.form->nodeItem(2)->text(0), QString::fromUtf8("ärger"));
+}
+
+// Detect files as text editors save them.
+void MainFormTest::detectFilesFromTextEditors() {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/detect.txt";
+  Window w;
+  w.start();
+  auto open = [&](const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    w.prompter.pushFile(path);
+    w.click("cmd_openErkennfile");
+  };
+  const QString text = QString::fromUtf8("\"[Logos]\"\r\n\"{Bär €}\"\r\n\"F00F\"\r\n\"1\"\r\n");
+  QByteArray littleEndian("\xFF\xFE"), bigEndian("\xFE\xFF");
+  for (const QChar c : text) {
+    littleEndian += char(c.unicode() & 0xFF);
+    littleEndian += char(c.unicode() >> 8);
+    bigEndian += char(c.unicode() >> 8);
+    bigEndian += char(c.unicode() & 0xFF);
+  }
+  const QList<QByteArray> forms = {"\xEF\xBB\xBF" + text.toUtf8(), littleEndian, bigEndian,
+                                   "\t[Logos]\r\n\t{B\xE4r \x80}\r\n\t\tF00F\r\n\t\t1\r\n"};
+  for (const QByteArray& bytes : forms) {
+    open(bytes);
+    QVERIFY2(w.takeMessages().empty(), bytes.left(8).toHex().constData());
+    QCOMPARE(w.form->nodeTree().count(), 2);
+    QCOMPARE(w.form->nodeItem(1)->text(0), QString("Logos"));
+    QCOMPARE(w.form->nodeItem(2)->text(0), QString::fromUtf8("Bär €"));
+    QCOMPARE(w.row(2).strErkennung, std::string("F00F"));
+  }
+
+  // Text without a single record is an error, not an empty detect file.
+  open("some notes\r\nabout the phone\r\n");
+  const auto messages = w.takeMessages();
+  QCOMPARE(messages.size(), size_t(1));
+  QCOMPARE(messages[0].text, QString("Error in File (Erkenndatei): no group (\"[label]\") and no "
+                                     "element (\"{label}\") in the file"));
+  QCOMPARE(w.form->nodeTree().count(), 0);
+  QCOMPARE(w.get<QTreeWidget>("TreeView1")->topLevelItemCount(), 0);
+  // Blank lines alone still read as an empty one, without a message.
+  open("  \r\n\t\r\n\r\n");
+  QVERIFY(w.takeMessages().empty());
+  QCOMPARE(w.form->nodeTree().count(), 0);
+}
+
+// Valid UTF-8 as UTF-8, other bytes as Windows-1252, in the tree and in the
+// messages; a label of millions of characters is shown cut.
+void MainFormTest::labelsFollowOneTextRule() {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/labels.txt";
+  const QByteArray longLabel(1500, 'x');
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("\"[Gr\xC3\xBC\xC3\x9F" "e]\"\r\n\"{B\xE4r \x80\x99}\"\r\n\"FF\"\r\n\"1\"\r\n\"{" +
+             longLabel + "}\"\r\n\"FF\"\r\n\"1\"\r\n\"{\x93q\x94}\"\r\n\"FF\"\r\n\"x\"\r\n");
+  file.close();
+  Window w;
+  w.start();
+  w.prompter.pushFile(path);
+  w.click("cmd_openErkennfile");
+  QCOMPARE(w.form->nodeItem(1)->text(0), QString::fromUtf8("Grüße"));
+  QCOMPARE(w.form->nodeItem(2)->text(0), QString::fromUtf8("Bär €™"));
+  QCOMPARE(w.form->nodeItem(3)->text(0), QString(1000, 'x') + QChar(0x2026));
+  QCOMPARE(w.form->nodeTree().node(3).text, longLabel.toStdString());  // kept whole
+  const auto messages = w.takeMessages();
+  QCOMPARE(messages.size(), size_t(1));
+  QVERIFY2(messages[0].text.endsWith(QString::fromUtf8("of element '“q”' is not a number")),
+           qPrintable(messages[0].text));
+}
+
+// A detect file of 100 MiB, nearly all of it one label in Windows-1252, is
+// read, put into the tree and drawn within 2.5 times its size: the file's
+// bytes and the records read from them, never a decoded copy of the label.
+void MainFormTest::largeDetectFileInASmallMultipleOfItsSize() {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/huge.txt";
+  constexpr qsizetype kLabel = 100 * 1024 * 1024;
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\"[");
+    const QByteArray piece(1024 * 1024, '\xE4');
+    for (qsizetype i = 0; i < kLabel / piece.size(); ++i) file.write(piece);
+    file.write("]\"\r\n\"{after}\"\r\n\"F00F\"\r\n\"2\"\r\n");
+  }
+  Window w;
+  w.start();
+  auto* tree = w.get<QTreeWidget>("TreeView1");
+  const hostile::ChildReport report = hostile::runInChild(
+      [&]() -> std::string {
+        w.prompter.pushFile(path);
+        w.click("cmd_openErkennfile");
+        tree->viewport()->repaint();
+        if (!w.prompter.messages().empty())
+          return "message: " + w.prompter.messages().front().text.toStdString();
+        if (w.form->nodeTree().count() != 2) return "not two records";
+        if (w.form->nodeTree().node(1).text.size() != size_t(kLabel)) return "label not whole";
+        if (w.form->nodeItem(1)->text(0) != QString(1000, QChar(0xE4)) + QChar(0x2026))
+          return "label shown as " + w.form->nodeItem(1)->text(0).left(20).toStdString();
+        if (w.form->nodeItem(2)->text(0) != "after") return "element after it wrong";
+        return "";
+      },
+      hostile::Limit::Data, 250);
+  hostile::printFigures("100 MiB detect file in the editor", report);
+  QVERIFY2(report.passed(), report.describe().c_str());
 }
 
 void MainFormTest::statusLineRule() {

@@ -26,6 +26,8 @@ foreach(src ${SORVANE_WINDOW_TESTS})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src} windowtestsupport.h)
   target_link_libraries(${name} PRIVATE sorvane_window Qt6::Test)
+  # hostile_support.h: jobs in a child process under a memory limit.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                        TIMEOUT 300)

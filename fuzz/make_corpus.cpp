@@ -72,6 +72,24 @@ void detectSeeds() {
   put(t, "ends_after_hex", "[G]\r\n{E}\r\nAB");
   put(t, "empty", "");
   put(t, "lone_line_ends", "[G]\n{E}\nAB\n1\r[H]\r{F}\rCD\r1");
+  // As text editors save them: byte-order marks, UTF-16, tabs, no record.
+  put(t, "utf8_bom", "\xEF\xBB\xBF\"[Gr\xC3\xBC\xC3\x9F" "e]\"\r\n\"{E}\"\r\n\"AB\"\r\n\"1\"\r\n");
+  auto utf16 = [](std::u16string_view text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      out += bigEndian ? high : low;
+      out += bigEndian ? low : high;
+    }
+    return out;
+  };
+  const std::u16string unicode = u"\"[B\u00E4r]\"\r\n\"{\u20AC \U0001F4F1}\"\r\n\"0A0B\"\r\n\"2\"\r\n";
+  put(t, "utf16_le", utf16(unicode, false));
+  put(t, "utf16_be", utf16(unicode, true));
+  put(t, "utf16_lone_surrogate", utf16(u"[G]\r\n", false) + std::string("\x00\xD8{\x00", 4));
+  put(t, "tab_indented", "\t[G]\r\n\t\t{E}\r\n\t\t\"AB\"\r\n\t\t1\r\n");
+  put(t, "no_record", "some notes\r\nabout the phone\r\n");
+  put(t, "blank_lines_only", "  \r\n\t\r\n\r\n");
   std::string many;
   for (int g = 1; g <= 4; ++g) {
     many += "\"[group " + std::to_string(g) + "]\"\r\n";

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include "flashfile.h"
+#include "labeltext.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
 
@@ -517,7 +518,7 @@ void MainForm::openErkennFile(const QString& strFilename) {
   if (result.failed()) {
     showMessage(QString::fromUtf8(core::kDetectErrorPrefix.data(),
                                   static_cast<qsizetype>(core::kDetectErrorPrefix.size())) +
-                QString::fromStdString(result.error));
+                QString::fromStdString(core::labelText(result.error)));
   }
 }
 

@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "detectfile.h"
+#include "hostile_support.h"
 #include "elementtable.h"
 #include "mainform.h"
 #include "settingsstore.h"
@@ -247,6 +248,9 @@ class MainFormTest : public QObject {
   // --- Detect file editor -----------------------------------------------------------
 
   void addGroupAndElementThenSave();
+  void detectFilesFromTextEditors();
+  void labelsFollowOneTextRule();
+  void largeDetectFileInASmallMultipleOfItsSize();
   void deleteKeyRemovesAnElement();
   void previewOfAnElement();
   void newElementRefusals();
@@ -1228,6 +1232,132 @@ void MainFormTest::addGroupAndElementThenSave() {
   QCOMPARE(back->table.row(15).intZeilenumbruch, int16_t(5));
   QCOMPARE(back->table.row(15).strErkennung, std::string("FF00\r\n00FF"));
   QCOMPARE(back->table.row(3).strErkennung, std::string("33FF"));  // Element 3
+}
+
+// Detect files as text editors save them.
+void MainFormTest::detectFilesFromTextEditors() {
+  Fixture f;
+  MainForm& form = f.make();
+  auto* tree = f.get<QTreeWidget>("TreeView1");
+  auto open = [&](const QByteArray& bytes) {
+    f.prompter.pushFile(f.write("detect.txt", bytes));
+    f.button("cmdOpenAutoFile")->click();
+  };
+  const QString text = QString::fromUtf8("\"[Logos]\"\r\n\"{Bär €}\"\r\n\"F00F\"\r\n\"1\"\r\n");
+  QByteArray littleEndian("\xFF\xFE"), bigEndian("\xFE\xFF");
+  for (const QChar c : text) {
+    littleEndian += char(c.unicode() & 0xFF);
+    littleEndian += char(c.unicode() >> 8);
+    bigEndian += char(c.unicode() >> 8);
+    bigEndian += char(c.unicode() & 0xFF);
+  }
+  const QList<QByteArray> forms = {"\xEF\xBB\xBF" + text.toUtf8(), littleEndian, bigEndian,
+                                   "\t[Logos]\r\n\t{B\xE4r \x80}\r\n\t\tF00F\r\n\t\t1\r\n"};
+  for (const QByteArray& bytes : forms) {
+    open(bytes);
+    QVERIFY2(f.prompter.messages().empty(), bytes.left(8).toHex().constData());
+    QCOMPARE(form.nodeTree().count(), 2);
+    QVERIFY(itemByText(tree, "Logos"));
+    QVERIFY(itemByText(tree, QString::fromUtf8("Bär €")));
+    QCOMPARE(form.elementTable().row(2).strErkennung, std::string("F00F"));
+  }
+
+  // Text without a single record is an error, not an empty detect file.
+  open("some notes\r\nabout the phone\r\n");
+  QCOMPARE(f.messageTexts(),
+           QStringList{"Error in File (Erkenndatei): no group (\"[label]\") and no element "
+                       "(\"{label}\") in the file"});
+  QCOMPARE(form.nodeTree().count(), 0);
+  QCOMPARE(tree->topLevelItemCount(), 0);
+  // Blank lines alone still read as an empty one, without a message.
+  f.prompter.clearShown();
+  open("  \r\n\t\r\n\r\n");
+  QVERIFY(f.prompter.messages().empty());
+  QCOMPARE(form.nodeTree().count(), 0);
+}
+
+// Valid UTF-8 as UTF-8, other bytes as Windows-1252; loaded labels are saved
+// byte for byte, typed ones as UTF-8 so that they read back as typed.
+void MainFormTest::labelsFollowOneTextRule() {
+  Fixture f;
+  const QByteArray loaded = "\"[Gr\xC3\xBC\xC3\x9F" "e]\"\r\n\"{B\xE4r \x80\x99}\"\r\n\"FF\"\r\n"
+                            "\"1\"\r\n";
+  const QString detect = f.write("labels.txt", loaded + "\"{\x93q\x94}\"\r\n\"FF\"\r\n\"x\"\r\n");
+  MainForm& form = f.make();
+  f.prompter.pushFile(detect);
+  f.button("cmdOpenAutoFile")->click();
+  QVERIFY2(f.messageTexts().size() == 1 &&
+               f.messageTexts()[0].endsWith(QString::fromUtf8("of element '“q”' is not a number")),
+           qPrintable(f.messageTexts().join('|')));
+  auto* tree = f.get<QTreeWidget>("TreeView1");
+  QTreeWidgetItem* group = itemByText(tree, QString::fromUtf8("Grüße"));
+  QVERIFY(group);
+  QVERIFY(itemByText(tree, QString::fromUtf8("Bär €™")));
+
+  const QString typed = QString::fromUtf8("Öl € ✓");
+  clickItem(tree, group);
+  quendal::setBoxText(f.get<QPlainTextEdit>("txtNewElement"), "FF");
+  f.line("txtNewZeilenumbruch")->setText("1");
+  f.line("txtNewBezeichnung")->setText(typed);
+  f.button("cmdNewElement")->click();
+  QVERIFY(itemByText(tree, typed));
+  f.line("txtNewGroup")->setText(QString::fromUtf8("Ränder"));
+  f.button("cmdNewMainGroup")->click();
+
+  const QString saved = f.path("saved.txt");
+  f.prompter.pushFile(saved);
+  f.button("cmdSaveErkennfile")->click();
+  QFile file(saved);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray written = file.readAll();
+  QVERIFY2(written.startsWith(loaded), written.constData());
+  QVERIFY(written.contains("\"{" + typed.toUtf8() + "}\"\r\n"));
+  QVERIFY(written.contains("\"[R\xC3\xA4nder]\"\r\n"));
+
+  f.prompter.pushFile(saved);
+  f.button("cmdOpenAutoFile")->click();
+  QCOMPARE(form.nodeTree().count(), 4);
+  QVERIFY(itemByText(tree, typed));
+  QVERIFY(itemByText(tree, QString::fromUtf8("Ränder")));
+  QVERIFY(itemByText(tree, QString::fromUtf8("Bär €™")));
+}
+
+// A detect file of 100 MiB, nearly all of it one label in Windows-1252, is
+// read, put into the tree and drawn within 2.5 times its size.
+void MainFormTest::largeDetectFileInASmallMultipleOfItsSize() {
+  Fixture f;
+  const QString path = f.path("huge.txt");
+  constexpr qsizetype kLabel = 100 * 1024 * 1024;
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\"[");
+    const QByteArray piece(1024 * 1024, '\xE4');
+    for (qsizetype i = 0; i < kLabel / piece.size(); ++i) file.write(piece);
+    file.write("]\"\r\n\"{after}\"\r\n\"F00F\"\r\n\"2\"\r\n");
+  }
+  MainForm& form = f.make();
+  auto* tree = f.get<QTreeWidget>("TreeView1");
+  const hostile::ChildReport report = hostile::runInChild(
+      [&]() -> std::string {
+        f.prompter.pushFile(path);
+        f.button("cmdOpenAutoFile")->click();
+        tree->viewport()->repaint();
+        if (!f.prompter.messages().empty())
+          return "message: " + f.prompter.messages().front().text.toStdString();
+        if (form.nodeTree().count() != 2) return "not two records";
+        if (form.nodeTree().node(1).text.size() != size_t(kLabel)) return "label not whole";
+        if (tree->topLevelItemCount() != 1) return "no group item";
+        QTreeWidgetItem* group = tree->topLevelItem(0);
+        if (group->text(0) != QString(1000, QChar(0xE4)) + QChar(0x2026))
+          return "label shown as " + group->text(0).left(20).toStdString();
+        if (group->childCount() != 1 || group->child(0)->text(0) != "after")
+          return "element after it wrong";
+        return "";
+      },
+      hostile::Limit::Data, 250);
+  hostile::printFigures("100 MiB detect file in the search program", report);
+  QVERIFY2(report.passed(), report.describe().c_str());
 }
 
 void MainFormTest::deleteKeyRemovesAnElement() {

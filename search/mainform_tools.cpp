@@ -18,6 +18,7 @@
 
 #include "flashfile.h"
 #include "imageio.h"
+#include "labeltext.h"
 #include "mainform.h"
 #include "mathconv.h"
 #include "raster.h"
@@ -30,11 +31,18 @@ namespace {
 
 std::string toLocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Labels and hex strings of detect files are 8-bit text.
+// Hex strings of detect files are 8-bit text.
 QString fromDetectText(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 std::string toDetectText(const QString& text) { return text.toLatin1().toStdString(); }
+
+// Labels follow the one rule of labeltext.h: a loaded label keeps its bytes
+// and only its shown text is decoded; a typed one is stored as UTF-8.
+QString shownLabel(const std::string& bytes) {
+  return QString::fromStdString(core::labelText(bytes, core::kLabelShownChars));
+}
+std::string typedLabel(const QString& text) { return core::labelBytes(text.toStdString()); }
 
 }  // namespace
 
@@ -184,7 +192,7 @@ QTreeWidgetItem* MainForm::addTreeItem(int position) {
   }
   QTreeWidgetItem* item =
       parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(TreeView1);
-  item->setText(0, fromDetectText(node.text));
+  item->setText(0, shownLabel(node.text));
   if (node.picture >= 1 && node.picture <= 4) item->setIcon(0, Treeview[node.picture]);
   item->setData(0, Qt::UserRole, QString::fromStdString(node.key));
   if (!node.key.empty()) itemsByKey_[node.key] = item;
@@ -243,7 +251,7 @@ void MainForm::TreeView1_KeyDown(int key) {
 
 void MainForm::cmdNewElement_Click() {
   const EditResult result =
-      addElement(table_, nodes_, selectedNodePosition(), toDetectText(txtNewBezeichnung->text()),
+      addElement(table_, nodes_, selectedNodePosition(), typedLabel(txtNewBezeichnung->text()),
                  toDetectText(boxText(txtNewElement)), txtNewZeilenumbruch->text());
   if (!result.error.empty()) {
     showMessage(QString::fromStdString(result.error));
@@ -255,7 +263,7 @@ void MainForm::cmdNewElement_Click() {
 }
 
 void MainForm::cmdNewMainGroup_Click() {
-  const EditResult result = addGroup(nodes_, toDetectText(txtNewGroup->text()));
+  const EditResult result = addGroup(nodes_, typedLabel(txtNewGroup->text()));
   if (!result.error.empty()) {
     showMessage(QString::fromStdString(result.error));
     return;

@@ -21,6 +21,8 @@ add_executable(quendal_mainform_test
   ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
 )
 target_link_libraries(quendal_mainform_test PRIVATE quendal_window Qt6::Test)
+# hostile_support.h: jobs in a child process under a memory limit.
+target_include_directories(quendal_mainform_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_test(NAME quendal_mainform_test COMMAND quendal_mainform_test)
 set_tests_properties(quendal_mainform_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
