@@ -245,8 +245,9 @@ std::string bytesOf(uint64_t present, uint64_t needed) {
 // walked to the end chunk: the decoder does not miss it.
 std::optional<std::string> pngProblem(QIODevice& device) {
   const QByteArray head = peekHead(device, 24);
-  if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1A\n") || head.mid(12, 4) != "IHDR")
-    return std::nullopt;
+  if (!head.startsWith("\x89PNG\r\n\x1A\n")) return std::nullopt;
+  if (head.size() < 24) return cutOff("its PNG chunks end before the end chunk");
+  if (head.mid(12, 4) != "IHDR") return std::nullopt;
   const uint32_t width = readBe(head, 16, 4), height = readBe(head, 20, 4);
   // Zero or more than 2^31 - 1 is no size at all; the decoder says so.
   if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return std::nullopt;

@@ -534,6 +534,8 @@ TEST_F(ImageIoTest, ACutOffFileSaysWhereItEnds) {
        cut + "its JPEG data ends before the end-of-image marker)"},
       {"PNG without its end chunk", png.left(png.size() - 12),
        cut + "its PNG chunks end before the end chunk)"},
+      {"PNG inside its header chunk", png.left(20),
+       cut + "its PNG chunks end before the end chunk)"},
       {"binary PPM one byte short", ppm.left(ppm.size() - 1),
        cut + std::to_string(ppm.size() - 1) + " of " + std::to_string(ppm.size()) + " bytes)"},
       {"PBM inside its header", "P4\n21", cut + "it ends inside its header)"},
