@@ -547,7 +547,8 @@ std::optional<std::string> xpmProblem(QIODevice& device) {
 // The directory has one byte for each side, 0 meaning 256; Qt takes the
 // size from there, so a bitmap of 300 rows is read as 44 rows and one of
 // another size than the directory says is misread too. It also reads every
-// bitmap as uncompressed with a 40-byte header.
+// bitmap as uncompressed with a 40-byte header, and a 1-bit one as having
+// two colours.
 std::optional<std::string> iconProblem(QIODevice& device) {
   const QByteArray head = peekHead(device, 22);
   if (head.size() < 22) return cutOff("it ends inside its directory");
@@ -578,10 +579,11 @@ std::optional<std::string> iconProblem(QIODevice& device) {
   const uint32_t headerBitCount = readLe(header, 14, 2);
   const uint32_t compression = readLe(header, 16, 4);
   const uint64_t coloursUsed = readLe(header, 32, 4);
-  if (headerSize != 40 || compression != 0)
-    return std::string("cannot read picture: the icon's bitmap is ") +
-           (compression != 0 ? "compressed" : "of a kind with another header") +
-           ", which is not read";
+  if (headerSize != 40)
+    return "cannot read picture: the icon's bitmap has a header of " + std::to_string(headerSize) +
+           " bytes, which is not read";
+  if (compression != 0)
+    return "cannot read picture: the icon's bitmap is compressed, which is not read";
   if (width <= 0 || height <= 0) return std::nullopt;  // the decoder says so
   if (width > 256 || height > 256)
     return "cannot read picture: the icon is " + std::to_string(width) + " x " +
@@ -597,6 +599,10 @@ std::optional<std::string> iconProblem(QIODevice& device) {
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
     return std::nullopt;  // the decoder refuses these
   const uint64_t colours = bitCount > 8 ? 0 : (coloursUsed != 0 ? coloursUsed : 1u << bitCount);
+  // Qt reads a 1-bit bitmap of more or fewer colours a byte to a pixel.
+  if (bitCount == 1 && colours != 2)
+    return "cannot read picture: the icon's 1-bit bitmap has " + std::to_string(colours) +
+           " colours, which is not read";
   const uint64_t stride = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
   const uint64_t maskStride = (static_cast<uint64_t>(width) + 31) / 32 * 4;
   const uint64_t needed =

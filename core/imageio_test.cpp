@@ -387,6 +387,12 @@ QByteArray icon(int height, uint8_t directoryWidth, uint8_t directoryHeight) {
   return ico;
 }
 
+// bytes with the 32-bit little-endian value at offset.
+QByteArray withLe(QByteArray bytes, int offset, uint32_t value) {
+  putLe(bytes, offset, value, 4);
+  return bytes;
+}
+
 QImage iconPixels(int height) {
   QImage image(8, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)
@@ -575,6 +581,12 @@ TEST_F(ImageIoTest, FilesThatQtWouldMisreadAreRefused) {
        "cannot read picture: the icon's directory gives 8 x 10 pixels, its bitmap 8 x 20"},
       {"icon narrower in its directory", icon(20, 4, 20),
        "cannot read picture: the icon's directory gives 4 x 20 pixels, its bitmap 8 x 20"},
+      {"icon with a larger bitmap header", withLe(icon(20, 8, 20), 22, 108),
+       "cannot read picture: the icon's bitmap has a header of 108 bytes, which is not read"},
+      {"compressed icon", withLe(icon(20, 8, 20), 22 + 16, 1),
+       "cannot read picture: the icon's bitmap is compressed, which is not read"},
+      {"1-bit icon of three colours", withLe(icon(20, 8, 20), 22 + 32, 3),
+       "cannot read picture: the icon's 1-bit bitmap has 3 colours, which is not read"},
       // 16-bit values: Qt takes the first two digits of each.
       {"XBM of 16-bit values",
        "#define a_width 16\n#define a_height 1\nstatic short a_bits[] = {0x0180};\n",
