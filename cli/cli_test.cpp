@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "subprocess.h"
+#include "testing/gifwriter.h"
 
 namespace {
 
@@ -387,6 +388,27 @@ TEST_F(ScanTest, ExportThenImportGivesBackTheSameImage) {
 
   EXPECT_EQ(cli({"export", flash_, detect_}).exitCode, 2);
   EXPECT_EQ(cli({"import", flash_, detect_, folder}).exitCode, 2);
+}
+
+// A picture cut off by a failed copy: Qt's GIF reader fills the rows it does
+// not reach, so the wrong bytes would be written into the copy.
+TEST_F(ScanTest, ImportDoesNotWriteACutOffPicture) {
+  const std::string folder = scratch_.file("pictures");
+  ASSERT_EQ(cli({"export", flash_, detect_, folder}).exitCode, 0);
+  // "first" is 32 x 1 pixels; this one is all black, cut inside its codes.
+  const std::string gif = testing_support::gifFile(32, 1, std::vector<uint8_t>(32, 0));
+  const std::string picture = folder + "/2.bmp";
+  testutil::writeWhole(picture, gif.substr(0, gif.size() - 4));
+  const std::string out = scratch_.file("out.bin");
+  const ProcessResult r = cli({"import", flash_, detect_, folder, out});
+  EXPECT_NE(r.err.find(picture + ": cannot read picture: the file is cut off (its GIF blocks end "
+                                 "before the trailer)"),
+            std::string::npos)
+      << r.err;
+  struct stat st {};
+  if (::stat(out.c_str(), &st) == 0) {
+    EXPECT_EQ(testutil::readWhole(out).substr(0, 4), flashBytes_.substr(0, 4));
+  }
 }
 
 }  // namespace

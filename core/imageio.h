@@ -1,8 +1,12 @@
-// Reading and writing picture files. Reading accepts any format that Qt's
-// image reader knows, but checks the picture's size before it is decoded and
-// lowers the decoder's allocation limit to what a phone picture can need, so
-// a hostile header cannot make us allocate gigabytes. Writing produces a
-// Windows bitmap, atomically.
+// Reading and writing picture files. Reading accepts BMP, PNG, GIF, JPEG,
+// ICO, CUR, PBM, PGM, PPM, XBM and XPM, told apart by their first bytes and
+// not by the file's name, and refuses any other format. A file is read only
+// when it is whole: one that ends early is refused with a message that says
+// so, as is one that Qt's reader would read otherwise than it is meant (an
+// icon taller than its directory can say). The picture's size is checked
+// before it is decoded and the decoder's allocation limit lowered to what a
+// phone picture can need, so a hostile header cannot make us allocate
+// gigabytes. Writing produces a Windows bitmap, atomically.
 #pragma once
 
 #include <QImage>

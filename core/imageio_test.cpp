@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "raster.h"
+#include "testing/gifwriter.h"
 
 namespace core {
 namespace {
@@ -313,6 +314,332 @@ TEST_F(ImageIoTest, PngSizeComesFromItsHeader) {
   const LoadedPicture zero = loadPictureData(withSize(0, 2));
   EXPECT_TRUE(zero.image.isNull());
   EXPECT_EQ(zero.error.rfind("cannot read picture: ", 0), 0u) << zero.error;
+}
+
+// A picture in black, white and two greys, to see every format's pixels.
+QImage greyPicture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  const QRgb shades[4] = {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(85, 85, 85),
+                          qRgb(170, 170, 170)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, shades[(x * 3 + y * 5 + x * y) % 4]);
+  return image;
+}
+
+QImage decodedByQt(const QByteArray& bytes, const char* format) {
+  QImage image;
+  EXPECT_TRUE(image.loadFromData(bytes, format)) << format;
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray gif(const QImage& blackAndWhite) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < blackAndWhite.height(); ++y)
+    for (int x = 0; x < blackAndWhite.width(); ++x)
+      pixels.push_back(qRed(blackAndWhite.pixel(x, y)) > 127 ? 1 : 0);
+  const std::string bytes =
+      testing_support::gifFile(blackAndWhite.width(), blackAndWhite.height(), pixels);
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// A grey JPEG of 16 x 8 pixels in two blocks with a restart marker between
+// them: the left block 192, the right one 64. Each block holds only its DC
+// value (+512 and -512, the predictor starting again after the restart),
+// coded with one-code Huffman tables.
+QByteArray jpegWithRestart() {
+  QByteArray j = QByteArray::fromHex("FFD8");
+  j += QByteArray::fromHex("FFDB004300") + QByteArray(64, '\1');  // all quantisers 1
+  j += QByteArray::fromHex(
+      "FFC0000B08000800100101110"
+      "0");                                                                  // 8 rows, 16 columns
+  j += QByteArray::fromHex("FFC400140001") + QByteArray(15, '\0') + '\x0A';  // DC: category 10
+  j += QByteArray::fromHex("FFC400141001") + QByteArray(15, '\0') + '\0';    // AC: end of block
+  j += QByteArray::fromHex("FFDD00040001");                                  // restart each block
+  j += QByteArray::fromHex("FFDA0008010100003F00");
+  j += QByteArray::fromHex("400F FFD0 3FEF FFD9");
+  return j;
+}
+
+// A 1-bit icon of 8 x height pixels whose directory gives the sides
+// directoryWidth and directoryHeight (one byte each, 0 meaning 256). Row y
+// from the top is 0x0F or 0xF0 in colour indexes, black 0 and white 1.
+QByteArray icon(int height, uint8_t directoryWidth, uint8_t directoryHeight) {
+  QByteArray ico = QByteArray::fromHex("000001000100");
+  QByteArray entry(16, '\0');
+  entry[0] = static_cast<char>(directoryWidth);
+  entry[1] = static_cast<char>(directoryHeight);
+  putLe(entry, 4, 1, 2);
+  putLe(entry, 6, 1, 2);
+  const int bytes = 40 + 8 + 8 * height;
+  putLe(entry, 8, static_cast<uint32_t>(bytes), 4);
+  putLe(entry, 12, 22, 4);
+  ico += entry;
+  QByteArray header(40, '\0');
+  putLe(header, 0, 40, 4);
+  putLe(header, 4, 8, 4);
+  putLe(header, 8, static_cast<uint32_t>(2 * height), 4);
+  putLe(header, 12, 1, 2);
+  putLe(header, 14, 1, 2);
+  ico += header;
+  ico += QByteArray::fromHex("00000000FFFFFF00");
+  for (int y = height - 1; y >= 0; --y) ico += QByteArray::fromHex(y % 2 ? "F0000000" : "0F000000");
+  ico += QByteArray(4 * height, '\0');  // the mask: every pixel shown
+  return ico;
+}
+
+// bytes with the 32-bit little-endian value at offset.
+QByteArray withLe(QByteArray bytes, int offset, uint32_t value) {
+  putLe(bytes, offset, value, 4);
+  return bytes;
+}
+
+QImage iconPixels(int height) {
+  QImage image(8, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < 8; ++x)
+      image.setPixel(x, y, (x < 4) == (y % 2 == 1) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  return image;
+}
+
+QImage pixels(int width, int height, std::initializer_list<QRgb> values) {
+  QImage image(width, height, QImage::Format_RGB32);
+  auto value = values.begin();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, *value++);
+  return image;
+}
+
+// Every format read, whole, with the pixels it must give. Cuts shorter than
+// wholeFrom lose pixel data; longer ones lose only what follows the pixels.
+struct WholeFile {
+  std::string name;
+  QByteArray bytes;
+  QImage expected;
+  qsizetype wholeFrom;
+};
+
+std::vector<WholeFile> wholeFiles() {
+  const QRgb k = qRgb(0, 0, 0), w = qRgb(255, 255, 255);
+  const QImage bw = testSurface().image();
+  const QImage grey = greyPicture(23, 9);
+  QImage noisy(40, 24, QImage::Format_RGB32);
+  uint32_t seed = 7;
+  for (int y = 0; y < noisy.height(); ++y) {
+    for (int x = 0; x < noisy.width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      noisy.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF));
+    }
+  }
+  QByteArray progressive;
+  {
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(noisy));
+  }
+  const QByteArray jpeg = encode(noisy, "JPEG");
+  std::vector<WholeFile> files = {
+      {"BMP", encode(grey, "BMP"), grey, 0},
+      {"PNG", encode(grey, "PNG"), grey, 0},
+      {"GIF", gif(bw), bw, 0},
+      {"GIF of several sub-blocks", gif(greyPicture(120, 40).convertToFormat(QImage::Format_Mono)),
+       greyPicture(120, 40)
+           .convertToFormat(QImage::Format_Mono)
+           .convertToFormat(QImage::Format_RGB32),
+       0},
+      {"JPEG", jpeg, decodedByQt(jpeg, "JPEG"), 0},
+      {"progressive JPEG", progressive, decodedByQt(progressive, "JPEG"), 0},
+      {"JPEG with a restart marker", jpegWithRestart(),
+       pixels(2, 1, {qRgb(192, 192, 192), qRgb(64, 64, 64)}).scaled(16, 8), 0},
+      {"ICO", encode(grey, "ICO"), grey, 0},
+      {"1-bit ICO", icon(20, 8, 20), iconPixels(20), 0},
+      {"binary PBM", encode(bw, "PBM"), bw, 0},
+      {"binary PGM", encode(grey, "PGM"), grey, 0},
+      {"binary PPM", encode(grey, "PPM"), grey, 0},
+      {"16-bit PGM", QByteArray("P5\n2 1\n65535\n") + QByteArray::fromHex("FFFF0000"),
+       pixels(2, 1, {w, k}), 0},
+      {"text PBM", "P1\n# two rows\n5 2\n1 0 1 0 1\n0 1 0 1 0\n",
+       pixels(5, 2, {k, w, k, w, k, w, k, w, k, w}), 0},
+      {"text PGM", "P2\n3 2\n255\n0 170 255\n255 85 0\n",
+       pixels(3, 2, {k, qRgb(170, 170, 170), w, w, qRgb(85, 85, 85), k}), 0},
+      {"text PPM", "P3\n2 1\n255\n255 0 0 0 0 255\n",
+       pixels(2, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}), 0},
+      {"XBM", encode(bw, "XBM"), bw, 0},
+      {"XBM of 12 x 3",
+       "#define logo_width 12\n#define logo_height 3\n"
+       "static unsigned char logo_bits[] = {\n   0x01, 0x08, 0xff, 0x0f, 0x00, 0x00 };\n",
+       pixels(12, 3, {k, w, w, w, w, w, w, w, w, w, w, k, k, k, k, k, k, k,
+                      k, k, k, k, k, k, w, w, w, w, w, w, w, w, w, w, w, w}),
+       0},
+      {"XPM", encode(grey, "XPM"), grey, 0},
+  };
+  for (WholeFile& f : files)
+    if (f.wholeFrom == 0) f.wholeFrom = f.bytes.size();
+  // The text PBM's last byte is the blank after its last bit; C source ends
+  // with its closing brace.
+  for (WholeFile& f : files) {
+    if (f.name == "text PBM") f.wholeFrom = f.bytes.size() - 1;
+    if (f.name.rfind("XBM", 0) == 0 || f.name == "XPM") f.wholeFrom = f.bytes.lastIndexOf('}') + 1;
+  }
+  return files;
+}
+
+TEST_F(ImageIoTest, EveryFormatReadGivesItsPixels) {
+  for (const WholeFile& f : wholeFiles()) {
+    SCOPED_TRACE(f.name);
+    const LoadedPicture loaded = loadPictureData(f.bytes);
+    ASSERT_FALSE(loaded.image.isNull()) << loaded.error;
+    EXPECT_EQ(loaded.image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(loaded.image, f.expected);
+  }
+}
+
+// Cut at every byte: Qt's readers of GIF, JPEG and XBM hand back a picture
+// for many of these, with the rows they did not reach blank or grey.
+TEST_F(ImageIoTest, EveryFormatIsRefusedWhereverItIsCutOff) {
+  for (const WholeFile& f : wholeFiles()) {
+    for (qsizetype kept = 0; kept < f.bytes.size(); ++kept) {
+      SCOPED_TRACE(f.name + ", " + std::to_string(kept) + " of " + std::to_string(f.bytes.size()) +
+                   " bytes");
+      const LoadedPicture cut = loadPictureData(f.bytes.left(kept));
+      if (kept < f.wholeFrom) {
+        EXPECT_TRUE(cut.image.isNull());
+        EXPECT_EQ(cut.error.rfind("cannot read picture: ", 0), 0u) << cut.error;
+      } else {
+        EXPECT_EQ(cut.image, f.expected) << cut.error;
+      }
+    }
+  }
+}
+
+TEST_F(ImageIoTest, ACutOffFileSaysWhereItEnds) {
+  const QImage bw = testSurface().image();
+  const QByteArray gifFile = gif(bw);
+  const QByteArray jpeg = encode(greyPicture(40, 24), "JPEG");
+  const QByteArray png = encode(bw, "PNG");
+  const QByteArray ppm = encode(bw, "PPM");
+  const QByteArray ico = icon(20, 8, 20);
+  const QByteArray xbm = encode(bw, "XBM");
+  const QByteArray xpm = encode(bw, "XPM");
+  const std::string cut = "cannot read picture: the file is cut off (";
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    std::string error;
+  } cases[] = {
+      {"GIF inside its pixels", gifFile.left(gifFile.size() - 6),
+       cut + "its GIF blocks end before the trailer)"},
+      {"GIF without its trailer", gifFile.left(gifFile.size() - 1),
+       cut + "its GIF blocks end before the trailer)"},
+      {"GIF inside its colour table", gifFile.left(15),
+       cut + "its GIF blocks end before the trailer)"},
+      {"JPEG inside its scan", jpeg.left(jpeg.size() / 2 + 100),
+       cut + "its JPEG data ends before the end-of-image marker)"},
+      {"JPEG without its end marker", jpeg.left(jpeg.size() - 2),
+       cut + "its JPEG data ends before the end-of-image marker)"},
+      {"PNG without its end chunk", png.left(png.size() - 12),
+       cut + "its PNG chunks end before the end chunk)"},
+      {"PNG inside its header chunk", png.left(20),
+       cut + "its PNG chunks end before the end chunk)"},
+      {"binary PPM one byte short", ppm.left(ppm.size() - 1),
+       cut + std::to_string(ppm.size() - 1) + " of " + std::to_string(ppm.size()) + " bytes)"},
+      {"PBM inside its header", "P4\n21", cut + "it ends inside its header)"},
+      {"text PGM short of values", "P2\n2 2\n255\n0 255\n255",
+       cut + "its pixel values end after 3 of 4)"},
+      {"text PGM inside its last value", "P2\n2 2\n255\n0 255\n255 25",
+       cut + "it ends without a blank after its last pixel value)"},
+      {"ICO inside its mask", ico.left(ico.size() - 3),
+       cut + std::to_string(ico.size() - 3) + " of " + std::to_string(ico.size()) + " bytes)"},
+      {"ICO inside its directory", ico.left(12), cut + "it ends inside its directory)"},
+      {"XBM inside its bytes", xbm.left(xbm.indexOf("0x") + 30),
+       cut + "its pixel bytes end after 6 of 15)"},
+      {"XBM without its closing brace", xbm.left(xbm.lastIndexOf('}')),
+       cut + "its XBM data ends before the closing brace)"},
+      {"XPM without its closing brace", xpm.left(xpm.lastIndexOf('}')),
+       cut + "its XPM data ends before the closing brace)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadedPicture loaded = loadPictureData(c.bytes);
+    EXPECT_TRUE(loaded.image.isNull());
+    EXPECT_EQ(loaded.error, c.error);
+  }
+}
+
+// Files that are whole but that Qt would read otherwise than they are meant.
+TEST_F(ImageIoTest, FilesThatQtWouldMisreadAreRefused) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    std::string error;
+  } cases[] = {
+      // One byte holds 300 % 256 = 44 in the directory; Qt read 44 rows.
+      {"icon 300 rows tall", icon(300, 8, 300 % 256),
+       "cannot read picture: the icon is 8 x 300 pixels, more than the 256 x 256 an icon can have"},
+      {"icon shorter in its directory", icon(20, 8, 10),
+       "cannot read picture: the icon's directory gives 8 x 10 pixels, its bitmap 8 x 20"},
+      {"icon narrower in its directory", icon(20, 4, 20),
+       "cannot read picture: the icon's directory gives 4 x 20 pixels, its bitmap 8 x 20"},
+      {"icon with a larger bitmap header", withLe(icon(20, 8, 20), 22, 108),
+       "cannot read picture: the icon's bitmap has a header of 108 bytes, which is not read"},
+      {"compressed icon", withLe(icon(20, 8, 20), 22 + 16, 1),
+       "cannot read picture: the icon's bitmap is compressed, which is not read"},
+      {"1-bit icon of three colours", withLe(icon(20, 8, 20), 22 + 32, 3),
+       "cannot read picture: the icon's 1-bit bitmap has 3 colours, which is not read"},
+      // 16-bit values: Qt takes the first two digits of each.
+      {"XBM of 16-bit values",
+       "#define a_width 16\n#define a_height 1\nstatic short a_bits[] = {0x0180};\n",
+       "cannot read picture: its XBM data holds a value that is not a byte written 0x00 (at byte "
+       "67)"},
+      // Qt reads a line in pieces and loses the value across two pieces.
+      {"XBM on one long line",
+       "#define a_width 8\n#define a_height 60\nstatic char a_bits[] = {" +
+           QByteArray("0x01, ").repeated(60) + "};\n",
+       "cannot read picture: a line of its XBM data is longer than 298 characters"},
+      {"XBM with fewer bytes than rows",
+       "#define a_width 8\n#define a_height 3\nstatic char a_bits[] = {0x01, 0x02};\n",
+       "cannot read picture: its XBM data holds 2 of the 3 pixel bytes"},
+      {"text PBM without blanks", "P1\n4 2\n0110\n1001\n",
+       "cannot read picture: its pixels are written without blanks between them"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadedPicture loaded = loadPictureData(c.bytes);
+    EXPECT_TRUE(loaded.image.isNull());
+    EXPECT_EQ(loaded.error, c.error);
+  }
+  // A 0 in the directory stands for 256, which the bitmap then has.
+  const LoadedPicture tall = loadPictureData(icon(256, 8, 0));
+  ASSERT_FALSE(tall.image.isNull()) << tall.error;
+  EXPECT_EQ(tall.image, iconPixels(256));
+}
+
+TEST_F(ImageIoTest, OtherFormatsAreRefusedNamingTheFormatsRead) {
+  const std::string refused =
+      "cannot read picture: its format is not one of those read here (BMP, PNG, GIF, JPEG, ICO, "
+      "CUR, PBM, PGM, PPM, XBM and XPM)";
+  for (const QByteArray& bytes :
+       {QByteArray::fromHex("49492A00080000000000"),                // TIFF
+        QByteArray::fromHex("000002000000000000000000020001001800"  // Targa
+                            "0000FF"),
+        QByteArray("RIFF\x1A\0\0\0WEBPVP8 ", 16), QByteArray("GIF8"), QByteArray("P7\n")}) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    const LoadedPicture loaded = loadPictureData(bytes);
+    EXPECT_TRUE(loaded.image.isNull());
+    EXPECT_EQ(loaded.error, refused);
+  }
+  EXPECT_EQ(loadPictureData(QByteArray()).error, "cannot read picture: the file is empty");
+
+  // The bytes decide, not the name.
+  const QImage bw = testSurface().image();
+  QFile named(path("picture.bmp"));
+  ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+  named.write(gif(bw));
+  named.close();
+  const LoadedPicture fromGif = loadPicture(path("picture.bmp"));
+  ASSERT_FALSE(fromGif.image.isNull()) << fromGif.error;
+  EXPECT_EQ(fromGif.image, bw);
 }
 
 }  // namespace
