@@ -278,8 +278,8 @@ core::Status readAt(int fd, const std::string& path, uint64_t offset, size_t len
   out.assign(length, '\0');
   size_t filled = 0;
   while (filled < length) {
-    const ssize_t n = ::pread(fd, out.data() + filled, length - filled,
-                              static_cast<off_t>(offset + filled));
+    const ssize_t n =
+        ::pread(fd, out.data() + filled, length - filled, static_cast<off_t>(offset + filled));
     if (n < 0) {
       if (errno == EINTR) continue;
       return core::Status::Error(cannotRead(path, errno));
@@ -410,7 +410,8 @@ std::string freshName(const std::string& folder, const std::string& stem, const 
 
 std::string freshSaveName(const std::string& fullflash) {
   const size_t slash = fullflash.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : fullflash.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : fullflash.substr(0, slash + 1);
   const std::string name = fullflash.substr(folder.size());
   // A leading dot begins a hidden name, not an extension.
   const size_t dot = name.rfind('.');
@@ -497,8 +498,8 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
     if (source.fd() < 0)
       return failed(namingFile(target, cannotRead(fullflash, source.error()), fullflash));
     for (WrittenPiece& piece : written) {
-      if (core::Status s = readAt(source.fd(), fullflash, piece.offset, piece.bytes.size(),
-                                  piece.original);
+      if (core::Status s =
+              readAt(source.fd(), fullflash, piece.offset, piece.bytes.size(), piece.original);
           !s.ok())
         return failed(namingFile(target, s.message(), fullflash));
     }

@@ -652,9 +652,9 @@ TEST_F(SaveRuleTest, UnchangedCopiesNeverUndoAChange) {
     const char* name;
     bool changeA, changeB;
   };
-  for (const Case& c : {Case{"first entry changed", true, false},
-                        Case{"second entry changed", false, true},
-                        Case{"both changed alike", true, true}}) {
+  for (const Case& c :
+       {Case{"first entry changed", true, false}, Case{"second entry changed", false, true},
+        Case{"both changed alike", true, true}}) {
     SCOPED_TRACE(c.name);
     setPicture(2, c.changeA ? inverted : p);
     setPicture(3, c.changeB ? inverted : p);
@@ -679,8 +679,9 @@ TEST_F(SaveRuleTest, ChangesThatDisagreeAreRefusedWithNothingWritten) {
   RecordingStatus status;
   const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
   EXPECT_EQ(out.kind, editor::SaveOutcome::Failed);
-  EXPECT_EQ(out.message, "the pictures \"A\" at 0x100 and \"B\" at 0x100 were changed "
-                         "differently where they overlap; nothing was written");
+  EXPECT_EQ(out.message,
+            "the pictures \"A\" at 0x100 and \"B\" at 0x100 were changed "
+            "differently where they overlap; nothing was written");
   EXPECT_EQ(status.line, "Error saving " + target);
   EXPECT_EQ(readFile(target), oldBytes);
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "old.bin"}));
@@ -784,11 +785,11 @@ TEST(SaveNames, OpenedFullflashBySameNameOrSameFile) {
     std::string path;
     bool same;
   };
-  for (const Case& c : {Case{flash, true}, Case{dir.path() + "/./flash.bin", true},
-                        Case{dir.file("sub") + "/../flash.bin", true},
-                        Case{dir.file("FLASH.BIN"), true}, Case{dir.file("link.bin"), true},
-                        Case{dir.file("hard.bin"), true}, Case{dir.file("other.bin"), false},
-                        Case{dir.file("new.bin"), false}, Case{"", false}}) {
+  for (const Case& c :
+       {Case{flash, true}, Case{dir.path() + "/./flash.bin", true},
+        Case{dir.file("sub") + "/../flash.bin", true}, Case{dir.file("FLASH.BIN"), true},
+        Case{dir.file("link.bin"), true}, Case{dir.file("hard.bin"), true},
+        Case{dir.file("other.bin"), false}, Case{dir.file("new.bin"), false}, Case{"", false}}) {
     EXPECT_EQ(editor::namesOpenedFullflash(c.path, flash), c.same) << c.path;
   }
 }

@@ -1088,13 +1088,13 @@ void MainForm::cmdSavenow_Click() {
 bool MainForm::saveToPath(const QString& savePath, bool fromSaveButton) {
   const bool exists = existFile(savePath);
   const bool isFullflash = namesFullflash(savePath, txtFullflashFile->text());
-  if (exists && prompter_.message(
-                    QStringLiteral("Wollen Sie die Datei ") + savePath +
-                        QStringLiteral(" wirklich überschreiben? Evtl. ruinieren Sie gerade "
-                                       "Ihr letztes funktionierentes Full Backup!!!") +
-                        (isFullflash ? kIsTheFullflash : QString()),
-                    kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo,
-                    ui::Answer::No) != ui::Answer::Yes) {
+  if (exists &&
+      prompter_.message(QStringLiteral("Wollen Sie die Datei ") + savePath +
+                            QStringLiteral(" wirklich überschreiben? Evtl. ruinieren Sie gerade "
+                                           "Ihr letztes funktionierentes Full Backup!!!") +
+                            (isFullflash ? kIsTheFullflash : QString()),
+                        kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo,
+                        ui::Answer::No) != ui::Answer::Yes) {
     if (fromSaveButton) txtSaveFile->setText(QString::fromLatin1(kNoFileOpened));
     return false;
   }

@@ -247,9 +247,9 @@ void MainFormSaveTest::saveOntoTheFullflashPatchesIt() {
   }
   if (how == "hardlink") {
     chosen = path("hard.bin");
-    QCOMPARE(::link(QFile::encodeName(files_.flash).constData(),
-                    QFile::encodeName(chosen).constData()),
-             0);
+    QCOMPARE(
+        ::link(QFile::encodeName(files_.flash).constData(), QFile::encodeName(chosen).constData()),
+        0);
   }
   Window w;
   startChanged(w);
@@ -284,7 +284,8 @@ void MainFormSaveTest::saveWithoutAFullflashSaysSo() {
     const auto shown = w.prompter.shown();
     QCOMPARE(shown.size(), size_t(1));  // no file dialog
     QCOMPARE(shown[0].kind, ui::ScriptedPrompter::Shown::Message);
-    QCOMPARE(shown[0].text, "No fullflash is open: open one with \"open fullflash\" before saving.");
+    QCOMPARE(shown[0].text,
+             "No fullflash is open: open one with \"open fullflash\" before saving.");
     QCOMPARE(shown[0].buttons, Buttons::Ok);
     w.prompter.clearShown();
   }
