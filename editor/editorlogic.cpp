@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -251,9 +255,190 @@ std::vector<SaveElement> writtenElements(const core::ElementTable& table,
   return elements;
 }
 
-SaveOutcome saveFlash(const std::string& source, const std::string& target,
+namespace {
+
+// One found element of a save: its bytes now, and what the fullflash holds
+// over the same range (shorter where the range passes the fullflash's end).
+struct WrittenPiece {
+  std::string label;
+  uint64_t offset = 0;
+  std::string bytes;
+  std::string original;
+  bool changed() const { return bytes != original; }
+  uint64_t end() const { return offset + bytes.size(); }
+};
+
+std::string cannotRead(const std::string& path, int error) {
+  return "cannot read '" + path + "': " + errnoText(error);
+}
+
+// Reads up to length bytes at offset; fewer at the end of the file.
+core::Status readAt(int fd, const std::string& path, uint64_t offset, size_t length,
+                    std::string& out) {
+  out.assign(length, '\0');
+  size_t filled = 0;
+  while (filled < length) {
+    const ssize_t n =
+        ::pread(fd, out.data() + filled, length - filled, static_cast<off_t>(offset + filled));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return core::Status::Error(cannotRead(path, errno));
+    }
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  out.resize(filled);
+  return core::Status::Ok();
+}
+
+class ReadOnlyFd {
+ public:
+  explicit ReadOnlyFd(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), error_(errno) {}
+  ~ReadOnlyFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFd(const ReadOnlyFd&) = delete;
+  ReadOnlyFd& operator=(const ReadOnlyFd&) = delete;
+  int fd() const { return fd_; }
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_;
+};
+
+std::string describePiece(const WrittenPiece& piece) {
+  return "\"" + piece.label + "\" at " + core::hexOffset(piece.offset);
+}
+
+// Two changed pieces that put different bytes at one offset: the save cannot
+// hold both, and whichever it wrote last would silently undo the other.
+std::optional<std::string> conflictOf(const std::vector<WrittenPiece>& pieces) {
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i].changed() && !pieces[i].bytes.empty()) changed.push_back(i);
+  std::stable_sort(changed.begin(), changed.end(),
+                   [&](size_t a, size_t b) { return pieces[a].offset < pieces[b].offset; });
+  for (size_t i = 0; i < changed.size(); ++i) {
+    const WrittenPiece& a = pieces[changed[i]];
+    for (size_t j = i + 1; j < changed.size() && pieces[changed[j]].offset < a.end(); ++j) {
+      const WrittenPiece& b = pieces[changed[j]];
+      const uint64_t from = b.offset;
+      const uint64_t to = std::min(a.end(), b.end());
+      if (a.bytes.compare(from - a.offset, to - from, b.bytes, 0, to - from) == 0) continue;
+      const WrittenPiece& first = changed[i] < changed[j] ? a : b;
+      const WrittenPiece& second = changed[i] < changed[j] ? b : a;
+      return "the pictures " + describePiece(first) + " and " + describePiece(second) +
+             " were changed differently where they overlap; nothing was written";
+    }
+  }
+  return std::nullopt;
+}
+
+// An earlier save may be patched in place only when it is the fullflash with
+// other pictures: the same size, the same bytes everywhere outside the found
+// elements. A save made from another fullflash would otherwise get these
+// pictures at offsets that mean nothing to it.
+core::Status checkIsCopyOf(const std::string& target, const std::string& fullflash,
+                           const std::vector<WrittenPiece>& pieces, bool& isCopy,
+                           std::string& why) {
+  isCopy = false;
+  ReadOnlyFd a(target), b(fullflash);
+  if (a.fd() < 0) return core::Status::Error(cannotRead(target, a.error()));
+  if (b.fd() < 0) return core::Status::Error(cannotRead(fullflash, b.error()));
+  struct stat sa, sb;
+  if (::fstat(a.fd(), &sa) != 0) return core::Status::Error(cannotRead(target, errno));
+  if (::fstat(b.fd(), &sb) != 0) return core::Status::Error(cannotRead(fullflash, errno));
+  const std::string notACopy = target + " was not saved from the opened fullflash " + fullflash;
+  if (sa.st_size != sb.st_size) {
+    why = notACopy + ": it has " + std::to_string(sa.st_size) + " bytes, the fullflash " +
+          std::to_string(sb.st_size) + ".";
+    return core::Status::Ok();
+  }
+  const uint64_t size = static_cast<uint64_t>(sa.st_size);
+
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  for (const WrittenPiece& p : pieces) ranges.emplace_back(p.offset, p.end());
+  std::sort(ranges.begin(), ranges.end());
+  ranges.emplace_back(size, size);
+
+  constexpr size_t kChunk = 64 * 1024;
+  std::string x, y;
+  uint64_t pos = 0;
+  for (const auto& [from, to] : ranges) {
+    const uint64_t gapEnd = std::min(from, size);
+    while (pos < gapEnd) {
+      const size_t length = static_cast<size_t>(std::min<uint64_t>(kChunk, gapEnd - pos));
+      if (core::Status s = readAt(a.fd(), target, pos, length, x); !s.ok()) return s;
+      if (core::Status s = readAt(b.fd(), fullflash, pos, length, y); !s.ok()) return s;
+      if (x.size() != length || y.size() != length)
+        return core::Status::Error(cannotRead(x.size() != length ? target : fullflash, EIO));
+      const auto differ = std::mismatch(x.begin(), x.end(), y.begin());
+      if (differ.first != x.end()) {
+        why = notACopy + ": the two differ at " +
+              core::hexOffset(pos + static_cast<uint64_t>(differ.first - x.begin())) +
+              ", outside the pictures.";
+        return core::Status::Ok();
+      }
+      pos += length;
+    }
+    pos = std::max(pos, to);
+  }
+  isCopy = true;
+  return core::Status::Ok();
+}
+
+}  // namespace
+
+bool namesOpenedFullflash(const std::string& path, const std::string& fullflash) {
+  if (path.empty() || fullflash.empty()) return false;
+  const QString a = QDir::cleanPath(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath());
+  const QString b =
+      QDir::cleanPath(QFileInfo(QFile::decodeName(fullflash.c_str())).absoluteFilePath());
+  if (QString::compare(a, b, Qt::CaseInsensitive) == 0) return true;
+  struct stat sa, sb;
+  return ::stat(path.c_str(), &sa) == 0 && ::stat(fullflash.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string freshName(const std::string& folder, const std::string& stem, const std::string& ext) {
+  std::string name = folder + stem + ext;
+  for (uint64_t n = 2; pathTaken(name); ++n) name = folder + stem + "_" + std::to_string(n) + ext;
+  return name;
+}
+
+std::string freshSaveName(const std::string& fullflash) {
+  const size_t slash = fullflash.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : fullflash.substr(0, slash + 1);
+  const std::string name = fullflash.substr(folder.size());
+  // A leading dot begins a hidden name, not an extension.
+  const size_t dot = name.rfind('.');
+  const bool hasExt = dot != std::string::npos && dot > 0;
+  return freshName(folder, (hasExt ? name.substr(0, dot) : name) + "_patched",
+                   hasExt ? name.substr(dot) : std::string());
+}
+
+QString pictureFileStem(const QString& label, int node) {
+  QString stem;
+  for (const QChar c : label) {
+    const bool unfit = c.unicode() < 0x20 || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+                       QStringLiteral(":*?\"<>|").contains(c);
+    stem += unfit ? QLatin1Char('_') : c;
+  }
+  stem = stem.trimmed();
+  while (stem.startsWith(QLatin1Char('.'))) stem.remove(0, 1);
+  // Room for a number and the extension within a file name's 255 bytes.
+  while (stem.toUtf8().size() > 200) stem.chop(1);
+  stem = stem.trimmed();
+  return stem.isEmpty() ? QString::number(node) : stem;
+}
+
+SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
                       const core::ElementTable& table, const core::NodeTree& tree,
-                      core::SearchObserver& status, const std::optional<FileStamp>& sourceStamp) {
+                      core::SearchObserver& status, const std::optional<FileStamp>& fullflashStamp,
+                      SaveMode mode) {
   SaveOutcome outcome;
   auto failed = [&](const std::string& message) {
     status.addStatus("Error saving " + target, true);
@@ -261,33 +446,35 @@ SaveOutcome saveFlash(const std::string& source, const std::string& target,
     outcome.message = message;
     return outcome;
   };
-  if (!core::existFile(target) && !core::existFile(source)) {
+  const bool inPlace = mode == SaveMode::PatchInPlace;
+  if (!core::existFile(target) && (inPlace || !core::existFile(fullflash))) {
     status.addStatus("Error: " + target + " doesn't exist.", true);
     outcome.kind = SaveOutcome::TargetMissing;
     outcome.message = target + ": " + errnoText(ENOENT);
     return outcome;
   }
-  // The offsets were found in the source as it was searched: a source that
+  // The offsets were found in the fullflash as it was searched: one that
   // another program has since replaced or changed would get the pictures at
   // the wrong places, or a copy of other bytes altogether.
-  if (sourceStamp && core::existFile(source) && core::stampOf(source) != sourceStamp) {
-    return failed(target + ": the fullflash " + source +
+  if (fullflashStamp && core::existFile(fullflash) && core::stampOf(fullflash) != fullflashStamp) {
+    return failed(target + ": the fullflash " + fullflash +
                   " has changed since it was searched; open it again");
   }
 
-  std::vector<core::PatchPiece> pieces;
   if (tree.count() == 0) {
     // A save by button copies the fullflash before it finds nothing to
     // write; the copy is still made, in one piece.
-    if (source != target) {
-      if (core::Status s = core::patchCopyAtomically(source, target, pieces); !s.ok())
-        return failed(namingFile(target, s.message(), source));
+    if (!inPlace && fullflash != target) {
+      std::vector<core::PatchPiece> none;
+      if (core::Status s = core::patchCopyAtomically(fullflash, target, none); !s.ok())
+        return failed(namingFile(target, s.message(), fullflash));
     }
     status.addStatus("Warning: nothing to save.", true);
     outcome.kind = SaveOutcome::NothingToSave;
     return outcome;
   }
 
+  std::vector<WrittenPiece> written;
   for (int pos = 1; pos <= tree.count(); ++pos) {
     const core::TreeNode& node = tree.node(pos);
     if (node.picture != core::kPictureFound) continue;
@@ -296,20 +483,58 @@ SaveOutcome saveFlash(const std::string& source, const std::string& target,
     status.addStatus("saving " + node.text + "...", true);
     const core::DetectEntry& entry = table.row(row);
     const std::string_view found = entry.strGefunden;
-    core::PatchPiece piece;
+    WrittenPiece piece;
+    piece.label = node.text;
     // An offset beyond 32 bits throws MathError out of the save: the caller
     // reports it as an error of SaveFile, the status line as far as it got.
     piece.offset = static_cast<uint32_t>(core::HexToLong(found.size() > 2 ? found.substr(2) : ""));
     piece.bytes = bytesOfWrittenHex(entry.strErkennung);
-    pieces.push_back(std::move(piece));
+    written.push_back(std::move(piece));
     status.addStatus("ok", false);
+  }
+
+  if (!written.empty()) {
+    ReadOnlyFd source(fullflash);
+    if (source.fd() < 0)
+      return failed(namingFile(target, cannotRead(fullflash, source.error()), fullflash));
+    for (WrittenPiece& piece : written) {
+      if (core::Status s =
+              readAt(source.fd(), fullflash, piece.offset, piece.bytes.size(), piece.original);
+          !s.ok())
+        return failed(namingFile(target, s.message(), fullflash));
+    }
+  }
+  if (std::optional<std::string> conflict = conflictOf(written)) return failed(*conflict);
+
+  if (inPlace) {
+    bool isCopy = false;
+    std::string why;
+    if (core::Status s = checkIsCopyOf(target, fullflash, written, isCopy, why); !s.ok())
+      return failed(namingFile(target, s.message(), fullflash));
+    if (!isCopy) {
+      outcome = failed(why);
+      outcome.notACopy = true;
+      return outcome;
+    }
+  }
+
+  // Unchanged elements first, with the fullflash's own bytes, then the
+  // changed ones, which agree wherever they overlap: a change is never
+  // written over by an unchanged copy of the same picture, and an earlier
+  // save patched in place gets back the bytes of pictures changed since.
+  std::vector<core::PatchPiece> pieces;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const WrittenPiece& w : written) {
+      if (w.changed() != (pass == 1)) continue;
+      pieces.push_back({w.offset, w.bytes});
+    }
   }
 
   // Both files are prepared in full before either replaces anything.
   core::AtomicFile copy(target);
   core::Status s = copy.open();
-  if (s.ok()) s = core::writePatchedCopy(copy, source, pieces);
-  if (!s.ok()) return failed(namingFile(target, s.message(), source));
+  if (s.ok()) s = core::writePatchedCopy(copy, inPlace ? target : fullflash, pieces);
+  if (!s.ok()) return failed(namingFile(target, s.message(), fullflash));
 
   const std::string companionPath = companionDetectFileName(target);
   core::AtomicFile companion(companionPath);
@@ -317,7 +542,7 @@ SaveOutcome saveFlash(const std::string& source, const std::string& target,
   if (s.ok()) s = companion.write(core::formatDetectFile(table, tree, core::DetectVariant::Editor));
   if (!s.ok()) return failed("detect file " + namingFile(companionPath, s.message()));
 
-  if (s = copy.commit(); !s.ok()) return failed(namingFile(target, s.message(), source));
+  if (s = copy.commit(); !s.ok()) return failed(namingFile(target, s.message(), fullflash));
   if (s = companion.commit(); !s.ok()) {
     // Only the rename of a complete file can fail here: the pictures are in
     // place, their detect file is not, so the changes still count as unsaved.

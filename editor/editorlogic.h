@@ -71,30 +71,61 @@ struct SaveElement {
 std::vector<SaveElement> writtenElements(const core::ElementTable& table,
                                          const core::NodeTree& tree);
 
-// SaveFile: writes the copy target = source + every written element at its
-// offset, atomically, then the companion detect file. source is the opened
-// fullflash ("save file as...", "save") or target itself (closing: the
-// existing save file is patched in place). Status texts: "saving " + label +
-// "..." then "ok" per element, then target + " saved."; "Error: " + target +
-// " doesn't exist." when neither the target nor the source can be read;
-// "Warning: nothing to save." with an empty tree; on failure "Error saving "
-// + target. The opened fullflash is never written unless it is the target.
+// True when path names the opened fullflash: the two are equal as file names
+// without regard to letter case (after "." and ".." are resolved), or they are
+// one file on disk (the same device and inode: a symbolic or hard link).
+bool namesOpenedFullflash(const std::string& path, const std::string& fullflash);
+
+// A name in folder (ending with '/', or empty for a bare name) that no file
+// has yet: stem + ext, else stem + "_2" + ext, stem + "_3" + ext, ...
+std::string freshName(const std::string& folder, const std::string& stem, const std::string& ext);
+// The name "save file as..." proposes: <name>_patched<ext> beside the
+// fullflash, numbered when taken, so that Return never names the backup.
+std::string freshSaveName(const std::string& fullflash);
+// The stem "save bmp" proposes for a picture: its label with the characters
+// that file names cannot hold replaced by '_', or the node number when the
+// label leaves nothing.
+QString pictureFileStem(const QString& label, int node);
+
+// SaveFile: writes target = the opened fullflash with every written element
+// at its offset, atomically, then the companion detect file. Status texts:
+// "saving " + label + "..." then "ok" per element, then target + " saved.";
+// "Error: " + target + " doesn't exist." when neither the target nor the
+// fullflash can be read; "Warning: nothing to save." with an empty tree; on
+// failure "Error saving " + target. The opened fullflash is never written
+// unless it is the target.
+//
+// An element's bytes are written only where they differ from what the
+// fullflash holds at its offset: a picture listed twice, changed in one of
+// its entries, keeps the change. Two changed elements that disagree on a
+// byte they share are refused (Failed, naming both), nothing written.
 using core::FileStamp;
+
+enum class SaveMode {
+  // target becomes a fresh copy of the fullflash with the pictures.
+  Copy,
+  // target, an earlier save, is patched in place: refused (Failed, notACopy)
+  // unless it has the fullflash's size and its bytes outside the found
+  // elements.
+  PatchInPlace,
+};
 
 struct SaveOutcome {
   enum Kind { Saved, TargetMissing, NothingToSave, Failed } kind = Failed;
   std::string message;        // Failed: names the file and the cause
   std::string companionPath;  // Saved: the companion detect file written
+  bool notACopy = false;      // Failed: the target is no save of the fullflash
 };
-// sourceStamp: the source as it was when it was searched; a source that has
+// fullflashStamp: the fullflash as it was when it was searched; one that has
 // changed since (the offsets found no longer describe it) is refused. The
 // save copy and the companion detect file are both written completely before
 // either replaces anything, so a failure of either leaves the target as it
 // was.
-SaveOutcome saveFlash(const std::string& source, const std::string& target,
+SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
                       const core::ElementTable& table, const core::NodeTree& tree,
                       core::SearchObserver& status,
-                      const std::optional<FileStamp>& sourceStamp = std::nullopt);
+                      const std::optional<FileStamp>& fullflashStamp = std::nullopt,
+                      SaveMode mode = SaveMode::Copy);
 
 // The text of the information box after a save.
 QString savedMessage(const std::string& target, const std::string& companionPath);

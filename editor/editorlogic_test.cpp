@@ -62,6 +62,13 @@ std::string noiseHex(size_t bytes, uint32_t seed) {
   return core::bytesToHex(noiseBytes(bytes, seed));
 }
 
+int runWithArgs(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return cli::runImport(static_cast<int>(args.size()), argv.data());
+}
+
 struct Record {
   bool group;
   std::string label;
@@ -380,16 +387,19 @@ class SaveFlashTest : public ::testing::Test {
     flash = noiseBytes(64 * 1024, 1);
     flashPath = dir.file("flash.bin");
     writeFile(flashPath, flash);
+    const std::string first = noiseHex(8, 2);
     parseInto(d, {{true, "Logos", "", 0},
-                  {false, "first", noiseHex(8, 2), 2},
+                  {false, "first", first, 2},
                   {false, "at zero", noiseHex(4, 3), 1},
                   {false, "missing", noiseHex(6, 4), 3},
                   {true, "Icons", "", 0},
-                  {false, "overlapping", noiseHex(4, 5), 2}});
+                  // Its first two bytes stand over the end of "first" and
+                  // agree with it there.
+                  {false, "overlapping", first.substr(12) + noiseHex(2, 5), 2}});
     markFound(d, 2, 0x1234);
     markFound(d, 3, 0);
     markNotFound(d, 4);
-    markFound(d, 6, 0x1236);  // its first two bytes stand over the end of "first"
+    markFound(d, 6, 0x123A);
   }
 
   // The fullflash with every found element's bytes written in tree order.
@@ -430,8 +440,9 @@ TEST_F(SaveFlashTest, CopyWithPicturesAndCompanion) {
                 "detect File for this File is " +
                 target + "_1.txt");
 
-  // Saving again writes a further companion; the first stays.
-  d.table.row(2).strErkennung = core::InvertHex(d.table.row(2).strErkennung);
+  // Saving again writes a further companion; the first stays. ("first" is
+  // left alone: inverted, it would no longer agree with "overlapping".)
+  d.table.row(3).strErkennung = core::InvertHex(d.table.row(3).strErkennung);
   const editor::SaveOutcome again = editor::saveFlash(flashPath, target, d.table, d.tree, status);
   ASSERT_EQ(again.kind, editor::SaveOutcome::Saved) << again.message;
   EXPECT_EQ(again.companionPath, target + "_2.txt");
@@ -593,6 +604,211 @@ TEST_F(SaveFlashTest, WrittenElementsInTreeOrder) {
   EXPECT_EQ(written[1].offset, 0u);
   EXPECT_EQ(written[2].row, 6);
   EXPECT_EQ(written[2].hex, d.table.row(6).strErkennung);
+}
+
+// A fullflash holding picture P at 0x100 and Q at 0x400, and a detect file
+// that lists P twice ("A" and "B", found at the same offset) and Q as "C".
+class SaveRuleTest : public ::testing::Test {
+ protected:
+  static constexpr uint64_t kP = 0x100;
+  static constexpr uint64_t kQ = 0x400;
+  void SetUp() override {
+    flash = noiseBytes(8192, 41);
+    p = noiseBytes(8, 42);
+    q = noiseBytes(4, 43);
+    flash.replace(kP, p.size(), p);
+    flash.replace(kQ, q.size(), q);
+    flashPath = dir.file("flash.bin");
+    writeFile(flashPath, flash);
+    records = {{true, "Logos", "", 0},
+               {false, "A", core::bytesToHex(p), 2},
+               {false, "B", core::bytesToHex(p), 2},
+               {false, "C", core::bytesToHex(q), 1}};
+    parseInto(d, records);
+    markFound(d, 2, kP);
+    markFound(d, 3, kP);
+    markFound(d, 4, kQ);
+  }
+  static std::string invertedBytes(const std::string& bytes) {
+    std::string hex = core::bytesToHex(bytes);
+    return core::hexToBytes(core::InvertHex(hex));
+  }
+  void setPicture(int row, const std::string& bytes) {
+    d.table.row(row).strErkennung = core::bytesToHex(bytes);
+  }
+  std::string with(std::string image, uint64_t offset, const std::string& bytes) const {
+    return image.replace(offset, bytes.size(), bytes);
+  }
+
+  TempDir dir;
+  std::string flash, p, q, flashPath;
+  std::vector<Record> records;
+  Detect d;
+};
+
+TEST_F(SaveRuleTest, UnchangedCopiesNeverUndoAChange) {
+  const std::string inverted = invertedBytes(p);
+  struct Case {
+    const char* name;
+    bool changeA, changeB;
+  };
+  for (const Case& c :
+       {Case{"first entry changed", true, false}, Case{"second entry changed", false, true},
+        Case{"both changed alike", true, true}}) {
+    SCOPED_TRACE(c.name);
+    setPicture(2, c.changeA ? inverted : p);
+    setPicture(3, c.changeB ? inverted : p);
+    const std::string target = dir.file(std::string(c.name) + ".bin");
+    RecordingStatus status;
+    const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+    ASSERT_EQ(out.kind, editor::SaveOutcome::Saved) << out.message;
+    EXPECT_EQ(readFile(target), with(flash, kP, inverted));
+    EXPECT_EQ(status.line, target + " saved.");
+  }
+}
+
+TEST_F(SaveRuleTest, ChangesThatDisagreeAreRefusedWithNothingWritten) {
+  // "A" is inverted, "B" at the same offset gets other bytes of its own.
+  setPicture(2, invertedBytes(p));
+  std::string other = p;
+  other[7] = static_cast<char>(other[7] ^ 0x01);  // only the last byte differs
+  setPicture(3, other);
+  const std::string target = dir.file("old.bin");
+  const std::string oldBytes = noiseBytes(100, 44);
+  writeFile(target, oldBytes);
+  RecordingStatus status;
+  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  EXPECT_EQ(out.kind, editor::SaveOutcome::Failed);
+  EXPECT_EQ(out.message,
+            "the pictures \"A\" at 0x100 and \"B\" at 0x100 were changed "
+            "differently where they overlap; nothing was written");
+  EXPECT_EQ(status.line, "Error saving " + target);
+  EXPECT_EQ(readFile(target), oldBytes);
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "old.bin"}));
+
+  // Pieces that only touch are no conflict.
+  setPicture(3, p);
+  markFound(d, 4, kP + 8);
+  setPicture(4, std::string(4, '\x55'));
+  const editor::SaveOutcome touching =
+      editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  EXPECT_EQ(touching.kind, editor::SaveOutcome::Saved) << touching.message;
+}
+
+TEST_F(SaveRuleTest, ImportOnTheCommandLineKeepsTheSameRule) {
+  const std::string detectPath = dir.file("detect.txt");
+  writeFile(detectPath, detectText(records));
+  const std::string folder = dir.file("pics");
+  fs::create_directory(folder);
+  // 2.bmp: "A" all black; "B" (3.bmp) is missing and keeps its picture.
+  core::Surface black(16, 4, core::kBlack);
+  ASSERT_TRUE(core::saveBitmap(black, 16, 4, QString::fromStdString(folder + "/2.bmp")).ok());
+  const std::string outPath = dir.file("out.bin");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runWithArgs({"import", flashPath, detectPath, folder, outPath}), 0);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readFile(outPath), with(flash, kP, std::string(8, '\xFF')));
+
+  // Both entries given other pictures: refused, exit 1, nothing written.
+  core::Surface white(16, 4, core::kWhite);
+  ASSERT_TRUE(core::saveBitmap(white, 16, 4, QString::fromStdString(folder + "/3.bmp")).ok());
+  const std::string refusedPath = dir.file("refused.bin");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runWithArgs({"import", flashPath, detectPath, folder, refusedPath}), 1);
+  testing::internal::GetCapturedStdout();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("\"A\" at 0x100 and \"B\" at 0x100"), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(refusedPath));
+  EXPECT_FALSE(fs::exists(refusedPath + "_1.txt"));
+}
+
+TEST_F(SaveRuleTest, PatchInPlaceOnlyIntoASaveOfThisFullflash) {
+  const std::string inverted = invertedBytes(q);
+  setPicture(4, inverted);  // "C" changed; "A" and "B" as in the fullflash
+  const std::string expected = with(flash, kQ, inverted);
+  struct Case {
+    const char* name;
+    std::string earlier;  // the save file before
+    std::string why;      // empty: patched
+  };
+  const Case cases[] = {
+      // An earlier save with "A" changed then: "A" is back as the fullflash has it.
+      {"earlier save", with(flash, kP, std::string(8, '\x11')), ""},
+      {"the fullflash's own bytes", flash, ""},
+      {"other size", flash + "x", ": it has 8193 bytes, the fullflash 8192."},
+      {"other bytes outside the pictures", with(flash, 0x1FFF, "\x7E"),
+       ": the two differ at 0x1FFF, outside the pictures."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir.file(std::string(c.name) + ".bin");
+    writeFile(target, c.earlier);
+    ASSERT_NE(c.earlier, expected);
+    RecordingStatus status;
+    const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status,
+                                                      std::nullopt, editor::SaveMode::PatchInPlace);
+    if (c.why.empty()) {
+      ASSERT_EQ(out.kind, editor::SaveOutcome::Saved) << out.message;
+      EXPECT_EQ(readFile(target), expected);
+      EXPECT_TRUE(fs::exists(target + "_1.txt"));
+    } else {
+      EXPECT_EQ(out.kind, editor::SaveOutcome::Failed);
+      EXPECT_TRUE(out.notACopy);
+      EXPECT_EQ(out.message,
+                target + " was not saved from the opened fullflash " + flashPath + c.why);
+      EXPECT_EQ(readFile(target), c.earlier);
+      EXPECT_FALSE(fs::exists(target + "_1.txt"));
+    }
+  }
+  // A save file that is gone is missing, not a copy made anew.
+  RecordingStatus status;
+  const std::string gone = dir.file("gone.bin");
+  EXPECT_EQ(editor::saveFlash(flashPath, gone, d.table, d.tree, status, std::nullopt,
+                              editor::SaveMode::PatchInPlace)
+                .kind,
+            editor::SaveOutcome::TargetMissing);
+  EXPECT_FALSE(fs::exists(gone));
+}
+
+TEST(SaveNames, OpenedFullflashBySameNameOrSameFile) {
+  TempDir dir;
+  const std::string flash = dir.file("flash.bin");
+  writeFile(flash, "flash");
+  writeFile(dir.file("other.bin"), "flash");
+  ASSERT_EQ(::symlink(flash.c_str(), dir.file("link.bin").c_str()), 0);
+  ASSERT_EQ(::link(flash.c_str(), dir.file("hard.bin").c_str()), 0);
+  fs::create_directory(dir.file("sub"));
+  struct Case {
+    std::string path;
+    bool same;
+  };
+  for (const Case& c :
+       {Case{flash, true}, Case{dir.path() + "/./flash.bin", true},
+        Case{dir.file("sub") + "/../flash.bin", true}, Case{dir.file("FLASH.BIN"), true},
+        Case{dir.file("link.bin"), true}, Case{dir.file("hard.bin"), true},
+        Case{dir.file("other.bin"), false}, Case{dir.file("new.bin"), false}, Case{"", false}}) {
+    EXPECT_EQ(editor::namesOpenedFullflash(c.path, flash), c.same) << c.path;
+  }
+}
+
+TEST(SaveNames, FreshNamesBesideTheFullflash) {
+  TempDir dir;
+  EXPECT_EQ(editor::freshSaveName(dir.file("flash.bin")), dir.file("flash_patched.bin"));
+  writeFile(dir.file("flash_patched.bin"), "");
+  EXPECT_EQ(editor::freshSaveName(dir.file("flash.bin")), dir.file("flash_patched_2.bin"));
+  writeFile(dir.file("flash_patched_2.bin"), "");
+  EXPECT_EQ(editor::freshSaveName(dir.file("flash.bin")), dir.file("flash_patched_3.bin"));
+  EXPECT_EQ(editor::freshSaveName(dir.file("backup")), dir.file("backup_patched"));
+  EXPECT_EQ(editor::freshSaveName(dir.file(".ff")), dir.file(".ff_patched"));
+  EXPECT_EQ(editor::freshName(dir.folder(), "Logo", ".bmp"), dir.file("Logo.bmp"));
+
+  EXPECT_EQ(editor::pictureFileStem("Start logo", 7), "Start logo");
+  EXPECT_EQ(editor::pictureFileStem("a/b\\c:d*e?", 7), "a_b_c_d_e_");
+  EXPECT_EQ(editor::pictureFileStem("..", 7), "7");
+  EXPECT_EQ(editor::pictureFileStem("  ", 12), "12");
 }
 
 // ---------------------------------------------------------------------------

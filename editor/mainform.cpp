@@ -37,6 +37,7 @@
 #include "labeltext.h"
 #include "mathconv.h"
 #include "surface.h"
+#include "textprobe.h"
 #include "ui/surfacewidget.h"
 
 #ifndef SORVANE_VERSION_MAJOR
@@ -119,15 +120,16 @@ QString openFailure(const QString& path) {
   return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// The save path names the opened fullflash itself when the two are equal as
-// file names regardless of letter case, or are the same file.
-bool namesSameFile(const QString& a, const QString& b) {
-  const QFileInfo fa(a), fb(b);
-  if (QString::compare(fa.absoluteFilePath(), fb.absoluteFilePath(), Qt::CaseInsensitive) == 0)
-    return true;
-  const QString ca = fa.canonicalFilePath();
-  return !ca.isEmpty() && ca == fb.canonicalFilePath();
+// The save path names the opened fullflash itself: equal names regardless
+// of letter case, or one file on disk.
+bool namesFullflash(const QString& path, const QString& fullflash) {
+  return namesOpenedFullflash(toPath(path), toPath(fullflash));
 }
+
+// What "save file as..." and the closing question add to the Part's own
+// warning when the file they would write is the opened fullflash.
+const QString kIsTheFullflash = QStringLiteral(
+    "\n\nThis file is the opened fullflash, your backup: Yes writes the pictures into it.");
 
 QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
@@ -684,7 +686,10 @@ void MainForm::openErkennFile(const QString& strFilename) {
 
 void MainForm::cmd_open_Click() {
   if (busy_) return;
-  const std::optional<QString> path = prompter_.askFile({false, kFilterBinary, {}, {}});
+  // The dialog proposes the open fullflash, never a file of another kind.
+  const QString open = txtFullflashFile->text();
+  const std::optional<QString> path =
+      prompter_.askFile({false, kFilterBinary, {}, existFile(open) ? open : QString()});
   if (!path) return;
   openFullflash(*path, isChecked(chkAutoScan));
 }
@@ -719,13 +724,23 @@ void MainForm::openFullflash(const QString& path, bool autoscan) {
 
 void MainForm::cmd_openErkennfile_Click() {
   if (busy_) return;
-  const std::optional<QString> path = prompter_.askFile({false, kFilterText, {}, {}});
+  const QString open = txtErkennfile->text();
+  const std::optional<QString> path =
+      prompter_.askFile({false, kFilterText, {}, existFile(open) ? open : QString()});
   if (!path) return;
   openDetectFile(*path, isChecked(chkAutoScan));
 }
 
 void MainForm::openDetectFile(const QString& path, bool autoscan) {
   if (!existFile(path)) return;
+  // A fullflash or a picture chosen by mistake would read as garbage records
+  // and replace the tree; it is turned away before anything changes.
+  if (core::hasBinaryData(toPath(path))) {
+    prompter_.message(path + QStringLiteral(" is not a detect file: it holds binary data (a NUL "
+                                            "byte in its first 4 KiB). Detect files are text."),
+                      QString(), ui::Icon::Critical, ui::Buttons::Ok);
+    return;
+  }
   if (!askAboutUnsavedChanges(false)) return;
   txtErkennfile->setText(path);
   openErkennFile(path);
@@ -930,8 +945,10 @@ void MainForm::cmd_invert_Click() {
 }
 
 void MainForm::cmdOpenPicture_Click() {
-  const std::optional<QString> path = prompter_.askFile({false, kFilterBitmap, {}, {}});
+  const std::optional<QString> path = prompter_.askFile(
+      {false, kFilterBitmap, {}, existFile(lastBitmap_) ? lastBitmap_ : QString()});
   if (!path || !existFile(*path)) return;
+  lastBitmap_ = *path;
   const int i = selectedNode();
   if (i == 0 || i > core::kMaxRows) return;
   try {
@@ -961,12 +978,23 @@ void MainForm::cmdOpenPicture_Click() {
 // ---------------------------------------------------------- export, batch
 
 void MainForm::cmd_savebmp_Click() {
-  const std::optional<QString> path = prompter_.askFile({true, kFilterBitmap, {}, {}});
+  // A new name of the picture's own, in the folder of the last bitmap (or
+  // beside the fullflash): Return never replaces another file.
+  QString folder = folderOf(lastBitmap_);
+  if (folder.isEmpty() && existFile(txtFullflashFile->text()))
+    folder = folderOf(txtFullflashFile->text());
+  const int node = selectedNode();
+  const QString label = node > 0 ? fromBytes(tree_.node(node).text) : QString();
+  const QString proposed = QFile::decodeName(
+      freshName(toPath(folder), toPath(pictureFileStem(label, node)), ".bmp").c_str());
+  const std::optional<QString> path = prompter_.askFile({true, kFilterBitmap, {}, proposed});
   if (!path) return;
   if (existFile(*path) &&
       prompter_.message(QStringLiteral("Wollen Sie wirklich diese Datei überschreiben?"),
-                        kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo) != ui::Answer::Yes)
+                        kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo,
+                        ui::Answer::No) != ui::Answer::Yes)
     return;
+  lastBitmap_ = *path;
   // The bitmap replaces the old file only once it is complete.
   const core::Surface& picSave = PicSavePicture->surface();
   const core::Status saved = core::saveBitmap(picSave, picSave.width(), picSave.height(), *path);
@@ -984,8 +1012,8 @@ void MainForm::cmdSaveAllPics_Click() {
   const QString folder = folderOf(*path);
   if (prompter_.message(QStringLiteral("Achtung, evtl. vorhandene Dateien in diesem Ordner "
                                        "könnten überschrieben werden! Ok?"),
-                        QStringLiteral("Achtung"), ui::Icon::Critical,
-                        ui::Buttons::YesNo) != ui::Answer::Yes)
+                        QStringLiteral("Achtung"), ui::Icon::Critical, ui::Buttons::YesNo,
+                        ui::Answer::No) != ui::Answer::Yes)
     return;
   SaveAll(folder);
 }
@@ -1036,9 +1064,28 @@ void MainForm::LoadAll(const QString& strLoadPath) {
 
 // ---------------------------------------------------------------- saving
 
+bool MainForm::fullflashOpen() const {
+  const QString fullflash = txtFullflashFile->text();
+  return !fullflash.isEmpty() && fullflash != QLatin1String(kNoFileOpened);
+}
+
+bool MainForm::refuseWithoutFullflash() {
+  if (fullflashOpen()) return false;
+  prompter_.message(QStringLiteral("No fullflash is open: open one with \"open fullflash\" "
+                                   "before saving."),
+                    QString(), ui::Icon::Exclamation, ui::Buttons::Ok);
+  return true;
+}
+
+QString MainForm::proposedSaveName() const {
+  return QFile::decodeName(freshSaveName(toPath(txtFullflashFile->text())).c_str());
+}
+
 bool MainForm::cmd_saveFile_Click() {
   if (busy_) return false;
-  const std::optional<QString> path = prompter_.askFile({true, kFilterBinary, {}, {}});
+  if (refuseWithoutFullflash()) return false;
+  const std::optional<QString> path =
+      prompter_.askFile({true, kFilterBinary, {}, proposedSaveName()});
   if (!path) return false;
   txtSaveFile->setText(*path);
   return saveToPath(*path, false);
@@ -1046,11 +1093,13 @@ bool MainForm::cmd_saveFile_Click() {
 
 void MainForm::cmdSavenow_Click() {
   if (busy_) return;
+  if (refuseWithoutFullflash()) return;
   QString path = txtSaveFile->text();
   if (path.isEmpty() || path == QLatin1String(kNoFileOpened)) {
     // No save file chosen yet: ask for one rather than saving under the
     // placeholder's name.
-    const std::optional<QString> chosen = prompter_.askFile({true, kFilterBinary, {}, {}});
+    const std::optional<QString> chosen =
+        prompter_.askFile({true, kFilterBinary, {}, proposedSaveName()});
     if (!chosen) return;
     path = *chosen;
     txtSaveFile->setText(path);
@@ -1060,27 +1109,30 @@ void MainForm::cmdSavenow_Click() {
 
 bool MainForm::saveToPath(const QString& savePath, bool fromSaveButton) {
   const bool exists = existFile(savePath);
-  if (exists && prompter_.message(
-                    QStringLiteral("Wollen Sie die Datei ") + savePath +
-                        QStringLiteral(" wirklich überschreiben? Evtl. ruinieren Sie gerade "
-                                       "Ihr letztes funktionierentes Full Backup!!!"),
-                    kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo) != ui::Answer::Yes) {
+  const bool isFullflash = namesFullflash(savePath, txtFullflashFile->text());
+  if (exists &&
+      prompter_.message(QStringLiteral("Wollen Sie die Datei ") + savePath +
+                            QStringLiteral(" wirklich überschreiben? Evtl. ruinieren Sie gerade "
+                                           "Ihr letztes funktionierentes Full Backup!!!") +
+                            (isFullflash ? kIsTheFullflash : QString()),
+                        kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo,
+                        ui::Answer::No) != ui::Answer::Yes) {
     if (fromSaveButton) txtSaveFile->setText(QString::fromLatin1(kNoFileOpened));
     return false;
   }
   // Saving onto the opened fullflash patches it; any other target becomes a
   // fresh copy of the fullflash with the pictures written in.
-  const QString fullflash = txtFullflashFile->text();
-  const bool inPlace = exists && namesSameFile(savePath, fullflash);
-  return SaveFile(savePath, inPlace ? savePath : fullflash);
+  return SaveFile(savePath, exists && isFullflash ? SaveMode::PatchInPlace : SaveMode::Copy);
 }
 
-bool MainForm::SaveFile(const QString& strFile, const QString& source) {
+bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
+  if (refuseWithoutFullflash()) return false;
+  const QString fullflash = txtFullflashFile->text();
   SaveOutcome outcome;
   try {
-    const bool fromSearched = !searchedPath_.isEmpty() && namesSameFile(source, searchedPath_);
-    outcome = saveFlash(toPath(source), toPath(strFile), table_, tree_, *this,
-                        fromSearched ? searchedStamp_ : std::nullopt);
+    const bool fromSearched = !searchedPath_.isEmpty() && namesFullflash(fullflash, searchedPath_);
+    outcome = saveFlash(toPath(fullflash), toPath(strFile), table_, tree_, *this,
+                        fromSearched ? searchedStamp_ : std::nullopt, mode);
   } catch (const std::exception& e) {
     prompter_.message(QStringLiteral("SaveFile: ") + errorText(e), QString(), ui::Icon::None,
                       ui::Buttons::Ok);
@@ -1091,22 +1143,35 @@ bool MainForm::SaveFile(const QString& strFile, const QString& source) {
       boolChanged_ = false;
       // Saved onto the searched fullflash itself: its new bytes hold the
       // pictures at the offsets found, so later saves may start from it.
-      if (!searchedPath_.isEmpty() && namesSameFile(strFile, searchedPath_))
-        searchedStamp_ = core::stampOf(toPath(strFile));
+      if (!searchedPath_.isEmpty() && namesFullflash(strFile, searchedPath_))
+        searchedStamp_ = core::stampOf(toPath(searchedPath_));
       prompter_.message(savedMessage(toPath(strFile), outcome.companionPath), QString(),
                         ui::Icon::Information, ui::Buttons::Ok);
       return true;
     case SaveOutcome::NothingToSave:
       return false;
-    case SaveOutcome::TargetMissing:
+    case SaveOutcome::TargetMissing: {
       // The status line says the target is missing; the box says why,
       // naming the fullflash that could not be copied.
-      prompter_.message(QStringLiteral("Error saving ") + strFile + QStringLiteral(": ") +
-                            (source == strFile ? strFile : source) + QStringLiteral(": ") +
-                            openFailure(source),
+      const QString missing = mode == SaveMode::PatchInPlace ? strFile : fullflash;
+      prompter_.message(QStringLiteral("Error saving ") + strFile + QStringLiteral(": ") + missing +
+                            QStringLiteral(": ") + openFailure(missing),
                         QString(), ui::Icon::Critical, ui::Buttons::Ok);
       return false;
+    }
     case SaveOutcome::Failed:
+      if (outcome.notACopy) {
+        // An earlier save from another fullflash: patching it would put these
+        // pictures at offsets that mean nothing to it.
+        if (prompter_.message(fromBytes(outcome.message) +
+                                  QStringLiteral(" It is left as it was.\n\nSave a fresh "
+                                                 "copy of the opened fullflash with the pictures "
+                                                 "under another name?"),
+                              kTitleSaveChanges, ui::Icon::Exclamation,
+                              ui::Buttons::YesNo) != ui::Answer::Yes)
+          return false;
+        return cmd_saveFile_Click();
+      }
       prompter_.message(QStringLiteral("Error saving ") + strFile + QStringLiteral(": ") +
                             fromBytes(outcome.message),
                         QString(), ui::Icon::Critical, ui::Buttons::Ok);
@@ -1119,12 +1184,16 @@ bool MainForm::askAboutUnsavedChanges(bool closing) {
   if (!boolChanged_) return true;
   const QString savePath = txtSaveFile->text();
   if (existFile(savePath)) {
-    if (prompter_.message(
-            QStringLiteral("Änderungen in ") + savePath + QStringLiteral(" speichen?"),
-            kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes)
+    const bool isFullflash = namesFullflash(savePath, txtFullflashFile->text());
+    if (prompter_.message(QStringLiteral("Änderungen in ") + savePath +
+                              QStringLiteral(" speichen?") +
+                              (isFullflash ? kIsTheFullflash : QString()),
+                          kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNo,
+                          ui::Answer::No) != ui::Answer::Yes)
       return true;
-    // The existing save file gets the pictures written in place.
-    return SaveFile(savePath, savePath) || closing;
+    // The existing save file gets the pictures written in place, once it has
+    // been seen to be a save of the opened fullflash.
+    return SaveFile(savePath, SaveMode::PatchInPlace) || closing;
   }
   if (prompter_.message(QStringLiteral("Die geänderten Bilder sind noch nicht gespeichert. Mit "
                                        "\"save file as...\" in eine Datei speichern?"),

@@ -145,9 +145,17 @@ class MainForm : public QWidget, public core::SearchObserver {
   // Steps 3-5 of "save file as..." for a chosen save path; "save" passes
   // fromSaveButton so that No empties the save path box.
   bool saveToPath(const QString& savePath, bool fromSaveButton);
-  // SaveFile: the pictures into strFile, copied from source first unless the
-  // two are the same. True when saved.
-  bool SaveFile(const QString& strFile, const QString& source);
+  // SaveFile: the pictures into strFile, a fresh copy of the opened fullflash
+  // or (PatchInPlace) an earlier save of it patched in place; an earlier save
+  // of another fullflash is not patched, and a fresh copy under another name
+  // is offered instead. True when saved.
+  bool SaveFile(const QString& strFile, SaveMode mode);
+  // A fullflash is open when its box names a file rather than the
+  // placeholder; without one a save says so and does nothing.
+  bool fullflashOpen() const;
+  bool refuseWithoutFullflash();
+  // "<name>_patched<ext>" beside the fullflash, numbered when taken.
+  QString proposedSaveName() const;
   // Asks before unsaved picture changes are dropped. False: the caller must
   // not go on (a save was wanted but did not happen); closing goes on anyway.
   bool askAboutUnsavedChanges(bool closing);
@@ -175,6 +183,9 @@ class MainForm : public QWidget, public core::SearchObserver {
   // those bytes, so a save from it refuses a file that has changed since.
   QString searchedPath_;
   std::optional<editor::FileStamp> searchedStamp_;
+  // The bitmap last read by "..." or written by "save bmp": its folder is
+  // where the picture dialogs open.
+  QString lastBitmap_;
 
   bool busy_ = false;
   bool closeRequested_ = false;

@@ -1,6 +1,7 @@
 // Saving the fullflash from the window ("save file as...", "save", the
-// questions before changes would be dropped, closing) and every failure of a
-// save leaving the target's bytes as they were.
+// questions before changes would be dropped, closing), every failure of a
+// save leaving the target's bytes as they were, and the names the file
+// dialogs propose.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -29,6 +30,12 @@ QString overwriteQuestion(const QString& path) {
          QString::fromUtf8(
              " wirklich überschreiben? Evtl. ruinieren Sie gerade Ihr letztes "
              "funktionierentes Full Backup!!!");
+}
+
+// The overwrite question when the file chosen is the opened fullflash.
+QString overwriteFullflashQuestion(const QString& path) {
+  return overwriteQuestion(path) +
+         "\n\nThis file is the opened fullflash, your backup: Yes writes the pictures into it.";
 }
 
 // The fullflash as a save of it must read: Alpha inverted in place.
@@ -77,7 +84,11 @@ class MainFormSaveTest : public QObject {
   void saveFileAsOntoAnExistingFile_data();
   void saveFileAsOntoAnExistingFile();
   void saveButtonAsksForANameAndNumbersCompanions();
+  void saveDialogProposesAFreshName();
+  void saveOntoTheFullflashPatchesIt_data();
   void saveOntoTheFullflashPatchesIt();
+  void saveWithoutAFullflashSaysSo();
+  void pictureListedTwiceKeepsItsChange();
   void saveToACaseVariantMakesACopy();
   void saveWithoutSearchCopiesUnchanged();
   void saveFailuresKeepTheTarget_data();
@@ -86,6 +97,11 @@ class MainFormSaveTest : public QObject {
   void closingAsksAboutChanges_data();
   void closingAsksAboutChanges();
   void openingAsksBeforeDroppingChanges();
+  void closingNamesTheFullflash();
+  void closingPatchesOnlyASaveOfThisFullflash();
+
+  void fileDialogsProposeNamesOfTheirKind();
+  void binaryDetectFileIsRefused();
 
  private:
   // Opened and searched, Alpha inverted: one unsaved change.
@@ -146,6 +162,7 @@ void MainFormSaveTest::saveFileAsOntoAnExistingFile() {
   QCOMPARE(messages[0].title, "!!! ACHTUNG !!!");
   QCOMPARE(messages[0].icon, Icon::Critical);
   QCOMPARE(messages[0].buttons, Buttons::YesNo);
+  QCOMPARE(messages[0].byDefault, Answer::No);
   QCOMPARE(w.text("txtSaveFile"), target);
   if (yes) {
     QCOMPARE(readAll(target), withAlphaInverted(flashBytes_));
@@ -191,16 +208,126 @@ void MainFormSaveTest::saveButtonAsksForANameAndNumbersCompanions() {
   QVERIFY(!QFile::exists(target + "_3.txt"));
 }
 
-void MainFormSaveTest::saveOntoTheFullflashPatchesIt() {
+void MainFormSaveTest::saveDialogProposesAFreshName() {
   Window w;
   startChanged(w);
-  w.prompter.pushFile(files_.flash);
-  w.prompter.pushAnswer(Answer::Yes);
+  // Return in the dialog takes a name of its own beside the fullflash.
   w.click("cmd_saveFile");
-  QCOMPARE(w.prompter.messages()[0].text, overwriteQuestion(files_.flash));
-  QCOMPARE(readAll(files_.flash), withAlphaInverted(flashBytes_));
-  QCOMPARE(entries(), QStringList({"detect.txt", "flash.bin", "flash.bin_1.txt"}));
+  QCOMPARE(w.prompter.shown().back().file.fileName, path("flash_patched.bin"));
+  writeFlash(path("flash_patched.bin"), 1);
+  w.click("cmd_saveFile");
+  QCOMPARE(w.prompter.shown().back().file.fileName, path("flash_patched_2.bin"));
+  // "save" without a save file asks with the same proposal.
+  w.click("cmdSavenow");
+  QCOMPARE(w.prompter.shown().back().file.fileName, path("flash_patched_2.bin"));
+
+  w.prompter.clearShown();
+  w.prompter.pushFile(path("flash_patched_2.bin"));
+  w.click("cmd_saveFile");
+  QCOMPARE(w.prompter.messages().size(), size_t(1));  // no question: "saved" only
+  QCOMPARE(readAll(path("flash_patched_2.bin")), withAlphaInverted(flashBytes_));
+  QCOMPARE(readAll(files_.flash), flashBytes_);
+}
+
+void MainFormSaveTest::saveOntoTheFullflashPatchesIt_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("its own name") << "name";
+  QTest::newRow("through ./") << "dot";
+  QTest::newRow("a symbolic link") << "symlink";
+  QTest::newRow("a hard link") << "hardlink";
+}
+
+void MainFormSaveTest::saveOntoTheFullflashPatchesIt() {
+  QFETCH(QString, how);
+  QString chosen = files_.flash;
+  if (how == "dot") chosen = dir_->path() + "/./flash.bin";
+  if (how == "symlink") {
+    chosen = path("link.bin");
+    QVERIFY(QFile::link(files_.flash, chosen));
+  }
+  if (how == "hardlink") {
+    chosen = path("hard.bin");
+    QCOMPARE(
+        ::link(QFile::encodeName(files_.flash).constData(), QFile::encodeName(chosen).constData()),
+        0);
+  }
+  Window w;
+  startChanged(w);
+  w.prompter.pushFile(chosen);
+  w.prompter.pushAnswer(Answer::No);
+  w.click("cmd_saveFile");
+  const auto asked = w.takeMessages();
+  QCOMPARE(asked.size(), size_t(1));
+  QCOMPARE(asked[0].text, overwriteFullflashQuestion(chosen));
+  QCOMPARE(asked[0].title, "!!! ACHTUNG !!!");
+  QCOMPARE(asked[0].byDefault, Answer::No);
+  QCOMPARE(readAll(files_.flash), flashBytes_);
+
+  // "save" asks the same for the path in the box; Yes writes into it.
+  w.prompter.pushAnswer(Answer::Yes);
+  w.click("cmdSavenow");
+  QCOMPARE(w.prompter.messages()[0].text, overwriteFullflashQuestion(chosen));
+  QCOMPARE(w.prompter.messages()[0].byDefault, Answer::No);
+  QCOMPARE(readAll(chosen), withAlphaInverted(flashBytes_));
+  if (how != "hardlink") QCOMPARE(readAll(files_.flash), withAlphaInverted(flashBytes_));
+  QVERIFY(QFile::exists(chosen + "_1.txt"));
   QVERIFY(!w.form->changed());
+}
+
+void MainFormSaveTest::saveWithoutAFullflashSaysSo() {
+  Window w;
+  w.settings.values = {{"ErkennFile", files_.detect.toStdString()}};
+  w.start();
+  QCOMPARE(w.text("txtFullflashFile"), "no file opened");
+  for (const char* button : {"cmd_saveFile", "cmdSavenow"}) {
+    w.click(button);
+    const auto shown = w.prompter.shown();
+    QCOMPARE(shown.size(), size_t(1));  // no file dialog
+    QCOMPARE(shown[0].kind, ui::ScriptedPrompter::Shown::Message);
+    QCOMPARE(shown[0].text,
+             "No fullflash is open: open one with \"open fullflash\" before saving.");
+    QCOMPARE(shown[0].buttons, Buttons::Ok);
+    w.prompter.clearShown();
+  }
+  QVERIFY(!QFile::exists(QDir::current().filePath("no file opened")));
+  QCOMPARE(entries(), QStringList({"detect.txt", "flash.bin"}));
+}
+
+void MainFormSaveTest::pictureListedTwiceKeepsItsChange() {
+  // Alpha listed twice: both entries are found at the same offset.
+  writeDetectFile(files_.detect, {{"Logos", {{"Alpha", kAlphaHex, 2}, {"Again", kAlphaHex, 2}}}});
+  Window w;
+  w.start({files_.flash, files_.detect});
+  QCOMPARE(w.row(2).strGefunden, w.row(3).strGefunden);
+  w.clickNode(2);
+  w.click("cmd_invert");  // the first entry changes, the second does not
+  const QString target = path("new.bin");
+  w.prompter.pushFile(target);
+  w.click("cmd_saveFile");
+  QCOMPARE(readAll(target), withAlphaInverted(flashBytes_));
+  QCOMPARE(w.prompter.messages().back().text, savedText(target, 1));
+
+  // The second entry changed otherwise: the save is refused, nothing written.
+  QImage black(16, 2, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  QVERIFY(black.save(path("black.png")));
+  w.clickNode(3);
+  w.prompter.pushFile(path("black.png"));
+  w.click("cmdOpenPicture");
+  w.prompter.clearShown();
+  const QString refused = path("refused.bin");
+  w.prompter.pushFile(refused);
+  w.click("cmd_saveFile");
+  const auto messages = w.prompter.messages();
+  QCOMPARE(messages.size(), size_t(1));
+  QCOMPARE(messages[0].text, "Error saving " + refused +
+                                 ": the pictures \"Alpha\" at 0x1000 and \"Again\" at 0x1000 "
+                                 "were changed differently where they overlap; nothing was "
+                                 "written");
+  QCOMPARE(messages[0].icon, Icon::Critical);
+  QVERIFY(!QFile::exists(refused));
+  QVERIFY(!QFile::exists(refused + "_1.txt"));
+  QVERIFY(w.form->changed());
 }
 
 void MainFormSaveTest::saveToACaseVariantMakesACopy() {
@@ -296,11 +423,11 @@ void MainFormSaveTest::closingAsksAboutChanges() {
   QFETCH(QString, change);
   QFETCH(bool, saveFileExists);
   QFETCH(bool, yes);
-  // The save file holds a mark the fullflash lacks: a save into it in place
-  // keeps the mark, a copy of the fullflash would not.
+  // The save file is an earlier save of the fullflash, with another picture
+  // where Alpha is: the closing save writes the current one into it.
   const QString save = path("save.bin");
   QByteArray saveBytes = flashBytes_;
-  saveBytes[5] = 'M';
+  saveBytes.replace(kAlphaOffset, 4, fromHex("11223344"));
   if (saveFileExists) writeFlash(save, saveBytes.size(), {{0, saveBytes}});
   Window w;
   w.settings.values = {{"SaveFile", save.toStdString()}};
@@ -336,7 +463,8 @@ void MainFormSaveTest::closingAsksAboutChanges() {
   if (saveFileExists) {
     QCOMPARE(messages[0].text,
              QString::fromUtf8("Änderungen in ") + save + QString::fromUtf8(" speichen?"));
-    QCOMPARE(readAll(save), yes ? withAlphaInverted(saveBytes) : saveBytes);
+    QCOMPARE(messages[0].byDefault, Answer::No);
+    QCOMPARE(readAll(save), yes ? withAlphaInverted(flashBytes_) : saveBytes);
     QCOMPARE(QFile::exists(save + "_1.txt"), yes);
   } else {
     QVERIFY(messages[0].text.contains("save file as..."));
@@ -391,6 +519,116 @@ void MainFormSaveTest::openingAsksBeforeDroppingChanges() {
   QVERIFY(other.prompter.messages()[0].text.contains("save file as..."));
   QCOMPARE(other.row(2).strErkennung, "0FF0F00F");
   QVERIFY(other.form->changed());
+}
+
+void MainFormSaveTest::closingNamesTheFullflash() {
+  const QString hard = path("hard.bin");
+  QCOMPARE(::link(QFile::encodeName(files_.flash).constData(), QFile::encodeName(hard).constData()),
+           0);
+  Window w;
+  w.settings.values = {{"SaveFile", hard.toStdString()}};
+  startChanged(w);
+  w.form->close();  // the question goes unanswered: No
+  const auto messages = w.prompter.messages();
+  QCOMPARE(messages.size(), size_t(1));
+  QCOMPARE(messages[0].text,
+           QString::fromUtf8("Änderungen in ") + hard + QString::fromUtf8(" speichen?") +
+               "\n\nThis file is the opened fullflash, your backup: Yes writes the pictures "
+               "into it.");
+  QCOMPARE(messages[0].byDefault, Answer::No);
+  QCOMPARE(readAll(files_.flash), flashBytes_);
+}
+
+void MainFormSaveTest::closingPatchesOnlyASaveOfThisFullflash() {
+  // A save file made from another fullflash: other bytes outside the pictures.
+  const QString save = path("other.bin");
+  QByteArray otherBytes = flashBytes_;
+  otherBytes[5] = 'M';
+  writeFlash(save, otherBytes.size(), {{0, otherBytes}});
+  Window w;
+  w.settings.values = {{"SaveFile", save.toStdString()}};
+  startChanged(w);
+  w.prompter.pushAnswer(Answer::Yes);  // "Änderungen in ... speichen?"
+  w.prompter.pushAnswer(Answer::Yes);  // a fresh copy instead
+  const QString fresh = path("flash_patched.bin");
+  w.prompter.pushFile(fresh);
+  w.form->close();
+
+  const auto shown = w.prompter.shown();
+  QCOMPARE(shown.size(), size_t(4));
+  QCOMPARE(shown[1].text, save + " was not saved from the opened fullflash " + files_.flash +
+                              ": the two differ at 0x5, outside the pictures. It is left as it "
+                              "was.\n\nSave a fresh copy of the opened fullflash with the "
+                              "pictures under another name?");
+  QCOMPARE(shown[1].buttons, Buttons::YesNo);
+  QCOMPARE(shown[2].kind, ui::ScriptedPrompter::Shown::File);
+  QCOMPARE(shown[2].file.fileName, fresh);
+  QCOMPARE(shown[3].text, savedText(fresh, 1));
+  QCOMPARE(readAll(save), otherBytes);
+  QVERIFY(!QFile::exists(save + "_1.txt"));
+  QCOMPARE(readAll(fresh), withAlphaInverted(flashBytes_));
+  QCOMPARE(readAll(files_.flash), flashBytes_);
+}
+
+void MainFormSaveTest::fileDialogsProposeNamesOfTheirKind() {
+  Window w;
+  w.start({files_.flash, files_.detect});
+  auto lastDialog = [&w] { return w.prompter.shown().back().file; };
+  w.click("cmd_open");
+  QCOMPARE(lastDialog().fileName, files_.flash);
+  w.click("cmd_openErkennfile");
+  QCOMPARE(lastDialog().fileName, files_.detect);
+
+  // "save bmp": the picture's label beside the fullflash, numbered when taken.
+  w.clickNode(2);
+  w.click("cmd_savebmp");
+  QCOMPARE(lastDialog().fileName, path("Alpha.bmp"));
+  w.prompter.pushFile(path("Alpha.bmp"));
+  w.click("cmd_savebmp");
+  QVERIFY(QFile::exists(path("Alpha.bmp")));
+  w.click("cmd_savebmp");
+  QCOMPARE(lastDialog().fileName, path("Alpha_2.bmp"));
+  // Overwriting a bitmap is asked with No as the default.
+  w.prompter.clearShown();
+  w.prompter.pushFile(path("Alpha.bmp"));
+  w.click("cmd_savebmp");
+  QCOMPARE(w.prompter.messages().size(), size_t(1));
+  QCOMPARE(w.prompter.messages()[0].byDefault, Answer::No);
+  // "..." proposes the last bitmap.
+  w.click("cmdOpenPicture");
+  QCOMPARE(lastDialog().fileName, path("Alpha.bmp"));
+  QCOMPARE(lastDialog().filter, "Windows Bitmap (*.bmp)|*.bmp|all (*.*)|*.*");
+
+  // Save All's question may overwrite a folder of files: No is its default.
+  w.prompter.clearShown();
+  w.prompter.pushFile(path("wird ignoriert"));
+  w.click("cmdSaveAllPics");
+  QCOMPARE(w.prompter.messages().size(), size_t(1));
+  QCOMPARE(w.prompter.messages()[0].byDefault, Answer::No);
+}
+
+void MainFormSaveTest::binaryDetectFileIsRefused() {
+  Window w;
+  startChanged(w);
+  // A detect file with a NUL byte after a line of text, and the fullflash.
+  const QString nul = path("nul.txt");
+  QByteArray text = readAll(files_.detect);
+  text.insert(20, '\0');
+  writeFlash(nul, text.size(), {{0, text}});
+  for (const QString& chosen : {nul, files_.flash}) {
+    w.prompter.pushFile(chosen);
+    w.click("cmd_openErkennfile");
+    const auto messages = w.takeMessages();
+    QCOMPARE(messages.size(), size_t(1));  // no question about the changes
+    QCOMPARE(messages[0].text, chosen +
+                                   " is not a detect file: it holds binary data (a NUL byte in "
+                                   "its first 4 KiB). Detect files are text.");
+    QCOMPARE(messages[0].icon, Icon::Critical);
+    QCOMPARE(w.text("txtErkennfile"), files_.detect);
+    QCOMPARE(w.form->nodeTree().count(), 5);
+    QCOMPARE(w.row(2).strErkennung, "0FF0F00F");
+    QVERIFY(w.form->changed());
+  }
 }
 
 QTEST_MAIN(MainFormSaveTest)

@@ -59,11 +59,14 @@ class CaseFolder {
   QTemporaryDir dir_;
 };
 
-// An earlier save: the fullflash with a mark of its own, so that neither a
-// fresh copy nor the copy with the current pictures equals it.
+// An earlier save: the fullflash with another picture of its own at Alpha's
+// offset, so that neither a fresh copy nor the copy with the current pictures
+// equals it, while it is still a save of that fullflash (the closing save
+// patches only those in place).
 QByteArray earlierSave(const QString& flash) {
   QByteArray bytes = wintest::readAll(flash);
-  if (bytes.size() > 5) bytes[5] = 'M';
+  if (bytes.size() >= wintest::kAlphaOffset + 4)
+    bytes.replace(wintest::kAlphaOffset, 4, wintest::fromHex("11223344"));
   return bytes;
 }
 
