@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "subprocess.h"
-#include "testing/cutwhilemapped.h"
+#include "testing/cutshort.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "elementtable.h"
 #include "mathconv.h"
 #include "surface.h"
-#include "testing/cutwhilemapped.h"
+#include "testing/cutshort.h"
 
 namespace quendal {
 namespace {

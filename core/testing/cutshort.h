@@ -1,8 +1,9 @@
-// Runs a program and cuts one of its files short while the program has it
-// mapped: the program is traced (ptrace) until its mmap of a file of a given
-// length returns, the file is truncated while the program waits there, and
-// the program then runs on to its end untraced. So the cut comes after the
-// mapping and before any byte of it is read, every time. Tests only; Linux.
+// Runs a program and cuts one of its files short at a known moment: the
+// program is traced (ptrace) until a system call of a given kind returns (its
+// mmap of the file, say, or its first read of a piece), the file is truncated
+// while the program waits there, and the program then runs on to its end
+// untraced. So the cut comes at the same point of the program's work every
+// time, with no timing involved. Tests only; Linux.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -33,13 +35,16 @@ inline std::string readAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The system call at whose return the file is cut, told by its number and
+// arguments as the program entered it.
+using CutMoment = std::function<bool(const __ptrace_syscall_info& entry)>;
+
 // Runs program with args (standard output and error into outFile and
-// errFile); when it maps mappedLength bytes of a file, truncates path to
-// cutLength.
-inline CutRun runCuttingWhenMapped(const std::string& program,
-                                   const std::vector<std::string>& args, const std::string& path,
-                                   uint64_t mappedLength, off_t cutLength,
-                                   const std::string& outFile, const std::string& errFile) {
+// errFile) and truncates path to cutLength when the first system call that
+// moment accepts returns.
+inline CutRun runCuttingAt(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& path, off_t cutLength, const CutMoment& moment,
+                           const std::string& outFile, const std::string& errFile) {
   CutRun run;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -52,6 +57,8 @@ inline CutRun runCuttingWhenMapped(const std::string& program,
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    ::close(out);
+    ::close(err);
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(125);
     ::raise(SIGSTOP);
     ::execv(program.c_str(), argv.data());
@@ -64,7 +71,7 @@ inline CutRun runCuttingWhenMapped(const std::string& program,
     ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
              PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
   }
-  bool armed = false;  // inside the mmap of the file
+  bool armed = false;  // inside the system call to cut at
   int deliver = 0;     // the signal to pass on at the next resume
   while (tracing) {
     if (::ptrace(PTRACE_SYSCALL, child, nullptr, deliver) != 0) break;
@@ -75,8 +82,7 @@ inline CutRun runCuttingWhenMapped(const std::string& program,
       __ptrace_syscall_info info {};
       if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) continue;
       if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
-        armed = info.entry.nr == SYS_mmap && info.entry.args[1] == mappedLength &&
-                static_cast<int>(info.entry.args[4]) >= 0;
+        armed = moment(info);
       } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && armed) {
         run.cut = info.exit.is_error == 0 && ::truncate(path.c_str(), cutLength) == 0;
         ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
@@ -95,6 +101,19 @@ inline CutRun runCuttingWhenMapped(const std::string& program,
   run.out = readAll(outFile);
   run.err = readAll(errFile);
   return run;
+}
+
+// Cuts the file when the program's mmap of mappedLength bytes of a file
+// returns: after the mapping, before any byte of it is read.
+inline CutRun runCuttingWhenMapped(const std::string& program,
+                                   const std::vector<std::string>& args, const std::string& path,
+                                   uint64_t mappedLength, off_t cutLength,
+                                   const std::string& outFile, const std::string& errFile) {
+  const CutMoment mapping = [mappedLength](const __ptrace_syscall_info& entry) {
+    return entry.entry.nr == SYS_mmap && entry.entry.args[1] == mappedLength &&
+           static_cast<int>(entry.entry.args[4]) >= 0;
+  };
+  return runCuttingAt(program, args, path, cutLength, mapping, outFile, errFile);
 }
 
 }  // namespace testing_support
