@@ -82,8 +82,9 @@ int checkRegular(int fd, struct stat& info) {
 // away. Replacing the whole range at once costs one mapping call, however
 // many pages were lost.
 //
-// The handler touches only lock-free atomics, mmap, sigaction and raise,
-// and keeps errno. A range is registered by the thread that maps it and
+// The handler touches only lock-free atomics, mmap (a plain system call on
+// Linux, though POSIX does not list it as safe in a handler), sigaction and
+// raise, and keeps errno. A range is registered by the thread that maps it and
 // stays registered until it is unmapped; slots are claimed with an atomic
 // exchange, so mappings on several threads do not disturb one another. Any
 // other SIGBUS goes to the handler that was there before (a sanitizer's, for
@@ -218,8 +219,7 @@ void MappedFile::reset() {
   if (data_ != nullptr && size_ > 0) {
     ::munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_));
   }
-  // Only once nothing is mapped there: a fault in the range meanwhile would
-  // find no guard.
+  // The range stays guarded until nothing of this file is mapped there.
   if (guard_ >= 0) unguardRange(guard_);
   if (fd_ >= 0) ::close(fd_);
   data_ = nullptr;
