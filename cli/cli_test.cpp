@@ -290,9 +290,9 @@ TEST_F(ScanTest, FullflashCutShortWhileSearchedFailsWithTheReason) {
     std::vector<std::string> args = {"scan"};
     if (*mode) args.emplace_back(mode);
     args.insert(args.end(), {flash, detect_});
-    const testing_support::CutRun r = testing_support::runCuttingWhenMapped(
-        SORVANE_CLI, args, flash, big.size(), 8192, scratch_.file(".stdout"),
-        scratch_.file(".stderr"));
+    const testing_support::CutRun r =
+        testing_support::runCuttingWhenMapped(SORVANE_CLI, args, flash, big.size(), 8192,
+                                              scratch_.file(".stdout"), scratch_.file(".stderr"));
     ASSERT_TRUE(r.cut) << "the search never mapped the fullflash";
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitCode, 1);

@@ -78,7 +78,8 @@ SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::str
   // search: every result would then be doubtful.
   std::vector<std::pair<std::string, std::string>> held;
   held.reserve(static_cast<size_t>(rows));
-  for (int i = 1; i <= rows; ++i) held.emplace_back(table.row(i).strGefunden, table.row(i).strErkennung);
+  for (int i = 1; i <= rows; ++i)
+    held.emplace_back(table.row(i).strGefunden, table.row(i).strErkennung);
   const std::optional<FileStamp> stamp = stampOf(strFilename);
 
   int64_t progress = 0;

@@ -75,8 +75,8 @@ class MappedFile {
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
   bool open_ = false;
-  int fd_ = -1;         // kept for checkUnchanged()
-  int guard_ = -1;      // the guarded range's slot, -1 for none
+  int fd_ = -1;     // kept for checkUnchanged()
+  int guard_ = -1;  // the guarded range's slot, -1 for none
   int64_t modifiedNs_ = 0;
   std::string path_;
 };

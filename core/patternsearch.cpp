@@ -25,8 +25,7 @@ int64_t findFirst(std::span<const uint8_t> haystack, std::string_view needle) {
   return static_cast<const uint8_t*>(hit) - haystack.data();
 }
 
-std::string FindPattern(const std::string& patternHex, const std::string& path,
-                        Status* readError) {
+std::string FindPattern(const std::string& patternHex, const std::string& path, Status* readError) {
   if (readError != nullptr) *readError = Status::Ok();
   std::string pattern = hexToBytes(patternHex);
   MappedFile file;

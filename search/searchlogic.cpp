@@ -581,8 +581,7 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
 
 std::vector<std::string> searchCandidatesInFile(const std::vector<Candidate>& candidates,
                                                 const std::string& fullflash,
-                                                bool visualSearchRunning,
-                                                const Progress& progress,
+                                                bool visualSearchRunning, const Progress& progress,
                                                 std::string* changed) {
   if (changed != nullptr) changed->clear();
   std::vector<std::string> notSearched(candidates.size(), std::string(kResultNotSearched));

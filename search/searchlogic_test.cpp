@@ -905,7 +905,8 @@ TEST(QuendalCli, FindTextInAFileCutShortWhileSearchedFailsWithTheReason) {
   ASSERT_TRUE(run.cut) << "the search never mapped the fullflash";
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "quendal-cli: the file " + flash + " has changed (cut short) while it was read\n");
+  EXPECT_EQ(run.err,
+            "quendal-cli: the file " + flash + " has changed (cut short) while it was read\n");
   EXPECT_EQ(run.out, "");
 }
 

@@ -23,11 +23,11 @@
 namespace testing_support {
 
 struct CutRun {
-  bool cut = false;    // the mapping was seen and the file cut short
-  int exitCode = -1;   // -1: ended by a signal
-  int signal = 0;      // the signal that ended it
-  std::string out;     // standard output
-  std::string err;     // standard error
+  bool cut = false;   // the moment came and the file was cut short
+  int exitCode = -1;  // -1: ended by a signal
+  int signal = 0;     // the signal that ended it
+  std::string out;    // standard output
+  std::string err;    // standard error
 };
 
 inline std::string readAll(const std::string& path) {
@@ -79,7 +79,7 @@ inline CutRun runCuttingAt(const std::string& program, const std::vector<std::st
     if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) break;
     const int stop = WSTOPSIG(status);
     if (stop == (SIGTRAP | 0x80)) {
-      __ptrace_syscall_info info {};
+      __ptrace_syscall_info info{};
       if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) continue;
       if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
         armed = moment(info);
@@ -105,9 +105,8 @@ inline CutRun runCuttingAt(const std::string& program, const std::vector<std::st
 
 // Cuts the file when the program's mmap of mappedLength bytes of a file
 // returns: after the mapping, before any byte of it is read.
-inline CutRun runCuttingWhenMapped(const std::string& program,
-                                   const std::vector<std::string>& args, const std::string& path,
-                                   uint64_t mappedLength, off_t cutLength,
+inline CutRun runCuttingWhenMapped(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& path, uint64_t mappedLength, off_t cutLength,
                                    const std::string& outFile, const std::string& errFile) {
   const CutMoment mapping = [mappedLength](const __ptrace_syscall_info& entry) {
     return entry.entry.nr == SYS_mmap && entry.entry.args[1] == mappedLength &&
