@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "subprocess.h"
+#include "testing/cutshort.h"
 #include "testing/gifwriter.h"
 
 namespace {
@@ -337,6 +338,31 @@ TEST_F(ScanTest, FailuresExitOneAndSearchNothing) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err.rfind("Error in File (Erkenndatei): ", 0), 0u) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ScanTest, FullflashCutShortWhileSearchedFailsWithTheReason) {
+  // A fullflash of 6 MiB, cut to two pages by another program just after the
+  // search has mapped it.
+  const std::string big = flashBytes_ + std::string((6u << 20) - flashBytes_.size(), '\x11');
+  for (const char* mode : {"", "--single"}) {
+    SCOPED_TRACE(mode);
+    const std::string flash = makeFile("big.bin", big);
+    std::vector<std::string> args = {"scan"};
+    if (*mode) args.emplace_back(mode);
+    args.insert(args.end(), {flash, detect_});
+    const testing_support::CutRun r =
+        testing_support::runCuttingWhenMapped(SORVANE_CLI, args, flash, big.size(), 8192,
+                                              scratch_.file(".stdout"), scratch_.file(".stderr"));
+    ASSERT_TRUE(r.cut) << "the search never mapped the fullflash";
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string reason = "the file " + flash + " has changed (cut short) while it was read";
+    EXPECT_EQ(r.err, "sorvane-cli: " + reason + "\n");
+    // No row is reported found, and the status line says why.
+    EXPECT_EQ(r.out.find("\t0x"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n4\ttwice\tnot searched yet\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), "Error: " + reason + "\n");
+  }
 }
 
 TEST_F(ScanTest, WithoutRecordsOnlyTheStatusIsPrinted) {

@@ -65,6 +65,10 @@ int runScan(int argc, char** argv) {
   }
   out += status.text() + "\n";
   if (!writeOut(out)) return kExitFailed;
+  if (!summary.error.empty()) {
+    printError(summary.error);
+    return kExitFailed;
+  }
   if (summary.cancelled) {
     printError("the search ended early");
     return kExitFailed;

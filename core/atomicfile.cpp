@@ -13,6 +13,8 @@
 #include <ctime>
 #include <limits>
 
+#include "flashfile.h"
+
 namespace core {
 
 namespace {
@@ -272,6 +274,7 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
   // When source and target are one file the copy is taken in full before the
   // rename, so reading it is never disturbed by the writing.
   std::vector<uint8_t> buffer(kPiece);
+  uint64_t copied = 0;
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0) {
@@ -279,8 +282,21 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
       return Status::Error("cannot read '" + source + "': " + errnoText(errno));
     }
     if (n == 0) break;
+    copied += static_cast<uint64_t>(n);
     Status status = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
     if (!status.ok()) return status;
+  }
+  // A source that another program cut short or rewrote meanwhile would give
+  // a copy of half a file, or of two files, with the pictures written in.
+  if (S_ISREG(st.st_mode)) {
+    struct stat after {};
+    const bool looked = ::fstat(in, &after) == 0;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    const bool shorter = copied < size || (looked && static_cast<uint64_t>(after.st_size) < size);
+    if (shorter || !looked || copied != size || static_cast<uint64_t>(after.st_size) != size ||
+        after.st_mtim.tv_sec != st.st_mtim.tv_sec || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+      return Status::Error(changedWhileReadText(source, shorter));
+    }
   }
   for (const PatchPiece& piece : pieces) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(piece.bytes.data());

@@ -65,6 +65,9 @@ struct PatchPiece {
 // piece overwrites an earlier one where they overlap; a piece past the end
 // lengthens the file). source may equal target: the file is then patched as a
 // whole, atomically. The source is never changed unless it is the target.
+// A source that changes while it is copied (another program cuts it short)
+// is an error that says so ("the file ... has changed (cut short) while it
+// was read"), and nothing is committed.
 // Fills an opened AtomicFile with a copy of source and then the pieces, as
 // patchCopyAtomically does, and leaves the commit to the caller, who may
 // prepare other files first and commit them together.

@@ -1,7 +1,11 @@
 #include "elementsearch.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "flashfile.h"
 #include "mathconv.h"
 #include "patternsearch.h"
 
@@ -40,6 +44,14 @@ SearchSummary markRows(const ElementTable& table, NodeTree& tree, int lastRow) {
   return summary;
 }
 
+// Why the fullflash read by a single search cannot be trusted: it changed
+// while one element was searched, or between the searches of two elements.
+std::string changeBetween(const std::string& path, const std::optional<FileStamp>& before) {
+  const std::optional<FileStamp> after = stampOf(path);
+  if (after == before) return {};
+  return changedWhileReadText(path, !after || (before && after->size < before->size));
+}
+
 }  // namespace
 
 void TextStatusLine::addStatus(const std::string& text, bool overwrite) {
@@ -62,10 +74,19 @@ SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::str
   observer.setProgress(0);
 
   const int rows = searchedRows(tree);
+  // What the rows held, to put back when the fullflash changes under the
+  // search: every result would then be doubtful.
+  std::vector<std::pair<std::string, std::string>> held;
+  held.reserve(static_cast<size_t>(rows));
+  for (int i = 1; i <= rows; ++i)
+    held.emplace_back(table.row(i).strGefunden, table.row(i).strErkennung);
+  const std::optional<FileStamp> stamp = stampOf(strFilename);
+
   int64_t progress = 0;
   int done = 0;
   bool cancelled = false;
-  for (int i = 1; i <= rows; ++i) {
+  std::string error;
+  for (int i = 1; i <= rows && error.empty(); ++i) {
     DetectEntry& entry = table.row(i);
     if (!entry.boolElement) continue;
     observer.setProgress(++progress);
@@ -74,14 +95,29 @@ SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::str
       break;
     }
     done = i;
-    entry.strGefunden = FindPattern(entry.strErkennung, strFilename);
-    if (entry.strGefunden == kNotFound && searchInvers) {
+    Status read;
+    entry.strGefunden = FindPattern(entry.strErkennung, strFilename, &read);
+    if (read.ok() && entry.strGefunden == kNotFound && searchInvers) {
       std::string pattern = entry.strErkennung;
       std::string inverted = InvertHex(pattern);
-      entry.strGefunden = FindPattern(inverted, strFilename);
+      entry.strGefunden = FindPattern(inverted, strFilename, &read);
       // The row now holds the picture as the fullflash stores it.
       if (isOffset(entry.strGefunden)) entry.strErkennung = std::move(inverted);
     }
+    if (!read.ok()) error = read.message();
+  }
+  if (error.empty() && !cancelled) error = changeBetween(strFilename, stamp);
+  if (!error.empty()) {
+    for (int i = 1; i <= rows; ++i) {
+      table.row(i).strGefunden = std::move(held[static_cast<size_t>(i) - 1].first);
+      table.row(i).strErkennung = std::move(held[static_cast<size_t>(i) - 1].second);
+    }
+    observer.hideProgress();
+    observer.addStatus("Error: " + error, true);
+    SearchSummary summary;
+    summary.ran = true;
+    summary.error = std::move(error);
+    return summary;
   }
 
   SearchSummary summary = markRows(table, tree, cancelled ? done : rows);
@@ -127,10 +163,16 @@ SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
     if (!observer.pumpEvents()) cancelled = true;
     return !cancelled;
   };
-  const PatternSet result = FindPatternSet(set, rows, strFilename, progress);
+  PatternSet result = FindPatternSet(set, rows, strFilename, progress);
   observer.hideProgress();
   SearchSummary summary;
   summary.ran = true;
+  if (!result.readError.ok()) {
+    // Results from a file cut short are wrong: the rows keep what they held.
+    summary.error = result.readError.message();
+    observer.addStatus("Error: " + summary.error, true);
+    return summary;
+  }
   if (cancelled) {
     // A search cut short proves no absence: the rows keep what they held.
     summary.cancelled = true;

@@ -31,6 +31,10 @@ struct SearchSummary {
   int elements = 0;
   bool ran = false;        // false: no elements known
   bool cancelled = false;  // ended early by pumpEvents()
+  // Not empty when the fullflash changed while it was read (another program
+  // cut it short): the rows keep what they held before the search, and the
+  // status line says "Error: " and this text.
+  std::string error;
 };
 
 SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::string& strFilename,

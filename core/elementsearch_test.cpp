@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mathconv.h"
@@ -231,6 +232,60 @@ TEST_F(ElementSearch, ClosingWindowEndsTheSearch) {
   EXPECT_TRUE(m.cancelled);
   EXPECT_EQ(table_.row(1).strGefunden, kNs);
   EXPECT_FALSE(multi.visible);
+}
+
+// Cuts the fullflash short from another thread at one of the search's pumps,
+// as another program might while the window handles its events.
+class CuttingObserver : public RecordingObserver {
+ public:
+  CuttingObserver(std::string path, off_t length, int atPump)
+      : path_(std::move(path)), length_(length), atPump_(atPump) {}
+  bool pumpEvents() override {
+    if (++pumps == atPump_) {
+      std::thread([this] { EXPECT_EQ(::truncate(path_.c_str(), length_), 0); }).join();
+    }
+    return true;
+  }
+
+ private:
+  std::string path_;
+  off_t length_;
+  int atPump_;
+};
+
+TEST_F(ElementSearch, SingleSearchOfAFileCutShortKeepsTheRowsAndSaysSo) {
+  table_.row(3).strGefunden = "0x5";  // what an earlier search left
+  // The start, row 2, then row 3: cut there, between the searches of two
+  // elements; the picture of row 4 lay past the cut.
+  CuttingObserver observer(flash_, 5000, 3);
+  const SearchSummary summary = SearchElements(table_, tree_, flash_, true, observer);
+  const std::string expected = "the file " + flash_ + " has changed (cut short) while it was read";
+  EXPECT_EQ(summary.error, expected);
+  EXPECT_TRUE(summary.ran);
+  EXPECT_EQ(observer.line.text(), "Error: " + expected);
+  EXPECT_EQ(found(), (std::vector<std::string>{kNs, kNs, "0x5", kNs, kNs, kNs, kNs, kNs}));
+  EXPECT_EQ(pictures(), (std::vector<int>{2, 4, 4, 4, 2, 4, 4, 4}));
+  EXPECT_EQ(table_.row(6).strErkennung, kInvertedRow);
+  EXPECT_FALSE(observer.visible);
+}
+
+TEST_F(ElementSearch, MultiSearchOfAFileCutShortKeepsTheRowsAndSaysSo) {
+  // 4 MiB, read in pieces of 1 MiB; the logo lies in the last one.
+  {
+    std::ofstream out(flash_, std::ios::binary | std::ios::trunc);
+    out << std::string(3 << 20, '\x11') << hexToBytes(kLogo) << std::string(1 << 20, '\x22');
+  }
+  load({{true, kLogo}, {true, "DEADBEEFDEADBEEF"}});
+  // Preloading, the start of the reading, the end of its first piece.
+  CuttingObserver observer(flash_, 3 << 19, 3);
+  const SearchSummary summary = MultiSearchElements(table_, tree_, flash_, observer);
+  const std::string expected = "the file " + flash_ + " has changed (cut short) while it was read";
+  EXPECT_EQ(summary.error, expected);
+  EXPECT_EQ(observer.line.text(), "Error: " + expected);
+  EXPECT_EQ(found(), (std::vector<std::string>{kNs, kNs}));
+  EXPECT_EQ(pictures(), (std::vector<int>{4, 4}));
+  EXPECT_TRUE(table_.row(2).boolElement);
+  EXPECT_FALSE(observer.visible);
 }
 
 TEST(TextStatusLine, OverwriteReplacesOtherwiseAppends) {

@@ -1,13 +1,17 @@
 #include "flashfile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "mathconv.h"
@@ -28,6 +32,8 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor over; the object no longer closes it.
+  int release() { return std::exchange(fd_, -1); }
   // Closes now so that a failing close can be reported; returns errno or 0.
   int close() {
     const int fd = fd_;
@@ -62,6 +68,118 @@ int checkRegular(int fd, struct stat& info) {
   return 0;
 }
 
+// Guarding the mappings against a file cut short.
+//
+// Reading a mapped page that lies wholly past the end of a file raises
+// SIGBUS. Reading in pieces instead would cost the searches their speed, so
+// the mappings stay and one process-wide handler, installed with the first
+// mapping, takes such faults: when the address lies in a registered range,
+// it maps anonymous zero pages over the whole range (MAP_FIXED), sets that
+// range's flag and returns, so the faulting read runs again and reads 0.
+// Returning from the handler, rather than jumping out of the search, leaves
+// no C++ frame half unwound and no lock held; the search merely runs on to
+// its end over zeros, and its caller sees the flag and throws the results
+// away. Replacing the whole range at once costs one mapping call, however
+// many pages were lost.
+//
+// The handler touches only lock-free atomics, mmap (a plain system call on
+// Linux, though POSIX does not list it as safe in a handler), sigaction and
+// raise, and keeps errno. A range is registered by the thread that maps it and
+// stays registered until it is unmapped; slots are claimed with an atomic
+// exchange, so mappings on several threads do not disturb one another. Any
+// other SIGBUS goes to the handler that was there before (a sanitizer's, for
+// example) or, when there was none, takes its default action.
+struct GuardSlot {
+  std::atomic<bool> claimed{false};
+  std::atomic<uintptr_t> begin{0};  // 0: the slot guards nothing
+  std::atomic<uintptr_t> end{0};
+  std::atomic<bool> cutShort{false};
+};
+constexpr int kGuardSlots = 256;
+GuardSlot guardSlots[kGuardSlots];
+struct sigaction previousBusAction {};
+std::once_flag busHandlerInstalled;
+
+void passOnBus(int signal, siginfo_t* info, void* context) {
+  if ((previousBusAction.sa_flags & SA_SIGINFO) != 0 && previousBusAction.sa_sigaction != nullptr) {
+    previousBusAction.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (previousBusAction.sa_handler != SIG_DFL && previousBusAction.sa_handler != SIG_IGN &&
+      previousBusAction.sa_handler != nullptr) {
+    previousBusAction.sa_handler(signal);
+    return;
+  }
+  // The default action: a fault raised by the hardware happens again on
+  // return and now ends the process; one sent by kill() is sent again (it
+  // stays blocked until this handler returns).
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  if (info == nullptr || info->si_code <= 0) ::raise(signal);
+}
+
+void onBus(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  if (info != nullptr && info->si_code > 0) {
+    const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (GuardSlot& slot : guardSlots) {
+      const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+      if (begin == 0 || address < begin) continue;
+      const uintptr_t end = slot.end.load(std::memory_order_acquire);
+      if (address >= end) continue;
+      void* zeros = ::mmap(reinterpret_cast<void*>(begin), end - begin, PROT_READ,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+      if (zeros == MAP_FAILED) break;
+      slot.cutShort.store(true, std::memory_order_release);
+      errno = savedErrno;
+      return;
+    }
+  }
+  errno = savedErrno;
+  passOnBus(signal, info, context);
+}
+
+void installBusHandler() {
+  // The handler before ours is known before ours can run.
+  ::sigaction(SIGBUS, nullptr, &previousBusAction);
+  struct sigaction action {};
+  action.sa_sigaction = &onBus;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGBUS, &action, nullptr);
+}
+
+// Registers [begin, begin + length) rounded out to whole pages; -1 when every
+// slot is taken.
+int guardRange(const void* begin, size_t length) {
+  std::call_once(busHandlerInstalled, installBusHandler);
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<uintptr_t>(begin);
+  const uintptr_t to = (from + length + page - 1) / page * page;
+  for (int i = 0; i < kGuardSlots; ++i) {
+    GuardSlot& slot = guardSlots[i];
+    if (slot.claimed.exchange(true, std::memory_order_acq_rel)) continue;
+    slot.cutShort.store(false, std::memory_order_relaxed);
+    slot.end.store(to, std::memory_order_release);
+    slot.begin.store(from, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void unguardRange(int index) {
+  GuardSlot& slot = guardSlots[index];
+  slot.begin.store(0, std::memory_order_release);
+  slot.end.store(0, std::memory_order_release);
+  slot.claimed.store(false, std::memory_order_release);
+}
+
+int64_t modifiedNsOf(const struct stat& info) {
+  return int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
 bool existFile(const std::string& path) {
@@ -81,22 +199,18 @@ std::optional<uint64_t> fileLength(const std::string& path) {
 
 MappedFile::~MappedFile() { reset(); }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(other.data_), size_(other.size_), open_(other.open_) {
-  other.data_ = nullptr;
-  other.size_ = 0;
-  other.open_ = false;
-}
+MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   if (this != &other) {
     reset();
-    data_ = other.data_;
-    size_ = other.size_;
-    open_ = other.open_;
-    other.data_ = nullptr;
-    other.size_ = 0;
-    other.open_ = false;
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    open_ = std::exchange(other.open_, false);
+    fd_ = std::exchange(other.fd_, -1);
+    guard_ = std::exchange(other.guard_, -1);
+    modifiedNs_ = std::exchange(other.modifiedNs_, 0);
+    path_ = std::exchange(other.path_, {});
   }
   return *this;
 }
@@ -105,9 +219,16 @@ void MappedFile::reset() {
   if (data_ != nullptr && size_ > 0) {
     ::munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_));
   }
+  // The range stays guarded until nothing of this file is mapped there.
+  if (guard_ >= 0) unguardRange(guard_);
+  if (fd_ >= 0) ::close(fd_);
   data_ = nullptr;
   size_ = 0;
   open_ = false;
+  fd_ = -1;
+  guard_ = -1;
+  modifiedNs_ = 0;
+  path_.clear();
 }
 
 Status MappedFile::open(const std::string& path) {
@@ -120,20 +241,48 @@ Status MappedFile::open(const std::string& path) {
   }
   const auto length = static_cast<uint64_t>(info.st_size);
   if (length > std::numeric_limits<size_t>::max()) return Status::Error(errnoText(EFBIG));
-  if (length == 0) {
+  if (length > 0) {
     // mmap refuses a length of 0; an empty file is simply an empty view.
-    open_ = true;
-    return Status::Ok();
+    void* mapped =
+        ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    if (mapped == MAP_FAILED) return Status::Error(errnoText(errno));
+    guard_ = guardRange(mapped, static_cast<size_t>(length));
+    if (guard_ < 0) {
+      ::munmap(mapped, static_cast<size_t>(length));
+      return Status::Error("too many files are mapped at once");
+    }
+    // The searches read the image front to back once; start the reading ahead.
+    ::madvise(mapped, static_cast<size_t>(length), MADV_SEQUENTIAL);
+    ::madvise(mapped, static_cast<size_t>(length), MADV_WILLNEED);
+    data_ = static_cast<const uint8_t*>(mapped);
   }
-  void* mapped = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, fd.get(), 0);
-  if (mapped == MAP_FAILED) return Status::Error(errnoText(errno));
-  // The searches read the image front to back once; start the reading ahead.
-  ::madvise(mapped, static_cast<size_t>(length), MADV_SEQUENTIAL);
-  ::madvise(mapped, static_cast<size_t>(length), MADV_WILLNEED);
-  data_ = static_cast<const uint8_t*>(mapped);
   size_ = length;
   open_ = true;
+  modifiedNs_ = modifiedNsOf(info);
+  path_ = path;
+  fd_ = fd.release();
   return Status::Ok();
+}
+
+bool MappedFile::cutShort() const {
+  return guard_ >= 0 && guardSlots[guard_].cutShort.load(std::memory_order_acquire);
+}
+
+Status MappedFile::checkUnchanged() const {
+  if (!open_) return Status::Ok();
+  struct stat info {};
+  const bool looked = fd_ >= 0 && ::fstat(fd_, &info) == 0;
+  const bool shorter = cutShort() || (looked && static_cast<uint64_t>(info.st_size) < size_);
+  if (!shorter && looked && static_cast<uint64_t>(info.st_size) == size_ &&
+      modifiedNsOf(info) == modifiedNs_) {
+    return Status::Ok();
+  }
+  return Status::Error(changedWhileReadText(path_, shorter));
+}
+
+std::string changedWhileReadText(const std::string& path, bool cutShort) {
+  return "the file " + path + " has changed" + (cutShort ? " (cut short)" : "") +
+         " while it was read";
 }
 
 WriteHexResult WriteHexAt(const std::string& hex, const std::string& path, int32_t& position,

@@ -32,8 +32,19 @@ struct FileStamp {
 // The file's stamp now, or nothing when it cannot be looked at.
 std::optional<FileStamp> stampOf(const std::string& path);
 
+// "the file PATH has changed (cut short) while it was read", without
+// "(cut short)" when the file did not get shorter: the one text for a file
+// that changed under a search.
+std::string changedWhileReadText(const std::string& path, bool cutShort);
+
 // A read-only view of a whole file (memory-mapped; an empty file has size 0).
 // Not copyable; the mapping lives as long as the object.
+//
+// Another program may cut the file short while it is mapped; reading a page
+// past the new end would end the process with SIGBUS. The mapping is guarded
+// against that: such a page reads as zeros instead, and checkUnchanged()
+// then reports the file as changed. A search over the view must therefore
+// end with checkUnchanged() and discard what it found when that fails.
 class MappedFile {
  public:
   MappedFile() = default;
@@ -50,11 +61,24 @@ class MappedFile {
   uint64_t size() const { return size_; }
   std::span<const uint8_t> bytes() const { return {data_, static_cast<size_t>(size_)}; }
 
+  // True once a read found a page that the file no longer holds: the view
+  // reads zeros from then on. Cheap enough to poll between pieces of a search.
+  bool cutShort() const;
+  // Ok while the file is as it was when it was mapped: nothing was cut off
+  // and its length and modification time are the same. Otherwise an error
+  // that names the file: "the file PATH has changed (cut short) while it was
+  // read", without "(cut short)" when only its bytes or time differ.
+  Status checkUnchanged() const;
+
  private:
   void reset();
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
   bool open_ = false;
+  int fd_ = -1;     // kept for checkUnchanged()
+  int guard_ = -1;  // the guarded range's slot, -1 for none
+  int64_t modifiedNs_ = 0;
+  std::string path_;
 };
 
 enum class WriteHexResult { Written, NotOpened, Failed };

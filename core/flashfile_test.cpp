@@ -1,15 +1,20 @@
 #include "testing/tempdir.h"
 #include "flashfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace core {
@@ -105,6 +110,116 @@ TEST(MappedFile, EmptyFileAndErrors) {
   EXPECT_FALSE(file.isOpen());
   EXPECT_EQ(file.open(dir.path()).message(), "Is a directory");
   EXPECT_EQ(file.open("").message(), "No such file or directory");
+}
+
+// Cuts the file to length from another thread, as another program would,
+// and waits until that is done: the cut lies at a known point of the reading.
+void cutFromAnotherThread(const std::string& path, off_t length) {
+  std::thread([&] { EXPECT_EQ(::truncate(path.c_str(), length), 0); }).join();
+}
+
+uint8_t readByte(const MappedFile& file, size_t at) {
+  return *static_cast<const volatile uint8_t*>(file.data() + at);
+}
+
+TEST(MappedFile, FileCutShortWhileMappedReadsZerosAndIsReported) {
+  TempDir dir;
+  const std::string path = write(dir.file("flash.bin"), std::string(1 << 20, '\x5A'));
+  const std::string other = write(dir.file("other.bin"), std::string(1 << 20, '\x33'));
+  MappedFile file, untouched;
+  ASSERT_TRUE(file.open(path).ok());
+  ASSERT_TRUE(untouched.open(other).ok());
+  EXPECT_EQ(readByte(file, 0), 0x5A);
+  EXPECT_FALSE(file.cutShort());
+  EXPECT_TRUE(file.checkUnchanged().ok());
+
+  cutFromAnotherThread(path, 8192);
+  // Past the new end: no SIGBUS, a zero, and the file counts as changed.
+  EXPECT_EQ(readByte(file, 512 * 1024), 0);
+  EXPECT_EQ(readByte(file, (1 << 20) - 1), 0);
+  EXPECT_TRUE(file.cutShort());
+  const Status changed = file.checkUnchanged();
+  EXPECT_FALSE(changed.ok());
+  EXPECT_EQ(changed.message(), "the file " + path + " has changed (cut short) while it was read");
+
+  // The other mapping is not disturbed.
+  EXPECT_EQ(readByte(untouched, (1 << 20) - 1), 0x33);
+  EXPECT_FALSE(untouched.cutShort());
+  EXPECT_TRUE(untouched.checkUnchanged().ok());
+
+  // A new mapping of the shorter file is whole again; a moved one keeps its flag.
+  MappedFile moved(std::move(file));
+  EXPECT_TRUE(moved.cutShort());
+  ASSERT_TRUE(moved.open(path).ok());
+  EXPECT_EQ(moved.size(), 8192u);
+  EXPECT_EQ(readByte(moved, 8191), 0x5A);
+  EXPECT_FALSE(moved.cutShort());
+  EXPECT_TRUE(moved.checkUnchanged().ok());
+}
+
+TEST(MappedFile, CutShortAfterTheReadingOrOtherwiseChangedIsReported) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& path);
+    const char* expected;
+  } cases[] = {
+      {"cut below what was read", [](const std::string& p) { cutFromAnotherThread(p, 10); },
+       " has changed (cut short) while it was read"},
+      {"grown", [](const std::string& p) { std::ofstream(p, std::ios::app) << "more"; },
+       " has changed while it was read"},
+      {"rewritten in place",
+       [](const std::string& p) {
+         std::fstream(p, std::ios::in | std::ios::out | std::ios::binary).seekp(3) << "x";
+         const struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+         EXPECT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+       },
+       " has changed while it was read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write(dir.file("flash.bin"), std::string(100, 'a'));
+    MappedFile file;
+    ASSERT_TRUE(file.open(path).ok());
+    EXPECT_EQ(readByte(file, 99), 'a');
+    c.change(path);
+    EXPECT_FALSE(file.cutShort());
+    EXPECT_EQ(file.checkUnchanged().message(), "the file " + path + c.expected);
+  }
+}
+
+// Compiled with AddressSanitizer, its own handler takes the signals that are
+// not ours, reports them and aborts: the process still ends.
+#if defined(__SANITIZE_ADDRESS__)
+#define EXPECT_DIES_OF_SIGBUS(statement) EXPECT_DEATH(statement, "")
+#else
+#define EXPECT_DIES_OF_SIGBUS(statement) \
+  EXPECT_EXIT(statement, ::testing::KilledBySignal(SIGBUS), "")
+#endif
+
+TEST(MappedFileDeathTest, BusErrorsOutsideTheMappingsStillEndTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  const std::string guarded = write(dir.file("guarded.bin"), std::string(1 << 16, 'g'));
+  const std::string plain = write(dir.file("plain.bin"), std::string(1 << 16, 'p'));
+  // A plain mapping of a file cut short: the guard of another mapping must not
+  // hide the fault.
+  EXPECT_DIES_OF_SIGBUS({
+    MappedFile file;
+    if (!file.open(guarded).ok()) std::_Exit(3);
+    const int fd = ::open(plain.c_str(), O_RDONLY);
+    void* mapped = ::mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED || ::ftruncate(::open(plain.c_str(), O_RDWR), 0) != 0) std::_Exit(4);
+    std::printf("%d\n", *(static_cast<const volatile char*>(mapped) + 40000));
+    std::_Exit(0);
+  });
+  // A SIGBUS sent by another process.
+  EXPECT_DIES_OF_SIGBUS({
+    MappedFile file;
+    if (!file.open(guarded).ok()) std::_Exit(3);
+    ::kill(::getpid(), SIGBUS);
+    std::_Exit(0);
+  });
 }
 
 TEST(WriteHexAt, WritesInPlaceAndAdvancesThePosition) {

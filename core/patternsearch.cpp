@@ -25,7 +25,8 @@ int64_t findFirst(std::span<const uint8_t> haystack, std::string_view needle) {
   return static_cast<const uint8_t*>(hit) - haystack.data();
 }
 
-std::string FindPattern(const std::string& patternHex, const std::string& path) {
+std::string FindPattern(const std::string& patternHex, const std::string& path, Status* readError) {
+  if (readError != nullptr) *readError = Status::Ok();
   std::string pattern = hexToBytes(patternHex);
   MappedFile file;
   if (!file.open(path).ok()) return std::string(kNotSearchedYet);
@@ -38,6 +39,10 @@ std::string FindPattern(const std::string& patternHex, const std::string& path) 
     MultiPatternSearcher searcher({std::move(pattern)});
     searcher.scan(file.bytes(), 0, file.size());
     at = searcher.offsetOf(0);
+  }
+  if (Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
+    if (readError != nullptr) *readError = std::move(unchanged);
+    return std::string(kNotSearchedYet);
   }
   return at < 0 ? std::string(kNotFound) : hexOffset(static_cast<uint64_t>(at));
 }
@@ -1128,10 +1133,14 @@ PatternSet FindPatternSet(PatternSet& set, int highestIndex, const std::string& 
   // Pieces of 1 MiB let the caller's window breathe between them.
   constexpr uint64_t kPiece = uint64_t{1} << 20;
   if (progress && !progress(0, n)) return result;
-  for (uint64_t begin = 0; begin < n && !searcher.allFound(); begin += kPiece) {
+  for (uint64_t begin = 0; begin < n && !searcher.allFound() && !file.cutShort(); begin += kPiece) {
     const uint64_t end = std::min(n, begin + kPiece);
     searcher.scan(file.bytes(), begin, end);
     if (progress && !progress(end, n)) break;
+  }
+  if (Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
+    result.readError = std::move(unchanged);
+    return result;
   }
   for (size_t i = 0; i < count; ++i) {
     const int64_t at = searcher.offsetOf(i);

@@ -3,7 +3,9 @@
 // over a memory-mapped image, with an index built once per search. Results
 // are the found text of a row: "0x" + offset, "no", or (FindPattern only)
 // "not searched yet" when the file cannot be opened. An empty pattern is not
-// found. Patterns of any length are found wherever they lie.
+// found. Patterns of any length are found wherever they lie. A file that
+// changes while it is searched (another program cuts it short) gives no
+// results but an error that says so.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +16,19 @@
 #include <string_view>
 #include <vector>
 
+#include "status.h"
+
 namespace core {
 
 // Offset of the first occurrence of needle in haystack, or -1. An empty
 // needle gives -1.
 int64_t findFirst(std::span<const uint8_t> haystack, std::string_view needle);
 
-// patternHex: a hex string (an odd last digit is dropped).
-std::string FindPattern(const std::string& patternHex, const std::string& path);
+// patternHex: a hex string (an odd last digit is dropped). When the file
+// changed while it was read the result is "not searched yet" and
+// *readError, when given, names the change; otherwise *readError is ok.
+std::string FindPattern(const std::string& patternHex, const std::string& path,
+                        Status* readError = nullptr);
 
 // Many patterns at once. Built once from byte patterns; scan() may be called
 // on consecutive pieces of one image (pass the same haystack and growing
@@ -52,6 +59,9 @@ struct PatternSet {
   std::vector<std::string> strResult;   // out: "no" or "0x" + offset
   std::vector<bool> boolFound;          // out
   std::vector<int> intRow;              // copied through
+  // out: an error when the file changed while it was read; every result
+  // then stays "no" and means nothing.
+  Status readError;
   void resize(size_t n) {
     strPattern.resize(n);
     strResult.resize(n);

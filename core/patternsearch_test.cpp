@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mathconv.h"
@@ -200,6 +201,34 @@ TEST_F(FlashSearch, FindPatternSetStopsWhenProgressSaysSo) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(result.strResult[0], "no");
   EXPECT_EQ(result.strResult[1], "0x0");
+}
+
+TEST_F(FlashSearch, FileCutShortDuringTheSearchGivesNoResults) {
+  PatternSet set;
+  set.resize(3);
+  set.strPattern = {"909192", "EE", "B1B2B3B4"};  // before the cut, after it, before it
+  uint64_t cutAt = 0;
+  const PatternSet result = FindPatternSet(set, 2, path_, [&](uint64_t done, uint64_t) {
+    if (done > 0 && cutAt == 0) {
+      cutAt = done;
+      // Another program cuts the file, while this search waits at a known point.
+      std::thread([&] { EXPECT_EQ(::truncate(path_.c_str(), 3 << 19), 0); }).join();
+    }
+    return true;
+  });
+  EXPECT_EQ(cutAt, uint64_t{1} << 20);
+  EXPECT_FALSE(result.readError.ok());
+  EXPECT_EQ(result.readError.message(),
+            "the file " + path_ + " has changed (cut short) while it was read");
+  // Nothing from a half file passes for a result, not even what was found.
+  EXPECT_EQ(result.strResult, (std::vector<std::string>{"no", "no", "no"}));
+  EXPECT_EQ(result.boolFound, (std::vector<bool>{false, false, false}));
+
+  // The shorter file, searched afresh, is searched as any other.
+  set.strPattern = {"909192", "EE", "B1B2B3B4"};
+  const PatternSet again = FindPatternSet(set, 2, path_);
+  EXPECT_TRUE(again.readError.ok());
+  EXPECT_EQ(again.strResult, (std::vector<std::string>{"0x0", "no", "0x186A0"}));
 }
 
 TEST(FindPatternSet, UnreadableFileLeavesEveryEntryNo) {

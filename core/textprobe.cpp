@@ -33,8 +33,18 @@ bool hasBinaryData(const std::string& path) {
     if (n == 0) break;
     filled += static_cast<size_t>(n);
   }
-  return std::find(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(filled), '\0') !=
-         buffer.begin() + static_cast<std::ptrdiff_t>(filled);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+  // UTF-16 text (with its byte-order mark, as Windows editors save
+  // "Unicode") holds a NUL byte in every ASCII character; there binary data
+  // shows as a NUL character, two zero bytes at an even offset.
+  const bool utf16 = filled >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                                     (bytes[0] == 0xFE && bytes[1] == 0xFF));
+  if (utf16) {
+    for (size_t i = 2; i + 1 < filled; i += 2)
+      if (bytes[i] == 0 && bytes[i + 1] == 0) return true;
+    return false;
+  }
+  return std::find(bytes, bytes + filled, 0) != bytes + filled;
 }
 
 }  // namespace core

@@ -13,7 +13,8 @@ namespace core {
 inline constexpr size_t kBinaryProbeBytes = 4096;
 
 // True when the regular file at path holds a NUL byte in its first
-// kBinaryProbeBytes bytes. False for a text file, an empty file, and for
+// kBinaryProbeBytes bytes (a NUL character, in a file that starts with a
+// UTF-16 byte-order mark). False for a text file, an empty file, and for
 // anything that cannot be read or is not a regular file (the reader that
 // follows reports those in its own words); never blocks on a FIFO.
 bool hasBinaryData(const std::string& path);

@@ -33,7 +33,9 @@ TEST(HasBinaryData, ANulByteInTheFirstFourKibibytes) {
       {"first byte", std::string(1, '\0') + text, true},
       {"last probed byte", std::string(kBinaryProbeBytes - 1, 'a') + '\0', true},
       {"past the probe", std::string(kBinaryProbeBytes, 'a') + '\0', false},
-      {"utf-16", std::string("\xFF\xFE[\0L\0", 6), true},
+      {"utf-16 text", std::string("\xFF\xFE[\0L\0", 6), false},
+      {"utf-16 big-endian text", std::string("\xFE\xFF\0[\0L", 6), false},
+      {"utf-16 with a NUL character", std::string("\xFF\xFE[\0\0\0", 6), true},
       {"flash.bin", std::string(64 * 1024, '\0'), true},
   };
   for (const Case& c : cases) {

@@ -49,6 +49,7 @@ class MainFormTest : public QObject {
   void searchAsksBeforeDroppingChanges_data();
   void searchAsksBeforeDroppingChanges();
   void controlsDisabledWhileSearching();
+  void searchOfAFullflashCutShortSaysSo();
   void closeDuringSearchIsHeldBack();
   void commandLineFiles();
   void hugeSparseFullflashOpensAfterTheQuestion();
@@ -755,6 +756,39 @@ void MainFormTest::controlsDisabledWhileSearching() {
   for (const char* name : guarded) QVERIFY2(w.enabled(name), name);
   QVERIFY(w.get<QWidget>("ProgressBar1")->isHidden());
   QVERIFY(!w.form->busy());
+}
+
+void MainFormTest::searchOfAFullflashCutShortSaysSo() {
+  QTemporaryDir dir;
+  const Fixture f = makeFixture(dir.path());
+  Window w;
+  w.rememberFiles(f);
+  w.start();
+  // At the first pump after the first MiB was read (Alpha and Beta lie in it,
+  // Gamma nowhere), another program cuts the fullflash short.
+  bool cut = false;
+  QTimer pump;
+  QObject::connect(&pump, &QTimer::timeout, [&] {
+    if (cut || w.get<QProgressBar>("ProgressBar1")->value() < (1 << 20)) return;
+    cut = true;
+    QVERIFY(QFile::resize(f.flash, 0x30000));
+  });
+  pump.start(0);
+  w.click("cmdMultiSearch");
+  pump.stop();
+  QVERIFY(cut);
+  QCOMPARE(w.form->statusText(),
+           "Error: the file " + f.flash + " has changed (cut short) while it was read");
+  for (int row : {2, 3, 5}) {
+    QCOMPARE(w.row(row).strGefunden, std::string(core::kNotSearchedYet));
+    QCOMPARE(w.picture(row), core::kPictureNotSearched);
+  }
+  QVERIFY(w.get<QWidget>("ProgressBar1")->isHidden());
+  QVERIFY(w.enabled("cmdSavenow") && w.enabled("SSTab1"));
+
+  // Searched again, the shorter file is searched as any other.
+  w.click("cmdMultiSearch");
+  QCOMPARE(w.form->statusText(), "searching elements...ok (2/3)");
 }
 
 void MainFormTest::closeDuringSearchIsHeldBack() {

@@ -231,6 +231,7 @@ class MainFormTest : public QObject {
   void candidatesOfAText();
   void searchReportsEachHit();
   void searchWithoutFlashOrDuringVisualSearch();
+  void searchOfAFlashCutShortSaysSoOnce();
 
   // --- Bitmap to hex -------------------------------------------------------------
 
@@ -1008,6 +1009,30 @@ void MainFormTest::searchWithoutFlashOrDuringVisualSearch() {
   texts = f.messageTexts();
   QCOMPARE(texts.count("noch nicht gesucht"), 231);
   QVERIFY(barVisible);  // the visual search's bar stays up
+}
+
+void MainFormTest::searchOfAFlashCutShortSaysSoOnce() {
+  Fixture f;
+  f.make();
+  // 4 MiB; the text lies past the cut.
+  QByteArray bytes(4 << 20, '\x11');
+  bytes.replace(3 << 20, 2, "ab");
+  const QString path = f.write("flash.bin", bytes);
+  f.openFlash(path);
+  f.line("txtSearchText")->setText("ab");
+  f.button(QString::fromUtf8("cmdMöglichkeiten"))->click();
+  // Runs at the search's first pump of events, after its first MiB: another
+  // program cuts the file meanwhile.
+  QTimer::singleShot(0, [&] { QVERIFY(QFile::resize(path, 3 << 19)); });
+  f.button("cmdtxtSuchen")->click();
+  QCOMPARE(f.messageTexts(),
+           QStringList{"the file " + path + " has changed (cut short) while it was read"});
+  QVERIFY(f.get<QProgressBar>("SearchBar")->isHidden());
+
+  // The window goes on: the shorter file is searched as any other.
+  f.prompter.clearShown();
+  f.button("cmdtxtSuchen")->click();
+  QVERIFY(f.messageTexts().empty());
 }
 
 // ---------------------------------------------------------------------------

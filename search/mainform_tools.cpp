@@ -74,10 +74,17 @@ void MainForm::cmdtxtSuchen_Click() {
     SearchBar->setValue(static_cast<int>(std::min(done, total) / unit));
     QCoreApplication::processEvents();
   };
-  const std::vector<std::string> results =
-      searchCandidatesInFile(candidates, toLocalPath(strFullflash), flags_.boolRunning, progress);
+  std::string changed;
+  const std::vector<std::string> results = searchCandidatesInFile(
+      candidates, toLocalPath(strFullflash), flags_.boolRunning, progress, &changed);
   if (!*alive) return;
   if (barShown) SearchBar->hide();
+  if (!changed.empty()) {
+    // One box that says why, instead of one "noch nicht gesucht" a candidate.
+    showMessage(QString::fromLocal8Bit(changed));
+    hexSearchActive_ = false;
+    return;
+  }
 
   for (const std::string& result : results) {
     if (result != kResultNotFound) showMessage(QString::fromStdString(result));

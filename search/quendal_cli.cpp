@@ -124,6 +124,9 @@ int runFindText(const QStringList& args) {
   }
   const std::vector<quendal::Candidate> candidates = quendal::makeCandidates(args[1]);
   const std::vector<std::string> results = quendal::searchCandidates(candidates, file.bytes());
+  if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
+    return fail(unchanged.message());
+  }
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (results[i] == quendal::kResultNotFound) continue;
     std::printf("%d\t%s\t%s\n", candidates[i].shift, candidates[i].hex.c_str(), results[i].c_str());

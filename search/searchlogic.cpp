@@ -581,13 +581,19 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
 
 std::vector<std::string> searchCandidatesInFile(const std::vector<Candidate>& candidates,
                                                 const std::string& fullflash,
-                                                bool visualSearchRunning,
-                                                const Progress& progress) {
-  const std::vector<std::string> notSearched(candidates.size(), std::string(kResultNotSearched));
+                                                bool visualSearchRunning, const Progress& progress,
+                                                std::string* changed) {
+  if (changed != nullptr) changed->clear();
+  std::vector<std::string> notSearched(candidates.size(), std::string(kResultNotSearched));
   if (visualSearchRunning || !core::existFile(fullflash)) return notSearched;
   core::MappedFile file;
   if (!file.open(fullflash).ok()) return notSearched;
-  return searchCandidates(candidates, file.bytes(), progress);
+  std::vector<std::string> results = searchCandidates(candidates, file.bytes(), progress);
+  if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
+    if (changed != nullptr) *changed = unchanged.message();
+    return notSearched;
+  }
+  return results;
 }
 
 // ---------------------------------------------------------------------------

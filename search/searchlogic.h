@@ -238,11 +238,15 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
                                           const Progress& progress = {});
 
 // The search of the "search" button on a file: every result is "noch nicht
-// gesucht" when the file cannot be read or a visual search is running.
+// gesucht" when the file cannot be read or a visual search is running, and
+// also when the file changed while it was read (another program cut it
+// short); *changed, when given, then names that change and is empty
+// otherwise.
 std::vector<std::string> searchCandidatesInFile(const std::vector<Candidate>& candidates,
                                                 const std::string& fullflash,
                                                 bool visualSearchRunning,
-                                                const Progress& progress = {});
+                                                const Progress& progress = {},
+                                                std::string* changed = nullptr);
 
 // ===================================================================
 // Bitmap to hex

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "detectfile.h"
 #include "elementtable.h"
 #include "mathconv.h"
 #include "surface.h"
+#include "testing/cutshort.h"
 
 namespace quendal {
 namespace {
@@ -175,6 +177,11 @@ TEST(FlashRowReader, ReadsRowsAndZerosPastTheEnd) {
   FlashRowReader moved = std::move(reader);
   EXPECT_FALSE(reader.isOpen());
   EXPECT_EQ(moved.readRowText(10, 1), "\x0A");
+
+  // Cut short by another program while open: what is gone reads as zeros.
+  ASSERT_TRUE(QFile::resize(path, 5));
+  EXPECT_EQ(moved.readRow(4, row), 2u);
+  EXPECT_EQ(row, (std::vector<uint8_t>{4, 5, 0, 0}));
 }
 
 TEST(FlashRowReader, ReportsWhyItCannotOpen) {
@@ -507,6 +514,41 @@ TEST(SearchCandidates, InFileNotSearchedWhenUnreadableOrBusy) {
   const QString empty = dir.filePath("empty.bin");
   writeFile(empty, {});
   EXPECT_EQ(searchCandidatesInFile(ab, empty.toStdString(), false)[97], "nein");
+}
+
+TEST(SearchCandidates, InFileCutShortWhileSearchedIsNotSearchedAndSaysWhy) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ff.bin");
+  // 4 MiB of one byte value, the text near the end: past the cut.
+  std::vector<uint8_t> bytes(4u << 20, 0x11);
+  bytes[(3u << 20) + 5] = 'a';
+  bytes[(3u << 20) + 6] = 'b';
+  writeFile(path, bytes);
+  const std::vector<Candidate> ab = makeCandidates(QStringLiteral("ab"));
+  const std::string file = path.toStdString();
+  bool cut = false;
+  std::string changed = "not told";
+  const std::vector<std::string> results = searchCandidatesInFile(
+      ab, file, false,
+      [&](uint64_t done, uint64_t) {
+        if (cut || done == 0) return;
+        cut = true;
+        // Another program cuts the file while the search waits here.
+        std::thread([&] { EXPECT_TRUE(QFile::resize(path, 3 << 19)); }).join();
+      },
+      &changed);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(changed, "the file " + file + " has changed (cut short) while it was read");
+  ASSERT_EQ(results.size(), 231u);
+  for (const std::string& r : results) EXPECT_EQ(r, "noch nicht gesucht");
+
+  // Searched whole, nothing is said.
+  std::vector<uint8_t> whole(bytes.begin(), bytes.begin() + (3 << 19));
+  whole[100] = 'a';
+  whole[101] = 'b';
+  writeFile(path, whole);
+  EXPECT_EQ(searchCandidatesInFile(ab, file, false, {}, &changed)[97], "ja, Offset 0x64");
+  EXPECT_EQ(changed, "");
 }
 
 // ---------------------------------------------------------------------------
@@ -848,6 +890,24 @@ TEST(QuendalCli, FindTextPrintsTheHits) {
   run = runCli({"findtext", dir.filePath("none.bin"), "ab"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains("No such file or directory"));
+}
+
+TEST(QuendalCli, FindTextInAFileCutShortWhileSearchedFailsWithTheReason) {
+  QTemporaryDir dir;
+  const std::string flash = dir.filePath("ff.bin").toStdString();
+  std::vector<uint8_t> bytes(6u << 20, 0x11);
+  bytes[(5u << 20) + 1] = 'a';
+  bytes[(5u << 20) + 2] = 'b';
+  writeFile(QString::fromStdString(flash), bytes);
+  const testing_support::CutRun run = testing_support::runCuttingWhenMapped(
+      QUENDAL_CLI_PATH, {"findtext", flash, "ab"}, flash, bytes.size(), 4096,
+      dir.filePath("out").toStdString(), dir.filePath("err").toStdString());
+  ASSERT_TRUE(run.cut) << "the search never mapped the fullflash";
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err,
+            "quendal-cli: the file " + flash + " has changed (cut short) while it was read\n");
+  EXPECT_EQ(run.out, "");
 }
 
 TEST(QuendalCli, Bmp2HexPrintsTheTrimmedHexAndItsLength) {

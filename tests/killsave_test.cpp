@@ -1,10 +1,12 @@
 // A save that is killed (SIGKILL: no handler, no clean-up) at twenty points
 // spread over its run must leave the target either exactly as it was or
 // exactly complete and new, and nothing beside it but the temporary files
-// that the kill interrupted.
+// that the kill interrupted. A save whose fullflash another program cuts
+// short while it is copied must fail with the reason and leave the target.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "hostile_support.h"
+#include "testing/cutshort.h"
 #include "victimflash.h"
 
 namespace {
@@ -204,6 +207,28 @@ TEST_F(KillDuringSave, TargetIsOldOrCompleteAfterEveryKill) {
         "remain\n",
         remaining, lastStrays.size());
   }
+}
+
+TEST_F(KillDuringSave, FullflashCutShortWhileCopiedFailsAndKeepsTheTarget) {
+  reset();
+  hostile::ScratchDir outputs;
+  // When the first piece of the copy has been read, another program cuts the
+  // fullflash to 100,000 bytes.
+  const testing_support::CutMoment firstPiece = [](const __ptrace_syscall_info& entry) {
+    return entry.entry.nr == SYS_read && entry.entry.args[2] == 64 * 1024;
+  };
+  const testing_support::CutRun run =
+      testing_support::runCuttingAt(SAVE_VICTIM_PATH, {source_, target_}, source_, 100000,
+                                    firstPiece, outputs.file("out"), outputs.file("err"));
+  ASSERT_TRUE(run.cut) << "the save never read the fullflash";
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("the file " + source_ + " has changed (cut short) while it was read"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(hostile::readFile(target_) == oldBytes_);
+  EXPECT_EQ(::access(companion_.c_str(), F_OK), -1);
+  EXPECT_TRUE(strays().empty());
 }
 
 }  // namespace
