@@ -145,9 +145,18 @@ TEST(DetectFileTest, WrittenAsTheTreeShowsItAndReadBackTheSame) {
   ASSERT_NE(l.tree.addRoot("c 10", "D", kPictureGroup), 0);
   add("c 10", 10, "d1", "41");
   add("c 1", 11, "a4", "14");
-  const Lines shown = {"G A", "E a1|11|1|CH 2<A", "E a2|12|1|CH 3<A", "E a3|13|2|CH 8<A",
-                       "E a4|14|2|CH 11<A", "G B", "E b1|21|1|CH 5<B", "E b2|22|2|CH 9<B",
-                       "G C", "E c1|31|1|CH 7<C", "G D", "E d1|41|2|CH 10<D"};
+  const Lines shown = {"G A",
+                       "E a1|11|1|CH 2<A",
+                       "E a2|12|1|CH 3<A",
+                       "E a3|13|2|CH 8<A",
+                       "E a4|14|2|CH 11<A",
+                       "G B",
+                       "E b1|21|1|CH 5<B",
+                       "E b2|22|2|CH 9<B",
+                       "G C",
+                       "E c1|31|1|CH 7<C",
+                       "G D",
+                       "E d1|41|2|CH 10<D"};
 
   Loaded back = load(formatDetectFile(l.table, l.tree, V::SearchProgram), V::SearchProgram);
   ASSERT_TRUE(back.result.ok);

@@ -33,7 +33,8 @@ bool hasBinaryData(const std::string& path) {
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
-  if (got >= 2 && ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF)))
+  if (got >= 2 &&
+      ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF)))
     return false;
   return std::memchr(start.data(), 0, got) != nullptr;
 }

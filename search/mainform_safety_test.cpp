@@ -393,7 +393,8 @@ void MainFormSafetyTest::closingAsksAboutUnsavedChanges() {
   f.addGroup("Animations");
   const QString saved = f.path("saved.txt");
   f.prompter.pushAnswer(ui::Answer(answer));
-  if (answer == int(ui::Answer::Yes)) f.prompter.pushFile(saveChosen ? saved : std::optional<QString>());
+  if (answer == int(ui::Answer::Yes))
+    f.prompter.pushFile(saveChosen ? saved : std::optional<QString>());
 
   QCOMPARE(form.close(), closes);
   QCOMPARE(form.isVisible(), !closes);

@@ -5,9 +5,9 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,11 +290,10 @@ bool MainForm::saveDetectFileAs() {
   const std::optional<QString> path = prompter_.askFile(request);
   if (!path) return false;
   if (core::existFile(toLocalPath(*path))) {
-    const ui::Answer answer = prompter_.message(QString::fromUtf8("Wollen Sie die Datei ") + *path +
-                                                    QString::fromUtf8(" wirklich überschreiben?"),
-                                                QStringLiteral("!!! ACHTUNG !!!"),
-                                                ui::Icon::Critical, ui::Buttons::YesNo,
-                                                ui::Answer::No);
+    const ui::Answer answer = prompter_.message(
+        QString::fromUtf8("Wollen Sie die Datei ") + *path +
+            QString::fromUtf8(" wirklich überschreiben?"),
+        QStringLiteral("!!! ACHTUNG !!!"), ui::Icon::Critical, ui::Buttons::YesNo, ui::Answer::No);
     if (answer != ui::Answer::Yes) return false;
     // The old file is replaced only once the new one is complete, so it is
     // not deleted beforehand.

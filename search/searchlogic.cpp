@@ -487,8 +487,8 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
       if (at >= 0) results[i] = foundText(static_cast<uint64_t>(at));
       if (progress && !progress(total * (n + 1) / searched.size(), total) &&
           n + 1 < searched.size())
-        return notSearchedFrom(std::vector<size_t>(searched.begin() + static_cast<ptrdiff_t>(n) + 1,
-                                                   searched.end()));
+        return notSearchedFrom(
+            std::vector<size_t>(searched.begin() + static_cast<ptrdiff_t>(n) + 1, searched.end()));
     }
     return results;
   }
