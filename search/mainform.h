@@ -3,8 +3,9 @@
 // five tool pages (visual search, detect file editor, manual input, bitmap to
 // hex, hex string search). Every long job runs inside its click handler and
 // pumps the window's events after each row, block or entry, so handlers can
-// run in the middle of another one's loop; the form's flags and the loop
-// guards below keep that safe. Every dialog and message goes through the
+// run in the middle of another one's loop; one running Job at a time, the
+// controls set from the form's state in one place (updateControls), and the
+// loop guards below keep that safe. Every dialog and message goes through the
 // Prompter, the remembered values through the SettingsStore.
 //
 // Control arrays of the form's design (setupLBL(0..3), Label5(3), Label1(3))
