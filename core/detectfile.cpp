@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "atomicfile.h"
 #include "flashfile.h"
@@ -199,6 +200,56 @@ Status readWholeFile(const std::string& path, std::string& out) {
 }
 
 std::string elementName(std::string_view label) { return "element '" + shown(label) + "'"; }
+
+// The positions of the nodes in the order in which the tree shows them: each
+// root followed by its children and their children, each in the order of
+// addition. Nodes that hang under no group (the reader never makes such a
+// node) come first, where the reader would expect them: before the first
+// group. A parent always stands before its children; a node whose parent
+// number cannot be right counts as a root.
+std::vector<int> nodesInTreeOrder(const NodeTree& tree) {
+  const int count = tree.count();
+  std::vector<int> firstChild(static_cast<size_t>(count) + 1, 0);
+  std::vector<int> nextSibling(static_cast<size_t>(count) + 1, 0);
+  std::vector<int> lastChild(static_cast<size_t>(count) + 1, 0);
+  std::vector<int> looseRoots, groupRoots;
+  for (int pos = 1; pos <= count; ++pos) {
+    const int parent = tree.node(pos).parent;
+    if (parent > 0 && parent < pos) {
+      const size_t p = static_cast<size_t>(parent);
+      if (lastChild[p] == 0) {
+        firstChild[p] = pos;
+      } else {
+        nextSibling[static_cast<size_t>(lastChild[p])] = pos;
+      }
+      lastChild[p] = pos;
+    } else if (tree.node(pos).picture == kPictureGroup) {
+      groupRoots.push_back(pos);
+    } else {
+      looseRoots.push_back(pos);
+    }
+  }
+  std::vector<int> order;
+  order.reserve(static_cast<size_t>(count));
+  std::vector<int> pending;  // a stack of subtrees still to be written
+  const auto walk = [&](int root) {
+    pending.push_back(root);
+    while (!pending.empty()) {
+      const int pos = pending.back();
+      pending.pop_back();
+      order.push_back(pos);
+      // The children go on the stack last first, so the first comes out first.
+      const size_t before = pending.size();
+      for (int c = firstChild[static_cast<size_t>(pos)]; c != 0;
+           c = nextSibling[static_cast<size_t>(c)])
+        pending.push_back(c);
+      std::reverse(pending.begin() + static_cast<ptrdiff_t>(before), pending.end());
+    }
+  };
+  for (const int root : looseRoots) walk(root);
+  for (const int root : groupRoots) walk(root);
+  return order;
+}
 
 // Windows editors save "Unicode" as UTF-16 with a byte-order mark, and often
 // put a UTF-8 one in front of 8-bit text too.
@@ -398,7 +449,7 @@ std::string formatDetectFile(const ElementTable& table, const NodeTree& tree,
   };
 
   std::string out;
-  for (int pos = 1; pos <= tree.count(); ++pos) {
+  for (const int pos : nodesInTreeOrder(tree)) {
     const TreeNode& node = tree.node(pos);
     if (node.picture == kPictureGroup) {
       quoted(out, "[", node.text, "]");

@@ -38,9 +38,12 @@ DetectReadResult openErkennFile(const std::string& strFilename, DetectVariant va
 DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant,
                                  ElementTable& table, NodeTree& tree);
 
-// The bytes that saveErkennfile writes: every node in order of addition, one
-// quoted field per line, CR LF after each. A double quote inside a label or a
-// hex string is written as an apostrophe.
+// The bytes that saveErkennfile writes: every node in the order in which the
+// tree shows it, each group followed by its elements (in their order of
+// addition), one quoted field per line, CR LF after each, so that the file
+// reads back to the tree as it was shown. A tree that only the reader built
+// is written in file order. A double quote inside a label or a hex string is
+// written as an apostrophe.
 std::string formatDetectFile(const ElementTable& table, const NodeTree& tree,
                              DetectVariant variant);
 

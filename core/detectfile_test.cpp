@@ -110,22 +110,76 @@ TEST(DetectFileTest, WriterOutputIsExactAndReadsBack) {
   }
 }
 
-TEST(DetectFileTest, SearchProgramWritesByKeyInOrderOfAddition) {
+TEST(DetectFileTest, SearchProgramWritesByKeyInTreeOrder) {
   const std::string file = "[A]\r\n{a1}\r\n11\r\n1\r\n[B]\r\n{b1}\r\n22\r\n1\r\n";
   Loaded l = load(file, V::SearchProgram);
   ASSERT_TRUE(l.result.ok);
   // The detect file editor's way: a new element under the older group, its own
-  // row and key, and a removed one.
+  // row and key, and a removed one. The new element is written under its group.
   l.table.row(5) = {"33", 1, "", true};
   ASSERT_NE(l.tree.addChild("c 1", "CH 5", "a2", kPictureNotSearched), 0);
   l.tree.removeAt(4);
   EXPECT_EQ(formatDetectFile(l.table, l.tree, V::SearchProgram),
-            "\"[A]\"\r\n\"{a1}\"\r\n\"11\"\r\n\"1\"\r\n\"[B]\"\r\n"
-            "\"{a2}\"\r\n\"33\"\r\n\"1\"\r\n");
+            "\"[A]\"\r\n\"{a1}\"\r\n\"11\"\r\n\"1\"\r\n"
+            "\"{a2}\"\r\n\"33\"\r\n\"1\"\r\n\"[B]\"\r\n");
   // A node whose key leads to no row keeps its label with an empty picture.
-  ASSERT_NE(l.tree.addChild("c 1", "X", "lost", kPictureNotSearched), 0);
+  ASSERT_NE(l.tree.addChild("c 2", "X", "lost", kPictureNotSearched), 0);
   EXPECT_TRUE(formatDetectFile(l.table, l.tree, V::SearchProgram)
-                  .ends_with("\"{lost}\"\r\n\"\"\r\n\"0\"\r\n"));
+                  .ends_with("\"[B]\"\r\n\"{lost}\"\r\n\"\"\r\n\"0\"\r\n"));
+}
+
+TEST(DetectFileTest, WrittenAsTheTreeShowsItAndReadBackTheSame) {
+  // Three groups; elements added later under the first and the second, a
+  // group added at the end with an element, and one under the first again.
+  const std::string file =
+      "[A]\r\n{a1}\r\n11\r\n1\r\n{a2}\r\n12\r\n1\r\n[B]\r\n{b1}\r\n21\r\n1\r\n"
+      "[C]\r\n{c1}\r\n31\r\n1\r\n";
+  Loaded l = load(file, V::SearchProgram);
+  ASSERT_TRUE(l.result.ok);
+  const auto add = [&](const char* group, int row, const char* label, const char* hex) {
+    l.table.row(row) = {hex, 2, "", true};
+    ASSERT_NE(l.tree.addChild(group, "CH " + std::to_string(row), label, kPictureNotSearched), 0);
+  };
+  add("c 1", 8, "a3", "13");
+  add("c 2", 9, "b2", "22");
+  ASSERT_NE(l.tree.addRoot("c 10", "D", kPictureGroup), 0);
+  add("c 10", 10, "d1", "41");
+  add("c 1", 11, "a4", "14");
+  const Lines shown = {"G A",
+                       "E a1|11|1|CH 2<A",
+                       "E a2|12|1|CH 3<A",
+                       "E a3|13|2|CH 8<A",
+                       "E a4|14|2|CH 11<A",
+                       "G B",
+                       "E b1|21|1|CH 5<B",
+                       "E b2|22|2|CH 9<B",
+                       "G C",
+                       "E c1|31|1|CH 7<C",
+                       "G D",
+                       "E d1|41|2|CH 10<D"};
+
+  Loaded back = load(formatDetectFile(l.table, l.tree, V::SearchProgram), V::SearchProgram);
+  ASSERT_TRUE(back.result.ok);
+  // Read back, the nodes stand in the order the tree showed them, each under
+  // the group it was added to; the keys are the rows of the new file.
+  const auto withoutKeys = [](Lines lines) {
+    for (std::string& line : lines) {
+      const size_t key = line.find("|CH ");
+      if (key != std::string::npos) line.erase(key, line.find('<') - key);
+    }
+    return lines;
+  };
+  EXPECT_EQ(withoutKeys(back.nodes), withoutKeys(shown));
+
+  // An untouched file is written in its own order: every field quoted.
+  std::string quoted;
+  for (size_t at = 0; at < file.size();) {
+    const size_t end = file.find("\r\n", at);
+    quoted += "\"" + file.substr(at, end - at) + "\"\r\n";
+    at = end + 2;
+  }
+  Loaded plain = load(file, V::SearchProgram);
+  EXPECT_EQ(formatDetectFile(plain.table, plain.tree, V::SearchProgram), quoted);
 }
 
 TEST(DetectFileTest, FieldRules) {

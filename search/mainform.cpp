@@ -23,6 +23,7 @@
 
 #include "flashfile.h"
 #include "labeltext.h"
+#include "textprobe.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
 
@@ -188,7 +189,8 @@ MainForm::~MainForm() {
 }
 
 void MainForm::buildWindow() {
-  setWindowTitle(QString::fromUtf8(kProgramTitle));
+  // "[*]" shows where the mark of unsaved detect file changes goes.
+  setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral("[*]"));
   setWindowIcon(QIcon(QStringLiteral(":/quendal/quendal.png")));
   // A fixed single border: no resizing, no maximise button.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -402,13 +404,35 @@ void MainForm::startUp(const QStringList& files) {
   }
   if (files.size() >= 2) openDetectFile(QFileInfo(files[1]).absoluteFilePath());
   if (!files.isEmpty()) openFullflash(QFileInfo(files[0]).absoluteFilePath());
+  updateControls();
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
+  // A save that was chosen but did not happen keeps the window open, with
+  // the tree and any running job.
+  if (!closing_ && !askAboutUnsavedDetectChanges()) {
+    event->ignore();
+    return;
+  }
   flags_.boolStopSearch = true;
   closing_ = true;
   SaveINI();
   event->accept();
+}
+
+void MainForm::updateControls() {
+  const bool idle = job_ == Job::None;
+  const bool visualSearch = job_ == Job::VisualSearch;
+  // Start is the pause toggle while a visual search runs.
+  cmdOpen->setEnabled(visualSearch || (idle && fullflashOpened_));
+  // A paused search is not stopped; see the pause toggle.
+  cmdStop->setEnabled(!flags_.boolPause);
+  setSetupEnabled(!visualSearch);
+  // Reading another detect file waits until the strip is idle.
+  cmdOpenAutoFile->setEnabled(!visualSearch);
+  cmdtxtSuchen->setEnabled(idle);
+  cmdOpenBmp->setEnabled(idle);
+  setWindowModified(detectModified_);
 }
 
 // --- Settings ---------------------------------------------------------------
@@ -427,20 +451,21 @@ void MainForm::RestoreINI() {
   chkPause->setCheckState(toQtCheckState(state.value_or(0)));
   chkPause_Click();
 
-  if (core::existFile(toLocalPath(strFullflash))) {
+  fullflashOpened_ = core::existFile(toLocalPath(strFullflash));
+  if (fullflashOpened_) {
     txtOpendFile->setText(strFullflash);
-    cmdOpen->setEnabled(true);
   } else {
     txtOpendFile->setText(kNoFileOpened);
     strFullflash.clear();
   }
-  if (core::existFile(toLocalPath(strErkennFile))) {
+  if (core::existFile(toLocalPath(strErkennFile)) && !refuseBinaryDetectFile(strErkennFile)) {
     txtErkennFile->setText(strErkennFile);
     openErkennFile(strErkennFile);
   } else {
     strErkennFile.clear();
     txtErkennFile->setText(kNoFileOpened);
   }
+  updateControls();
 }
 
 void MainForm::SaveINI() {
@@ -457,55 +482,62 @@ void MainForm::SaveINI() {
 // --- The two open buttons -----------------------------------------------------
 
 void MainForm::cmdOpenFuBu_Click() {
-  strFullflash.clear();
-  cmdOpen->setEnabled(false);
   ui::FileRequest request;
   request.filter = QStringLiteral("Binary (*.bin)|*.bin|all (*.*)|*.*");
+  if (fullflashOpened_) request.fileName = strFullflash;
   const std::optional<QString> path = prompter_.askFile(request);
-  txtOpendFile->setText(kNoFileOpened);
+  // A cancelled dialog keeps the open fullflash.
   if (!path) return;
-  strFullflash = *path;
-  if (!core::existFile(toLocalPath(strFullflash))) return;
-  txtOpendFile->setText(strFullflash);
-  cmdOpen->setEnabled(true);
+  openFullflash(*path);
 }
 
 void MainForm::cmdOpenAutoFile_Click() {
-  cmdOpen->setEnabled(false);
+  // The button is disabled during a visual search; a click that was queued
+  // before is refused all the same.
+  if (job_ == Job::VisualSearch) return;
   ui::FileRequest request;
   request.filter = QStringLiteral("Text (*.txt)|*.txt|all (*.*)|*.*");
+  request.fileName = strErkennFile;
   const std::optional<QString> path = prompter_.askFile(request);
-  txtErkennFile->setText(kNoFileOpened);
+  // A cancelled dialog keeps the open detect file, its box and its tree.
   if (!path) return;
-  strErkennFile = *path;
-  if (core::existFile(toLocalPath(strErkennFile))) {
-    txtErkennFile->setText(strErkennFile);
-    openErkennFile(strErkennFile);
-  } else {
-    strErkennFile.clear();
-  }
+  openDetectFile(*path);
 }
 
 void MainForm::openFullflash(const QString& path) {
-  strFullflash.clear();
-  cmdOpen->setEnabled(false);
-  txtOpendFile->setText(kNoFileOpened);
   strFullflash = path;
-  if (!core::existFile(toLocalPath(strFullflash))) return;
-  txtOpendFile->setText(strFullflash);
-  cmdOpen->setEnabled(true);
+  fullflashOpened_ = core::existFile(toLocalPath(strFullflash));
+  txtOpendFile->setText(fullflashOpened_ ? strFullflash : QString::fromUtf8(kNoFileOpened));
+  updateControls();
 }
 
 void MainForm::openDetectFile(const QString& path) {
-  cmdOpen->setEnabled(false);
-  txtErkennFile->setText(kNoFileOpened);
-  strErkennFile = path;
-  if (core::existFile(toLocalPath(strErkennFile))) {
-    txtErkennFile->setText(strErkennFile);
-    openErkennFile(strErkennFile);
-  } else {
+  if (job_ == Job::VisualSearch) return;
+  if (!core::existFile(toLocalPath(path))) {
+    // The tree and the table keep what they hold.
+    txtErkennFile->setText(kNoFileOpened);
     strErkennFile.clear();
+    updateControls();
+    return;
   }
+  // Neither a file that is no text nor one whose unsaved edits the user
+  // wanted to keep replaces the tree.
+  if (refuseBinaryDetectFile(path)) return;
+  if (!askAboutUnsavedDetectChanges()) return;
+  strErkennFile = path;
+  txtErkennFile->setText(strErkennFile);
+  openErkennFile(strErkennFile);
+  updateControls();
+}
+
+bool MainForm::refuseBinaryDetectFile(const QString& path) {
+  if (!core::hasBinaryData(toLocalPath(path))) return false;
+  showMessage(QString::fromUtf8(core::kDetectErrorPrefix.data(),
+                                static_cast<qsizetype>(core::kDetectErrorPrefix.size())) +
+              path +
+              QStringLiteral(" holds binary data (a NUL byte within its first 4 KiB), so it is "
+                             "no detect file; it was not read."));
+  return true;
 }
 
 // --- Detect files ---------------------------------------------------------------
@@ -515,6 +547,8 @@ void MainForm::openErkennFile(const QString& strFilename) {
       toLocalPath(strFilename), core::DetectVariant::SearchProgram, table_, nodes_);
   if (!result.opened) return;
   rebuildTree();
+  // The tree now holds what the file holds (up to an error, if any).
+  setDetectModified(false);
   if (result.failed()) {
     showMessage(QString::fromUtf8(core::kDetectErrorPrefix.data(),
                                   static_cast<qsizetype>(core::kDetectErrorPrefix.size())) +

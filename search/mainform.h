@@ -3,8 +3,9 @@
 // five tool pages (visual search, detect file editor, manual input, bitmap to
 // hex, hex string search). Every long job runs inside its click handler and
 // pumps the window's events after each row, block or entry, so handlers can
-// run in the middle of another one's loop; the form's flags and the loop
-// guards below keep that safe. Every dialog and message goes through the
+// run in the middle of another one's loop; one running Job at a time, the
+// controls set from the form's state in one place (updateControls), and the
+// loop guards below keep that safe. Every dialog and message goes through the
 // Prompter, the remembered values through the SettingsStore.
 //
 // Control arrays of the form's design (setupLBL(0..3), Label5(3), Label1(3))
@@ -61,6 +62,11 @@ inline constexpr char kVersionSeparator[] = "  -  Version: ";
 inline constexpr char kNoFileInitial[] = "No file opened       ";
 inline constexpr char kNoFileOpened[] = "No file opened      ";
 
+// The long job that runs inside a click handler while it pumps the window's
+// events. One runs at a time: the buttons that start the others are disabled
+// meanwhile, and closing the window ends it at its next pump.
+enum class Job { None, VisualSearch, HexSearch, BitmapConversion };
+
 // The flags of the visual search (all false at program start).
 struct VisualSearchFlags {
   bool boolRunning = false;
@@ -105,6 +111,10 @@ class MainForm : public QWidget {
   // fullflash that it shows, or -1 when it shows none. Moved with the strip.
   const std::vector<int64_t>& rowOffsets() const { return rowOffsets_; }
 
+  Job runningJob() const { return job_; }
+  // The detect file editor's tree holds changes that were not saved.
+  bool detectChangesUnsaved() const { return detectModified_; }
+
   const QString& fullflashPath() const { return strFullflash; }
   const QString& erkennFilePath() const { return strErkennFile; }
   const core::ElementTable& elementTable() const { return table_; }
@@ -135,6 +145,12 @@ class MainForm : public QWidget {
   void cmdOpenAutoFile_Click();
   void openFullflash(const QString& path);
   void openDetectFile(const QString& path);
+  // The one place that enables and disables controls from the form's state
+  // (the running job, the open fullflash, the pause, unsaved changes); run
+  // after every change of that state.
+  void updateControls();
+  // A refusal in a message box when the file holds binary data.
+  bool refuseBinaryDetectFile(const QString& path);
 
   // Visual search.
   void cmdStop_Click();
@@ -165,6 +181,16 @@ class MainForm : public QWidget {
   void cmdNewElement_Click();
   void cmdNewMainGroup_Click();
   void cmdSaveErkennfile_Click();
+  // The save dialog, the overwrite question and the writing; true when the
+  // tree was saved (it is then the open detect file).
+  bool saveDetectFileAs();
+  // The name the save dialog proposes: the open detect file, or a new name
+  // in the fullflash's folder.
+  QString proposedDetectFileName() const;
+  // Before unsaved changes of the tree are dropped: asks whether to save
+  // them. False when the user chose to save and the save did not happen.
+  bool askAboutUnsavedDetectChanges();
+  void setDetectModified(bool modified);
   void rebuildTree();
   QTreeWidgetItem* addTreeItem(int position);
   int selectedNodePosition() const;
@@ -185,9 +211,13 @@ class MainForm : public QWidget {
   core::NodeTree nodes_;
   VisualSearchFlags flags_;
   bool loopActive_ = false;
+  // Set when the window closes: every long job ends at its next pump.
   bool closing_ = false;
-  bool hexSearchActive_ = false;
-  bool bitmapConversionActive_ = false;
+  Job job_ = Job::None;
+  // The last fullflash chosen could be opened (Start may begin a search).
+  bool fullflashOpened_ = false;
+  bool detectModified_ = false;
+  QString lastImagePath_;  // proposed by the next "Open image " dialog
   std::vector<int64_t> rowOffsets_;
   std::vector<Candidate> candidates_;
   std::array<QIcon, 5> Treeview;  // node pictures 1 to 4 (index 0 unused)

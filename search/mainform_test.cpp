@@ -347,7 +347,7 @@ void MainFormTest::windowLayout() {
   MainForm& form = *f.form;
   QCOMPARE(form.size(), QSize(874, 596));
   QCOMPARE(form.minimumSize(), form.maximumSize());
-  QCOMPARE(form.windowTitle(), QString::fromUtf8(quendal::kProgramTitle));
+  QCOMPARE(form.windowTitle(), QString::fromUtf8(quendal::kProgramTitle) + "[*]");
   QCOMPARE(f.line("txtOpendFile")->text(), QString("No file opened       "));
   QVERIFY(f.line("txtOpendFile")->isReadOnly());
   QCOMPARE(f.line("txtErkennFile")->text(), QString("No file opened       "));
@@ -443,7 +443,7 @@ void MainFormTest::closingStoresTheSettings() {
   // Cancelling a second detect file keeps the tree and the remembered path.
   f.prompter.pushFile(std::nullopt);
   f.button("cmdOpenAutoFile")->click();
-  QCOMPARE(f.line("txtErkennFile")->text(), QString("No file opened      "));
+  QCOMPARE(f.line("txtErkennFile")->text(), detect);
   QCOMPARE(f.form->nodeTree().count(), 13);
   // An unreadable fullflash is still what the next exit stores.
   f.openFlash(gone);
@@ -483,17 +483,17 @@ void MainFormTest::openButtonsAndStartEnabling() {
   QCOMPARE(f.prompter.shown().back().file.filter, QString("Text (*.txt)|*.txt|all (*.*)|*.*"));
   QCOMPARE(f.line("txtErkennFile")->text(), detect);
   QCOMPARE(form.nodeTree().count(), 13);
-  QVERIFY(!f.button("cmdOpen")->isEnabled());  // even though the fullflash is open
+  QVERIFY(f.button("cmdOpen")->isEnabled());  // the fullflash is still open
   QCOMPARE(form.fullflashPath(), flash);
 
-  // A cancelled fullflash dialog: no file, Start disabled.
+  // A cancelled fullflash dialog keeps the file and Start.
   f.openFlash(flash);
   QVERIFY(f.button("cmdOpen")->isEnabled());
   f.prompter.pushFile(std::nullopt);
   f.button("cmdOpenFuBu")->click();
-  QCOMPARE(f.line("txtOpendFile")->text(), QString("No file opened      "));
-  QVERIFY(form.fullflashPath().isEmpty());
-  QVERIFY(!f.button("cmdOpen")->isEnabled());
+  QCOMPARE(f.line("txtOpendFile")->text(), flash);
+  QCOMPARE(form.fullflashPath(), flash);
+  QVERIFY(f.button("cmdOpen")->isEnabled());
 
   // A fullflash that cannot be read keeps its path but not the button.
   const QString missing = f.path("missing.bin");
@@ -640,7 +640,7 @@ void MainFormTest::fillsThenMovesUpToTheEndOfFile() {
   QCOMPARE(f.messageTexts(), QStringList{"Dateieinde erreicht"});
   QCOMPARE(f.prompter.messages()[0].title, QString::fromUtf8(quendal::kProgramTitle));
   QCOMPARE(f.button("cmdOpen")->text(), QString("Start"));
-  QCOMPARE(f.line("txtOffset")->text(), QString("0x47E"));  // 1150, past the end
+  QCOMPARE(f.line("txtOffset")->text(), QString("0x47D"));  // 1149, the last byte
 
   // After three moves up, pixel row y shows row y + 2.
   const core::Surface& strip = f.strip();
@@ -999,15 +999,19 @@ void MainFormTest::searchWithoutFlashOrDuringVisualSearch() {
   bytes.replace(100, 2, "ab");
   f.openFlash(f.write("flash.bin", bytes));
   bool barVisible = false;
+  bool searchEnabled = true;
   runSearch(f, [&](int n, int, qint64) {
     if (n == 1) {
+      searchEnabled = f.button("cmdtxtSuchen")->isEnabled();
       f.button("cmdtxtSuchen")->click();
       barVisible = f.get<QProgressBar>("SearchBar")->isVisible();
       f.button("cmdStop")->click();
     }
   });
   texts = f.messageTexts();
-  QCOMPARE(texts.count("noch nicht gesucht"), 231);
+  // The visual search blocks the hex search's button.
+  QVERIFY(!searchEnabled);
+  QCOMPARE(texts.count("noch nicht gesucht"), 0);
   QVERIFY(barVisible);  // the visual search's bar stays up
 }
 
@@ -1244,18 +1248,18 @@ void MainFormTest::addGroupAndElementThenSave() {
   QVERIFY(f.prompter.shown().back().file.save);
   QVERIFY(f.prompter.messages().empty());
 
-  // Written in the order of addition: the element follows Icons, the last
-  // group written before it, when the file is read again.
+  // Written in the tree's order: the element follows Logos, the group it
+  // was added to, and Icons comes after it.
   const auto back = readDetectFile(saved, core::DetectVariant::Editor);
   QVERIFY2(back->result.ok, back->result.error.c_str());
   QCOMPARE(back->tree.count(), 15);
   QCOMPARE(back->tree.node(12).text, std::string("Element 10"));
   QCOMPARE(back->tree.node(13).text, std::string("Logos"));
-  QCOMPARE(back->tree.node(14).text, std::string("Icons"));
-  QCOMPARE(back->tree.node(15).text, std::string("Antenna"));
-  QCOMPARE(back->tree.node(15).parent, 14);
-  QCOMPARE(back->table.row(15).intZeilenumbruch, int16_t(5));
-  QCOMPARE(back->table.row(15).strErkennung, std::string("FF00\r\n00FF"));
+  QCOMPARE(back->tree.node(14).text, std::string("Antenna"));
+  QCOMPARE(back->tree.node(14).parent, 13);
+  QCOMPARE(back->tree.node(15).text, std::string("Icons"));
+  QCOMPARE(back->table.row(14).intZeilenumbruch, int16_t(5));
+  QCOMPARE(back->table.row(14).strErkennung, std::string("FF00\r\n00FF"));
   QCOMPARE(back->table.row(3).strErkennung, std::string("33FF"));  // Element 3
 }
 

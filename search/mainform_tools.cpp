@@ -4,8 +4,10 @@
 // it and show what it gives.
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,15 +58,16 @@ void MainForm::cmdMoeglichkeiten_Click() {
 }
 
 void MainForm::cmdtxtSuchen_Click() {
-  // A click that arrives while this search pumps events would search again
-  // inside it.
-  if (hexSearchActive_ || ListMoeglichkeiten->count() == 0) return;
-  hexSearchActive_ = true;
+  // One job at a time: a click that arrives while another job (or this
+  // search) pumps events does not start a search inside it.
+  if (job_ != Job::None || ListMoeglichkeiten->count() == 0) return;
+  job_ = Job::HexSearch;
+  updateControls();
   const std::vector<Candidate> candidates = candidates_;
   const std::shared_ptr<bool> alive = alive_;
   bool barShown = false;
   const auto progress = [&](uint64_t done, uint64_t total) {
-    if (!*alive) return;
+    if (!*alive || closing_) return false;
     const uint64_t unit = total / INT_MAX + 1;
     if (!barShown) {
       SearchBar->setRange(0, static_cast<int>(total / unit));
@@ -73,6 +76,7 @@ void MainForm::cmdtxtSuchen_Click() {
     }
     SearchBar->setValue(static_cast<int>(std::min(done, total) / unit));
     QCoreApplication::processEvents();
+    return *alive && !closing_;
   };
   std::string changed;
   const std::vector<std::string> results = searchCandidatesInFile(
@@ -82,29 +86,35 @@ void MainForm::cmdtxtSuchen_Click() {
   if (!changed.empty()) {
     // One box that says why, instead of one "noch nicht gesucht" a candidate.
     showMessage(QString::fromLocal8Bit(changed));
-    hexSearchActive_ = false;
+    job_ = Job::None;
+    updateControls();
     return;
   }
 
   for (const std::string& result : results) {
+    if (closing_) break;
     if (result != kResultNotFound) showMessage(QString::fromStdString(result));
     if (!*alive) return;
     QCoreApplication::processEvents();
     if (!*alive) return;
   }
-  hexSearchActive_ = false;
+  job_ = Job::None;
+  updateControls();
 }
 
 // --- Bitmap to hex ("bmb to hex") ------------------------------------------------
 
 void MainForm::cmdOpenBmp_Click() {
-  if (bitmapConversionActive_) return;
+  if (job_ != Job::None) return;
   ui::FileRequest request;
   request.filter = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|all (*.*)|*.*");
+  request.fileName = lastImagePath_;
   const std::optional<QString> path = prompter_.askFile(request);
   const std::shared_ptr<bool> alive = alive_;
   if (path && core::existFile(toLocalPath(*path))) {
-    bitmapConversionActive_ = true;
+    lastImagePath_ = *path;
+    job_ = Job::BitmapConversion;
+    updateControls();
     // A file that is no picture leaves the previous one in the box, and the
     // conversion runs on that.
     const core::LoadedPicture picture = core::loadPicture(*path);
@@ -120,15 +130,19 @@ void MainForm::cmdOpenBmp_Click() {
     // so the window can go on handling events (or be closed) meanwhile.
     core::Surface work;
     work.setImage(bmptohexPicture->surface().image());
-    const std::string hex = bitmapToHex(work, [&](int y) {
-      if (!*alive) return;
+    const std::string hex = closing_ ? std::string() : bitmapToHex(work, [&](int y) {
+      if (!*alive || closing_) return false;
       core::bitBlt(bmptohexPicture->surface(), 0, y, work.width(), 1, work, 0, y);
       bmptohexPicture->update();
       QCoreApplication::processEvents();
+      return *alive && !closing_;
     });
     if (!*alive) return;
+    job_ = Job::None;
+    updateControls();
+    // Closed during the conversion: it ended unfinished and gives nothing.
+    if (closing_) return;
     setBoxText(TXToutHex, QString::fromLatin1(hex));
-    bitmapConversionActive_ = false;
   }
   setBoxText(TXToutHex, trimToPictureRows(boxText(TXToutHex), bmptohexPicture->width()));
 }
@@ -249,6 +263,7 @@ void MainForm::TreeView1_KeyDown(int key) {
       itemsByKey_.erase(nodeKey);
       nodes_.removeAt(pos);
       delete item;
+      setDetectModified(true);
       // The tree made a neighbour current; it becomes the selection.
       if (QTreeWidgetItem* current = TreeView1->currentItem()) current->setSelected(true);
     }
@@ -267,6 +282,7 @@ void MainForm::cmdNewElement_Click() {
   if (result.position == 0) return;
   QTreeWidgetItem* item = addTreeItem(result.position);
   if (item->parent()) item->parent()->setExpanded(true);
+  setDetectModified(true);
 }
 
 void MainForm::cmdNewMainGroup_Click() {
@@ -275,21 +291,26 @@ void MainForm::cmdNewMainGroup_Click() {
     showMessage(QString::fromStdString(result.error));
     return;
   }
-  if (result.position > 0) addTreeItem(result.position);
+  if (result.position == 0) return;
+  addTreeItem(result.position);
+  setDetectModified(true);
 }
 
-void MainForm::cmdSaveErkennfile_Click() {
+void MainForm::cmdSaveErkennfile_Click() { (void)saveDetectFileAs(); }
+
+bool MainForm::saveDetectFileAs() {
   ui::FileRequest request;
   request.save = true;
   request.filter = QStringLiteral("Binary (*.txt)|*.txt|all (*.*)|*.*");
+  request.fileName = proposedDetectFileName();
   const std::optional<QString> path = prompter_.askFile(request);
-  if (!path) return;
+  if (!path) return false;
   if (core::existFile(toLocalPath(*path))) {
-    const ui::Answer answer = prompter_.message(QString::fromUtf8("Wollen Sie die Datei ") + *path +
-                                                    QString::fromUtf8(" wirklich überschreiben?"),
-                                                QStringLiteral("!!! ACHTUNG !!!"),
-                                                ui::Icon::Critical, ui::Buttons::YesNo);
-    if (answer != ui::Answer::Yes) return;
+    const ui::Answer answer = prompter_.message(
+        QString::fromUtf8("Wollen Sie die Datei ") + *path +
+            QString::fromUtf8(" wirklich überschreiben?"),
+        QStringLiteral("!!! ACHTUNG !!!"), ui::Icon::Critical, ui::Buttons::YesNo, ui::Answer::No);
+    if (answer != ui::Answer::Yes) return false;
     // The old file is replaced only once the new one is complete, so it is
     // not deleted beforehand.
   }
@@ -299,7 +320,39 @@ void MainForm::cmdSaveErkennfile_Click() {
                           QStringLiteral(" could not be written: ") +
                           QString::fromStdString(saved.message()),
                       QString(), ui::Icon::Critical, ui::Buttons::Ok);
+    return false;
   }
+  // What was saved is the open detect file from now on.
+  strErkennFile = *path;
+  txtErkennFile->setText(strErkennFile);
+  setDetectModified(false);
+  return true;
+}
+
+QString MainForm::proposedDetectFileName() const {
+  if (!strErkennFile.isEmpty()) return strErkennFile;
+  // A bare name goes into the folder of the last dialog.
+  if (!fullflashOpened_) return QStringLiteral("detect.txt");
+  const QDir folder = QFileInfo(strFullflash).absoluteDir();
+  QString name = folder.filePath(QStringLiteral("detect.txt"));
+  for (int n = 2; QFileInfo::exists(name); ++n)
+    name = folder.filePath(QStringLiteral("detect_%1.txt").arg(n));
+  return name;
+}
+
+bool MainForm::askAboutUnsavedDetectChanges() {
+  if (!detectModified_) return true;
+  const ui::Answer answer = prompter_.message(
+      QString::fromUtf8(
+          "Die Änderungen an der Erkenndatei sind noch nicht gespeichert. Jetzt speichern?"),
+      QString::fromUtf8("Änderungen speichern?"), ui::Icon::Question, ui::Buttons::YesNo);
+  if (answer != ui::Answer::Yes) return true;
+  return saveDetectFileAs();
+}
+
+void MainForm::setDetectModified(bool modified) {
+  detectModified_ = modified;
+  setWindowModified(modified);
 }
 
 }  // namespace quendal

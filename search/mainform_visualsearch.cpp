@@ -48,6 +48,9 @@ class ProgressScale {
 }  // namespace
 
 void MainForm::VisualSearch() {
+  // Another job pumps the events that brought this click: no search begins
+  // inside it (Start is disabled meanwhile; this covers a queued click).
+  if (job_ != Job::None && job_ != Job::VisualSearch) return;
   // Stop was clicked while the loop is still in its last pass: that pass
   // ends the search, so a second search must not start inside it.
   if (loopActive_ && !flags_.boolRunning) return;
@@ -57,15 +60,10 @@ void MainForm::VisualSearch() {
                         core::existFile(QFile::encodeName(strFullflash).toStdString()) &&
                         reader.open(QFile::encodeName(strFullflash).toStdString()).ok();
   if (!readable) {
-    // The pause toggle.
-    if (flags_.boolPause) {
-      cmdOpen->setText("Pause");
-      cmdStop->setEnabled(true);
-    } else {
-      cmdOpen->setText("Go on ");
-      cmdStop->setEnabled(false);
-    }
+    // The pause toggle; Stop is enabled exactly while not paused.
+    cmdOpen->setText(flags_.boolPause ? "Pause" : "Go on ");
     flags_.boolPause = !flags_.boolPause;
+    updateControls();
     return;
   }
 
@@ -91,12 +89,13 @@ void MainForm::VisualSearch() {
     pauseTenths = pause.value;
   }
 
-  setSetupEnabled(false);
   cmdOpen->setText("Pause");
   flags_.boolStopSearch = false;
   flags_.boolPause = false;
   flags_.boolRunning = true;
   flags_.boolForward = true;
+  job_ = Job::VisualSearch;
+  updateControls();
   SearchBar->show();
   core::Surface& strip = outPic->surface();
   strip.clear(core::kWhite);
@@ -140,8 +139,11 @@ void MainForm::VisualSearch() {
 
     SearchBar->setValue(progress.valueFor(position));
     VScroll1->setValue(scroll.valueFor(position));
-    txtkBytes->setText(QString::fromStdString(kBytesText(position)));
-    txtPosOffset->setText(QString::fromStdString(posOffsetText(position)));
+    // Past the last row the next position lies beyond the file; the boxes
+    // show at most the file's last byte (the first one of an empty file).
+    const int64_t shown = std::min(position, std::max<int64_t>(length, 1));
+    txtkBytes->setText(QString::fromStdString(kBytesText(shown)));
+    txtPosOffset->setText(QString::fromStdString(posOffsetText(shown)));
 
     const RowStep step = cursor.next(flags_.boolForward);
     if (step.pause) {
@@ -182,11 +184,12 @@ void MainForm::VisualSearch() {
 
   reader.close();
   cmdOpen->setText("Start");
-  setSetupEnabled(true);
   SearchBar->hide();
   txtOffset->setText(txtPosOffset->text());
   flags_.boolRunning = false;
   loopActive_ = false;
+  job_ = Job::None;
+  updateControls();
 }
 
 bool MainForm::pauseWait(const std::shared_ptr<bool>& alive, int16_t pauseTenths) {

@@ -450,9 +450,14 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
   }
   const uint64_t total = image.size();
   if (searched.empty()) {
-    if (progress) progress(total, total);
+    if (progress) (void)progress(total, total);
     return results;
   }
+  // Called when progress asked to stop: the candidates not yet decided.
+  const auto notSearchedFrom = [&](const std::vector<size_t>& open) {
+    for (size_t i : open) results[i] = std::string(kResultNotSearched);
+    return results;
+  };
 
   // All the same text shifted? Then byte j of every pattern is its first
   // byte plus the same difference, and the first byte names the candidate.
@@ -480,7 +485,10 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
       const size_t i = searched[n];
       const int64_t at = core::findFirst(image, patterns[i]);
       if (at >= 0) results[i] = foundText(static_cast<uint64_t>(at));
-      if (progress) progress(total * (n + 1) / searched.size(), total);
+      if (progress && !progress(total * (n + 1) / searched.size(), total) &&
+          n + 1 < searched.size())
+        return notSearchedFrom(
+            std::vector<size_t>(searched.begin() + static_cast<ptrdiff_t>(n) + 1, searched.end()));
     }
     return results;
   }
@@ -497,7 +505,7 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
   }
   const size_t len = base.size();
   if (len > total) {
-    if (progress) progress(total, total);
+    if (progress) (void)progress(total, total);
     return results;
   }
   const uint8_t* data = image.data();
@@ -515,17 +523,19 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
     return --remaining == 0;
   };
   uint64_t nextReport = kProgressStep;
+  bool stopped = false;
+  // False when progress asked to stop.
   auto report = [&](uint64_t p) {
     if (progress && p >= nextReport) {
-      progress(std::min(p, total), total);
       nextReport = p + kProgressStep;
+      if (!progress(std::min(p, total), total)) stopped = true;
     }
+    return !stopped;
   };
 
   if (len == 1) {
     for (uint64_t p = 0; p <= last; ++p) {
-      if (accept(p)) break;
-      report(p);
+      if (accept(p) || !report(p)) break;
     }
   } else {
     // The sequence of differences between neighbouring bytes (modulo 256;
@@ -561,7 +571,7 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
         done = accept(p + static_cast<unsigned>(__builtin_ctz(mask)));
         mask &= mask - 1;
       }
-      report(p);
+      if (!report(p)) done = true;
     }
 #endif
     while (p <= last && !done) {
@@ -572,10 +582,16 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
         if (j == 0) done = accept(p);
       }
       p += skip[c];
-      report(p);
+      if (!report(p)) done = true;
     }
   }
-  if (progress) progress(total, total);
+  if (stopped) {
+    std::vector<size_t> open;
+    for (size_t i : searched)
+      if (pending[static_cast<uint8_t>(patterns[i][0])]) open.push_back(i);
+    return notSearchedFrom(open);
+  }
+  if (progress) (void)progress(total, total);
   return results;
 }
 
@@ -607,8 +623,7 @@ int16_t pictureRowWidth(int pixelWidth) {
 namespace {
 
 template <typename ScanLine>
-std::string convertPixels(int width, int height, ScanLine scanLine,
-                          const std::function<void(int y)>& afterRow) {
+std::string convertPixels(int width, int height, ScanLine scanLine, const RowDone& afterRow) {
   const uint32_t setArgb = core::toArgb(kBitSetColour);
   const uint32_t clearArgb = core::toArgb(kBitClearColour);
   std::string hex;
@@ -627,19 +642,19 @@ std::string convertPixels(int width, int height, ScanLine scanLine,
         pending = 0;
       }
     }
-    if (afterRow) afterRow(y);
+    if (afterRow && !afterRow(y)) return {};
   }
   return hex;
 }
 
 }  // namespace
 
-std::string bitmapToHex(core::Surface& picture, const std::function<void(int y)>& afterRow) {
+std::string bitmapToHex(core::Surface& picture, const RowDone& afterRow) {
   return convertPixels(
       picture.width(), picture.height(), [&](int y) { return picture.scanLine(y); }, afterRow);
 }
 
-std::string bitmapToHex(QImage& picture, const std::function<void(int y)>& afterRow) {
+std::string bitmapToHex(QImage& picture, const RowDone& afterRow) {
   if (picture.format() != QImage::Format_RGB32) picture.convertTo(QImage::Format_RGB32);
   return convertPixels(
       picture.width(), picture.height(),

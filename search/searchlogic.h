@@ -225,11 +225,13 @@ std::string FastSearchString(std::string& strSearch, std::span<const uint8_t> im
 std::string searchCandidate(const Candidate& candidate, std::span<const uint8_t> image);
 
 // Called now and then with bytes done and total, so the window can move
-// SearchBar and process its events.
-using Progress = std::function<void(uint64_t done, uint64_t total)>;
+// SearchBar and process its events; answers whether to keep going.
+using Progress = std::function<bool(uint64_t done, uint64_t total)>;
 
 // All candidates at once, with the same results as searchCandidate for each
 // (except that a pattern longer than 2001 bytes is found wherever it lies).
+// When progress answers false the search ends there: what was found stays,
+// every other result is "noch nicht gesucht".
 // Candidates made by makeCandidates are all the same text shifted, so they
 // share the differences between consecutive bytes: one pass over the image
 // finds them all. Other lists are searched candidate by candidate.
@@ -263,10 +265,13 @@ int16_t pictureRowWidth(int pixelWidth);
 // (RGB 0, 0, 0) is a 1 bit and is repainted yellow, any other a 0 bit,
 // repainted blue. The bits of all rows form one stream, eight to a byte
 // (two upper-case hex digits); fewer than eight left at the end are dropped.
-// afterRow(y) is called after each row (the window repaints and yields).
-// The QImage form converts a picture of another format to RGB32 first.
-std::string bitmapToHex(core::Surface& picture, const std::function<void(int y)>& afterRow = {});
-std::string bitmapToHex(QImage& picture, const std::function<void(int y)>& afterRow = {});
+// afterRow(y) is called after each row (the window repaints and yields) and
+// answers whether to keep going; when it answers false the conversion ends
+// there and gives nothing. The QImage form converts a picture of another
+// format to RGB32 first.
+using RowDone = std::function<bool(int y)>;
+std::string bitmapToHex(core::Surface& picture, const RowDone& afterRow = {});
+std::string bitmapToHex(QImage& picture, const RowDone& afterRow = {});
 
 // The trim after the conversion: TrimToRows(text, N) for the picture's
 // width; with N == 0 (up to 4 pixels wide) the text is kept as it is.

@@ -451,6 +451,7 @@ TEST(SearchCandidates, MatchesTheOneByOneSearchOnRandomData) {
         searchCandidates(candidates, span(image), [&](uint64_t done, uint64_t total) {
           EXPECT_LE(done, total);
           ++progressCalls;
+          return true;
         });
     ASSERT_EQ(fast.size(), candidates.size());
     int found = 0;
@@ -531,10 +532,11 @@ TEST(SearchCandidates, InFileCutShortWhileSearchedIsNotSearchedAndSaysWhy) {
   const std::vector<std::string> results = searchCandidatesInFile(
       ab, file, false,
       [&](uint64_t done, uint64_t) {
-        if (cut || done == 0) return;
+        if (cut || done == 0) return true;
         cut = true;
         // Another program cuts the file while the search waits here.
         std::thread([&] { EXPECT_TRUE(QFile::resize(path, 3 << 19)); }).join();
+        return true;
       },
       &changed);
   ASSERT_TRUE(cut);
@@ -565,7 +567,10 @@ TEST(BitmapToHex, EightByTwoGivesFF00AndIsRecoloured) {
   std::vector<int> topRow = {0, 1, 2, 3, 4, 5, 6, 7};
   QImage image = picture(8, 2, topRow);
   std::vector<int> rowsDone;
-  const std::string hex = bitmapToHex(image, [&](int y) { rowsDone.push_back(y); });
+  const std::string hex = bitmapToHex(image, [&](int y) {
+    rowsDone.push_back(y);
+    return true;
+  });
   EXPECT_EQ(hex, "FF00");
   EXPECT_EQ(rowsDone, (std::vector<int>{0, 1}));
   const QString trimmed = trimToPictureRows(QString::fromStdString(hex), 8);
@@ -952,6 +957,47 @@ TEST(QuendalCli, BadUsage) {
   CliRun unwritable = runCli({"strip", flash, "--width", "1", "--out", dir.filePath("no/a.png")});
   EXPECT_EQ(unwritable.exitCode, 1);
   EXPECT_FALSE(QDir(dir.filePath("no")).exists());
+}
+
+// ---------------------------------------------------------------------------
+// Long jobs end when their progress callback says so
+
+TEST(StoppedJobs, ACandidateSearchEndsAndTheRestIsNotSearched) {
+  // "ab" at 0x10 and, under the shift +1, "bc" near the end: a search that
+  // is told to stop after its first report has found the first only.
+  std::vector<uint8_t> image(8u << 20, 0);
+  image[0x10] = 'a';
+  image[0x11] = 'b';
+  image[image.size() - 10] = 'b';
+  image[image.size() - 9] = 'c';
+  const std::vector<Candidate> ab = makeCandidates(QStringLiteral("ab"));
+  ASSERT_EQ(searchCandidates(ab, span(image))[98], foundText(image.size() - 10));
+  int calls = 0;
+  const std::vector<std::string> stopped =
+      searchCandidates(ab, span(image), [&](uint64_t, uint64_t) { return ++calls < 1; });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(stopped[97], "ja, Offset 0x10");
+  EXPECT_EQ(stopped[98], "noch nicht gesucht");
+  EXPECT_EQ(stopped[0], "noch nicht gesucht");  // 00 01 is nowhere, but not every byte was seen
+
+  // The same for a list of unrelated patterns, searched one by one.
+  std::vector<Candidate> list = {{0, "6162", true}, {1, "6399", true}, {2, "0102", true}};
+  calls = 0;
+  const std::vector<std::string> first =
+      searchCandidates(list, span(image), [&](uint64_t, uint64_t) { return ++calls < 1; });
+  EXPECT_EQ(first, (std::vector<std::string>{"ja, Offset 0x10", "noch nicht gesucht",
+                                             "noch nicht gesucht"}));
+}
+
+TEST(StoppedJobs, ABitmapConversionEndsAndGivesNothing) {
+  QImage image = picture(8, 3, {0, 1, 2, 3, 4, 5, 6, 7});
+  std::vector<int> rows;
+  const std::string hex = bitmapToHex(image, [&](int y) {
+    rows.push_back(y);
+    return y < 1;
+  });
+  EXPECT_EQ(hex, "");
+  EXPECT_EQ(rows, (std::vector<int>{0, 1}));
 }
 
 }  // namespace

@@ -26,6 +26,15 @@ target_include_directories(quendal_mainform_test PRIVATE ${PROJECT_SOURCE_DIR}/t
 add_test(NAME quendal_mainform_test COMMAND quendal_mainform_test)
 set_tests_properties(quendal_mainform_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
+add_executable(quendal_mainform_safety_test
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_safety_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
+)
+target_link_libraries(quendal_mainform_safety_test PRIVATE quendal_window Qt6::Test)
+add_test(NAME quendal_mainform_safety_test COMMAND quendal_mainform_safety_test)
+set_tests_properties(quendal_mainform_safety_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
 include(GNUInstallDirs)
 install(TARGETS quendal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/quendal.desktop
