@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -64,11 +67,53 @@ int checkRegular(int fd, struct stat& info) {
 
 }  // namespace
 
-bool existFile(const std::string& path) {
-  FileDescriptor fd(openForReading(path));
-  if (!fd.valid()) return false;
+bool existFile(const std::string& path) { return checkReadableFile(path).ok(); }
+
+FileCheck checkReadableFile(const std::string& path) {
+  auto problem = [](FileCheck::Problem kind, int error) {
+    FileCheck check;
+    check.problem = kind;
+    check.reason = error == EINVAL ? "not a regular file" : errnoText(error);
+    return check;
+  };
+  auto fromErrno = [&](int error) {
+    return problem(error == ENOENT ? FileCheck::Missing : FileCheck::Unreadable, error);
+  };
+  if (path.empty()) return fromErrno(ENOENT);
+  // The type first: opening a FIFO, even without blocking, is no business
+  // of a routine that only wants to know.
   struct stat info {};
-  return checkRegular(fd.get(), info) == 0;
+  if (::stat(path.c_str(), &info) != 0) return fromErrno(errno);
+  if (S_ISDIR(info.st_mode)) return problem(FileCheck::NotRegular, EISDIR);
+  if (!S_ISREG(info.st_mode)) return problem(FileCheck::NotRegular, EINVAL);
+  // The rights, and the type once more: the path may have been replaced in
+  // between, and the open does not wait if it now names a FIFO.
+  FileDescriptor fd(openForReading(path));
+  if (!fd.valid()) return fromErrno(errno);
+  if (const int error = checkRegular(fd.get(), info); error != 0) {
+    return problem(FileCheck::NotRegular, error);
+  }
+  return {};
+}
+
+std::string unreadableReason(const std::string& path) { return checkReadableFile(path).reason; }
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (!a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+      sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) {
+    return true;
+  }
+  // The names: absolute, without "." and "..", compared ignoring case.
+  auto name = [](const std::string& path) {
+    std::error_code ignored;
+    std::string text = std::filesystem::absolute(path, ignored).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  };
+  return !a.empty() && !b.empty() && name(a) == name(b);
 }
 
 std::optional<uint64_t> fileLength(const std::string& path) {
