@@ -58,8 +58,9 @@ int usageError(const Subcommand& command, std::string_view message);
 void printError(std::string_view message);
 
 // Reads a detect file into table and tree. A file that cannot be opened (a
-// FIFO or a device is refused without being waited for) is reported here (kExitFailed, nothing read). A read error is left to the
-// caller, which may print the records read before it: then result.failed().
+// FIFO or a device is refused without being waited for) is reported here
+// (kExitFailed, nothing read). A read error is left to the caller, which may
+// print the records read before it: then result.failed().
 struct DetectLoad {
   core::DetectReadResult result;
   int exitCode = kExitOk;

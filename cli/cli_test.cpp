@@ -380,7 +380,8 @@ TEST_F(ImportTest, OutfileThatIsTheFullflashIsRefusedWithoutInPlace) {
   EXPECT_FALSE(exists(flash_ + "_1.txt"));
 
   // Asked for: the fullflash itself is patched.
-  const ProcessResult r = cli({"import", "--in-place", flash_, detect_, folder_, scratch_.path() + "/./flash.bin"});
+  const ProcessResult r =
+      cli({"import", "--in-place", flash_, detect_, folder_, scratch_.path() + "/./flash.bin"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(testutil::readWhole(flash_), patchedFlash());
 }
@@ -443,8 +444,8 @@ TEST_F(ImportTest, PresentBitmapThatIsRefusedFailsWithItsReason) {
   for (const std::string& line : std::vector<std::string>{
            "sorvane-cli: " + p + "3.bmp (border): Is a directory",
            "sorvane-cli: " + p + "6.bmp (last): not a regular file",
-           "sorvane-cli: " + p + "7.bmp (absent): wrong size: the bitmap is 32 x 1 pixels, the "
-                                 "picture 16 x 1",
+           "sorvane-cli: " + p + "7.bmp (absent): wrong size: the bitmap is 32 x 1 pixels, " +
+               "the picture 16 x 1",
            "sorvane-cli: 4 pictures were refused; " + out + " is not written",
        }) {
     EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << line << "\n" << r.err;

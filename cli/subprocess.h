@@ -27,7 +27,7 @@ extern char** environ;
 namespace testutil {
 
 struct ProcessResult {
-  int exitCode = -1;  // -1: killed by a signal
+  int exitCode = -1;      // -1: killed by a signal
   bool timedOut = false;  // it ran longer than allowed and was killed
   std::string out;
   std::string err;

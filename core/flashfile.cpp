@@ -99,7 +99,8 @@ FileCheck checkReadableFile(const std::string& path) {
 std::string unreadableReason(const std::string& path) { return checkReadableFile(path).reason; }
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {};
+  struct stat sb {};
   if (!a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
       sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) {
     return true;

@@ -389,9 +389,9 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
 }
 
 int LoadAllResult::count(LoadAllItem::Outcome outcome) const {
-  return static_cast<int>(std::count_if(items.begin(), items.end(), [outcome](const LoadAllItem& i) {
-    return i.outcome == outcome;
-  }));
+  return static_cast<int>(
+      std::count_if(items.begin(), items.end(),
+                    [outcome](const LoadAllItem& i) { return i.outcome == outcome; }));
 }
 
 LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
@@ -468,8 +468,8 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
 
 std::string loadAllSummary(const LoadAllResult& result) {
   const size_t total = result.items.size();
-  std::string text = "Load All: " + std::to_string(result.loaded) + " of " +
-                     std::to_string(total) + (total == 1 ? " picture" : " pictures") + " loaded";
+  std::string text = "Load All: " + std::to_string(result.loaded) + " of " + std::to_string(total) +
+                     (total == 1 ? " picture" : " pictures") + " loaded";
   if (const int missing = result.count(LoadAllItem::Missing); missing > 0)
     text += ", " + std::to_string(missing) + " missing";
   if (const int refused = result.count(LoadAllItem::Refused); refused > 0)

@@ -780,10 +780,10 @@ TEST(Batch, NotLoadedListIsCapped) {
   }
   EXPECT_EQ(editor::loadAllSummary(result), "Load All: 10 of 30 pictures loaded, 20 missing");
   const std::vector<std::string> lines = editor::notLoadedLines(result, 5);
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "e1 (1.bmp): file not found", "e2 (2.bmp): file not found",
-                       "e4 (4.bmp): file not found", "e5 (5.bmp): file not found",
-                       "... and 16 more"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"e1 (1.bmp): file not found", "e2 (2.bmp): file not found",
+                                      "e4 (4.bmp): file not found", "e5 (5.bmp): file not found",
+                                      "... and 16 more"}));
   // Exactly as many as fit: no "more" line.
   EXPECT_EQ(editor::notLoadedLines(result, 20).size(), 20u);
   EXPECT_EQ(editor::notLoadedLines(result, 20).back(), "e29 (29.bmp): file not found");
