@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "mathconv.h"
@@ -70,29 +71,31 @@ int checkRegular(int fd, struct stat& info) {
 bool existFile(const std::string& path) { return checkReadableFile(path).ok(); }
 
 FileCheck checkReadableFile(const std::string& path) {
-  auto problem = [](FileCheck::Problem kind, int error) {
+  auto problem = [](FileCheck::Problem kind, std::string reason) {
     FileCheck check;
     check.problem = kind;
-    check.reason = error == EINVAL ? "not a regular file" : errnoText(error);
+    check.reason = std::move(reason);
     return check;
   };
   auto fromErrno = [&](int error) {
-    return problem(error == ENOENT ? FileCheck::Missing : FileCheck::Unreadable, error);
+    return problem(error == ENOENT ? FileCheck::Missing : FileCheck::Unreadable, errnoText(error));
+  };
+  auto ofType = [&](const struct stat& info) {
+    return problem(FileCheck::NotRegular,
+                   S_ISDIR(info.st_mode) ? errnoText(EISDIR) : "not a regular file");
   };
   if (path.empty()) return fromErrno(ENOENT);
-  // The type first: opening a FIFO, even without blocking, is no business
-  // of a routine that only wants to know.
+  // The type first: opening a FIFO or a device, even without blocking, is
+  // no business of a routine that only wants to know.
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return fromErrno(errno);
-  if (S_ISDIR(info.st_mode)) return problem(FileCheck::NotRegular, EISDIR);
-  if (!S_ISREG(info.st_mode)) return problem(FileCheck::NotRegular, EINVAL);
+  if (!S_ISREG(info.st_mode)) return ofType(info);
   // The rights, and the type once more: the path may have been replaced in
   // between, and the open does not wait if it now names a FIFO.
   FileDescriptor fd(openForReading(path));
   if (!fd.valid()) return fromErrno(errno);
-  if (const int error = checkRegular(fd.get(), info); error != 0) {
-    return problem(FileCheck::NotRegular, error);
-  }
+  if (::fstat(fd.get(), &info) != 0) return fromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return ofType(info);
   return {};
 }
 
