@@ -57,13 +57,10 @@ int usageError(const Subcommand& command, std::string_view message);
 // Writes "sorvane-cli: message" to standard error.
 void printError(std::string_view message);
 
-// Why path cannot be opened for reading, in the system's words ("No such
-// file or directory", "Permission denied", "Is a directory").
-std::string unreadableReason(const std::string& path);
-
-// Reads a detect file into table and tree. A file that cannot be opened is
-// reported here (kExitFailed, nothing read). A read error is left to the
-// caller, which may print the records read before it: then result.failed().
+// Reads a detect file into table and tree. A file that cannot be opened (a
+// FIFO or a device is refused without being waited for) is reported here
+// (kExitFailed, nothing read). A read error is left to the caller, which may
+// print the records read before it: then result.failed().
 struct DetectLoad {
   core::DetectReadResult result;
   int exitCode = kExitOk;

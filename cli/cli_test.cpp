@@ -427,14 +427,205 @@ TEST_F(ScanTest, ImportDoesNotWriteACutOffPicture) {
   testutil::writeWhole(picture, gif.substr(0, gif.size() - 4));
   const std::string out = scratch_.file("out.bin");
   const ProcessResult r = cli({"import", flash_, detect_, folder, out});
-  EXPECT_NE(r.err.find(picture + ": cannot read picture: the file is cut off (its GIF blocks end "
-                                 "before the trailer)"),
+  EXPECT_NE(r.err.find(picture + " (first): cannot read picture: the file is cut off (its GIF "
+                                 "blocks end before the trailer)"),
             std::string::npos)
       << r.err;
+  // A refused picture fails the job, and nothing is written.
+  EXPECT_EQ(r.exitCode, 1);
   struct stat st {};
-  if (::stat(out.c_str(), &st) == 0) {
-    EXPECT_EQ(testutil::readWhole(out).substr(0, 4), flashBytes_.substr(0, 4));
+  EXPECT_NE(::stat(out.c_str(), &st), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// import and the readers behind every command: what they refuse, and that a
+// refusal leaves every file as it was.
+class ImportTest : public ScanTest {
+ protected:
+  void SetUp() override {
+    ScanTest::SetUp();
+    folder_ = scratch_.file("pictures");
+    const ProcessResult r = cli({"export", flash_, detect_, folder_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
   }
+  // "first" (E0E1E2E3 at offset 0, one row of 32 pixels) painted inverted.
+  void invertFirstPicture() {
+    std::string bmp = testutil::readWhole(folder_ + "/2.bmp");
+    ASSERT_GE(bmp.size(), 14u);
+    const size_t pixels = static_cast<uint8_t>(bmp[10]) | static_cast<uint8_t>(bmp[11]) << 8;
+    ASSERT_LT(pixels, bmp.size());
+    for (size_t i = pixels; i < bmp.size(); ++i) bmp[i] = static_cast<char>(~bmp[i]);
+    testutil::writeWhole(folder_ + "/2.bmp", bmp);
+  }
+  std::string patchedFlash() const {
+    std::string bytes = flashBytes_;
+    bytes.replace(0, 4, "\x1F\x1E\x1D\x1C");
+    return bytes;
+  }
+  bool exists(const std::string& path) const {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+  std::string folder_;
+};
+
+TEST_F(ImportTest, OutfileThatIsTheFullflashIsRefusedWithoutInPlace) {
+  invertFirstPicture();
+  const std::string sub = scratch_.file("sub");
+  ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+  const std::string symlink = scratch_.file("link.bin");
+  const std::string hardlink = scratch_.file("hard.bin");
+  ASSERT_EQ(::symlink(flash_.c_str(), symlink.c_str()), 0);
+  ASSERT_EQ(::link(flash_.c_str(), hardlink.c_str()), 0);
+  for (const std::string& out : std::vector<std::string>{
+           flash_, scratch_.path() + "/./flash.bin", sub + "/../flash.bin", symlink, hardlink}) {
+    SCOPED_TRACE(out);
+    for (const char* force : {"", "--force"}) {
+      std::vector<std::string> args = {"import"};
+      if (*force) args.emplace_back(force);
+      args.insert(args.end(), {flash_, detect_, folder_, out});
+      const ProcessResult r = cli(args);
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_NE(r.err.find("is the fullflash"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("--in-place"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_EQ(testutil::readWhole(flash_), flashBytes_);
+  EXPECT_FALSE(exists(flash_ + "_1.txt"));
+
+  // Asked for: the fullflash itself is patched.
+  const ProcessResult r =
+      cli({"import", "--in-place", flash_, detect_, folder_, scratch_.path() + "/./flash.bin"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(testutil::readWhole(flash_), patchedFlash());
+}
+
+TEST_F(ImportTest, ExistingOutfileIsReplacedOnlyWithForce) {
+  invertFirstPicture();
+  const std::string out = makeFile("older.bin", "another backup");
+  ProcessResult r = cli({"import", flash_, detect_, folder_, out});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find(out + " exists; give --force"), std::string::npos) << r.err;
+  EXPECT_EQ(testutil::readWhole(out), "another backup");
+  EXPECT_FALSE(exists(out + "_1.txt"));
+
+  // A dangling symbolic link is an existing name too.
+  const std::string dangling = scratch_.file("dangling.bin");
+  ASSERT_EQ(::symlink(scratch_.file("nowhere.bin").c_str(), dangling.c_str()), 0);
+  EXPECT_EQ(cli({"import", flash_, detect_, folder_, dangling}).exitCode, 2);
+
+  r = cli({"import", flash_, detect_, folder_, out, "--force"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(testutil::readWhole(out), patchedFlash());
+  EXPECT_EQ(testutil::readWhole(flash_), flashBytes_);
+
+  r = cli({"import", "--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("--in-place"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--force"), std::string::npos) << r.out;
+  EXPECT_EQ(cli({"import", "--bogus", flash_, detect_, folder_, out}).exitCode, 2);
+}
+
+TEST_F(ImportTest, PresentBitmapThatIsRefusedFailsWithItsReason) {
+  // 3 "border" a folder, 4 "twice" no picture, 6 "last" a FIFO, 7 "absent"
+  // another element's bitmap (32 x 1 for 16 x 1); 8 "inverted" is missing.
+  ASSERT_EQ(::unlink((folder_ + "/3.bmp").c_str()), 0);
+  ASSERT_EQ(::mkdir((folder_ + "/3.bmp").c_str(), 0700), 0);
+  testutil::writeWhole(folder_ + "/4.bmp", "BM no picture at all");
+  ASSERT_EQ(::unlink((folder_ + "/6.bmp").c_str()), 0);
+  ASSERT_EQ(::mkfifo((folder_ + "/6.bmp").c_str(), 0600), 0);
+  testutil::writeWhole(folder_ + "/7.bmp", testutil::readWhole(folder_ + "/2.bmp"));
+  ASSERT_EQ(::unlink((folder_ + "/8.bmp").c_str()), 0);
+  const std::string out = scratch_.file("out.bin");
+
+  const ProcessResult r =
+      testutil::run(SORVANE_CLI, {"import", flash_, detect_, folder_, out}, scratch_, "", 20);
+  ASSERT_FALSE(r.timedOut) << "import waited for the FIFO";
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string p = folder_ + "/";
+  for (const std::string& line : std::vector<std::string>{
+           "loading " + p + "2.bmp...ok",
+           "loading " + p + "3.bmp...error, is a directory.",
+           "loading " + p + "6.bmp...error, not a regular file.",
+           "loading " + p + "7.bmp...error, wrong size.",
+           "loading " + p + "8.bmp...error, file not found.",
+           std::string("Load All: 3 of 9 pictures loaded, 2 missing, 4 refused"),
+       }) {
+    EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+  }
+  EXPECT_EQ(r.out.find("loading " + p + "4.bmp...error, file not found."), std::string::npos);
+  EXPECT_NE(r.out.find("loading " + p + "4.bmp...error, "), std::string::npos) << r.out;
+  for (const std::string& line : std::vector<std::string>{
+           "sorvane-cli: " + p + "3.bmp (border): Is a directory",
+           "sorvane-cli: " + p + "6.bmp (last): not a regular file",
+           "sorvane-cli: " + p + "7.bmp (absent): wrong size: the bitmap is 32 x 1 pixels, " +
+               "the picture 16 x 1",
+           "sorvane-cli: 4 pictures were refused; " + out + " is not written",
+       }) {
+    EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << line << "\n" << r.err;
+  }
+  EXPECT_NE(r.err.find("sorvane-cli: " + p + "4.bmp (twice): "), std::string::npos) << r.err;
+  EXPECT_FALSE(exists(out));
+  EXPECT_FALSE(exists(out + "_1.txt"));
+  EXPECT_EQ(r.out.find(" saved."), std::string::npos) << r.out;
+}
+
+TEST_F(ImportTest, EmptyFullflashIsRefusedAndAnOddSizeIsWarnedAbout) {
+  const std::string out = scratch_.file("out.bin");
+  const std::string empty = makeFile("empty.bin", "");
+  ProcessResult r = cli({"import", empty, detect_, folder_, out});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("sorvane-cli: " + empty + ": the fullflash is empty (0 bytes)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(exists(out));
+
+  // 12,000 bytes: the window's size question, as a warning, and the job goes on.
+  r = cli({"import", flash_, detect_, folder_, out});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "sorvane-cli: " + flash_ + ": unknown Fullflash File, open anyway?\n");
+  EXPECT_EQ(testutil::readWhole(out), flashBytes_);
+
+  // 4 MiB: no warning. The filler byte 0x20 is not in any pattern.
+  const std::string big = makeFile("big.bin", flashBytes_ + std::string((4 << 20) - 12000, ' '));
+  r = cli({"import", big, detect_, folder_, scratch_.file("big-out.bin")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+// A FIFO without a writer in the place of any input: refused at once with the
+// reason, never waited for, nothing written.
+TEST_F(ImportTest, FifoAsAnyInputIsRefusedWithoutWaiting) {
+  const std::string fifo = scratch_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string out = scratch_.file("out.bin");
+  const std::string newFolder = scratch_.file("new-pictures");
+  const std::vector<std::vector<std::string>> cases = {
+      {"list", fifo},
+      {"list", "--search-program", fifo},
+      {"scan", fifo, detect_},
+      {"scan", flash_, fifo},
+      {"scan", "--single", flash_, fifo},
+      {"export", fifo, detect_, newFolder},
+      {"export", flash_, fifo, newFolder},
+      {"import", fifo, detect_, folder_, out},
+      {"import", flash_, fifo, folder_, out},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const ProcessResult r = testutil::run(SORVANE_CLI, args, scratch_, "", 20);
+    ASSERT_FALSE(r.timedOut) << "waited for the FIFO";
+    EXPECT_EQ(r.exitCode, 1);
+    const bool named = r.err.find(fifo + "': not a regular file") != std::string::npos ||
+                       r.err.find(fifo + ": not a regular file") != std::string::npos;
+    EXPECT_TRUE(named) << r.err;
+  }
+  EXPECT_FALSE(exists(out));
+  EXPECT_FALSE(exists(newFolder));
 }
 
 }  // namespace

@@ -22,12 +22,23 @@ const Subcommand kExportCommand = {
 
 const Subcommand kImportCommand = {
     "import",
-    "FULLFLASH DETECTFILE FOLDER OUTFILE",
+    "[--in-place] [--force] FULLFLASH DETECTFILE FOLDER OUTFILE",
     "Search, read the numbered bitmaps of FOLDER, and save a patched copy as OUTFILE.",
-    "Searches all elements, replaces each element's picture by FOLDER/<n>.bmp (a bitmap of\n"
-    "another size is refused: \"error, wrong size.\"), then writes OUTFILE as a copy of\n"
-    "FULLFLASH with every found picture at its offset, and the companion detect file\n"
-    "OUTFILE_<n>.txt. An existing OUTFILE is replaced. Exit 1 when the save failed.\n",
+    "Searches all elements, replaces each element's picture by FOLDER/<n>.bmp, then writes\n"
+    "OUTFILE as a copy of FULLFLASH with every found picture at its offset, and the\n"
+    "companion detect file OUTFILE_<n>.txt.\n"
+    "  --in-place  allow OUTFILE to name FULLFLASH itself (also through ./, a symbolic or a\n"
+    "              hard link); the patched image then replaces it, no backup is left\n"
+    "  --force     allow an existing OUTFILE to be replaced\n"
+    "\n"
+    "A missing bitmap leaves its picture as it was (\"error, file not found.\"). A bitmap that\n"
+    "is there but cannot be taken (another size: \"error, wrong size.\"; a folder, a FIFO, no\n"
+    "right to read it, not a picture) is named with the reason on standard error, and\n"
+    "OUTFILE is not written. A FULLFLASH of 0 bytes is refused; one of another size than\n"
+    "4 or 6 MiB gets a warning on standard error.\n"
+    "Exit status: 0 saved; 1 failed (a file could not be read or written, a bitmap was\n"
+    "refused, an empty FULLFLASH), OUTFILE unchanged; 2 wrong usage, or OUTFILE refused\n"
+    "(it is FULLFLASH without --in-place, or exists without --force), nothing written.\n",
     &runImport,
 };
 

@@ -41,8 +41,8 @@ int runScan(int argc, char** argv) {
   }
   // The window would search anyway and mark everything "no"; a script is
   // better served by being told that the fullflash is the problem.
-  if (!core::existFile(flash)) {
-    printError("cannot open fullflash '" + flash + "': " + unreadableReason(flash));
+  if (const std::string reason = core::unreadableReason(flash); !reason.empty()) {
+    printError("cannot open fullflash '" + flash + "': " + reason);
     return kExitFailed;
   }
 

@@ -1,13 +1,10 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "cli.h"
+#include "flashfile.h"
 #include "labeltext.h"
 
 namespace cli {
@@ -62,22 +59,14 @@ void printError(std::string_view message) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-std::string unreadableReason(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  ::close(fd);
-  return "cannot be read";
-}
-
 DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
                           core::ElementTable& table, core::NodeTree& tree) {
   DetectLoad load;
   load.result = core::openErkennFile(path, variant, table, tree);
   if (!load.result.opened) {
-    printError("cannot open detect file '" + path + "': " + unreadableReason(path));
+    std::string reason = core::unreadableReason(path);
+    if (reason.empty()) reason = "cannot be read";  // it came back in the meantime
+    printError("cannot open detect file '" + path + "': " + reason);
     load.exitCode = kExitFailed;
   } else if (load.result.failed()) {
     load.exitCode = kExitFailed;

@@ -1,8 +1,6 @@
 #include "export_import.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <cerrno>
@@ -10,9 +8,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "cli.h"
 #include "detectfile.h"
 #include "editorlogic.h"
 #include "elementsearch.h"
@@ -24,6 +26,10 @@
 namespace cli {
 
 namespace {
+
+// The two sizes of a fullflash that the editor opens without a question.
+constexpr uint64_t kFlashSmall = 4 * 1024 * 1024;
+constexpr uint64_t kFlashLarge = 6 * 1024 * 1024;
 
 // The status line as a stream of lines: a line is printed once it is
 // complete, that is when the next text overwrites it, or at the end.
@@ -70,16 +76,6 @@ class ApplicationScope {
   std::unique_ptr<QCoreApplication> app_;
 };
 
-// Why a file cannot be opened for reading, in the system's words.
-std::string readFailure(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  struct stat st;
-  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-  ::close(fd);
-  return std::strerror(folder ? EISDIR : EACCES);
-}
-
 std::string asFolder(std::string folder) {
   if (folder.empty()) folder = ".";
   if (folder.back() != '/') folder.push_back('/');
@@ -91,14 +87,20 @@ std::string asFolder(std::string folder) {
 // when either file cannot be used.
 bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
                    core::ElementTable& table, core::NodeTree& tree, PrintedStatusLine& status) {
-  if (!core::existFile(fullflash)) {
-    std::cerr << "Error: cannot read " << fullflash << ": " << readFailure(fullflash) << '\n';
-    return false;
+  // Both are looked at before anything opens them: a FIFO would make the
+  // open wait for a writer.
+  for (const std::string* path : {&fullflash, &detectFile}) {
+    if (const std::string reason = core::unreadableReason(*path); !reason.empty()) {
+      std::cerr << "Error: cannot read " << *path << ": " << reason << '\n';
+      return false;
+    }
   }
   const core::DetectReadResult read =
       core::openErkennFile(detectFile, core::DetectVariant::Editor, table, tree);
   if (!read.opened) {
-    std::cerr << "Error: cannot read " << detectFile << ": " << readFailure(detectFile) << '\n';
+    std::string reason = core::unreadableReason(detectFile);
+    std::cerr << "Error: cannot read " << detectFile << ": "
+              << (reason.empty() ? "cannot be read" : reason) << '\n';
     return false;
   }
   if (read.failed()) {
@@ -146,15 +148,48 @@ int runExport(int argc, char** argv) {
 }
 
 int runImport(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: sorvane-cli import FULLFLASH DETECTFILE FOLDER OUTFILE\n";
-    return 2;
+  constexpr std::string_view kFlags[] = {"--in-place", "--force"};
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const ParsedArgs parsed = parseArgs(args, kFlags);
+  if (!parsed.error.empty() || parsed.operands.size() != 4) {
+    std::cerr << "sorvane-cli import: "
+              << (parsed.error.empty() ? "expects FULLFLASH DETECTFILE FOLDER OUTFILE"
+                                       : parsed.error)
+              << "\nusage: sorvane-cli import [--in-place] [--force] FULLFLASH DETECTFILE FOLDER "
+                 "OUTFILE\n";
+    return kExitUsage;
   }
+  const std::string fullflash(parsed.operands[0]);
+  const std::string detectFile(parsed.operands[1]);
+  const std::string folder = asFolder(std::string(parsed.operands[2]));
+  const std::string outFile(parsed.operands[3]);
+
+  // The fullflash is the user's backup, and an existing OUTFILE may be
+  // another one: neither is written unless the command line says so.
+  if (core::sameFile(outFile, fullflash)) {
+    if (!parsed.has("--in-place")) {
+      printError(outFile + " is the fullflash " + fullflash +
+                 " itself; patching it would change the backup (give --in-place to do so)");
+      return kExitUsage;
+    }
+  } else if (struct stat st; ::lstat(outFile.c_str(), &st) == 0) {
+    if (!parsed.has("--force")) {
+      printError(outFile + " exists; give --force to replace it");
+      return kExitUsage;
+    }
+  }
+
   ApplicationScope app;
-  const std::string fullflash = argv[1];
-  const std::string detectFile = argv[2];
-  const std::string folder = asFolder(argv[3]);
-  const std::string outFile = argv[4];
+  // An empty file has no picture to patch; a copy of it would pass for a
+  // saved fullflash.
+  if (const std::optional<uint64_t> length = core::fileLength(fullflash); length) {
+    if (*length == 0) {
+      printError(fullflash + ": the fullflash is empty (0 bytes); nothing to patch");
+      return kExitFailed;
+    }
+    if (*length != kFlashSmall && *length != kFlashLarge)
+      printError(fullflash + ": unknown Fullflash File, open anyway?");
+  }
 
   core::ElementTable table;
   core::NodeTree tree;
@@ -170,10 +205,18 @@ int runImport(int argc, char** argv) {
   }
   core::Surface picSave;
   const editor::LoadAllResult loaded = editor::loadAll(folder, table, tree, picSave, status);
-  if (!loaded.status.ok()) {
-    status.flush();
-    std::cerr << "LoadAll: " << loaded.status.message() << '\n';
-    return 1;
+  status.addStatus(editor::loadAllSummary(loaded), true);
+  status.flush();
+  // A bitmap that is there but was not taken would leave its old picture in
+  // the copy while the user believes it changed: nothing is saved.
+  if (const int refused = loaded.count(editor::LoadAllItem::Refused); refused > 0) {
+    for (const editor::LoadAllItem& item : loaded.items) {
+      if (item.outcome == editor::LoadAllItem::Refused)
+        printError(item.path + " (" + item.label + "): " + item.reason);
+    }
+    printError(std::to_string(refused) + (refused == 1 ? " picture was" : " pictures were") +
+               " refused; " + outFile + " is not written");
+    return kExitFailed;
   }
 
   editor::SaveOutcome outcome;

@@ -12,10 +12,13 @@ namespace cli {
 // be read or written, 2 on bad usage.
 int runExport(int argc, char** argv);
 
-// sorvane-cli import FULLFLASH DETECTFILE FOLDER OUTFILE
-// An existing OUTFILE is replaced without a question. Exit 0 when the copy
-// was saved, 1 when reading or saving failed (OUTFILE keeps its old bytes),
-// 2 on bad usage.
+// sorvane-cli import [--in-place] [--force] FULLFLASH DETECTFILE FOLDER OUTFILE
+// Refused with exit 2, nothing written: an OUTFILE that is FULLFLASH itself
+// (by name or as the same file) without --in-place, an existing OUTFILE
+// without --force, and bad usage. Exit 1, OUTFILE untouched, when reading or
+// saving failed: an empty FULLFLASH, a file that cannot be read, or a bitmap
+// in FOLDER that is there but refused (a missing one is no failure). Exit 0
+// when the copy was saved.
 int runImport(int argc, char** argv);
 
 }  // namespace cli

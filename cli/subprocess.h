@@ -5,18 +5,21 @@
 #include "testing/tempdir.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -24,7 +27,8 @@ extern char** environ;
 namespace testutil {
 
 struct ProcessResult {
-  int exitCode = -1;  // -1: killed by a signal
+  int exitCode = -1;      // -1: killed by a signal
+  bool timedOut = false;  // it ran longer than allowed and was killed
   std::string out;
   std::string err;
 };
@@ -44,8 +48,11 @@ using ScratchDir = testing_support::TempDir;
 
 // Runs program with args; standard output and error go to files in scratch.
 // stdoutPath, when given, receives standard output instead (e.g. "/dev/full").
+// A program still running after timeoutSeconds is killed (timedOut), so that
+// a hang fails the test instead of blocking the run.
 inline ProcessResult run(const std::string& program, const std::vector<std::string>& args,
-                         const ScratchDir& scratch, const std::string& stdoutPath = "") {
+                         const ScratchDir& scratch, const std::string& stdoutPath = "",
+                         int timeoutSeconds = 120) {
   const std::string outFile = stdoutPath.empty() ? scratch.file(".stdout") : stdoutPath;
   const std::string errFile = scratch.file(".stderr");
   posix_spawn_file_actions_t actions;
@@ -62,10 +69,21 @@ inline ProcessResult run(const std::string& program, const std::vector<std::stri
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
   ProcessResult result;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      result.timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (stdoutPath.empty()) result.out = readWhole(outFile);
   result.err = readWhole(errFile);

@@ -159,7 +159,9 @@ Status tooLarge() { return Status::Error("the file is larger than 1 GiB"); }
 // Reads the whole file with plain reads rather than a mapping: a detect file
 // that shrinks while it is read must give an error, not a fault.
 Status readWholeFile(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a path that became a FIFO since it was checked must not
+  // make the open wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Status::Error(std::strerror(errno));
   struct FdCloser {
     int fd;

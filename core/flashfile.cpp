@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -182,11 +185,56 @@ int64_t modifiedNsOf(const struct stat& info) {
 
 }  // namespace
 
-bool existFile(const std::string& path) {
-  FileDescriptor fd(openForReading(path));
-  if (!fd.valid()) return false;
+bool existFile(const std::string& path) { return checkReadableFile(path).ok(); }
+
+FileCheck checkReadableFile(const std::string& path) {
+  auto problem = [](FileCheck::Problem kind, std::string reason) {
+    FileCheck check;
+    check.problem = kind;
+    check.reason = std::move(reason);
+    return check;
+  };
+  auto fromErrno = [&](int error) {
+    return problem(error == ENOENT ? FileCheck::Missing : FileCheck::Unreadable, errnoText(error));
+  };
+  auto ofType = [&](const struct stat& info) {
+    return problem(FileCheck::NotRegular,
+                   S_ISDIR(info.st_mode) ? errnoText(EISDIR) : "not a regular file");
+  };
+  if (path.empty()) return fromErrno(ENOENT);
+  // The type first: opening a FIFO or a device, even without blocking, is
+  // no business of a routine that only wants to know.
   struct stat info {};
-  return checkRegular(fd.get(), info) == 0;
+  if (::stat(path.c_str(), &info) != 0) return fromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return ofType(info);
+  // The rights, and the type once more: the path may have been replaced in
+  // between, and the open does not wait if it now names a FIFO.
+  FileDescriptor fd(openForReading(path));
+  if (!fd.valid()) return fromErrno(errno);
+  if (::fstat(fd.get(), &info) != 0) return fromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return ofType(info);
+  return {};
+}
+
+std::string unreadableReason(const std::string& path) { return checkReadableFile(path).reason; }
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (!a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+      sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) {
+    return true;
+  }
+  // The names: absolute, without "." and "..", compared ignoring case.
+  auto name = [](const std::string& path) {
+    std::error_code ignored;
+    std::string text = std::filesystem::absolute(path, ignored).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  };
+  return !a.empty() && !b.empty() && name(a) == name(b);
 }
 
 std::optional<uint64_t> fileLength(const std::string& path) {

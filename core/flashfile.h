@@ -15,7 +15,29 @@ namespace core {
 
 // True when the path names a file that can be opened for reading (an empty
 // file too); false for a missing file, a folder, an empty path, no right.
+// Never waits: a FIFO or a device is not a file to read.
 bool existFile(const std::string& path);
+
+// Whether a file can be read as a whole, and if not, why, in the system's
+// words ("No such file or directory", "Permission denied", "Is a directory")
+// or "not a regular file" for a FIFO, a socket or a device. The type is
+// looked at before the file is opened, and the open never blocks, so a FIFO
+// without a writer cannot hang the caller.
+struct FileCheck {
+  enum Problem { None, Missing, NotRegular, Unreadable } problem = None;
+  std::string reason;  // empty when problem == None
+  bool ok() const { return problem == None; }
+};
+FileCheck checkReadableFile(const std::string& path);
+
+// checkReadableFile(path).reason: empty when the file can be read.
+std::string unreadableReason(const std::string& path);
+
+// True when a and b name the same file: the same device and inode (through
+// "./", a symbolic link or a hard link), or paths that are equal as file
+// names without regard to letter case, as the save rule has it, whether the
+// file exists or not.
+bool sameFile(const std::string& a, const std::string& b);
 
 // Length in bytes of a readable regular file.
 std::optional<uint64_t> fileLength(const std::string& path);

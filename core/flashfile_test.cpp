@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,6 +64,99 @@ TEST(ExistFile, FalseWithoutTheRightToRead) {
   fs::permissions(path, fs::perms::none);
   EXPECT_FALSE(existFile(path));
   EXPECT_FALSE(fileLength(path).has_value());
+}
+
+TEST(CheckReadableFile, SaysWhyAndNeverWaitsForAFifo) {
+  TempDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string data = write(dir.file("data.bin"), "abc");
+  ASSERT_EQ(::symlink(dir.file("gone.bin").c_str(), dir.file("dangling").c_str()), 0);
+  ASSERT_EQ(::symlink(data.c_str(), dir.file("link").c_str()), 0);
+  struct Case {
+    std::string path;
+    FileCheck::Problem problem;
+    std::string reason;
+  } cases[] = {
+      {data, FileCheck::None, ""},
+      {write(dir.file("empty.bin"), ""), FileCheck::None, ""},
+      {dir.file("link"), FileCheck::None, ""},
+      {dir.file("missing.bin"), FileCheck::Missing, "No such file or directory"},
+      {dir.file("missing/deeper.bin"), FileCheck::Missing, "No such file or directory"},
+      {dir.file("dangling"), FileCheck::Missing, "No such file or directory"},
+      {"", FileCheck::Missing, "No such file or directory"},
+      {dir.path(), FileCheck::NotRegular, "Is a directory"},
+      {fifo, FileCheck::NotRegular, "not a regular file"},
+      {"/dev/null", FileCheck::NotRegular, "not a regular file"},
+      {data + "/x", FileCheck::Unreadable, "Not a directory"},
+  };
+  // A check that waited for the FIFO's writer would hang: end it instead.
+  ::alarm(20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const FileCheck check = checkReadableFile(c.path);
+    EXPECT_EQ(check.problem, c.problem);
+    EXPECT_EQ(check.reason, c.reason);
+    EXPECT_EQ(check.ok(), c.problem == FileCheck::None);
+    EXPECT_EQ(unreadableReason(c.path), c.reason);
+    EXPECT_EQ(existFile(c.path), c.problem == FileCheck::None);
+  }
+  ::alarm(0);
+}
+
+TEST(CheckReadableFile, NoRightToRead) {
+  TempDir dir;
+  const std::string path = write(dir.file("locked.bin"), "abc");
+  fs::permissions(path, fs::perms::none);
+  fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+  // Root reads every file: the check then runs as nobody.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (isRoot() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const FileCheck check = checkReadableFile(path);
+    ::_exit(check.problem == FileCheck::Unreadable && check.reason == "Permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(SameFile, ByIdentityOrByName) {
+  TempDir dir;
+  const std::string flash = write(dir.file("Flash.bin"), "abc");
+  const std::string other = write(dir.file("other.bin"), "abc");
+  ASSERT_EQ(::symlink(flash.c_str(), dir.file("link.bin").c_str()), 0);
+  ASSERT_EQ(::link(flash.c_str(), dir.file("hard.bin").c_str()), 0);
+  fs::create_directory(dir.file("sub"));
+  struct Case {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {flash, flash, true},
+      {flash, dir.path() + "/./Flash.bin", true},
+      {flash, dir.file("sub") + "/../Flash.bin", true},
+      {flash, dir.file("link.bin"), true},
+      {dir.file("hard.bin"), flash, true},
+      {flash, dir.file("FLASH.BIN"), true},  // the save rule ignores letter case
+      {dir.file("new.bin"), dir.file("NEW.bin"), true},
+      {flash, other, false},  // equal bytes are not the same file
+      {flash, dir.file("new.bin"), false},
+      {flash, dir.path(), false},
+      {"", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    EXPECT_EQ(sameFile(c.a, c.b), c.same);
+    EXPECT_EQ(sameFile(c.b, c.a), c.same);
+  }
+  // A relative name: the same file seen from the working folder.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  EXPECT_TRUE(sameFile("./Flash.bin", flash));
+  EXPECT_FALSE(sameFile("other.bin", flash));
+  fs::current_path(before);
 }
 
 TEST(FileLength, OfRegularFilesOnly) {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -118,6 +119,17 @@ core::Status copyFileAtomically(const std::string& from, const std::string& to) 
   if (core::Status s = out.commit(); !s.ok())
     return core::Status::Error(namingFile(to, s.message()));
   return core::Status::Ok();
+}
+
+// A reason as part of a status text: "Is a directory" -> "is a directory",
+// without a full stop of its own. A leading acronym keeps its capitals.
+std::string asClause(std::string reason) {
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+  if (reason.size() >= 2 && std::isupper(static_cast<unsigned char>(reason[0])) &&
+      std::islower(static_cast<unsigned char>(reason[1]))) {
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  }
+  return reason;
 }
 
 std::string numberedBitmap(const std::string& folder, int n) {
@@ -601,6 +613,12 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
   return core::Status::Ok();
 }
 
+int LoadAllResult::count(LoadAllItem::Outcome outcome) const {
+  return static_cast<int>(
+      std::count_if(items.begin(), items.end(),
+                    [outcome](const LoadAllItem& i) { return i.outcome == outcome; }));
+}
+
 LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
                       const core::NodeTree& tree, core::Surface& picSave,
                       core::SearchObserver& status) {
@@ -610,20 +628,40 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
   status.showProgress(nodes + 1);
   for (int n = 1; n <= nodes; ++n) {
     status.setProgress(n);
-    if (!status.pumpEvents()) return result;
+    if (!status.pumpEvents()) {
+      result.cancelled = true;
+      return result;
+    }
     if (tree.node(n).picture == core::kPictureGroup) continue;
     const int row = core::rowOfNode(tree, n, core::DetectVariant::Editor);
     if (row < 1 || row > core::kMaxRows) continue;
-    const std::string path = numberedBitmap(folder, n);
-    status.addStatus("loading " + path + "...", true);
-    if (!core::existFile(path)) {
-      status.addStatus("error, file not found.", false);
+    LoadAllItem& item = result.items.emplace_back();
+    item.node = n;
+    item.label = tree.node(n).text;
+    item.path = numberedBitmap(folder, n);
+    status.addStatus("loading " + item.path + "...", true);
+    auto refuse = [&](LoadAllItem::Outcome outcome, std::string reason, const std::string& shown) {
+      item.outcome = outcome;
+      item.reason = std::move(reason);
+      status.addStatus(shown, false);
+    };
+
+    // The type is looked at before the loader opens the file: a FIFO would
+    // make it wait for a writer.
+    const core::FileCheck check = core::checkReadableFile(item.path);
+    if (check.problem == core::FileCheck::Missing) {
+      refuse(LoadAllItem::Missing, "file not found", "error, file not found.");
       continue;
     }
-    core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(path));
+    if (!check.ok()) {
+      refuse(LoadAllItem::Refused, check.reason, "error, " + asClause(check.reason) + ".");
+      continue;
+    }
+    core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(item.path));
     if (loaded.image.isNull()) {
-      result.status = core::Status::Error(namingFile(path, loaded.error));
-      return result;
+      const std::string reason = loaded.error.empty() ? "not a picture" : loaded.error;
+      refuse(LoadAllItem::Refused, reason, "error, " + asClause(reason) + ".");
+      continue;
     }
     core::DetectEntry& entry = table.row(row);
     const int rows = pictureRows(entry.strErkennung, entry.intZeilenumbruch);
@@ -631,17 +669,54 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
     // another size must never change the element's byte count.
     if (entry.intZeilenumbruch <= 0 || loaded.image.width() != entry.intZeilenumbruch * 8 ||
         loaded.image.height() != rows) {
-      status.addStatus("error, wrong size.", false);
+      refuse(LoadAllItem::Refused,
+             "wrong size: the bitmap is " + std::to_string(loaded.image.width()) + " x " +
+                 std::to_string(loaded.image.height()) + " pixels, the picture " +
+                 std::to_string(std::max(0, entry.intZeilenumbruch * 8)) + " x " +
+                 std::to_string(rows),
+             "error, wrong size.");
       continue;
     }
     status.addStatus("ok", false);
     picSave.setImage(loaded.image);
-    if (!status.pumpEvents()) return result;
+    if (!status.pumpEvents()) {
+      result.cancelled = true;
+      return result;
+    }
     entry.strErkennung = core::surfaceToHex(picSave, picSave.width(), picSave.height());
+    item.outcome = LoadAllItem::Loaded;
     ++result.loaded;
   }
   status.hideProgress();
   return result;
+}
+
+std::string loadAllSummary(const LoadAllResult& result) {
+  const size_t total = result.items.size();
+  std::string text = "Load All: " + std::to_string(result.loaded) + " of " + std::to_string(total) +
+                     (total == 1 ? " picture" : " pictures") + " loaded";
+  if (const int missing = result.count(LoadAllItem::Missing); missing > 0)
+    text += ", " + std::to_string(missing) + " missing";
+  if (const int refused = result.count(LoadAllItem::Refused); refused > 0)
+    text += ", " + std::to_string(refused) + " refused";
+  return text;
+}
+
+std::vector<std::string> notLoadedLines(const LoadAllResult& result, size_t maxLines) {
+  std::vector<const LoadAllItem*> notLoaded;
+  for (const LoadAllItem& item : result.items)
+    if (item.outcome != LoadAllItem::Loaded) notLoaded.push_back(&item);
+  const size_t shown = notLoaded.size() <= maxLines ? notLoaded.size() : maxLines - 1;
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < shown; ++i) {
+    const LoadAllItem& item = *notLoaded[i];
+    const size_t slash = item.path.rfind('/');
+    const std::string name = slash == std::string::npos ? item.path : item.path.substr(slash + 1);
+    lines.push_back(item.label + " (" + name + "): " + item.reason);
+  }
+  if (shown < notLoaded.size())
+    lines.push_back("... and " + std::to_string(notLoaded.size() - shown) + " more");
+  return lines;
 }
 
 }  // namespace editor

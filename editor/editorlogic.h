@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "elementsearch.h"
 #include "elementtable.h"
@@ -139,16 +140,37 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
                      core::Surface& picSave, core::SearchObserver& status);
 
 // Load All from folder: for each element node, "loading " + folder + n +
-// ".bmp..." then "ok", "error, file not found." or "error, wrong size." (the
-// bitmap must be bytesPerRow * 8 x rows; the element keeps its picture
-// otherwise); the element's strErkennung is replaced. Returns how many
-// pictures were loaded; an error ends it ("LoadAll: " + message).
+// ".bmp..." then "ok" and the element's strErkennung is replaced; or, with
+// the element left as it was, "error, file not found." when there is no such
+// file, "error, wrong size." when the bitmap is not bytesPerRow * 8 x rows,
+// and "error, " + the reason + "." for a file that is there but cannot be
+// read as a picture (a folder, a FIFO, no right to read it, not a picture).
+// Every element is tried; none ends the job for the others.
+struct LoadAllItem {
+  enum Outcome { Loaded, Missing, Refused } outcome = Missing;
+  int node = 0;        // the tree node, n of n.bmp
+  std::string label;   // the node's text
+  std::string path;    // folder + n + ".bmp"
+  std::string reason;  // Missing and Refused: why it was not loaded
+};
 struct LoadAllResult {
   int loaded = 0;
-  core::Status status;
+  std::vector<LoadAllItem> items;  // every element node tried, in tree order
+  bool cancelled = false;          // the window is closing: the job stopped early
+  int count(LoadAllItem::Outcome outcome) const;
 };
 LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
                       const core::NodeTree& tree, core::Surface& picSave,
                       core::SearchObserver& status);
+
+// The status line after a Load All: "Load All: 12 of 15 pictures loaded",
+// followed by ", 2 missing, 1 refused" when there are any.
+std::string loadAllSummary(const LoadAllResult& result);
+
+// One line per picture that was not loaded, in tree order: label + " (" +
+// file name + "): " + reason. At most maxLines; the last of them then says
+// "... and N more".
+// REQUIRES: maxLines >= 2
+std::vector<std::string> notLoadedLines(const LoadAllResult& result, size_t maxLines);
 
 }  // namespace editor

@@ -869,8 +869,14 @@ TEST_P(BatchTest, SaveAllThenLoadAllGivesTheSameHex) {
   }
   RecordingStatus loading;
   const editor::LoadAllResult loaded = editor::loadAll(out, fresh.table, fresh.tree, box, loading);
-  ASSERT_TRUE(loaded.status.ok()) << loaded.status.message();
+  ASSERT_FALSE(loaded.cancelled);
   EXPECT_EQ(loaded.loaded, 3);
+  ASSERT_EQ(loaded.items.size(), 4u);
+  EXPECT_EQ(loaded.items[2].node, 4);
+  EXPECT_EQ(loaded.items[2].outcome, editor::LoadAllItem::Missing);
+  EXPECT_EQ(loaded.items[2].path, out + "4.bmp");
+  EXPECT_EQ(loaded.items[3].outcome, editor::LoadAllItem::Loaded);
+  EXPECT_EQ(editor::loadAllSummary(loaded), "Load All: 3 of 4 pictures loaded, 1 missing");
   for (int pos : {2, 3, 6}) {
     EXPECT_EQ(fresh.table.row(pos).strErkennung, d.table.row(pos).strErkennung) << pos;
   }
@@ -912,8 +918,12 @@ TEST_F(BatchTest, WrongSizeIsRefused) {
   core::Surface box;
   RecordingStatus status;
   const editor::LoadAllResult loaded = editor::loadAll(out, d.table, d.tree, box, status);
-  ASSERT_TRUE(loaded.status.ok()) << loaded.status.message();
+  ASSERT_FALSE(loaded.cancelled);
   EXPECT_EQ(loaded.loaded, 1);
+  ASSERT_EQ(loaded.items.size(), 4u);
+  EXPECT_EQ(loaded.items[0].outcome, editor::LoadAllItem::Refused);
+  EXPECT_EQ(loaded.items[0].reason, "wrong size: the bitmap is 16 x 6 pixels, the picture 16 x 5");
+  EXPECT_EQ(loaded.items[1].reason, "wrong size: the bitmap is 20 x 4 pixels, the picture 24 x 4");
   EXPECT_EQ(d.table.row(2).strErkennung, before2);
   EXPECT_EQ(d.table.row(3).strErkennung, before3);
   EXPECT_NE(d.table.row(4).strErkennung, before4);
@@ -925,21 +935,80 @@ TEST_F(BatchTest, WrongSizeIsRefused) {
   EXPECT_EQ(lines[2], "loading " + out + "4.bmp...ok");
 }
 
-TEST_F(BatchTest, BrokenBitmapEndsLoadAll) {
-  core::Surface black(16, 5, core::kBlack);
-  ASSERT_TRUE(core::saveBitmap(black, 16, 5, QString::fromStdString(out + "2.bmp")).ok());
-  writeFile(out + "3.bmp", "BM this is no bitmap");
-  core::Surface right(8, 8, core::kBlack);
-  ASSERT_TRUE(core::saveBitmap(right, 8, 8, QString::fromStdString(out + "4.bmp")).ok());
+// Every file that is there but cannot be taken is refused with its reason,
+// and the elements after it are still loaded.
+TEST_F(BatchTest, PresentButUnusableFilesAreRefusedWithTheReason) {
+  ASSERT_EQ(::mkfifo((out + "2.bmp").c_str(), 0600), 0);
+  fs::create_directory(out + "3.bmp");
+  writeFile(out + "4.bmp", "BM this is no bitmap");
+  core::Surface black(104, 3, core::kBlack);
+  ASSERT_TRUE(core::saveBitmap(black, 104, 3, QString::fromStdString(out + "6.bmp")).ok());
+  const std::string before2 = d.table.row(2).strErkennung;
+  const std::string before3 = d.table.row(3).strErkennung;
   const std::string before4 = d.table.row(4).strErkennung;
   core::Surface box;
   RecordingStatus status;
+  ::alarm(30);  // a load that waited for the FIFO's writer would hang the test
   const editor::LoadAllResult loaded = editor::loadAll(out, d.table, d.tree, box, status);
-  EXPECT_FALSE(loaded.status.ok());
-  EXPECT_NE(loaded.status.message().find(out + "3.bmp"), std::string::npos);
+  ::alarm(0);
+  ASSERT_FALSE(loaded.cancelled);
   EXPECT_EQ(loaded.loaded, 1);
-  EXPECT_EQ(d.table.row(2).strErkennung, std::string(20, 'F'));
+  EXPECT_EQ(d.table.row(2).strErkennung, before2);
+  EXPECT_EQ(d.table.row(3).strErkennung, before3);
   EXPECT_EQ(d.table.row(4).strErkennung, before4);
+  EXPECT_EQ(d.table.row(6).strErkennung, std::string(78, 'F'));
+
+  const std::vector<std::string> lines = status.lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "loading " + out + "2.bmp...error, not a regular file.");
+  EXPECT_EQ(lines[1], "loading " + out + "3.bmp...error, is a directory.");
+  EXPECT_EQ(lines[2].rfind("loading " + out + "4.bmp...error, ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[2].find("file not found"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], "loading " + out + "6.bmp...ok");
+
+  ASSERT_EQ(loaded.items.size(), 4u);
+  EXPECT_EQ(loaded.count(editor::LoadAllItem::Refused), 3);
+  EXPECT_EQ(loaded.items[0].reason, "not a regular file");
+  EXPECT_EQ(loaded.items[1].reason, "Is a directory");
+  EXPECT_FALSE(loaded.items[2].reason.empty());
+  EXPECT_EQ(editor::loadAllSummary(loaded), "Load All: 1 of 4 pictures loaded, 3 refused");
+  const std::vector<std::string> listed = editor::notLoadedLines(loaded, 10);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0], "found (2.bmp): not a regular file");
+  EXPECT_EQ(listed[1], "not found (3.bmp): Is a directory");
+  EXPECT_EQ(listed[2], "not searched (4.bmp): " + loaded.items[2].reason);
+}
+
+TEST(Batch, NotLoadedListIsCapped) {
+  editor::LoadAllResult result;
+  for (int n = 1; n <= 30; ++n) {
+    editor::LoadAllItem item;
+    item.node = n;
+    item.label = "e" + std::to_string(n);
+    item.path = "/pics/" + std::to_string(n) + ".bmp";
+    if (n % 3 == 0) {
+      item.outcome = editor::LoadAllItem::Loaded;
+      ++result.loaded;
+    } else {
+      item.reason = "file not found";
+    }
+    result.items.push_back(item);
+  }
+  EXPECT_EQ(editor::loadAllSummary(result), "Load All: 10 of 30 pictures loaded, 20 missing");
+  const std::vector<std::string> lines = editor::notLoadedLines(result, 5);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"e1 (1.bmp): file not found", "e2 (2.bmp): file not found",
+                                      "e4 (4.bmp): file not found", "e5 (5.bmp): file not found",
+                                      "... and 16 more"}));
+  // Exactly as many as fit: no "more" line.
+  EXPECT_EQ(editor::notLoadedLines(result, 20).size(), 20u);
+  EXPECT_EQ(editor::notLoadedLines(result, 20).back(), "e29 (29.bmp): file not found");
+
+  editor::LoadAllResult one;
+  one.items.push_back({editor::LoadAllItem::Loaded, 2, "a", "/p/2.bmp", ""});
+  one.loaded = 1;
+  EXPECT_EQ(editor::loadAllSummary(one), "Load All: 1 of 1 picture loaded");
+  EXPECT_TRUE(editor::notLoadedLines(one, 5).empty());
 }
 
 TEST_F(BatchTest, SaveAllErrorsNameTheFile) {
@@ -970,7 +1039,7 @@ TEST(Batch, EmptyTreeDoesNothing) {
           .ok());
   const editor::LoadAllResult loaded =
       editor::loadAll(dir.folder(), empty.table, empty.tree, box, status);
-  EXPECT_TRUE(loaded.status.ok());
+  EXPECT_TRUE(loaded.items.empty());
   EXPECT_EQ(loaded.loaded, 0);
   EXPECT_TRUE(status.calls.empty());
   EXPECT_TRUE(dir.entries().empty());
@@ -1039,7 +1108,8 @@ TEST(CommandLine, ExportEditImportChangesExactlyThatPicture) {
   const std::string outPath = dir.file("out.bin");
   writeFile(outPath, "an older file");
   testing::internal::CaptureStdout();
-  ASSERT_EQ(runWith(cli::runImport, {"import", flashPath, detectPath, folder, outPath}), 0);
+  ASSERT_EQ(runWith(cli::runImport, {"import", "--force", flashPath, detectPath, folder, outPath}),
+            0);
   const std::vector<std::string> imported = splitLines(testing::internal::GetCapturedStdout());
   for (const std::string& line : std::vector<std::string>{
            "loading " + folder + "/2.bmp...ok", "loading " + folder + "/3.bmp...ok",

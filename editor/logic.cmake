@@ -9,6 +9,7 @@ set_target_properties(sorvane_editor_logic PROPERTIES AUTOMOC OFF)
 add_executable(editor_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/editorlogic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../cli/common.cpp
 )
 target_include_directories(editor_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../cli)
 target_link_libraries(editor_logic_tests PRIVATE sorvane_editor_logic GTest::gtest

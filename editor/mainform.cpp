@@ -1039,8 +1039,11 @@ void MainForm::SaveAll(const QString& strSavePath) {
 
 void MainForm::cmdLoadAllPics_Click() {
   if (busy_) return;
-  const std::optional<QString> path = prompter_.askFile(
-      {false, kFilterAll, QStringLiteral("Ordner wählen"), QStringLiteral("wird ignoriert")});
+  // Only the folder counts: the preset name, which names no file, must be
+  // accepted as it is.
+  const std::optional<QString> path =
+      prompter_.askFile({false, kFilterAll, QStringLiteral("Ordner wählen"),
+                         QStringLiteral("wird ignoriert"), /*anyName=*/true});
   if (!path) return;
   LoadAll(folderOf(*path));
 }
@@ -1054,12 +1057,18 @@ void MainForm::LoadAll(const QString& strLoadPath) {
     result = loadAll(toPath(strLoadPath), table_, tree_, PicSavePicture->surface(), *this);
   }
   if (result.loaded > 0) boolChanged_ = true;
-  if (!result.status.ok()) {
-    prompter_.message(QStringLiteral("LoadAll: ") + fromBytes(result.status.message()), QString(),
-                      ui::Icon::None, ui::Buttons::Ok);
-    return;
-  }
+  if (result.cancelled) return;
   TreeView1_Click();
+  // The per-picture texts have scrolled past: end with the count, and name
+  // every picture that was not loaded.
+  addStatus(loadAllSummary(result), true);
+  constexpr size_t kMaxListedPictures = 25;  // a box that still fits on the screen
+  const std::vector<std::string> lines = notLoadedLines(result, kMaxListedPictures);
+  if (lines.empty()) return;
+  QString text = fromBytes(loadAllSummary(result)) + QStringLiteral(".\n\nNot loaded from ") +
+                 strLoadPath + QStringLiteral(":");
+  for (const std::string& line : lines) text += QStringLiteral("\n") + fromBytes(line);
+  prompter_.message(text, QString(), ui::Icon::Exclamation, ui::Buttons::Ok);
 }
 
 // ---------------------------------------------------------------- saving

@@ -488,14 +488,18 @@ void MainFormPictureTest::saveAllThenLoadAll() {
   w.prompter.clearShown();
   w.prompter.pushFile(folder + "wird ignoriert");
   w.click("cmdLoadAllPics");
-  QCOMPARE(w.prompter.shown().front().file.save, false);
-  QCOMPARE(w.prompter.shown().front().file.title, QString::fromUtf8("Ordner wählen"));
-  QCOMPARE(w.prompter.shown().front().file.fileName, "wird ignoriert");
-  QVERIFY(w.prompter.messages().empty());
+  const auto& folderDialog = w.prompter.shown().front().file;
+  QCOMPARE(folderDialog.save, false);
+  QCOMPARE(folderDialog.title, QString::fromUtf8("Ordner wählen"));
+  QCOMPARE(folderDialog.fileName, "wird ignoriert");
+  QCOMPARE(folderDialog.filter, "all (*.*)|*.*");
+  // The preset names no file; the dialog must take it, only the folder counts.
+  QCOMPARE(folderDialog.anyName, true);
+  QVERIFY(w.prompter.messages().empty());  // everything loaded: no box
   QCOMPARE(w.row(2).strErkennung, "0FF0F00F");
   QCOMPARE(w.row(3).strErkennung, beta);
   QCOMPARE(w.row(5).strErkennung, gamma);
-  QCOMPARE(w.form->statusText(), "loading " + folder + "5.bmp...ok");
+  QCOMPARE(w.form->statusText(), "Load All: 3 of 3 pictures loaded");
   QVERIFY(w.form->changed());
   QCOMPARE(w.text("lbl_temp"), "0x1000; 0FF0F00F");  // the selected element drawn again
   QVERIFY(w.get<QWidget>("ProgressBar1")->isHidden());
@@ -512,15 +516,35 @@ void MainFormPictureTest::loadAllReportsMissingAndWrongSize() {
   w.prompter.pushFile(folder + "x");
   w.click("cmdLoadAllPics");
   QCOMPARE(w.row(2).strErkennung, "FFFFFFFF");
-  QCOMPARE(w.form->statusText(), "loading " + folder + "5.bmp...error, file not found.");
+  QVERIFY(w.form->changed());
+  // The last line is the count, not the last picture's "...error, file not found.".
+  QCOMPARE(w.form->statusText(), "Load All: 1 of 3 pictures loaded, 2 missing");
+  auto boxes = w.prompter.messages();
+  QCOMPARE(boxes.size(), size_t(1));
+  QCOMPARE(boxes[0].text, "Load All: 1 of 3 pictures loaded, 2 missing.\n\nNot loaded from " +
+                              folder +
+                              ":\nBeta (3.bmp): file not found\nGamma (5.bmp): file not found");
+  QCOMPARE(boxes[0].title, editor::programTitle());
+  QCOMPARE(boxes[0].icon, Icon::Exclamation);
+  QCOMPARE(boxes[0].buttons, Buttons::Ok);
 
+  // Present but refused: another size, a folder in the bitmap's place.
   QImage wrong(9, 4, QImage::Format_RGB32);
   wrong.fill(Qt::black);
   QVERIFY(wrong.save(folder + "5.bmp", "BMP"));
+  QVERIFY(QDir().mkpath(folder + "3.bmp"));
+  w.prompter.clearShown();
   w.prompter.pushFile(folder + "x");
   w.click("cmdLoadAllPics");
-  QCOMPARE(w.form->statusText(), "loading " + folder + "5.bmp...error, wrong size.");
   QCOMPARE(w.row(5).strErkennung, kGammaHex);
+  QCOMPARE(w.form->statusText(), "Load All: 1 of 3 pictures loaded, 2 refused");
+  boxes = w.prompter.messages();
+  QCOMPARE(boxes.size(), size_t(1));
+  QCOMPARE(boxes[0].text, "Load All: 1 of 3 pictures loaded, 2 refused.\n\nNot loaded from " +
+                              folder +
+                              ":\nBeta (3.bmp): Is a directory\nGamma (5.bmp): wrong size: the "
+                              "bitmap is 9 x 4 pixels, the picture 8 x 4");
+  QCOMPARE(boxes[0].icon, Icon::Exclamation);
 }
 
 void MainFormPictureTest::saveAllBeforeAnySearch() {

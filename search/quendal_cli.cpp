@@ -6,6 +6,8 @@
 //
 // Exit status: 0 done, 1 failed (the reason on stderr), 2 bad usage.
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -56,6 +58,11 @@ std::string fsPath(const QString& path) { return QFile::encodeName(path).toStdSt
 // The file as the user named it, for messages.
 std::string quoted(const QString& path) { return "\"" + local(path) + "\""; }
 
+bool isFifoOrSocket(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 int runStrip(const QStringList& args) {
   std::optional<QString> fullflash, width, offset, rows, out;
   for (qsizetype i = 0; i < args.size(); ++i) {
@@ -98,6 +105,10 @@ int runStrip(const QStringList& args) {
     }
   }
 
+  // The reader takes devices too, but a FIFO or a socket would make its
+  // open wait for a writer.
+  if (isFifoOrSocket(fsPath(*fullflash)))
+    return fail("cannot read " + quoted(*fullflash) + ": not a regular file");
   quendal::FlashRowReader reader;
   if (core::Status opened = reader.open(fsPath(*fullflash)); !opened.ok()) {
     return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
@@ -118,6 +129,8 @@ int runStrip(const QStringList& args) {
 
 int runFindText(const QStringList& args) {
   if (args.size() != 2) return usage("findtext needs FULLFLASH and TEXT");
+  if (const std::string why = core::unreadableReason(fsPath(args[0])); !why.empty())
+    return fail("cannot read " + quoted(args[0]) + ": " + why);
   core::MappedFile file;
   if (core::Status opened = file.open(fsPath(args[0])); !opened.ok()) {
     return fail("cannot read " + quoted(args[0]) + ": " + opened.message());
@@ -137,12 +150,9 @@ int runFindText(const QStringList& args) {
 int runBmp2Hex(const QStringList& args) {
   if (args.size() != 1) return usage("bmp2hex needs IMAGEFILE");
   const QString& path = args[0];
-  if (!core::existFile(fsPath(path))) {
-    quendal::FlashRowReader probe;  // only for the reason
-    const core::Status why = probe.open(fsPath(path));
-    return fail("cannot read " + quoted(path) + ": " +
-                (why.ok() ? std::string("not a readable file") : why.message()));
-  }
+  // Looked at before the loader opens it: a FIFO must be refused, not waited for.
+  if (const std::string why = core::unreadableReason(fsPath(path)); !why.empty())
+    return fail("cannot read " + quoted(path) + ": " + why);
   core::LoadedPicture picture = core::loadPicture(path);
   if (picture.image.isNull()) return fail("cannot load " + quoted(path) + ": " + picture.error);
   const std::string hex = quendal::bitmapToHex(picture.image);

@@ -1,6 +1,7 @@
 #include "searchlogic.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -842,15 +843,15 @@ TEST(DetectEditor, WhatIsNotAddedAndWhy) {
 // quendal-cli
 
 struct CliRun {
-  int exitCode = -1;
+  int exitCode = -1;  // -1: it did not end in time (and was killed)
   QByteArray out, err;
 };
 
-CliRun runCli(const QStringList& args) {
+CliRun runCli(const QStringList& args, int timeoutMs = 60000) {
   QProcess process;
   process.start(QStringLiteral(QUENDAL_CLI_PATH), args);
   CliRun run;
-  if (!process.waitForFinished(60000)) return run;
+  if (!process.waitForFinished(timeoutMs)) return run;
   run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
   run.out = process.readAllStandardOutput();
   run.err = process.readAllStandardError();
@@ -930,6 +931,25 @@ TEST(QuendalCli, Bmp2HexPrintsTheTrimmedHexAndItsLength) {
   writeFile(junk, {'B', 'M', 1, 2, 3});
   EXPECT_EQ(runCli({"bmp2hex", junk}).exitCode, 1);
   EXPECT_EQ(runCli({"bmp2hex", dir.filePath("none.bmp")}).exitCode, 1);
+}
+
+// A FIFO without a writer: refused with the reason, never waited for.
+TEST(QuendalCli, FifoIsRefusedWithoutWaiting) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QStringList cases[] = {
+      {"bmp2hex", fifo},
+      {"findtext", fifo, "ab"},
+      {"strip", fifo, "--width", "2", "--out", dir.filePath("a.png")},
+  };
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const CliRun run = runCli(args, 20000);
+    EXPECT_EQ(run.exitCode, 1) << "-1: it waited for the FIFO";
+    EXPECT_TRUE(run.err.contains("not a regular file")) << run.err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(dir.filePath("a.png")));
 }
 
 TEST(QuendalCli, BadUsage) {

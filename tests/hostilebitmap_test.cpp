@@ -231,7 +231,7 @@ TEST_F(HostileBitmap, TruncatedRunLengthBitmapIsRefused) {
   }
 }
 
-TEST_F(HostileBitmap, LoadAllStopsAtAHostileBitmapAndKeepsThePicture) {
+TEST_F(HostileBitmap, LoadAllRefusesAHostileBitmapAndKeepsThePicture) {
   // One element of 8 x 2 pixels; its bitmap in the folder is hostile.
   core::ElementTable table;
   core::NodeTree tree;
@@ -256,10 +256,13 @@ TEST_F(HostileBitmap, LoadAllStopsAtAHostileBitmapAndKeepsThePicture) {
     core::TextStatusLine status;
     const editor::LoadAllResult result = editor::loadAll(folder, table, tree, picSave, status);
     EXPECT_EQ(result.loaded, 0);
-    EXPECT_FALSE(result.status.ok());
-    EXPECT_NE(result.status.message().find(folder + "2.bmp"), std::string::npos)
-        << result.status.message();
-    EXPECT_NE(result.status.message().find(c.cause), std::string::npos) << result.status.message();
+    ASSERT_EQ(result.items.size(), 1u);
+    const editor::LoadAllItem& item = result.items[0];
+    EXPECT_EQ(item.outcome, editor::LoadAllItem::Refused);
+    EXPECT_EQ(item.path, folder + "2.bmp");
+    EXPECT_NE(item.reason.find(c.cause), std::string::npos) << item.reason;
+    EXPECT_NE(status.text().find("error, " + std::string(c.cause)), std::string::npos)
+        << status.text();
     EXPECT_EQ(table.row(2).strErkennung, "A55A");
   }
 }
