@@ -403,17 +403,6 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
 
 }  // namespace
 
-bool namesOpenedFullflash(const std::string& path, const std::string& fullflash) {
-  if (path.empty() || fullflash.empty()) return false;
-  const QString a = QDir::cleanPath(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath());
-  const QString b =
-      QDir::cleanPath(QFileInfo(QFile::decodeName(fullflash.c_str())).absoluteFilePath());
-  if (QString::compare(a, b, Qt::CaseInsensitive) == 0) return true;
-  struct stat sa, sb;
-  return ::stat(path.c_str(), &sa) == 0 && ::stat(fullflash.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 std::string freshName(const std::string& folder, const std::string& stem, const std::string& ext) {
   std::string name = folder + stem + ext;
   for (uint64_t n = 2; pathTaken(name); ++n) name = folder + stem + "_" + std::to_string(n) + ext;

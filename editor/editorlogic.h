@@ -72,11 +72,6 @@ struct SaveElement {
 std::vector<SaveElement> writtenElements(const core::ElementTable& table,
                                          const core::NodeTree& tree);
 
-// True when path names the opened fullflash: the two are equal as file names
-// without regard to letter case (after "." and ".." are resolved), or they are
-// one file on disk (the same device and inode: a symbolic or hard link).
-bool namesOpenedFullflash(const std::string& path, const std::string& fullflash);
-
 // A name in folder (ending with '/', or empty for a bare name) that no file
 // has yet: stem + ext, else stem + "_2" + ext, stem + "_3" + ext, ...
 std::string freshName(const std::string& folder, const std::string& stem, const std::string& ext);

@@ -21,6 +21,7 @@
 
 #include "detectfile.h"
 #include "elementtable.h"
+#include "flashfile.h"
 #include "export_import.h"
 #include "imageio.h"
 #include "mathconv.h"
@@ -790,7 +791,7 @@ TEST(SaveNames, OpenedFullflashBySameNameOrSameFile) {
         Case{dir.file("sub") + "/../flash.bin", true}, Case{dir.file("FLASH.BIN"), true},
         Case{dir.file("link.bin"), true}, Case{dir.file("hard.bin"), true},
         Case{dir.file("other.bin"), false}, Case{dir.file("new.bin"), false}, Case{"", false}}) {
-    EXPECT_EQ(editor::namesOpenedFullflash(c.path, flash), c.same) << c.path;
+    EXPECT_EQ(core::sameFile(c.path, flash), c.same) << c.path;
   }
 }
 

@@ -110,20 +110,17 @@ QString fromBytes(const std::string& bytes) { return QString::fromStdString(core
 
 bool existFile(const QString& path) { return core::existFile(toPath(path)); }
 
-// Why a file cannot be opened for reading, in the system's words.
+// Why a file cannot be opened for reading, in the system's words; never
+// waits on a FIFO.
 QString openFailure(const QString& path) {
-  const int fd = ::open(toPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-    return QStringLiteral("cannot be read");
-  }
-  return QString::fromLocal8Bit(std::strerror(errno));
+  const std::string reason = core::unreadableReason(toPath(path));
+  return reason.empty() ? QStringLiteral("cannot be read") : QString::fromLocal8Bit(reason);
 }
 
 // The save path names the opened fullflash itself: equal names regardless
 // of letter case, or one file on disk.
 bool namesFullflash(const QString& path, const QString& fullflash) {
-  return namesOpenedFullflash(toPath(path), toPath(fullflash));
+  return core::sameFile(toPath(path), toPath(fullflash));
 }
 
 // What "save file as..." and the closing question add to the Part's own
