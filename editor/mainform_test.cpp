@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "hostile_support.h"
+#include "texteditorforms.h"
 #include "windowtestsupport.h"
 
 using namespace wintest;
@@ -447,16 +448,7 @@ void MainFormTest::detectFilesFromTextEditors() {
     w.prompter.pushFile(path);
     w.click("cmd_openErkennfile");
   };
-  const QString text = QString::fromUtf8("\"[Logos]\"\r\n\"{Bär €}\"\r\n\"F00F\"\r\n\"1\"\r\n");
-  QByteArray littleEndian("\xFF\xFE"), bigEndian("\xFE\xFF");
-  for (const QChar c : text) {
-    littleEndian += char(c.unicode() & 0xFF);
-    littleEndian += char(c.unicode() >> 8);
-    bigEndian += char(c.unicode() >> 8);
-    bigEndian += char(c.unicode() & 0xFF);
-  }
-  const QList<QByteArray> forms = {"\xEF\xBB\xBF" + text.toUtf8(), littleEndian, bigEndian,
-                                   "\t[Logos]\r\n\t{B\xE4r \x80}\r\n\t\tF00F\r\n\t\t1\r\n"};
+  const QList<QByteArray> forms = testutil::detectFileAsTextEditorsSaveIt();
   for (const QByteArray& bytes : forms) {
     open(bytes);
     QVERIFY2(w.takeMessages().empty(), bytes.left(8).toHex().constData());

@@ -25,57 +25,17 @@
 #include "surface.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
+#include "windowtestsupport.h"
 
 using quendal::Job;
 using quendal::MainForm;
 
 namespace {
 
-struct Fixture {
-  ui::ScriptedPrompter prompter{QString::fromUtf8(quendal::kProgramTitle)};
-  core::MemorySettingsStore settings;
-  QTemporaryDir dir;
-  std::unique_ptr<MainForm> form;
+using quendal::testing::detectFile;
+using quendal::testing::itemByText;
 
-  MainForm& make(const QStringList& files = {}) {
-    form = std::make_unique<MainForm>(prompter, settings);
-    form->startUp(files);
-    form->show();
-    return *form;
-  }
-  QString path(const QString& name) const { return dir.filePath(name); }
-  QString write(const QString& name, const QByteArray& bytes) const {
-    QFile file(path(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
-    return path(name);
-  }
-  // A file of `size` bytes, zero but for `tail` at its end; sparse on disk.
-  QString writeLarge(const QString& name, qint64 size, const QByteArray& tail = {}) const {
-    QFile file(path(name));
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) return {};
-    if (!tail.isEmpty() && (!file.seek(size - tail.size()) || file.write(tail) != tail.size()))
-      return {};
-    return path(name);
-  }
-  QByteArray read(const QString& file) const {
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("(unreadable)");
-  }
-  template <typename W>
-  W* get(const QString& name) const {
-    return form->findChild<W*>(name);
-  }
-  QPushButton* button(const QString& name) const { return get<QPushButton>(name); }
-  QLineEdit* line(const QString& name) const { return get<QLineEdit>(name); }
-  QTreeWidget* tree() const { return get<QTreeWidget>("TreeView1"); }
-  void openFlash(const QString& file) {
-    prompter.pushFile(file);
-    button("cmdOpenFuBu")->click();
-  }
-  void openDetect(const QString& file) {
-    prompter.pushFile(file);
-    button("cmdOpenAutoFile")->click();
-  }
+struct Fixture : quendal::testing::WindowFixture {
   // The request of the last file dialog shown.
   ui::FileRequest lastDialog() const {
     for (auto it = prompter.shown().rbegin(); it != prompter.shown().rend(); ++it)
@@ -105,22 +65,10 @@ struct Fixture {
   }
 };
 
-QTreeWidgetItem* itemByText(QTreeWidget* tree, const QString& text) {
-  const QList<QTreeWidgetItem*> items =
-      tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-  return items.isEmpty() ? nullptr : items.first();
-}
-
 void select(QTreeWidget* tree, const QString& text) {
   QTreeWidgetItem* item = itemByText(tree, text);
   tree->setCurrentItem(item);
   item->setSelected(true);
-}
-
-QByteArray detectFile(const QList<QByteArray>& lines) {
-  QByteArray bytes;
-  for (const QByteArray& line : lines) bytes += line + "\r\n";
-  return bytes;
 }
 
 // Two groups of two elements: rows 1..6.

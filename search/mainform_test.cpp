@@ -28,12 +28,14 @@
 
 #include "detectfile.h"
 #include "hostile_support.h"
+#include "texteditorforms.h"
 #include "elementtable.h"
 #include "mainform.h"
 #include "settingsstore.h"
 #include "surface.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
+#include "windowtestsupport.h"
 
 using quendal::MainForm;
 
@@ -41,43 +43,9 @@ namespace {
 
 constexpr int kH = 572;  // visible rows of the strip
 
-// One form with its prompter, settings and a folder for fixtures.
-struct Fixture {
-  ui::ScriptedPrompter prompter{QString::fromUtf8(quendal::kProgramTitle)};
-  core::MemorySettingsStore settings;
-  QTemporaryDir dir;
-  std::unique_ptr<MainForm> form;
-
-  MainForm& make(const QStringList& files = {}) {
-    form = std::make_unique<MainForm>(prompter, settings);
-    form->startUp(files);
-    form->show();
-    return *form;
-  }
-  QString path(const QString& name) const { return dir.filePath(name); }
-  QString write(const QString& name, const QByteArray& bytes) const {
-    QFile file(path(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
-    return path(name);
-  }
-  template <typename W>
-  W* get(const QString& name) const {
-    return form->findChild<W*>(name);
-  }
-  QPushButton* button(const QString& name) const { return get<QPushButton>(name); }
-  QLineEdit* line(const QString& name) const { return get<QLineEdit>(name); }
-  core::Surface& strip() const { return get<ui::SurfaceWidget>("outPic")->surface(); }
-  QStringList messageTexts() const {
-    QStringList texts;
-    for (const auto& shown : prompter.messages()) texts << shown.text;
-    return texts;
-  }
-  // Opens the fullflash through its button.
-  void openFlash(const QString& file) {
-    prompter.pushFile(file);
-    button("cmdOpenFuBu")->click();
-  }
-};
+using Fixture = quendal::testing::WindowFixture;
+using quendal::testing::detectFile;
+using quendal::testing::itemByText;
 
 // Bytes whose value is their offset's low byte, so every row tells where it
 // came from.
@@ -130,12 +98,6 @@ RowHook stopAfter(Fixture& f, int count) {
   };
 }
 
-QByteArray detectFile(const QList<QByteArray>& lines) {
-  QByteArray bytes;
-  for (const QByteArray& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
 // 3 groups and 10 elements: rows 1..13.
 QByteArray threeGroupsTenElements() {
   QList<QByteArray> lines;
@@ -151,12 +113,6 @@ QByteArray threeGroupsTenElements() {
     }
   }
   return detectFile(lines);
-}
-
-QTreeWidgetItem* itemByText(QTreeWidget* tree, const QString& text) {
-  const QList<QTreeWidgetItem*> items =
-      tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-  return items.isEmpty() ? nullptr : items.first();
 }
 
 void clickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
@@ -1272,16 +1228,7 @@ void MainFormTest::detectFilesFromTextEditors() {
     f.prompter.pushFile(f.write("detect.txt", bytes));
     f.button("cmdOpenAutoFile")->click();
   };
-  const QString text = QString::fromUtf8("\"[Logos]\"\r\n\"{Bär €}\"\r\n\"F00F\"\r\n\"1\"\r\n");
-  QByteArray littleEndian("\xFF\xFE"), bigEndian("\xFE\xFF");
-  for (const QChar c : text) {
-    littleEndian += char(c.unicode() & 0xFF);
-    littleEndian += char(c.unicode() >> 8);
-    bigEndian += char(c.unicode() >> 8);
-    bigEndian += char(c.unicode() & 0xFF);
-  }
-  const QList<QByteArray> forms = {"\xEF\xBB\xBF" + text.toUtf8(), littleEndian, bigEndian,
-                                   "\t[Logos]\r\n\t{B\xE4r \x80}\r\n\t\tF00F\r\n\t\t1\r\n"};
+  const QList<QByteArray> forms = testutil::detectFileAsTextEditorsSaveIt();
   for (const QByteArray& bytes : forms) {
     open(bytes);
     QVERIFY2(f.prompter.messages().empty(), bytes.left(8).toHex().constData());
