@@ -1,55 +1,42 @@
-// Sorvane: sorvane [FULLFLASH [DETECTFILE]]
+// sorvane [FULLFLASH [DETECTFILE]]: the picture editor's window.
 #include <QApplication>
-#include <QStringList>
-#include <cstdio>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <memory>
 
 #include "mainform.h"
 #include "settingsstore.h"
 #include "ui/prompter.h"
 
-namespace {
-
-// The window needs its prompter before it exists, and the dialogs want the
-// window as their parent: this one forwards to a QtPrompter made afterwards.
-class WindowPrompter : public ui::Prompter {
- public:
-  void attach(QWidget* window) {
-    impl_ = std::make_unique<ui::QtPrompter>(window, editor::programTitle());
-  }
-  std::optional<QString> askFile(const ui::FileRequest& request) override {
-    return impl_->askFile(request);
-  }
-  ui::Answer message(const QString& text, const QString& title, ui::Icon icon,
-                     ui::Buttons buttons, ui::Answer byDefault) override {
-    return impl_->message(text, title, icon, buttons, byDefault);
-  }
-
- private:
-  std::unique_ptr<ui::QtPrompter> impl_ =
-      std::make_unique<ui::QtPrompter>(nullptr, editor::programTitle());
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Halvex"));
   QApplication::setApplicationName(QStringLiteral("Sorvane"));
   QApplication::setApplicationVersion(editor::programVersion());
 
-  QStringList files = QApplication::arguments().mid(1);
-  if (!files.isEmpty() &&
-      (files[0] == QLatin1String("--help") || files[0] == QLatin1String("-h"))) {
-    std::fputs("usage: sorvane [FULLFLASH [DETECTFILE]]\n", stdout);
-    return 0;
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Edit the pictures of a fullflash."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("files"),
+                               QStringLiteral("The fullflash and the detect file to open."),
+                               QStringLiteral("[FULLFLASH [DETECTFILE]]"));
+  // Parsed under a plain core application, before the window system is
+  // reached: --help, --version and a wrong option answer on the terminal
+  // without needing a display.
+  {
+    QCoreApplication parsing(argc, argv);
+    parser.process(parsing);  // unknown options end the program with a message
   }
+
+  QApplication app(argc, argv);
 
   // Per-user settings: a normal user cannot write a per-machine store here.
   std::unique_ptr<core::SettingsStore> settings = core::openUserSettings("Halvex", "Sorvane");
-  WindowPrompter prompter;
-  editor::MainForm form(prompter, *settings);
-  prompter.attach(&form);
-  form.startUp(files);
+  if (!settings) settings = std::make_unique<core::MemorySettingsStore>();
+  ui::ForwardingPrompter forward;
+  editor::MainForm form(forward, *settings);
+  ui::QtPrompter prompter(&form, editor::programTitle());
+  forward.setTarget(&prompter);
+  form.startUp(parser.positionalArguments());
   return app.exec();
 }

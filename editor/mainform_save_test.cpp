@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "windowtestsupport.h"
+#include "ui/scriptedprompter.h"
 
 using namespace wintest;
 using ui::Answer;

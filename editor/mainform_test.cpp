@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "hostile_support.h"
+#include "ui/scriptedprompter.h"
 #include "texteditorforms.h"
 #include "windowtestsupport.h"
 

@@ -25,7 +25,7 @@ file(GLOB SORVANE_WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/mai
 foreach(src ${SORVANE_WINDOW_TESTS})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src} windowtestsupport.h)
-  target_link_libraries(${name} PRIVATE sorvane_window Qt6::Test)
+  target_link_libraries(${name} PRIVATE sorvane_window sorvane_ui_testing Qt6::Test)
   # hostile_support.h: jobs in a child process under a memory limit.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})

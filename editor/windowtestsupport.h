@@ -21,6 +21,7 @@
 #include "mainform.h"
 #include "settingsstore.h"
 #include "ui/prompter.h"
+#include "ui/scriptedprompter.h"
 #include "ui/surfacewidget.h"
 
 namespace wintest {

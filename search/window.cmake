@@ -20,7 +20,7 @@ add_executable(quendal_mainform_test
   ${CMAKE_CURRENT_LIST_DIR}/mainform_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
 )
-target_link_libraries(quendal_mainform_test PRIVATE quendal_window Qt6::Test)
+target_link_libraries(quendal_mainform_test PRIVATE quendal_window sorvane_ui_testing Qt6::Test)
 # hostile_support.h: jobs in a child process under a memory limit.
 target_include_directories(quendal_mainform_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_test(NAME quendal_mainform_test COMMAND quendal_mainform_test)
@@ -30,7 +30,7 @@ add_executable(quendal_mainform_safety_test
   ${CMAKE_CURRENT_LIST_DIR}/mainform_safety_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
 )
-target_link_libraries(quendal_mainform_safety_test PRIVATE quendal_window Qt6::Test)
+target_link_libraries(quendal_mainform_safety_test PRIVATE quendal_window sorvane_ui_testing Qt6::Test)
 add_test(NAME quendal_mainform_safety_test COMMAND quendal_mainform_safety_test)
 set_tests_properties(quendal_mainform_safety_test PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -18,6 +18,7 @@
 #include "settingsstore.h"
 #include "surface.h"
 #include "ui/prompter.h"
+#include "ui/scriptedprompter.h"
 #include "ui/surfacewidget.h"
 
 namespace quendal::testing {

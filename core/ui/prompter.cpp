@@ -116,49 +116,14 @@ Answer QtPrompter::message(const QString& text, const QString& title, Icon icon,
   return box.clickedButton() == box.button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
 }
 
-ScriptedPrompter::ScriptedPrompter(QString programTitle) : programTitle_(std::move(programTitle)) {}
-
-std::optional<QString> ScriptedPrompter::askFile(const FileRequest& request) {
-  Shown shown;
-  shown.kind = Shown::File;
-  shown.file = request;
-  shown.title = request.title;
-  shown_.push_back(shown);
-  if (files_.empty()) {
-    ++unscripted_;
-    return std::nullopt;
-  }
-  const std::optional<QString> answer = files_.front();
-  files_.pop_front();
-  if (!answer) return std::nullopt;
-  return *answer;
+std::optional<QString> ForwardingPrompter::askFile(const FileRequest& request) {
+  return target_ != nullptr ? target_->askFile(request) : std::nullopt;
 }
 
-Answer ScriptedPrompter::message(const QString& text, const QString& title, Icon icon,
-                                 Buttons buttons, Answer byDefault) {
-  Shown shown;
-  shown.kind = Shown::Message;
-  shown.text = text;
-  shown.title = title.isEmpty() ? programTitle_ : title;
-  shown.icon = icon;
-  shown.buttons = buttons;
-  shown.byDefault = byDefault;
-  shown_.push_back(shown);
-  if (buttons == Buttons::Ok) return Answer::Ok;
-  if (answers_.empty()) {
-    ++unscripted_;
-    return Answer::No;
-  }
-  const Answer answer = answers_.front();
-  answers_.pop_front();
-  return answer;
-}
-
-std::vector<ScriptedPrompter::Shown> ScriptedPrompter::messages() const {
-  std::vector<Shown> result;
-  for (const Shown& s : shown_)
-    if (s.kind == Shown::Message) result.push_back(s);
-  return result;
+Answer ForwardingPrompter::message(const QString& text, const QString& title, Icon icon,
+                                   Buttons buttons, Answer byDefault) {
+  if (target_ != nullptr) return target_->message(text, title, icon, buttons, byDefault);
+  return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
 }
 
 }  // namespace ui

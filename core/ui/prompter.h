@@ -1,14 +1,12 @@
 // The one way both programs ask the user something: file dialogs and message
-// boxes. Windows call a Prompter; the real one shows Qt dialogs, the scripted
-// one (tests) answers from a queue and records everything it was shown, so
-// tests can assert exact texts, titles, icons, buttons and filters.
+// boxes. Windows call a Prompter; the real one shows Qt dialogs. The scripted
+// one that tests use lives beside it in the test library
+// (ui/scriptedprompter.h).
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <optional>
-#include <vector>
 
 class QFileDialog;
 class QWidget;
@@ -68,41 +66,18 @@ class QtPrompter : public Prompter {
 void configureFileDialog(QFileDialog& dialog, const FileRequest& request,
                          const QString& startFolder);
 
-class ScriptedPrompter : public Prompter {
+// Hands every call on to a target that is set later: a window needs its
+// prompter when it is built, and the real dialogs want the window as their
+// parent. Without a target a dialog counts as cancelled and a question as No.
+class ForwardingPrompter : public Prompter {
  public:
-  struct Shown {
-    enum Kind { File, Message } kind = Message;
-    FileRequest file;  // kind == File
-    QString text, title;
-    Icon icon = Icon::None;
-    Buttons buttons = Buttons::Ok;
-    Answer byDefault = Answer::Yes;  // a Yes/No box's default button
-  };
-
-  explicit ScriptedPrompter(QString programTitle = QString());
-
-  // Queues the answer to the next file dialog (nothing = cancel).
-  void pushFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
-  // Queues the answer to the next Yes/No box.
-  void pushAnswer(Answer answer) { answers_.push_back(answer); }
-
+  void setTarget(Prompter* target) { target_ = target; }
   std::optional<QString> askFile(const FileRequest& request) override;
   Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                  Answer byDefault = Answer::Yes) override;
 
-  const std::vector<Shown>& shown() const { return shown_; }
-  std::vector<Shown> messages() const;  // only the message boxes
-  void clearShown() { shown_.clear(); }
-  // Dialogs or questions that came without a queued answer (cancelled / No).
-  int unscripted() const { return unscripted_; }
-  bool allAnswersUsed() const { return files_.empty() && answers_.empty(); }
-
  private:
-  QString programTitle_;
-  std::deque<std::optional<QString>> files_;
-  std::deque<Answer> answers_;
-  std::vector<Shown> shown_;
-  int unscripted_ = 0;
+  Prompter* target_ = nullptr;
 };
 
 }  // namespace ui

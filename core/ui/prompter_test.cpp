@@ -1,4 +1,5 @@
 #include "prompter.h"
+#include "scriptedprompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -13,6 +13,7 @@
 #include "mainform.h"
 #include "settingsstore.h"
 #include "ui/prompter.h"
+#include "ui/scriptedprompter.h"
 
 namespace faults {
 namespace {

@@ -1,4 +1,5 @@
 #include "faultsupport.h"
+#include "ui/scriptedprompter.h"
 
 #include <fcntl.h>
 #include <ftw.h>

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ui/prompter.h"
+#include "ui/scriptedprompter.h"
 
 namespace faults {
 

@@ -1,0 +1,51 @@
+// The prompter that tests give a window: it answers from queues and records
+// everything it was shown, so tests can assert exact texts, titles, icons,
+// buttons, filters and default buttons. Part of the test library only.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "ui/prompter.h"
+
+namespace ui {
+
+class ScriptedPrompter : public Prompter {
+ public:
+  struct Shown {
+    enum Kind { File, Message } kind = Message;
+    FileRequest file;  // kind == File
+    QString text, title;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    Answer byDefault = Answer::Yes;  // a Yes/No box's default button
+  };
+
+  explicit ScriptedPrompter(QString programTitle = QString());
+
+  // Queues the answer to the next file dialog (nothing = cancel).
+  void pushFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
+  // Queues the answer to the next Yes/No box.
+  void pushAnswer(Answer answer) { answers_.push_back(answer); }
+
+  std::optional<QString> askFile(const FileRequest& request) override;
+  Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                 Answer byDefault = Answer::Yes) override;
+
+  const std::vector<Shown>& shown() const { return shown_; }
+  std::vector<Shown> messages() const;  // only the message boxes
+  void clearShown() { shown_.clear(); }
+  // Dialogs or questions that came without a queued answer (cancelled / No).
+  int unscripted() const { return unscripted_; }
+  bool allAnswersUsed() const { return files_.empty() && answers_.empty(); }
+
+ private:
+  QString programTitle_;
+  std::deque<std::optional<QString>> files_;
+  std::deque<Answer> answers_;
+  std::vector<Shown> shown_;
+  int unscripted_ = 0;
+};
+
+}  // namespace ui
