@@ -117,12 +117,6 @@ QString openFailure(const QString& path) {
   return reason.empty() ? QStringLiteral("cannot be read") : QString::fromLocal8Bit(reason);
 }
 
-// The save path names the opened fullflash itself: equal names regardless
-// of letter case, or one file on disk.
-bool namesFullflash(const QString& path, const QString& fullflash) {
-  return core::sameFile(toPath(path), toPath(fullflash));
-}
-
 // What "save file as..." and the closing question add to the Part's own
 // warning when the file they would write is the opened fullflash.
 const QString kIsTheFullflash = QStringLiteral(
@@ -475,7 +469,7 @@ void MainForm::startUp(const QStringList& files) {
   restoreSearches_ = files.isEmpty();
   RestoreINI();
   restoreSearches_ = true;
-  boolChanged_ = false;
+  session_.markUnchanged();
 
   if (files.size() >= 1) openFullflash(files[0], files.size() < 2 && isChecked(chkAutoScan));
   if (files.size() >= 2) {
@@ -615,9 +609,10 @@ void MainForm::rebuildTree() {
   TreeView1->setUpdatesEnabled(false);
   TreeView1->clear();
   items_.clear();
-  items_.reserve(size_t(tree_.count()));
-  for (int i = 1; i <= tree_.count(); ++i) {
-    const core::TreeNode& node = tree_.node(i);
+  const core::NodeTree& tree = session_.tree();
+  items_.reserve(size_t(tree.count()));
+  for (int i = 1; i <= tree.count(); ++i) {
+    const core::TreeNode& node = tree.node(i);
     QTreeWidgetItem* parent =
         node.parent >= 1 && node.parent < i ? items_[size_t(node.parent - 1)] : nullptr;
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
@@ -653,9 +648,10 @@ void MainForm::clearPreview() {
 }
 
 void MainForm::syncTreePictures() {
-  for (int i = 1; i <= tree_.count() && i <= int(items_.size()); ++i) {
+  const core::NodeTree& tree = session_.tree();
+  for (int i = 1; i <= tree.count() && i <= int(items_.size()); ++i) {
     QTreeWidgetItem* item = items_[size_t(i - 1)];
-    const int picture = tree_.node(i).picture;
+    const int picture = tree.node(i).picture;
     if (item->data(0, kPictureRole).toInt() != picture) setItemPicture(item, picture);
   }
 }
@@ -664,12 +660,11 @@ int MainForm::selectedNode() const {
   const QTreeWidgetItem* item = TreeView1->currentItem();
   if (!item) return 0;
   const int i = item->data(0, kNodeRole).toInt();
-  return i >= 1 && i <= tree_.count() ? i : 0;
+  return i >= 1 && i <= session_.tree().count() ? i : 0;
 }
 
 void MainForm::openErkennFile(const QString& strFilename) {
-  const core::DetectReadResult result =
-      core::openErkennFile(toPath(strFilename), core::DetectVariant::Editor, table_, tree_);
+  const core::DetectReadResult result = session_.openDetectFile(toPath(strFilename));
   if (!result.opened) return;
   rebuildTree();
   if (result.failed())
@@ -696,10 +691,7 @@ void MainForm::openFullflash(const QString& path, bool autoscan) {
   const bool rereadsDetectFile = existFile(txtErkennfile->text());
   if (rereadsDetectFile && !askAboutUnsavedChanges(false)) return;
 
-  // Exactly 4 or 6 MiB, compared as the old tool did: in floating point.
-  const std::optional<uint64_t> length = core::fileLength(toPath(path));
-  const double mebibytes = length ? double(*length) / 1024.0 / 1024.0 : -1.0;
-  bool accepted = mebibytes == 4.0 || mebibytes == 6.0;
+  bool accepted = !Session::sizeNeedsQuestion(core::fileLength(toPath(path)));
   if (!accepted)
     accepted = prompter_.message(QStringLiteral("unknown Fullflash File, open anyway?"),
                                  QStringLiteral("Warning"), ui::Icon::Exclamation,
@@ -715,7 +707,7 @@ void MainForm::openFullflash(const QString& path, bool autoscan) {
 
   if (!rereadsDetectFile || !existFile(txtErkennfile->text())) return;
   openErkennFile(txtErkennfile->text());
-  boolChanged_ = false;  // the changes were saved or let go after the question
+  session_.markUnchanged();  // the changes were saved or let go after the question
   if (autoscan) SearchElements(txtFullflashFile->text());
 }
 
@@ -741,7 +733,7 @@ void MainForm::openDetectFile(const QString& path, bool autoscan) {
   if (!askAboutUnsavedChanges(false)) return;
   txtErkennfile->setText(path);
   openErkennFile(path);
-  boolChanged_ = false;
+  session_.markUnchanged();
   if (!existFile(txtFullflashFile->text()) || !autoscan) return;
   SearchElements(txtFullflashFile->text());
 }
@@ -753,40 +745,14 @@ void MainForm::SearchElements(const QString& strFilename) {
   // The inverse retry runs only while its check box is enabled on the form.
   const bool invers = chkSearchInvers->isEnabled() && isChecked(chkSearchInvers);
   BusyScope busy(*this);
-  searchedPath_ = strFilename;
-  searchedStamp_ = core::stampOf(toPath(strFilename));
-  const core::SearchSummary summary =
-      core::SearchElements(table_, tree_, toPath(strFilename), invers, *this);
-  afterSearch(summary);
+  session_.searchElements(toPath(strFilename), invers, *this);
+  syncTreePictures();
 }
 
 void MainForm::MultiSearchElements(const QString& strFilename) {
   if (busy_) return;
   BusyScope busy(*this);
-  searchedPath_ = strFilename;
-  searchedStamp_ = core::stampOf(toPath(strFilename));
-  const core::SearchSummary summary =
-      core::MultiSearchElements(table_, tree_, toPath(strFilename), *this);
-  afterSearch(summary);
-}
-
-void MainForm::afterSearch(const core::SearchSummary& summary) {
-  if (summary.cancelled) {
-    // A search ended early leaves rows it did not reach with their old
-    // pictures; make every node picture agree with its found text, since
-    // picture 1 is what saving takes as "has an offset".
-    for (int i = 1; i <= tree_.count(); ++i) {
-      core::TreeNode& node = tree_.node(i);
-      if (node.picture == core::kPictureGroup || i > core::kMaxRows) continue;
-      const std::string& found = table_.row(i).strGefunden;
-      if (found.rfind("0x", 0) == 0)
-        node.picture = core::kPictureFound;
-      else if (found == core::kNotFound)
-        node.picture = core::kPictureNotFound;
-      else
-        node.picture = core::kPictureNotSearched;
-    }
-  }
+  session_.multiSearchElements(toPath(strFilename), *this);
   syncTreePictures();
 }
 
@@ -796,13 +762,13 @@ void MainForm::afterSearch(const core::SearchSummary& summary) {
 void MainForm::cmd_Search_Click() {
   if (busy_ || !askAboutUnsavedChanges(false)) return;
   SearchElements(txtFullflashFile->text());
-  boolChanged_ = false;  // the changes were saved or let go after the question
+  session_.markUnchanged();  // the changes were saved or let go after the question
 }
 
 void MainForm::cmdMultiSearch_Click() {
   if (busy_ || !askAboutUnsavedChanges(false)) return;
   MultiSearchElements(txtFullflashFile->text());
-  boolChanged_ = false;  // the changes were saved or let go after the question
+  session_.markUnchanged();  // the changes were saved or let go after the question
   intLastShownNode_ = -1;
   TreeView1_Click();
 }
@@ -810,14 +776,14 @@ void MainForm::cmdMultiSearch_Click() {
 // ---------------------------------------------------------------- preview
 
 void MainForm::TreeView1_Click() {
-  if (busy_ || tree_.count() == 0) return;
+  if (busy_ || session_.tree().count() == 0) return;
   const int i = selectedNode();
   if (i == 0) return;  // nothing selected
   if (i == intLastShownNode_) return;
   try {
-    const int picture = tree_.node(i).picture;
+    const int picture = session_.tree().node(i).picture;
     if (i > core::kMaxRows) return;
-    core::DetectEntry& row = table_.row(i);
+    const core::DetectEntry& row = session_.table().row(i);
     if (picture == core::kPictureFound || picture == core::kPictureNotFound ||
         picture == core::kPictureNotSearched) {
       const bool found = picture == core::kPictureFound;
@@ -826,7 +792,7 @@ void MainForm::TreeView1_Click() {
       lbl_temp->setText(fromBytes(row.strGefunden) + QStringLiteral("; ") +
                         fromBytes(row.strErkennung));
       lbl_temp->home(false);  // the offset first: a long line would show only its end
-      PrintElement(row.strErkennung, row.intZeilenumbruch);
+      PrintElement(i);
       if (!found) PictureEditControls(false);
     } else {
       cmd_savebmp->setEnabled(false);
@@ -849,11 +815,11 @@ void MainForm::TreeView1_Click() {
   }
 }
 
-void MainForm::PrintElement(std::string& strElement, int16_t intZeilenumbruch) {
+void MainForm::PrintElement(int intRow) {
   core::Surface& picSave = PicSavePicture->surface();
   DrawResult drawn;
   try {
-    drawn = drawElementPicture(strElement, intZeilenumbruch, isChecked(chkFastPrint), picSave);
+    drawn = session_.drawPicture(intRow, isChecked(chkFastPrint), picSave);
   } catch (const std::exception& e) {
     prompter_.message(QStringLiteral("Error in PrintElement: ") + errorText(e), QString(),
                       ui::Icon::None, ui::Buttons::Ok);
@@ -924,20 +890,13 @@ void MainForm::chkHexData_Click() { lbl_temp->setVisible(isChecked(chkHexData));
 
 void MainForm::cmd_invert_Click() {
   intLastShownNode_ = -1;
-  if (tree_.count() == 0) return;
-  const int i = selectedNode();
-  if (i == 0 || i > core::kMaxRows || tree_.hasChildren(i) ||
-      tree_.node(i).picture == core::kPictureGroup)
-    return;
   try {
-    core::DetectEntry& row = table_.row(i);
-    row.strErkennung = core::InvertHex(row.strErkennung);
+    if (!session_.invert(selectedNode())) return;
   } catch (const std::exception& e) {
     prompter_.message(QStringLiteral("Errro in cmd_invert_Click: ") + errorText(e), QString(),
                       ui::Icon::None, ui::Buttons::Ok);
     return;
   }
-  boolChanged_ = true;
   TreeView1_Click();
 }
 
@@ -946,30 +905,16 @@ void MainForm::cmdOpenPicture_Click() {
       {false, kFilterBitmap, {}, existFile(lastBitmap_) ? lastBitmap_ : QString()});
   if (!path || !existFile(*path)) return;
   lastBitmap_ = *path;
-  const int i = selectedNode();
-  if (i == 0 || i > core::kMaxRows) return;
   try {
-    core::DetectEntry& row = table_.row(i);
-    const int16_t bytesPerRow = row.intZeilenumbruch;
-    if (bytesPerRow <= 0) return;
-    const int rows = int(row.strErkennung.size() / 2 / size_t(bytesPerRow));
-    const core::LoadedPicture picture = core::loadPicture(*path);
-    core::Surface& picSave = PicSavePicture->surface();
-    if (picture.image.isNull()) {
-      // Not a picture: the element's own picture is read back, so the box
-      // must hold it (a Save All may have drawn others into it since).
-      std::string hex = row.strErkennung;
-      (void)drawElementPicture(hex, bytesPerRow, isChecked(chkFastPrint), picSave);
-    }
-    row.strErkennung =
-        replacementHex(picture.image, bytesPerRow, rows, picSave,
-                       toColorRef(PicSavePicture->palette().color(QPalette::Button)));
+    if (!session_.replaceFromPicture(
+            selectedNode(), toPath(*path), isChecked(chkFastPrint), PicSavePicture->surface(),
+            toColorRef(PicSavePicture->palette().color(QPalette::Button))))
+      return;
   } catch (const std::exception&) {
     return;  // this handler reports nothing
   }
   intLastShownNode_ = -1;
   TreeView1_Click();
-  boolChanged_ = true;
 }
 
 // ---------------------------------------------------------- export, batch
@@ -981,7 +926,7 @@ void MainForm::cmd_savebmp_Click() {
   if (folder.isEmpty() && existFile(txtFullflashFile->text()))
     folder = folderOf(txtFullflashFile->text());
   const int node = selectedNode();
-  const QString label = node > 0 ? fromBytes(tree_.node(node).text) : QString();
+  const QString label = node > 0 ? fromBytes(session_.tree().node(node).text) : QString();
   const QString proposed = QFile::decodeName(
       freshName(toPath(folder), toPath(pictureFileStem(label, node)), ".bmp").c_str());
   const std::optional<QString> path = prompter_.askFile({true, kFilterBitmap, {}, proposed});
@@ -1020,8 +965,8 @@ void MainForm::SaveAll(const QString& strSavePath) {
   core::Status status;
   {
     BusyScope busy(*this);
-    status = saveAll(toPath(strSavePath), toPath(txtErkennfile->text()), table_, tree_,
-                     isChecked(chkFastPrint), PicSavePicture->surface(), *this);
+    status = session_.saveAll(toPath(strSavePath), toPath(txtErkennfile->text()),
+                              isChecked(chkFastPrint), PicSavePicture->surface(), *this);
   }
   if (!status.ok())
     prompter_.message(QStringLiteral("SaveAll: ") + fromBytes(status.message()), QString(),
@@ -1051,9 +996,8 @@ void MainForm::LoadAll(const QString& strLoadPath) {
   LoadAllResult result;
   {
     BusyScope busy(*this);
-    result = loadAll(toPath(strLoadPath), table_, tree_, PicSavePicture->surface(), *this);
+    result = session_.loadAll(toPath(strLoadPath), PicSavePicture->surface(), *this);
   }
-  if (result.loaded > 0) boolChanged_ = true;
   if (result.cancelled) return;
   TreeView1_Click();
   // The per-picture texts have scrolled past: end with the count, and name
@@ -1114,21 +1058,19 @@ void MainForm::cmdSavenow_Click() {
 }
 
 bool MainForm::saveToPath(const QString& savePath, bool fromSaveButton) {
-  const bool exists = existFile(savePath);
-  const bool isFullflash = namesFullflash(savePath, txtFullflashFile->text());
-  if (exists &&
+  const Session::SaveTarget target =
+      Session::saveTarget(toPath(savePath), toPath(txtFullflashFile->text()));
+  if (target.exists &&
       prompter_.message(QStringLiteral("Wollen Sie die Datei ") + savePath +
                             QStringLiteral(" wirklich überschreiben? Evtl. ruinieren Sie gerade "
                                            "Ihr letztes funktionierentes Full Backup!!!") +
-                            (isFullflash ? kIsTheFullflash : QString()),
+                            (target.isFullflash ? kIsTheFullflash : QString()),
                         kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo,
                         ui::Answer::No) != ui::Answer::Yes) {
     if (fromSaveButton) txtSaveFile->setText(QString::fromLatin1(kNoFileOpened));
     return false;
   }
-  // Saving onto the opened fullflash patches it; any other target becomes a
-  // fresh copy of the fullflash with the pictures written in.
-  return SaveFile(savePath, exists && isFullflash ? SaveMode::PatchInPlace : SaveMode::Copy);
+  return SaveFile(savePath, target.mode());
 }
 
 bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
@@ -1136,9 +1078,7 @@ bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
   const QString fullflash = txtFullflashFile->text();
   SaveOutcome outcome;
   try {
-    const bool fromSearched = !searchedPath_.isEmpty() && namesFullflash(fullflash, searchedPath_);
-    outcome = saveFlash(toPath(fullflash), toPath(strFile), table_, tree_, *this,
-                        fromSearched ? searchedStamp_ : std::nullopt, mode);
+    outcome = session_.save(toPath(fullflash), toPath(strFile), mode, *this);
   } catch (const std::exception& e) {
     prompter_.message(QStringLiteral("SaveFile: ") + errorText(e), QString(), ui::Icon::None,
                       ui::Buttons::Ok);
@@ -1146,11 +1086,6 @@ bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
   }
   switch (outcome.kind) {
     case SaveOutcome::Saved:
-      boolChanged_ = false;
-      // Saved onto the searched fullflash itself: its new bytes hold the
-      // pictures at the offsets found, so later saves may start from it.
-      if (!searchedPath_.isEmpty() && namesFullflash(strFile, searchedPath_))
-        searchedStamp_ = core::stampOf(toPath(searchedPath_));
       prompter_.message(savedMessage(toPath(strFile), outcome.companionPath), QString(),
                         ui::Icon::Information, ui::Buttons::Ok);
       return true;
@@ -1187,13 +1122,14 @@ bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
 }
 
 bool MainForm::askAboutUnsavedChanges(bool closing) {
-  if (!boolChanged_) return true;
+  if (!session_.changed()) return true;
   const QString savePath = txtSaveFile->text();
-  if (existFile(savePath)) {
-    const bool isFullflash = namesFullflash(savePath, txtFullflashFile->text());
+  const Session::SaveTarget target =
+      Session::saveTarget(toPath(savePath), toPath(txtFullflashFile->text()));
+  if (target.exists) {
     if (prompter_.message(QStringLiteral("Änderungen in ") + savePath +
                               QStringLiteral(" speichen?") +
-                              (isFullflash ? kIsTheFullflash : QString()),
+                              (target.isFullflash ? kIsTheFullflash : QString()),
                           kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNo,
                           ui::Answer::No) != ui::Answer::Yes)
       return true;
