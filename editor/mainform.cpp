@@ -548,28 +548,30 @@ void MainForm::addStatus(const QString& strStatus, bool boolOverwrite) {
     statusPanel_->setText(statusPanel_->text() + strStatus);
 }
 
-void MainForm::addStatus(const std::string& text, bool overwrite) {
-  addStatus(fromBytes(text), overwrite);
-}
-
 QString MainForm::statusText() const { return statusPanel_->text(); }
 
-void MainForm::showProgress(int64_t maximum) {
-  ProgressBar1->setMaximum(int(std::clamp<int64_t>(maximum, 0, INT32_MAX)));
-  ProgressBar1->setValue(0);
-  ProgressBar1->raise();
-  ProgressBar1->setVisible(true);
+void MainForm::JobStatus::addStatus(const std::string& text, bool overwrite) {
+  form_.addStatus(fromBytes(text), overwrite);
 }
 
-void MainForm::setProgress(int64_t value) {
-  ProgressBar1->setValue(int(std::clamp<int64_t>(value, 0, ProgressBar1->maximum())));
+void MainForm::JobStatus::showProgress(int64_t maximum) {
+  QProgressBar* bar = form_.ProgressBar1;
+  bar->setMaximum(int(std::clamp<int64_t>(maximum, 0, INT32_MAX)));
+  bar->setValue(0);
+  bar->raise();
+  bar->setVisible(true);
 }
 
-void MainForm::hideProgress() { ProgressBar1->setVisible(false); }
+void MainForm::JobStatus::setProgress(int64_t value) {
+  QProgressBar* bar = form_.ProgressBar1;
+  bar->setValue(int(std::clamp<int64_t>(value, 0, bar->maximum())));
+}
 
-bool MainForm::pumpEvents() {
+void MainForm::JobStatus::hideProgress() { form_.ProgressBar1->setVisible(false); }
+
+bool MainForm::JobStatus::pumpEvents() {
   QCoreApplication::processEvents();
-  return !closeRequested_;
+  return !form_.closeRequested_;
 }
 
 void MainForm::PictureEditControls(bool boolStatus) {
@@ -585,7 +587,7 @@ void MainForm::setBusy(bool busy) {
                                                     cmd_openErkennfile})
     w->setEnabled(!busy);
   if (busy) return;
-  hideProgress();
+  ProgressBar1->setVisible(false);
   if (closeRequested_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
@@ -745,14 +747,14 @@ void MainForm::SearchElements(const QString& strFilename) {
   // The inverse retry runs only while its check box is enabled on the form.
   const bool invers = chkSearchInvers->isEnabled() && isChecked(chkSearchInvers);
   BusyScope busy(*this);
-  session_.searchElements(toPath(strFilename), invers, *this);
+  session_.searchElements(toPath(strFilename), invers, jobStatus_);
   syncTreePictures();
 }
 
 void MainForm::MultiSearchElements(const QString& strFilename) {
   if (busy_) return;
   BusyScope busy(*this);
-  session_.multiSearchElements(toPath(strFilename), *this);
+  session_.multiSearchElements(toPath(strFilename), jobStatus_);
   syncTreePictures();
 }
 
@@ -966,7 +968,7 @@ void MainForm::SaveAll(const QString& strSavePath) {
   {
     BusyScope busy(*this);
     status = session_.saveAll(toPath(strSavePath), toPath(txtErkennfile->text()),
-                              isChecked(chkFastPrint), PicSavePicture->surface(), *this);
+                              isChecked(chkFastPrint), PicSavePicture->surface(), jobStatus_);
   }
   if (!status.ok())
     prompter_.message(QStringLiteral("SaveAll: ") + fromBytes(status.message()), QString(),
@@ -996,13 +998,13 @@ void MainForm::LoadAll(const QString& strLoadPath) {
   LoadAllResult result;
   {
     BusyScope busy(*this);
-    result = session_.loadAll(toPath(strLoadPath), PicSavePicture->surface(), *this);
+    result = session_.loadAll(toPath(strLoadPath), PicSavePicture->surface(), jobStatus_);
   }
   if (result.cancelled) return;
   TreeView1_Click();
   // The per-picture texts have scrolled past: end with the count, and name
   // every picture that was not loaded.
-  addStatus(loadAllSummary(result), true);
+  addStatus(fromBytes(loadAllSummary(result)), true);
   constexpr size_t kMaxListedPictures = 25;  // a box that still fits on the screen
   const std::vector<std::string> lines = notLoadedLines(result, kMaxListedPictures);
   if (lines.empty()) return;
@@ -1078,7 +1080,7 @@ bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
   const QString fullflash = txtFullflashFile->text();
   SaveOutcome outcome;
   try {
-    outcome = session_.save(toPath(fullflash), toPath(strFile), mode, *this);
+    outcome = session_.save(toPath(fullflash), toPath(strFile), mode, jobStatus_);
   } catch (const std::exception& e) {
     prompter_.message(QStringLiteral("SaveFile: ") + errorText(e), QString(), ui::Icon::None,
                       ui::Buttons::Ok);

@@ -7,8 +7,8 @@
 // boxes), asks every question through a ui::Prompter and remembers its files
 // and options in a core::SettingsStore.
 //
-// Long operations (the searches, Save All, Load All) pump the event loop
-// through the SearchObserver side of the window. While one runs, the tab
+// Long operations (the searches, Save All, Load All) report to the status
+// line and ProgressBar1 and pump the event loop through a JobStatus member. While one runs, the tab
 // control, the save buttons and the open buttons are disabled, and a close
 // request is held back until the operation has unwound (closing is never
 // refused, only deferred), so the table and the tree stay consistent.
@@ -61,7 +61,7 @@ QString programVersion();
 // start-up and the banner value of the settings.
 QString captionWithVersion();
 
-class MainForm : public QWidget, public core::SearchObserver {
+class MainForm : public QWidget {
   Q_OBJECT
 
  public:
@@ -86,13 +86,6 @@ class MainForm : public QWidget, public core::SearchObserver {
   void SearchElements(const QString& strFilename);
   void MultiSearchElements(const QString& strFilename);
 
-  // SearchObserver: the status line, ProgressBar1 and the event pump.
-  void addStatus(const std::string& text, bool overwrite) override;
-  void showProgress(int64_t maximum) override;
-  void setProgress(int64_t value) override;
-  void hideProgress() override;
-  bool pumpEvents() override;
-
   // Form state, for the window's tests.
   const core::ElementTable& elementTable() const { return session_.table(); }
   const core::NodeTree& nodeTree() const { return session_.tree(); }
@@ -112,6 +105,22 @@ class MainForm : public QWidget, public core::SearchObserver {
   // Marks a long operation: disables what could change the table or start a
   // second operation, and restores it (and a held-back close) at the end.
   class BusyScope;
+
+  // The window's side of a long job: its status texts (bytes, shown by the
+  // labels' rule) go to the status line, its progress to ProgressBar1, and
+  // its event pump asks it to end once the window is to close.
+  class JobStatus : public core::SearchObserver {
+   public:
+    explicit JobStatus(MainForm& form) : form_(form) {}
+    void addStatus(const std::string& text, bool overwrite) override;
+    void showProgress(int64_t maximum) override;
+    void setProgress(int64_t value) override;
+    void hideProgress() override;
+    bool pumpEvents() override;
+
+   private:
+    MainForm& form_;
+  };
 
   void buildControls();
   void placePageControls();
@@ -177,6 +186,7 @@ class MainForm : public QWidget, public core::SearchObserver {
   core::SettingsStore& settings_;
 
   Session session_;
+  JobStatus jobStatus_{*this};
   std::vector<QTreeWidgetItem*> items_;  // items_[i - 1] shows node i
   int intLastShownNode_ = -1;
   // The bitmap last read by "..." or written by "save bmp": its folder is
