@@ -122,7 +122,17 @@ class MainForm : public QWidget {
     MainForm& form_;
   };
 
+  // The controls, built in the order of the design: the "Files" frame, the
+  // tab control with its four pages, the banner and the status area, then
+  // the handlers connected.
   void buildControls();
+  void buildFilesFrame();
+  void buildChangePicturesPage(QWidget* page);
+  void buildFlashCounterPage(QWidget* page);
+  void buildSetupPage(QWidget* page);
+  void buildHelpPage(QWidget* page);
+  void buildStatusArea();
+  void connectHandlers();
   void placePageControls();
   QWidget* addPageControl(QWidget* page, QWidget* control, QRect designTwips);
 

@@ -55,7 +55,9 @@ class Session {
     // "save" and "save file as...", after the question before overwriting:
     // the opened fullflash is patched in place, any other file becomes a
     // fresh copy of the fullflash with the pictures.
-    SaveMode mode() const { return exists && isFullflash ? SaveMode::PatchInPlace : SaveMode::Copy; }
+    SaveMode mode() const {
+      return exists && isFullflash ? SaveMode::PatchInPlace : SaveMode::Copy;
+    }
   };
   static SaveTarget saveTarget(const std::string& target, const std::string& fullflash);
 

@@ -59,9 +59,9 @@ class SessionTest : public ::testing::Test {
     detectPath = dir.file("pictures.txt");
     std::string text;
     for (const std::string& line :
-         {std::string("[Logos]"), std::string("{found}"), core::bytesToHex(found),
-          std::string("2"), std::string("{absent}"), core::bytesToHex(noiseBytes(6, 2)),
-          std::string("3"), std::string("{no width}"), std::string(), std::string("0")})
+         {std::string("[Logos]"), std::string("{found}"), core::bytesToHex(found), std::string("2"),
+          std::string("{absent}"), core::bytesToHex(noiseBytes(6, 2)), std::string("3"),
+          std::string("{no width}"), std::string(), std::string("0")})
       text += "\"" + line + "\"\r\n";
     writeFile(detectPath, text);
     const core::DetectReadResult read = session.openDetectFile(detectPath);
@@ -190,8 +190,7 @@ TEST_F(SessionTest, SaveRefusesAFullflashChangedSinceTheSearch) {
   writeFile(replacement, flash);
   ASSERT_EQ(std::rename(replacement.c_str(), flashPath.c_str()), 0);
   const std::string copy = dir.file("copy.bin");
-  const editor::SaveOutcome refused =
-      session.save(flashPath, copy, editor::SaveMode::Copy, status);
+  const editor::SaveOutcome refused = session.save(flashPath, copy, editor::SaveMode::Copy, status);
   EXPECT_EQ(refused.kind, editor::SaveOutcome::Failed);
   EXPECT_NE(refused.message.find("has changed since it was searched"), std::string::npos)
       << refused.message;
@@ -238,9 +237,9 @@ TEST_F(SessionTest, LoadAllCountsAsAChangeOnlyWhenAPictureCameIn) {
 
   // Node 2's picture as 2.bmp, loaded into the element after it was inverted.
   ASSERT_TRUE(session.drawPicture(2, true, box).drawn);
-  ASSERT_TRUE(core::saveBitmap(box, box.width(), box.height(),
-                               QString::fromStdString(folder + "2.bmp"))
-                  .ok());
+  ASSERT_TRUE(
+      core::saveBitmap(box, box.width(), box.height(), QString::fromStdString(folder + "2.bmp"))
+          .ok());
   const std::string original = hex(2);
   ASSERT_TRUE(session.invert(2));
   session.markUnchanged();
