@@ -21,15 +21,12 @@
 #include "elementtable.h"
 #include "flashfile.h"
 #include "mathconv.h"
+#include "session.h"
 #include "surface.h"
 
 namespace cli {
 
 namespace {
-
-// The two sizes of a fullflash that the editor opens without a question.
-constexpr uint64_t kFlashSmall = 4 * 1024 * 1024;
-constexpr uint64_t kFlashLarge = 6 * 1024 * 1024;
 
 // The status line as a stream of lines: a line is printed once it is
 // complete, that is when the next text overwrites it, or at the end.
@@ -86,7 +83,7 @@ std::string asFolder(std::string folder) {
 // window's open and search buttons do. False (with the reason on stderr)
 // when either file cannot be used.
 bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
-                   core::ElementTable& table, core::NodeTree& tree, PrintedStatusLine& status) {
+                   editor::Session& session, PrintedStatusLine& status) {
   // Both are looked at before anything opens them: a FIFO would make the
   // open wait for a writer.
   for (const std::string* path : {&fullflash, &detectFile}) {
@@ -95,8 +92,7 @@ bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
       return false;
     }
   }
-  const core::DetectReadResult read =
-      core::openErkennFile(detectFile, core::DetectVariant::Editor, table, tree);
+  const core::DetectReadResult read = session.openDetectFile(detectFile);
   if (!read.opened) {
     std::string reason = core::unreadableReason(detectFile);
     std::cerr << "Error: cannot read " << detectFile << ": "
@@ -108,7 +104,7 @@ bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
     std::cerr << core::kDetectErrorPrefix << read.error << '\n';
     return false;
   }
-  core::MultiSearchElements(table, tree, fullflash, status);
+  session.multiSearchElements(fullflash, status);
   return true;
 }
 
@@ -124,10 +120,9 @@ int runExport(int argc, char** argv) {
   const std::string detectFile = argv[2];
   const std::string folder = asFolder(argv[3]);
 
-  core::ElementTable table;
-  core::NodeTree tree;
+  editor::Session session;
   PrintedStatusLine status;
-  if (!openAndSearch(fullflash, detectFile, table, tree, status)) return 1;
+  if (!openAndSearch(fullflash, detectFile, session, status)) return 1;
 
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -137,8 +132,7 @@ int runExport(int argc, char** argv) {
     return 1;
   }
   core::Surface picSave;
-  const core::Status saved =
-      editor::saveAll(folder, detectFile, table, tree, /*fast=*/true, picSave, status);
+  const core::Status saved = session.saveAll(folder, detectFile, /*fast=*/true, picSave, status);
   status.flush();
   if (!saved.ok()) {
     std::cerr << "SaveAll: " << saved.message() << '\n';
@@ -166,7 +160,7 @@ int runImport(int argc, char** argv) {
 
   // The fullflash is the user's backup, and an existing OUTFILE may be
   // another one: neither is written unless the command line says so.
-  if (core::sameFile(outFile, fullflash)) {
+  if (editor::Session::saveTarget(outFile, fullflash).isFullflash) {
     if (!parsed.has("--in-place")) {
       printError(outFile + " is the fullflash " + fullflash +
                  " itself; patching it would change the backup (give --in-place to do so)");
@@ -187,14 +181,13 @@ int runImport(int argc, char** argv) {
       printError(fullflash + ": the fullflash is empty (0 bytes); nothing to patch");
       return kExitFailed;
     }
-    if (*length != kFlashSmall && *length != kFlashLarge)
+    if (editor::Session::sizeNeedsQuestion(length))
       printError(fullflash + ": unknown Fullflash File, open anyway?");
   }
 
-  core::ElementTable table;
-  core::NodeTree tree;
+  editor::Session session;
   PrintedStatusLine status;
-  if (!openAndSearch(fullflash, detectFile, table, tree, status)) return 1;
+  if (!openAndSearch(fullflash, detectFile, session, status)) return 1;
 
   // A mistyped folder would otherwise give a plain copy of the fullflash.
   if (struct stat st; ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -204,7 +197,7 @@ int runImport(int argc, char** argv) {
     return 1;
   }
   core::Surface picSave;
-  const editor::LoadAllResult loaded = editor::loadAll(folder, table, tree, picSave, status);
+  const editor::LoadAllResult loaded = session.loadAll(folder, picSave, status);
   status.addStatus(editor::loadAllSummary(loaded), true);
   status.flush();
   // A bitmap that is there but was not taken would leave its old picture in
@@ -221,7 +214,7 @@ int runImport(int argc, char** argv) {
 
   editor::SaveOutcome outcome;
   try {
-    outcome = editor::saveFlash(fullflash, outFile, table, tree, status);
+    outcome = editor::saveFlash(fullflash, outFile, session.table(), session.tree(), status);
   } catch (const core::MathError& e) {
     status.flush();
     std::cerr << "SaveFile: " << e.what() << '\n';

@@ -16,6 +16,7 @@
 #include "elementsearch.h"
 #include "elementtable.h"
 #include "flashfile.h"
+#include "jobresults.h"
 #include "status.h"
 #include "surface.h"
 
@@ -28,10 +29,6 @@ namespace editor {
 // that is empty after trimming blanks draws nothing and leaves picSave as it
 // was (drawn == false). An error (picture too large) is returned for the
 // "Error in PrintElement: " box.
-struct DrawResult {
-  bool drawn = false;
-  core::Status status;
-};
 DrawResult drawElementPicture(std::string& hex, int16_t bytesPerRow, bool fast,
                               core::Surface& picSave);
 
@@ -95,23 +92,9 @@ QString pictureFileStem(const QString& label, int node);
 // fullflash holds at its offset: a picture listed twice, changed in one of
 // its entries, keeps the change. Two changed elements that disagree on a
 // byte they share are refused (Failed, naming both), nothing written.
-using core::FileStamp;
-
-enum class SaveMode {
-  // target becomes a fresh copy of the fullflash with the pictures.
-  Copy,
-  // target, an earlier save, is patched in place: refused (Failed, notACopy)
-  // unless it has the fullflash's size and its bytes outside the found
-  // elements.
-  PatchInPlace,
-};
-
-struct SaveOutcome {
-  enum Kind { Saved, TargetMissing, NothingToSave, Failed } kind = Failed;
-  std::string message;        // Failed: names the file and the cause
-  std::string companionPath;  // Saved: the companion detect file written
-  bool notACopy = false;      // Failed: the target is no save of the fullflash
-};
+// SaveMode says whether target is a fresh copy or an earlier save patched in
+// place (jobresults.h).
+//
 // fullflashStamp: the fullflash as it was when it was searched; one that has
 // changed since (the offsets found no longer describe it) is refused. The
 // save copy and the companion detect file are both written completely before
@@ -141,19 +124,6 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
 // and "error, " + the reason + "." for a file that is there but cannot be
 // read as a picture (a folder, a FIFO, no right to read it, not a picture).
 // Every element is tried; none ends the job for the others.
-struct LoadAllItem {
-  enum Outcome { Loaded, Missing, Refused } outcome = Missing;
-  int node = 0;        // the tree node, n of n.bmp
-  std::string label;   // the node's text
-  std::string path;    // folder + n + ".bmp"
-  std::string reason;  // Missing and Refused: why it was not loaded
-};
-struct LoadAllResult {
-  int loaded = 0;
-  std::vector<LoadAllItem> items;  // every element node tried, in tree order
-  bool cancelled = false;          // the window is closing: the job stopped early
-  int count(LoadAllItem::Outcome outcome) const;
-};
 LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
                       const core::NodeTree& tree, core::Surface& picSave,
                       core::SearchObserver& status);

@@ -1,6 +1,10 @@
 # The editor's logic: everything the window and the command line share, free of
-# widgets, so that it links against the Qt-backed core only.
-add_library(sorvane_editor_logic STATIC ${CMAKE_CURRENT_LIST_DIR}/editorlogic.cpp)
+# widgets, so that it links against the Qt-backed core only: the session (the
+# document and its rules) and the jobs on pictures and files.
+add_library(sorvane_editor_logic STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/editorlogic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/session.cpp
+)
 target_include_directories(sorvane_editor_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sorvane_editor_logic PUBLIC sorvane_core_qt)
 set_target_properties(sorvane_editor_logic PROPERTIES AUTOMOC OFF)
@@ -8,6 +12,7 @@ set_target_properties(sorvane_editor_logic PROPERTIES AUTOMOC OFF)
 # The tests run the command line's batch jobs too, so they build its source.
 add_executable(editor_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/editorlogic_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/session_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../cli/common.cpp
 )

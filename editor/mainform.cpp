@@ -1,13 +1,14 @@
+// Sorvane's window itself: its controls, page by page, the start-up, the
+// settings, the status line, the state while a long job runs, and closing.
+// The handlers live beside it by page: mainform_open.cpp (the "Files" frame's
+// open buttons and the searches), mainform_preview.cpp (the tree and the
+// preview), mainform_pictures.cpp (the picture buttons, Save All, Load All)
+// and mainform_save.cpp (saving).
 #include "mainform.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,27 +18,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <exception>
 #include <optional>
 
-#include "detectfile.h"
-#include "editorlogic.h"
-#include "flashfile.h"
-#include "imageio.h"
-#include "labeltext.h"
-#include "mathconv.h"
+#include "mainform_common.h"
+#include "settingsstore.h"
 #include "surface.h"
-#include "textprobe.h"
 #include "ui/surfacewidget.h"
 
 #ifndef SORVANE_VERSION_MAJOR
@@ -70,15 +61,10 @@ QRect twips(int left, int top, int width, int height) {
                width / kDesignTwipsPerPixel, height / kDesignTwipsPerPixel);
 }
 
-constexpr int kNodeRole = Qt::UserRole + 1;     // the node's 1-based position
-constexpr int kPictureRole = Qt::UserRole + 2;  // the node picture, 1 to 4
-
-const QString kFilterBinary = QStringLiteral("Binary (*.bin)|*.bin|all (*.*)|*.*");
-const QString kFilterText = QStringLiteral("Text (*.txt)|*.txt|all (*.*)|*.*");
-const QString kFilterBitmap = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|all (*.*)|*.*");
-const QString kFilterAll = QStringLiteral("all (*.*)|*.*");
-const QString kTitleAttention = QStringLiteral("!!! ACHTUNG !!!");
-const QString kTitleSaveChanges = QStringLiteral("Änderungen speichern?");
+QWidget* named(QWidget* w, const char* name) {
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
 
 const char kHelpText[] =
     "How to change the pictures of your phone:\n"
@@ -102,44 +88,12 @@ const char kHelpText[] =
     "with a wrong one.\n"
     "- Write the firmware back into the phone with the flash-reading tool.\n";
 
-std::string toPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// Labels and hex strings come from detect files in whatever code page their
-// writer used: shown by the labels' one rule (labeltext.h).
-QString fromBytes(const std::string& bytes) { return QString::fromStdString(core::labelText(bytes)); }
-
-bool existFile(const QString& path) { return core::existFile(toPath(path)); }
-
-// Why a file cannot be opened for reading, in the system's words; never
-// waits on a FIFO.
-QString openFailure(const QString& path) {
-  const std::string reason = core::unreadableReason(toPath(path));
-  return reason.empty() ? QStringLiteral("cannot be read") : QString::fromLocal8Bit(reason);
-}
-
-// The save path names the opened fullflash itself: equal names regardless
-// of letter case, or one file on disk.
-bool namesFullflash(const QString& path, const QString& fullflash) {
-  return core::sameFile(toPath(path), toPath(fullflash));
-}
-
-// What "save file as..." and the closing question add to the Part's own
-// warning when the file they would write is the opened fullflash.
-const QString kIsTheFullflash = QStringLiteral(
-    "\n\nThis file is the opened fullflash, your backup: Yes writes the pictures into it.");
-
-QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
 void makeTextBox(QLineEdit* box) {
   box->setReadOnly(true);
   box->setFrame(false);
   QPalette palette = box->palette();
   palette.setColor(QPalette::Base, palette.color(QPalette::Button));
   box->setPalette(palette);
-}
-
-core::ColorRef toColorRef(const QColor& colour) {
-  return core::rgb(unsigned(colour.red()), unsigned(colour.green()), unsigned(colour.blue()));
 }
 
 // The check box states of the settings are 0 unchecked, 1 checked, 2 greyed.
@@ -159,20 +113,7 @@ void setStateNumber(QCheckBox* box, int state) {
   box->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-QString errorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
-
 }  // namespace
-
-class MainForm::BusyScope {
- public:
-  explicit BusyScope(MainForm& form) : form_(form) { form_.setBusy(true); }
-  ~BusyScope() { form_.setBusy(false); }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  MainForm& form_;
-};
 
 MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidget* parent)
     : QWidget(parent), prompter_(prompter), settings_(settings) {
@@ -202,12 +143,37 @@ QWidget* MainForm::addPageControl(QWidget* page, QWidget* control, QRect designT
 }
 
 void MainForm::buildControls() {
-  auto named = [](QWidget* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-  };
+  buildFilesFrame();
 
-  // --- Files ---
+  SSTab1 = new QTabWidget(this);
+  named(SSTab1, "SSTab1");
+  SSTab1->setGeometry(twips(120, 2160, 8775, 4695));
+  auto* pageChange = new QWidget;
+  auto* pageCounter = new QWidget;
+  auto* pageSetup = new QWidget;
+  auto* pageHelp = new QWidget;
+  SSTab1->addTab(pageChange, QStringLiteral("change pictures"));
+  SSTab1->addTab(pageCounter, QStringLiteral("flash counter"));
+  SSTab1->addTab(pageSetup, QStringLiteral("setup"));
+  SSTab1->addTab(pageHelp, QStringLiteral("help"));
+
+  buildChangePicturesPage(pageChange);
+  buildFlashCounterPage(pageCounter);
+  buildSetupPage(pageSetup);
+  buildHelpPage(pageHelp);
+  buildStatusArea();
+  connectHandlers();
+
+  // Designed state before start-up: the preview shows the zoomed box.
+  setStateNumber(chkZoomPreview, 1);
+  setStateNumber(chkFastPrint, 1);
+  setStateNumber(chkShowStatus, 1);
+  testPicture->setVisible(false);
+  lbl_temp->setVisible(false);
+}
+
+// The "Files" frame: the three path boxes with their buttons.
+void MainForm::buildFilesFrame() {
   frm_Files = new QGroupBox(QStringLiteral("Files"), this);
   named(frm_Files, "frm_Files");
   frm_Files->setGeometry(twips(120, 120, 8775, 1935));
@@ -236,20 +202,10 @@ void MainForm::buildControls() {
       button(frm_Files, "cmdSavenow", QStringLiteral("save"), twips(5640, 1320, 1095, 375));
   cmd_saveFile = button(frm_Files, "cmd_saveFile", QStringLiteral("save file as..."),
                         twips(6840, 1320, 1695, 375));
+}
 
-  // --- the tab control ---
-  SSTab1 = new QTabWidget(this);
-  named(SSTab1, "SSTab1");
-  SSTab1->setGeometry(twips(120, 2160, 8775, 4695));
-  auto* pageChange = new QWidget;
-  auto* pageCounter = new QWidget;
-  auto* pageSetup = new QWidget;
-  auto* pageHelp = new QWidget;
-  SSTab1->addTab(pageChange, QStringLiteral("change pictures"));
-  SSTab1->addTab(pageCounter, QStringLiteral("flash counter"));
-  SSTab1->addTab(pageSetup, QStringLiteral("setup"));
-  SSTab1->addTab(pageHelp, QStringLiteral("help"));
-
+// The tree, the search button, the preview and the picture buttons.
+void MainForm::buildChangePicturesPage(QWidget* page) {
   TreeView1 = new QTreeWidget;
   named(TreeView1, "TreeView1");
   TreeView1->setHeaderHidden(true);
@@ -257,22 +213,22 @@ void MainForm::buildControls() {
   TreeView1->setIconSize(QSize(16, 16));
   TreeView1->setUniformRowHeights(true);
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
-  addPageControl(pageChange, TreeView1, QRect(120, 480, 4935, 3975));
+  addPageControl(page, TreeView1, QRect(120, 480, 4935, 3975));
 
   cmd_Search = new QPushButton(QStringLiteral("Search"));
   named(cmd_Search, "cmd_Search");
-  addPageControl(pageChange, cmd_Search, QRect(5160, 4080, 975, 375));
+  addPageControl(page, cmd_Search, QRect(5160, 4080, 975, 375));
   cmd_Search->setVisible(false);
   cmdMultiSearch = new QPushButton(QStringLiteral("Search"));
   named(cmdMultiSearch, "cmdMultiSearch");
-  addPageControl(pageChange, cmdMultiSearch, QRect(5160, 4080, 1335, 375));
+  addPageControl(page, cmdMultiSearch, QRect(5160, 4080, 1335, 375));
   chkZoomPreview = new QCheckBox(QStringLiteral("Zoom fit"));
   named(chkZoomPreview, "chkZoomPreview");
-  addPageControl(pageChange, chkZoomPreview, QRect(6600, 4080, 975, 375));
+  addPageControl(page, chkZoomPreview, QRect(6600, 4080, 975, 375));
 
   frmPreview = new QGroupBox(QStringLiteral("preview"));
   named(frmPreview, "frmPreview");
-  addPageControl(pageChange, frmPreview, QRect(5160, 360, 2295, 3615));
+  addPageControl(page, frmPreview, QRect(5160, 360, 2295, 3615));
   const QColor buttonFace = palette().color(QPalette::Button);
   testPicture = new ui::SurfaceWidget(frmPreview);
   named(testPicture, "testPicture");
@@ -300,7 +256,7 @@ void MainForm::buildControls() {
   auto pageButton = [&](const char* name, const QString& caption, QRect design) {
     auto* b = new QPushButton(caption);
     named(b, name);
-    addPageControl(pageChange, b, design);
+    addPageControl(page, b, design);
     return b;
   };
   cmd_invert = pageButton("cmd_invert", QStringLiteral("invert"), QRect(7560, 480, 975, 255));
@@ -311,7 +267,9 @@ void MainForm::buildControls() {
       pageButton("cmdLoadAllPics", QStringLiteral("Load All"), QRect(7560, 3120, 975, 375));
   cmdSaveAllPics =
       pageButton("cmdSaveAllPics", QStringLiteral("Save All"), QRect(7560, 3600, 975, 375));
+}
 
+void MainForm::buildFlashCounterPage(QWidget* page) {
   Label1 = new QLabel(QStringLiteral("not available at the moment"));
   named(Label1, "Label1");
   Label1->setAlignment(Qt::AlignCenter);
@@ -320,12 +278,14 @@ void MainForm::buildControls() {
     p.setColor(QPalette::WindowText, Qt::gray);
     Label1->setPalette(p);
   }
-  addPageControl(pageCounter, Label1, QRect(120, 2160, 8535, 255));
+  addPageControl(page, Label1, QRect(120, 2160, 8535, 255));
+}
 
+void MainForm::buildSetupPage(QWidget* page) {
   auto setupBox = [&](const char* name, const QString& caption, QRect design) {
     auto* box = new QCheckBox(caption);
     named(box, name);
-    addPageControl(pageSetup, box, design);
+    addPageControl(page, box, design);
     return box;
   };
   chkSearchInvers =
@@ -340,7 +300,9 @@ void MainForm::buildControls() {
   chkFastPrint = setupBox("chkFastPrint",
                           QStringLiteral("print pictures faster (may cause problems with win98)"),
                           QRect(240, 2520, 2295, 495));
+}
 
+void MainForm::buildHelpPage(QWidget* page) {
   txt_help = new QPlainTextEdit;
   named(txt_help, "txt_help");
   txt_help->setReadOnly(true);
@@ -352,9 +314,13 @@ void MainForm::buildControls() {
     txt_help->setPalette(p);
   }
   txt_help->setPlainText(QString::fromUtf8(kHelpText));
-  addPageControl(pageHelp, txt_help, QRect(120, 480, 8535, 3975));
+  addPageControl(page, txt_help, QRect(120, 480, 8535, 3975));
+}
 
-  // --- banner, hex line, progress, status ---
+// The banner with the hidden work box PicSavePicture, the hex line, the
+// progress bar and the status line.
+void MainForm::buildStatusArea() {
+  const QColor buttonFace = palette().color(QPalette::Button);
   Picture1 = new ui::SurfaceWidget(this);
   named(Picture1, "Picture1");
   Picture1->setBackground(palette().color(QPalette::Window));
@@ -402,8 +368,9 @@ void MainForm::buildControls() {
   statusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   statusPanel_->setMinimumWidth(1);
   StatusBar1->addWidget(statusPanel_, 1);
+}
 
-  // --- events ---
+void MainForm::connectHandlers() {
   connect(cmd_open, &QPushButton::clicked, this, [this] { cmd_open_Click(); });
   connect(cmd_openErkennfile, &QPushButton::clicked, this, [this] { cmd_openErkennfile_Click(); });
   connect(cmdSavenow, &QPushButton::clicked, this, [this] { cmdSavenow_Click(); });
@@ -424,13 +391,6 @@ void MainForm::buildControls() {
   for (QCheckBox* box :
        {chkSearchInvers, chkAutoScan, chkHexData, chkShowStatus, chkFastPrint, chkZoomPreview})
     connect(box, &QCheckBox::clicked, box, [box] { box->setTristate(false); });
-
-  // Designed state before start-up: the preview shows the zoomed box.
-  setStateNumber(chkZoomPreview, 1);
-  setStateNumber(chkFastPrint, 1);
-  setStateNumber(chkShowStatus, 1);
-  testPicture->setVisible(false);
-  lbl_temp->setVisible(false);
 }
 
 void MainForm::placePageControls() {
@@ -475,7 +435,7 @@ void MainForm::startUp(const QStringList& files) {
   restoreSearches_ = files.isEmpty();
   RestoreINI();
   restoreSearches_ = true;
-  boolChanged_ = false;
+  session_.markUnchanged();
 
   if (files.size() >= 1) openFullflash(files[0], files.size() < 2 && isChecked(chkAutoScan));
   if (files.size() >= 2) {
@@ -554,28 +514,30 @@ void MainForm::addStatus(const QString& strStatus, bool boolOverwrite) {
     statusPanel_->setText(statusPanel_->text() + strStatus);
 }
 
-void MainForm::addStatus(const std::string& text, bool overwrite) {
-  addStatus(fromBytes(text), overwrite);
-}
-
 QString MainForm::statusText() const { return statusPanel_->text(); }
 
-void MainForm::showProgress(int64_t maximum) {
-  ProgressBar1->setMaximum(int(std::clamp<int64_t>(maximum, 0, INT32_MAX)));
-  ProgressBar1->setValue(0);
-  ProgressBar1->raise();
-  ProgressBar1->setVisible(true);
+void MainForm::JobStatus::addStatus(const std::string& text, bool overwrite) {
+  form_.addStatus(fromBytes(text), overwrite);
 }
 
-void MainForm::setProgress(int64_t value) {
-  ProgressBar1->setValue(int(std::clamp<int64_t>(value, 0, ProgressBar1->maximum())));
+void MainForm::JobStatus::showProgress(int64_t maximum) {
+  QProgressBar* bar = form_.ProgressBar1;
+  bar->setMaximum(int(std::clamp<int64_t>(maximum, 0, INT32_MAX)));
+  bar->setValue(0);
+  bar->raise();
+  bar->setVisible(true);
 }
 
-void MainForm::hideProgress() { ProgressBar1->setVisible(false); }
+void MainForm::JobStatus::setProgress(int64_t value) {
+  QProgressBar* bar = form_.ProgressBar1;
+  bar->setValue(int(std::clamp<int64_t>(value, 0, bar->maximum())));
+}
 
-bool MainForm::pumpEvents() {
+void MainForm::JobStatus::hideProgress() { form_.ProgressBar1->setVisible(false); }
+
+bool MainForm::JobStatus::pumpEvents() {
   QCoreApplication::processEvents();
-  return !closeRequested_;
+  return !form_.closeRequested_;
 }
 
 void MainForm::PictureEditControls(bool boolStatus) {
@@ -591,623 +553,12 @@ void MainForm::setBusy(bool busy) {
                                                     cmd_openErkennfile})
     w->setEnabled(!busy);
   if (busy) return;
-  hideProgress();
+  ProgressBar1->setVisible(false);
   if (closeRequested_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 double MainForm::twipsPerPixelX() const { return 1440.0 / std::max(1, logicalDpiX()); }
 double MainForm::twipsPerPixelY() const { return 1440.0 / std::max(1, logicalDpiY()); }
-
-// ---------------------------------------------------------------- the tree
-
-QTreeWidgetItem* MainForm::nodeItem(int i) const {
-  if (i < 1 || i > int(items_.size())) return nullptr;
-  return items_[size_t(i - 1)];
-}
-
-void MainForm::setItemPicture(QTreeWidgetItem* item, int picture) {
-  item->setData(0, kPictureRole, picture);
-  item->setIcon(0, picture >= 1 && picture <= 4 ? nodeIcons_[size_t(picture - 1)] : QIcon());
-}
-
-void MainForm::rebuildTree() {
-  const QSignalBlocker blocker(TreeView1);
-  TreeView1->setUpdatesEnabled(false);
-  TreeView1->clear();
-  items_.clear();
-  items_.reserve(size_t(tree_.count()));
-  for (int i = 1; i <= tree_.count(); ++i) {
-    const core::TreeNode& node = tree_.node(i);
-    QTreeWidgetItem* parent =
-        node.parent >= 1 && node.parent < i ? items_[size_t(node.parent - 1)] : nullptr;
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
-    item->setText(0, QString::fromStdString(core::labelText(node.text, core::kLabelShownChars)));
-    item->setData(0, kNodeRole, i);
-    setItemPicture(item, node.picture);
-    items_.push_back(item);
-  }
-  TreeView1->expandAll();
-  TreeView1->setUpdatesEnabled(true);
-  clearPreview();
-}
-
-// Nothing is selected in a new tree: the preview, the hex line and the
-// buttons that act on the shown picture belong to none of its nodes.
-void MainForm::clearPreview() {
-  intLastShownNode_ = -1;
-  PictureEditControls(false);
-  cmd_savebmp->setEnabled(false);
-  const core::ColorRef background = toColorRef(palette().color(QPalette::Button));
-  for (ui::SurfaceWidget* box : {outPic, testPicture}) {
-    box->surface().clear(background);
-    box->setViewOrigin(QPoint(0, 0));
-    box->update();
-  }
-  for (QScrollBar* bar : {TestScrollH, testScrollV}) {
-    const QSignalBlocker blocker(bar);
-    bar->setVisible(false);
-    bar->setValue(0);
-  }
-  frmPreview->setTitle(QStringLiteral("preview"));
-  lbl_temp->clear();
-}
-
-void MainForm::syncTreePictures() {
-  for (int i = 1; i <= tree_.count() && i <= int(items_.size()); ++i) {
-    QTreeWidgetItem* item = items_[size_t(i - 1)];
-    const int picture = tree_.node(i).picture;
-    if (item->data(0, kPictureRole).toInt() != picture) setItemPicture(item, picture);
-  }
-}
-
-int MainForm::selectedNode() const {
-  const QTreeWidgetItem* item = TreeView1->currentItem();
-  if (!item) return 0;
-  const int i = item->data(0, kNodeRole).toInt();
-  return i >= 1 && i <= tree_.count() ? i : 0;
-}
-
-void MainForm::openErkennFile(const QString& strFilename) {
-  const core::DetectReadResult result =
-      core::openErkennFile(toPath(strFilename), core::DetectVariant::Editor, table_, tree_);
-  if (!result.opened) return;
-  rebuildTree();
-  if (result.failed())
-    prompter_.message(QString::fromUtf8(core::kDetectErrorPrefix.data(),
-                                        qsizetype(core::kDetectErrorPrefix.size())) +
-                          fromBytes(result.error),
-                      QString(), ui::Icon::None, ui::Buttons::Ok);
-}
-
-// ---------------------------------------------------------------- opening
-
-void MainForm::cmd_open_Click() {
-  if (busy_) return;
-  // The dialog proposes the open fullflash, never a file of another kind.
-  const QString open = txtFullflashFile->text();
-  const std::optional<QString> path =
-      prompter_.askFile({false, kFilterBinary, {}, existFile(open) ? open : QString()});
-  if (!path) return;
-  openFullflash(*path, isChecked(chkAutoScan));
-}
-
-void MainForm::openFullflash(const QString& path, bool autoscan) {
-  if (!existFile(path)) return;
-  const bool rereadsDetectFile = existFile(txtErkennfile->text());
-  if (rereadsDetectFile && !askAboutUnsavedChanges(false)) return;
-
-  // Exactly 4 or 6 MiB, compared as the old tool did: in floating point.
-  const std::optional<uint64_t> length = core::fileLength(toPath(path));
-  const double mebibytes = length ? double(*length) / 1024.0 / 1024.0 : -1.0;
-  bool accepted = mebibytes == 4.0 || mebibytes == 6.0;
-  if (!accepted)
-    accepted = prompter_.message(QStringLiteral("unknown Fullflash File, open anyway?"),
-                                 QStringLiteral("Warning"), ui::Icon::Exclamation,
-                                 ui::Buttons::YesNo) == ui::Answer::Yes;
-  if (accepted) {
-    txtFullflashFile->setText(path);
-    addStatus(path + QStringLiteral(" loaded"), true);
-  } else {
-    addStatus(QStringLiteral("ungültige Datei, nicht's geladen."), true);
-    prompter_.message(QStringLiteral("Ungültige Datei"), QStringLiteral("Fehler"),
-                      ui::Icon::Critical, ui::Buttons::Ok);
-  }
-
-  if (!rereadsDetectFile || !existFile(txtErkennfile->text())) return;
-  openErkennFile(txtErkennfile->text());
-  boolChanged_ = false;  // the changes were saved or let go after the question
-  if (autoscan) SearchElements(txtFullflashFile->text());
-}
-
-void MainForm::cmd_openErkennfile_Click() {
-  if (busy_) return;
-  const QString open = txtErkennfile->text();
-  const std::optional<QString> path =
-      prompter_.askFile({false, kFilterText, {}, existFile(open) ? open : QString()});
-  if (!path) return;
-  openDetectFile(*path, isChecked(chkAutoScan));
-}
-
-void MainForm::openDetectFile(const QString& path, bool autoscan) {
-  if (!existFile(path)) return;
-  // A fullflash or a picture chosen by mistake would read as garbage records
-  // and replace the tree; it is turned away before anything changes.
-  if (core::hasBinaryData(toPath(path))) {
-    prompter_.message(path + QStringLiteral(" is not a detect file: it holds binary data (a NUL "
-                                            "byte in its first 4 KiB). Detect files are text."),
-                      QString(), ui::Icon::Critical, ui::Buttons::Ok);
-    return;
-  }
-  if (!askAboutUnsavedChanges(false)) return;
-  txtErkennfile->setText(path);
-  openErkennFile(path);
-  boolChanged_ = false;
-  if (!existFile(txtFullflashFile->text()) || !autoscan) return;
-  SearchElements(txtFullflashFile->text());
-}
-
-// ---------------------------------------------------------------- searches
-
-void MainForm::SearchElements(const QString& strFilename) {
-  if (busy_) return;
-  // The inverse retry runs only while its check box is enabled on the form.
-  const bool invers = chkSearchInvers->isEnabled() && isChecked(chkSearchInvers);
-  BusyScope busy(*this);
-  searchedPath_ = strFilename;
-  searchedStamp_ = core::stampOf(toPath(strFilename));
-  const core::SearchSummary summary =
-      core::SearchElements(table_, tree_, toPath(strFilename), invers, *this);
-  afterSearch(summary);
-}
-
-void MainForm::MultiSearchElements(const QString& strFilename) {
-  if (busy_) return;
-  BusyScope busy(*this);
-  searchedPath_ = strFilename;
-  searchedStamp_ = core::stampOf(toPath(strFilename));
-  const core::SearchSummary summary =
-      core::MultiSearchElements(table_, tree_, toPath(strFilename), *this);
-  afterSearch(summary);
-}
-
-void MainForm::afterSearch(const core::SearchSummary& summary) {
-  if (summary.cancelled) {
-    // A search ended early leaves rows it did not reach with their old
-    // pictures; make every node picture agree with its found text, since
-    // picture 1 is what saving takes as "has an offset".
-    for (int i = 1; i <= tree_.count(); ++i) {
-      core::TreeNode& node = tree_.node(i);
-      if (node.picture == core::kPictureGroup || i > core::kMaxRows) continue;
-      const std::string& found = table_.row(i).strGefunden;
-      if (found.rfind("0x", 0) == 0)
-        node.picture = core::kPictureFound;
-      else if (found == core::kNotFound)
-        node.picture = core::kPictureNotFound;
-      else
-        node.picture = core::kPictureNotSearched;
-    }
-  }
-  syncTreePictures();
-}
-
-// A search looks for each element's current bytes, so a changed picture
-// comes out not found and saving would pass it by: unsaved changes are saved
-// or let go first, as before opening another file.
-void MainForm::cmd_Search_Click() {
-  if (busy_ || !askAboutUnsavedChanges(false)) return;
-  SearchElements(txtFullflashFile->text());
-  boolChanged_ = false;  // the changes were saved or let go after the question
-}
-
-void MainForm::cmdMultiSearch_Click() {
-  if (busy_ || !askAboutUnsavedChanges(false)) return;
-  MultiSearchElements(txtFullflashFile->text());
-  boolChanged_ = false;  // the changes were saved or let go after the question
-  intLastShownNode_ = -1;
-  TreeView1_Click();
-}
-
-// ---------------------------------------------------------------- preview
-
-void MainForm::TreeView1_Click() {
-  if (busy_ || tree_.count() == 0) return;
-  const int i = selectedNode();
-  if (i == 0) return;  // nothing selected
-  if (i == intLastShownNode_) return;
-  try {
-    const int picture = tree_.node(i).picture;
-    if (i > core::kMaxRows) return;
-    core::DetectEntry& row = table_.row(i);
-    if (picture == core::kPictureFound || picture == core::kPictureNotFound ||
-        picture == core::kPictureNotSearched) {
-      const bool found = picture == core::kPictureFound;
-      if (found) PictureEditControls(true);
-      cmd_savebmp->setEnabled(true);
-      lbl_temp->setText(fromBytes(row.strGefunden) + QStringLiteral("; ") +
-                        fromBytes(row.strErkennung));
-      lbl_temp->home(false);  // the offset first: a long line would show only its end
-      PrintElement(row.strErkennung, row.intZeilenumbruch);
-      if (!found) PictureEditControls(false);
-    } else {
-      cmd_savebmp->setEnabled(false);
-      PictureEditControls(false);
-      intLastShownNode_ = -1;
-      outPic->surface().clear(toColorRef(palette().color(QPalette::Button)));
-      outPic->update();
-      lbl_temp->clear();
-    }
-    intLastShownNode_ = i;
-  } catch (const core::MathError& e) {
-    const int number = e.kind() == core::MathError::Kind::Overflow ? 6 : 11;
-    prompter_.message(QStringLiteral("Error in TreeView1_Click(): ") + errorText(e) +
-                          QStringLiteral(" Nummer: ") + QString::number(number),
-                      QString(), ui::Icon::None, ui::Buttons::Ok);
-  } catch (const std::exception& e) {
-    prompter_.message(QStringLiteral("Error in TreeView1_Click(): ") + errorText(e) +
-                          QStringLiteral(" Nummer: 5"),
-                      QString(), ui::Icon::None, ui::Buttons::Ok);
-  }
-}
-
-void MainForm::PrintElement(std::string& strElement, int16_t intZeilenumbruch) {
-  core::Surface& picSave = PicSavePicture->surface();
-  DrawResult drawn;
-  try {
-    drawn = drawElementPicture(strElement, intZeilenumbruch, isChecked(chkFastPrint), picSave);
-  } catch (const std::exception& e) {
-    prompter_.message(QStringLiteral("Error in PrintElement: ") + errorText(e), QString(),
-                      ui::Icon::None, ui::Buttons::Ok);
-    return;
-  }
-  if (!drawn.status.ok()) {
-    prompter_.message(QStringLiteral("Error in PrintElement: ") + fromBytes(drawn.status.message()),
-                      QString(), ui::Icon::None, ui::Buttons::Ok);
-    return;
-  }
-  if (!drawn.drawn) return;  // nothing to draw: the previous picture stays
-
-  const double tx = twipsPerPixelX(), ty = twipsPerPixelY();
-  const bool zoom = isChecked(chkZoomPreview);
-  const PreviewGeometry geometry =
-      previewGeometry(int(std::lround(picSave.width() * tx)),
-                      int(std::lround(picSave.height() * ty)), zoom, tx, ty);
-  frmPreview->setTitle(geometry.caption);
-  if (zoom) {
-    const int width = int(std::lround(geometry.outPicWidthTwips / tx));
-    const int height = int(std::lround(geometry.outPicHeightTwips / ty));
-    outPic->resize(width, height);
-    outPic->surface().resize(width, height, toColorRef(palette().color(QPalette::Button)));
-    core::stretchBlt(outPic->surface(), 0, 0, width, height, picSave, 0, 0, picSave.width(),
-                     picSave.height());
-    outPic->update();
-  } else {
-    testPicture->surface().setImage(picSave.image());
-    testPicture->setViewOrigin(QPoint(0, 0));
-    auto setBar = [](QScrollBar* bar, int maximum, int page) {
-      const QSignalBlocker blocker(bar);
-      if (maximum < 0) {
-        bar->setVisible(false);
-        bar->setValue(0);
-        return;
-      }
-      bar->setMaximum(maximum);
-      bar->setPageStep(std::max(1, page));
-      bar->setValue(0);
-      bar->setVisible(true);
-    };
-    setBar(TestScrollH, geometry.horizontalMax, testPicture->width());
-    setBar(testScrollV, geometry.verticalMax, testPicture->height());
-    testPicture->update();
-  }
-}
-
-void MainForm::ScrollPreview() {
-  // A hidden bar's value belongs to an earlier picture.
-  const int x = TestScrollH->isVisibleTo(frmPreview) ? TestScrollH->value() : 0;
-  const int y = testScrollV->isVisibleTo(frmPreview) ? testScrollV->value() : 0;
-  testPicture->setViewOrigin(QPoint(x, y));
-}
-
-void MainForm::chkZoomPreview_Click() {
-  const bool zoom = isChecked(chkZoomPreview);
-  testPicture->setVisible(!zoom);
-  outPic->setVisible(zoom);
-  TestScrollH->setVisible(false);
-  testScrollV->setVisible(false);
-  intLastShownNode_ = -1;
-  TreeView1_Click();
-}
-
-void MainForm::chkHexData_Click() { lbl_temp->setVisible(isChecked(chkHexData)); }
-
-// ---------------------------------------------------------- replacement
-
-void MainForm::cmd_invert_Click() {
-  intLastShownNode_ = -1;
-  if (tree_.count() == 0) return;
-  const int i = selectedNode();
-  if (i == 0 || i > core::kMaxRows || tree_.hasChildren(i) ||
-      tree_.node(i).picture == core::kPictureGroup)
-    return;
-  try {
-    core::DetectEntry& row = table_.row(i);
-    row.strErkennung = core::InvertHex(row.strErkennung);
-  } catch (const std::exception& e) {
-    prompter_.message(QStringLiteral("Errro in cmd_invert_Click: ") + errorText(e), QString(),
-                      ui::Icon::None, ui::Buttons::Ok);
-    return;
-  }
-  boolChanged_ = true;
-  TreeView1_Click();
-}
-
-void MainForm::cmdOpenPicture_Click() {
-  const std::optional<QString> path = prompter_.askFile(
-      {false, kFilterBitmap, {}, existFile(lastBitmap_) ? lastBitmap_ : QString()});
-  if (!path || !existFile(*path)) return;
-  lastBitmap_ = *path;
-  const int i = selectedNode();
-  if (i == 0 || i > core::kMaxRows) return;
-  try {
-    core::DetectEntry& row = table_.row(i);
-    const int16_t bytesPerRow = row.intZeilenumbruch;
-    if (bytesPerRow <= 0) return;
-    const int rows = int(row.strErkennung.size() / 2 / size_t(bytesPerRow));
-    const core::LoadedPicture picture = core::loadPicture(*path);
-    core::Surface& picSave = PicSavePicture->surface();
-    if (picture.image.isNull()) {
-      // Not a picture: the element's own picture is read back, so the box
-      // must hold it (a Save All may have drawn others into it since).
-      std::string hex = row.strErkennung;
-      (void)drawElementPicture(hex, bytesPerRow, isChecked(chkFastPrint), picSave);
-    }
-    row.strErkennung =
-        replacementHex(picture.image, bytesPerRow, rows, picSave,
-                       toColorRef(PicSavePicture->palette().color(QPalette::Button)));
-  } catch (const std::exception&) {
-    return;  // this handler reports nothing
-  }
-  intLastShownNode_ = -1;
-  TreeView1_Click();
-  boolChanged_ = true;
-}
-
-// ---------------------------------------------------------- export, batch
-
-void MainForm::cmd_savebmp_Click() {
-  // A new name of the picture's own, in the folder of the last bitmap (or
-  // beside the fullflash): Return never replaces another file.
-  QString folder = folderOf(lastBitmap_);
-  if (folder.isEmpty() && existFile(txtFullflashFile->text()))
-    folder = folderOf(txtFullflashFile->text());
-  const int node = selectedNode();
-  const QString label = node > 0 ? fromBytes(tree_.node(node).text) : QString();
-  const QString proposed = QFile::decodeName(
-      freshName(toPath(folder), toPath(pictureFileStem(label, node)), ".bmp").c_str());
-  const std::optional<QString> path = prompter_.askFile({true, kFilterBitmap, {}, proposed});
-  if (!path) return;
-  if (existFile(*path) &&
-      prompter_.message(QStringLiteral("Wollen Sie wirklich diese Datei überschreiben?"),
-                        kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo,
-                        ui::Answer::No) != ui::Answer::Yes)
-    return;
-  lastBitmap_ = *path;
-  // The bitmap replaces the old file only once it is complete.
-  const core::Surface& picSave = PicSavePicture->surface();
-  const core::Status saved = core::saveBitmap(picSave, picSave.width(), picSave.height(), *path);
-  if (!saved.ok())
-    prompter_.message(
-        QStringLiteral("Error saving ") + *path + QStringLiteral(": ") + fromBytes(saved.message()),
-        QString(), ui::Icon::Critical, ui::Buttons::Ok);
-}
-
-void MainForm::cmdSaveAllPics_Click() {
-  if (busy_) return;
-  const std::optional<QString> path = prompter_.askFile(
-      {true, kFilterAll, QStringLiteral("Ordner wählen"), QStringLiteral("wird ignoriert")});
-  if (!path) return;
-  const QString folder = folderOf(*path);
-  if (prompter_.message(QStringLiteral("Achtung, evtl. vorhandene Dateien in diesem Ordner "
-                                       "könnten überschrieben werden! Ok?"),
-                        QStringLiteral("Achtung"), ui::Icon::Critical, ui::Buttons::YesNo,
-                        ui::Answer::No) != ui::Answer::Yes)
-    return;
-  SaveAll(folder);
-}
-
-void MainForm::SaveAll(const QString& strSavePath) {
-  if (busy_) return;
-  core::Status status;
-  {
-    BusyScope busy(*this);
-    status = saveAll(toPath(strSavePath), toPath(txtErkennfile->text()), table_, tree_,
-                     isChecked(chkFastPrint), PicSavePicture->surface(), *this);
-  }
-  if (!status.ok())
-    prompter_.message(QStringLiteral("SaveAll: ") + fromBytes(status.message()), QString(),
-                      ui::Icon::None, ui::Buttons::Ok);
-  // The export drew other pictures into the work box: draw the shown one
-  // again so that "save bmp" saves what the preview shows.
-  if (intLastShownNode_ != -1) {
-    intLastShownNode_ = -1;
-    TreeView1_Click();
-  }
-}
-
-void MainForm::cmdLoadAllPics_Click() {
-  if (busy_) return;
-  // Only the folder counts: the preset name, which names no file, must be
-  // accepted as it is.
-  const std::optional<QString> path =
-      prompter_.askFile({false, kFilterAll, QStringLiteral("Ordner wählen"),
-                         QStringLiteral("wird ignoriert"), /*anyName=*/true});
-  if (!path) return;
-  LoadAll(folderOf(*path));
-}
-
-void MainForm::LoadAll(const QString& strLoadPath) {
-  if (busy_) return;
-  intLastShownNode_ = -1;
-  LoadAllResult result;
-  {
-    BusyScope busy(*this);
-    result = loadAll(toPath(strLoadPath), table_, tree_, PicSavePicture->surface(), *this);
-  }
-  if (result.loaded > 0) boolChanged_ = true;
-  if (result.cancelled) return;
-  TreeView1_Click();
-  // The per-picture texts have scrolled past: end with the count, and name
-  // every picture that was not loaded.
-  addStatus(loadAllSummary(result), true);
-  constexpr size_t kMaxListedPictures = 25;  // a box that still fits on the screen
-  const std::vector<std::string> lines = notLoadedLines(result, kMaxListedPictures);
-  if (lines.empty()) return;
-  QString text = fromBytes(loadAllSummary(result)) + QStringLiteral(".\n\nNot loaded from ") +
-                 strLoadPath + QStringLiteral(":");
-  for (const std::string& line : lines) text += QStringLiteral("\n") + fromBytes(line);
-  prompter_.message(text, QString(), ui::Icon::Exclamation, ui::Buttons::Ok);
-}
-
-// ---------------------------------------------------------------- saving
-
-bool MainForm::fullflashOpen() const {
-  const QString fullflash = txtFullflashFile->text();
-  return !fullflash.isEmpty() && fullflash != QLatin1String(kNoFileOpened);
-}
-
-bool MainForm::refuseWithoutFullflash() {
-  if (fullflashOpen()) return false;
-  prompter_.message(QStringLiteral("No fullflash is open: open one with \"open fullflash\" "
-                                   "before saving."),
-                    QString(), ui::Icon::Exclamation, ui::Buttons::Ok);
-  return true;
-}
-
-QString MainForm::proposedSaveName() const {
-  return QFile::decodeName(freshSaveName(toPath(txtFullflashFile->text())).c_str());
-}
-
-bool MainForm::cmd_saveFile_Click() {
-  if (busy_) return false;
-  if (refuseWithoutFullflash()) return false;
-  const std::optional<QString> path =
-      prompter_.askFile({true, kFilterBinary, {}, proposedSaveName()});
-  if (!path) return false;
-  txtSaveFile->setText(*path);
-  return saveToPath(*path, false);
-}
-
-void MainForm::cmdSavenow_Click() {
-  if (busy_) return;
-  if (refuseWithoutFullflash()) return;
-  QString path = txtSaveFile->text();
-  if (path.isEmpty() || path == QLatin1String(kNoFileOpened)) {
-    // No save file chosen yet: ask for one rather than saving under the
-    // placeholder's name.
-    const std::optional<QString> chosen =
-        prompter_.askFile({true, kFilterBinary, {}, proposedSaveName()});
-    if (!chosen) return;
-    path = *chosen;
-    txtSaveFile->setText(path);
-  }
-  saveToPath(path, true);
-}
-
-bool MainForm::saveToPath(const QString& savePath, bool fromSaveButton) {
-  const bool exists = existFile(savePath);
-  const bool isFullflash = namesFullflash(savePath, txtFullflashFile->text());
-  if (exists &&
-      prompter_.message(QStringLiteral("Wollen Sie die Datei ") + savePath +
-                            QStringLiteral(" wirklich überschreiben? Evtl. ruinieren Sie gerade "
-                                           "Ihr letztes funktionierentes Full Backup!!!") +
-                            (isFullflash ? kIsTheFullflash : QString()),
-                        kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo,
-                        ui::Answer::No) != ui::Answer::Yes) {
-    if (fromSaveButton) txtSaveFile->setText(QString::fromLatin1(kNoFileOpened));
-    return false;
-  }
-  // Saving onto the opened fullflash patches it; any other target becomes a
-  // fresh copy of the fullflash with the pictures written in.
-  return SaveFile(savePath, exists && isFullflash ? SaveMode::PatchInPlace : SaveMode::Copy);
-}
-
-bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
-  if (refuseWithoutFullflash()) return false;
-  const QString fullflash = txtFullflashFile->text();
-  SaveOutcome outcome;
-  try {
-    const bool fromSearched = !searchedPath_.isEmpty() && namesFullflash(fullflash, searchedPath_);
-    outcome = saveFlash(toPath(fullflash), toPath(strFile), table_, tree_, *this,
-                        fromSearched ? searchedStamp_ : std::nullopt, mode);
-  } catch (const std::exception& e) {
-    prompter_.message(QStringLiteral("SaveFile: ") + errorText(e), QString(), ui::Icon::None,
-                      ui::Buttons::Ok);
-    return false;
-  }
-  switch (outcome.kind) {
-    case SaveOutcome::Saved:
-      boolChanged_ = false;
-      // Saved onto the searched fullflash itself: its new bytes hold the
-      // pictures at the offsets found, so later saves may start from it.
-      if (!searchedPath_.isEmpty() && namesFullflash(strFile, searchedPath_))
-        searchedStamp_ = core::stampOf(toPath(searchedPath_));
-      prompter_.message(savedMessage(toPath(strFile), outcome.companionPath), QString(),
-                        ui::Icon::Information, ui::Buttons::Ok);
-      return true;
-    case SaveOutcome::NothingToSave:
-      return false;
-    case SaveOutcome::TargetMissing: {
-      // The status line says the target is missing; the box says why,
-      // naming the fullflash that could not be copied.
-      const QString missing = mode == SaveMode::PatchInPlace ? strFile : fullflash;
-      prompter_.message(QStringLiteral("Error saving ") + strFile + QStringLiteral(": ") + missing +
-                            QStringLiteral(": ") + openFailure(missing),
-                        QString(), ui::Icon::Critical, ui::Buttons::Ok);
-      return false;
-    }
-    case SaveOutcome::Failed:
-      if (outcome.notACopy) {
-        // An earlier save from another fullflash: patching it would put these
-        // pictures at offsets that mean nothing to it.
-        if (prompter_.message(fromBytes(outcome.message) +
-                                  QStringLiteral(" It is left as it was.\n\nSave a fresh "
-                                                 "copy of the opened fullflash with the pictures "
-                                                 "under another name?"),
-                              kTitleSaveChanges, ui::Icon::Exclamation,
-                              ui::Buttons::YesNo) != ui::Answer::Yes)
-          return false;
-        return cmd_saveFile_Click();
-      }
-      prompter_.message(QStringLiteral("Error saving ") + strFile + QStringLiteral(": ") +
-                            fromBytes(outcome.message),
-                        QString(), ui::Icon::Critical, ui::Buttons::Ok);
-      return false;
-  }
-  return false;
-}
-
-bool MainForm::askAboutUnsavedChanges(bool closing) {
-  if (!boolChanged_) return true;
-  const QString savePath = txtSaveFile->text();
-  if (existFile(savePath)) {
-    const bool isFullflash = namesFullflash(savePath, txtFullflashFile->text());
-    if (prompter_.message(QStringLiteral("Änderungen in ") + savePath +
-                              QStringLiteral(" speichen?") +
-                              (isFullflash ? kIsTheFullflash : QString()),
-                          kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNo,
-                          ui::Answer::No) != ui::Answer::Yes)
-      return true;
-    // The existing save file gets the pictures written in place, once it has
-    // been seen to be a save of the opened fullflash.
-    return SaveFile(savePath, SaveMode::PatchInPlace) || closing;
-  }
-  if (prompter_.message(QStringLiteral("Die geänderten Bilder sind noch nicht gespeichert. Mit "
-                                       "\"save file as...\" in eine Datei speichern?"),
-                        kTitleSaveChanges, ui::Icon::Question,
-                        ui::Buttons::YesNo) != ui::Answer::Yes)
-    return true;
-  return cmd_saveFile_Click() || closing;
-}
 
 // ---------------------------------------------------------------- closing
 

@@ -1,14 +1,14 @@
 // Sorvane's one window: the "Files" frame with the three path boxes, the tab
 // control with the tree of the detect file, the preview and the picture
 // buttons, the setup and help pages, the banner and the status line. The
-// handlers are thin: the searches, the drawing, the replacement, the batch
-// export and import and the saving live in the core and in editorlogic; the
-// window keeps the form state (element table, tree, intLastShownNode,
-// boolChanged), asks every question through a ui::Prompter and remembers its
-// files and options in a core::SettingsStore.
+// handlers are thin: the document (element table, tree, the changed flag)
+// and its rules live in an editor::Session, the drawing and the batch jobs in
+// editorlogic; the window keeps the form state (intLastShownNode, the path
+// boxes), asks every question through a ui::Prompter and remembers its files
+// and options in a core::SettingsStore.
 //
-// Long operations (the searches, Save All, Load All) pump the event loop
-// through the SearchObserver side of the window. While one runs, the tab
+// Long operations (the searches, Save All, Load All) report to the status
+// line and ProgressBar1 and pump the event loop through a JobStatus member. While one runs, the tab
 // control, the save buttons and the open buttons are disabled, and a close
 // request is held back until the operation has unwound (closing is never
 // refused, only deferred), so the table and the tree stay consistent.
@@ -28,6 +28,7 @@
 #include "editorlogic.h"
 #include "elementsearch.h"
 #include "elementtable.h"
+#include "session.h"
 #include "settingsstore.h"
 #include "ui/prompter.h"
 
@@ -60,7 +61,7 @@ QString programVersion();
 // start-up and the banner value of the settings.
 QString captionWithVersion();
 
-class MainForm : public QWidget, public core::SearchObserver {
+class MainForm : public QWidget {
   Q_OBJECT
 
  public:
@@ -85,18 +86,11 @@ class MainForm : public QWidget, public core::SearchObserver {
   void SearchElements(const QString& strFilename);
   void MultiSearchElements(const QString& strFilename);
 
-  // SearchObserver: the status line, ProgressBar1 and the event pump.
-  void addStatus(const std::string& text, bool overwrite) override;
-  void showProgress(int64_t maximum) override;
-  void setProgress(int64_t value) override;
-  void hideProgress() override;
-  bool pumpEvents() override;
-
   // Form state, for the window's tests.
-  const core::ElementTable& elementTable() const { return table_; }
-  const core::NodeTree& nodeTree() const { return tree_; }
+  const core::ElementTable& elementTable() const { return session_.table(); }
+  const core::NodeTree& nodeTree() const { return session_.tree(); }
   int lastShownNode() const { return intLastShownNode_; }
-  bool changed() const { return boolChanged_; }
+  bool changed() const { return session_.changed(); }
   bool busy() const { return busy_; }
   QString statusText() const;
   // The tree item of node i (1-based), nullptr outside the tree.
@@ -112,7 +106,33 @@ class MainForm : public QWidget, public core::SearchObserver {
   // second operation, and restores it (and a held-back close) at the end.
   class BusyScope;
 
+  // The window's side of a long job: its status texts (bytes, shown by the
+  // labels' rule) go to the status line, its progress to ProgressBar1, and
+  // its event pump asks it to end once the window is to close.
+  class JobStatus : public core::SearchObserver {
+   public:
+    explicit JobStatus(MainForm& form) : form_(form) {}
+    void addStatus(const std::string& text, bool overwrite) override;
+    void showProgress(int64_t maximum) override;
+    void setProgress(int64_t value) override;
+    void hideProgress() override;
+    bool pumpEvents() override;
+
+   private:
+    MainForm& form_;
+  };
+
+  // The controls, built in the order of the design: the "Files" frame, the
+  // tab control with its four pages, the banner and the status area, then
+  // the handlers connected.
   void buildControls();
+  void buildFilesFrame();
+  void buildChangePicturesPage(QWidget* page);
+  void buildFlashCounterPage(QWidget* page);
+  void buildSetupPage(QWidget* page);
+  void buildHelpPage(QWidget* page);
+  void buildStatusArea();
+  void connectHandlers();
   void placePageControls();
   QWidget* addPageControl(QWidget* page, QWidget* control, QRect designTwips);
 
@@ -138,7 +158,9 @@ class MainForm : public QWidget, public core::SearchObserver {
   void openDetectFile(const QString& path, bool autoscan);
   void openErkennFile(const QString& strFilename);
 
-  void PrintElement(std::string& strElement, int16_t intZeilenumbruch);
+  // Draws row intRow's picture into PicSavePicture and shows it in the
+  // preview.
+  void PrintElement(int intRow);
   void SaveAll(const QString& strSavePath);
   void LoadAll(const QString& strLoadPath);
 
@@ -165,7 +187,6 @@ class MainForm : public QWidget, public core::SearchObserver {
   void syncTreePictures();
   void setItemPicture(QTreeWidgetItem* item, int picture);
   int selectedNode() const;
-  void afterSearch(const core::SearchSummary& summary);
   void setBusy(bool busy);
   double twipsPerPixelX() const;
   double twipsPerPixelY() const;
@@ -174,15 +195,10 @@ class MainForm : public QWidget, public core::SearchObserver {
   ui::Prompter& prompter_;
   core::SettingsStore& settings_;
 
-  core::ElementTable table_;
-  core::NodeTree tree_;
+  Session session_;
+  JobStatus jobStatus_{*this};
   std::vector<QTreeWidgetItem*> items_;  // items_[i - 1] shows node i
   int intLastShownNode_ = -1;
-  bool boolChanged_ = false;
-  // The fullflash as the last search read it: the offsets found describe
-  // those bytes, so a save from it refuses a file that has changed since.
-  QString searchedPath_;
-  std::optional<editor::FileStamp> searchedStamp_;
   // The bitmap last read by "..." or written by "save bmp": its folder is
   // where the picture dialogs open.
   QString lastBitmap_;

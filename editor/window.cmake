@@ -1,7 +1,16 @@
 # Sorvane's window: the `sorvane` executable and the window's Qt Test suites.
 # The window's code is an object library so that the executable and the tests
 # share one build of it, resources included.
-add_library(sorvane_window OBJECT mainform.cpp mainform.h resources.qrc)
+add_library(sorvane_window OBJECT
+  mainform.cpp
+  mainform_open.cpp
+  mainform_preview.cpp
+  mainform_pictures.cpp
+  mainform_save.cpp
+  mainform.h
+  mainform_common.h
+  resources.qrc
+)
 target_include_directories(sorvane_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(sorvane_window PUBLIC sorvane_editor_logic sorvane_ui Qt6::Widgets)
 target_compile_definitions(sorvane_window PRIVATE

@@ -1,0 +1,54 @@
+// What the editor's jobs give back: a drawn picture, a save of the fullflash
+// and a Load All. Plain values without any Qt type, so that the session and
+// the command line can pass them on; the jobs themselves are in editorlogic.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "flashfile.h"
+#include "status.h"
+
+namespace editor {
+
+// drawElementPicture: whether anything was drawn, and an error (picture too
+// large) for the "Error in PrintElement: " box.
+struct DrawResult {
+  bool drawn = false;
+  core::Status status;
+};
+
+using core::FileStamp;
+
+enum class SaveMode {
+  // target becomes a fresh copy of the fullflash with the pictures.
+  Copy,
+  // target, an earlier save, is patched in place: refused (Failed, notACopy)
+  // unless it has the fullflash's size and its bytes outside the found
+  // elements.
+  PatchInPlace,
+};
+
+struct SaveOutcome {
+  enum Kind { Saved, TargetMissing, NothingToSave, Failed } kind = Failed;
+  std::string message;        // Failed: names the file and the cause
+  std::string companionPath;  // Saved: the companion detect file written
+  bool notACopy = false;      // Failed: the target is no save of the fullflash
+};
+
+// One element node of a Load All, and the whole job.
+struct LoadAllItem {
+  enum Outcome { Loaded, Missing, Refused } outcome = Missing;
+  int node = 0;        // the tree node, n of n.bmp
+  std::string label;   // the node's text
+  std::string path;    // folder + n + ".bmp"
+  std::string reason;  // Missing and Refused: why it was not loaded
+};
+struct LoadAllResult {
+  int loaded = 0;
+  std::vector<LoadAllItem> items;  // every element node tried, in tree order
+  bool cancelled = false;          // the window is closing: the job stopped early
+  int count(LoadAllItem::Outcome outcome) const;
+};
+
+}  // namespace editor

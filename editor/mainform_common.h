@@ -1,0 +1,57 @@
+// What the files of Sorvane's window share and nothing else uses: the path
+// and text conversions between the widgets and the core, the dialogs' filters
+// and titles, and the scope of a long operation.
+#pragma once
+
+#include <QColor>
+#include <QFile>
+#include <QString>
+#include <exception>
+#include <string>
+
+#include "flashfile.h"
+#include "labeltext.h"
+#include "mainform.h"
+#include "surface.h"
+
+namespace editor {
+
+inline const QString kFilterBinary = QStringLiteral("Binary (*.bin)|*.bin|all (*.*)|*.*");
+inline const QString kFilterText = QStringLiteral("Text (*.txt)|*.txt|all (*.*)|*.*");
+inline const QString kFilterBitmap = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|all (*.*)|*.*");
+inline const QString kFilterAll = QStringLiteral("all (*.*)|*.*");
+inline const QString kTitleAttention = QStringLiteral("!!! ACHTUNG !!!");
+inline const QString kTitleSaveChanges = QStringLiteral("Änderungen speichern?");
+
+inline std::string toPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Labels and hex strings come from detect files in whatever code page their
+// writer used: shown by the labels' one rule (labeltext.h).
+inline QString fromBytes(const std::string& bytes) {
+  return QString::fromStdString(core::labelText(bytes));
+}
+
+inline bool existFile(const QString& path) { return core::existFile(toPath(path)); }
+
+inline QString folderOf(const QString& path) {
+  return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+inline core::ColorRef toColorRef(const QColor& colour) {
+  return core::rgb(unsigned(colour.red()), unsigned(colour.green()), unsigned(colour.blue()));
+}
+
+inline QString errorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+class MainForm::BusyScope {
+ public:
+  explicit BusyScope(MainForm& form) : form_(form) { form_.setBusy(true); }
+  ~BusyScope() { form_.setBusy(false); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  MainForm& form_;
+};
+
+}  // namespace editor

@@ -1,0 +1,126 @@
+// Opening the two files of the "Files" frame, the fullflash and the detect
+// file, and searching the detect file's elements in the fullflash, by button
+// or at once after opening (Autoscan).
+#include <QCheckBox>
+#include <QLineEdit>
+#include <optional>
+
+#include "detectfile.h"
+#include "flashfile.h"
+#include "mainform.h"
+#include "mainform_common.h"
+#include "textprobe.h"
+
+namespace editor {
+
+// ---------------------------------------------------------------- opening
+
+void MainForm::openErkennFile(const QString& strFilename) {
+  const core::DetectReadResult result = session_.openDetectFile(toPath(strFilename));
+  if (!result.opened) return;
+  rebuildTree();
+  if (result.failed())
+    prompter_.message(QString::fromUtf8(core::kDetectErrorPrefix.data(),
+                                        qsizetype(core::kDetectErrorPrefix.size())) +
+                          fromBytes(result.error),
+                      QString(), ui::Icon::None, ui::Buttons::Ok);
+}
+
+void MainForm::cmd_open_Click() {
+  if (busy_) return;
+  // The dialog proposes the open fullflash, never a file of another kind.
+  const QString open = txtFullflashFile->text();
+  const std::optional<QString> path =
+      prompter_.askFile({false, kFilterBinary, {}, existFile(open) ? open : QString()});
+  if (!path) return;
+  openFullflash(*path, isChecked(chkAutoScan));
+}
+
+void MainForm::openFullflash(const QString& path, bool autoscan) {
+  if (!existFile(path)) return;
+  const bool rereadsDetectFile = existFile(txtErkennfile->text());
+  if (rereadsDetectFile && !askAboutUnsavedChanges(false)) return;
+
+  bool accepted = !Session::sizeNeedsQuestion(core::fileLength(toPath(path)));
+  if (!accepted)
+    accepted = prompter_.message(QStringLiteral("unknown Fullflash File, open anyway?"),
+                                 QStringLiteral("Warning"), ui::Icon::Exclamation,
+                                 ui::Buttons::YesNo) == ui::Answer::Yes;
+  if (accepted) {
+    txtFullflashFile->setText(path);
+    addStatus(path + QStringLiteral(" loaded"), true);
+  } else {
+    addStatus(QStringLiteral("ungültige Datei, nicht's geladen."), true);
+    prompter_.message(QStringLiteral("Ungültige Datei"), QStringLiteral("Fehler"),
+                      ui::Icon::Critical, ui::Buttons::Ok);
+  }
+
+  if (!rereadsDetectFile || !existFile(txtErkennfile->text())) return;
+  openErkennFile(txtErkennfile->text());
+  session_.markUnchanged();  // the changes were saved or let go after the question
+  if (autoscan) SearchElements(txtFullflashFile->text());
+}
+
+void MainForm::cmd_openErkennfile_Click() {
+  if (busy_) return;
+  const QString open = txtErkennfile->text();
+  const std::optional<QString> path =
+      prompter_.askFile({false, kFilterText, {}, existFile(open) ? open : QString()});
+  if (!path) return;
+  openDetectFile(*path, isChecked(chkAutoScan));
+}
+
+void MainForm::openDetectFile(const QString& path, bool autoscan) {
+  if (!existFile(path)) return;
+  // A fullflash or a picture chosen by mistake would read as garbage records
+  // and replace the tree; it is turned away before anything changes.
+  if (core::hasBinaryData(toPath(path))) {
+    prompter_.message(path + QStringLiteral(" is not a detect file: it holds binary data (a NUL "
+                                            "byte in its first 4 KiB). Detect files are text."),
+                      QString(), ui::Icon::Critical, ui::Buttons::Ok);
+    return;
+  }
+  if (!askAboutUnsavedChanges(false)) return;
+  txtErkennfile->setText(path);
+  openErkennFile(path);
+  session_.markUnchanged();
+  if (!existFile(txtFullflashFile->text()) || !autoscan) return;
+  SearchElements(txtFullflashFile->text());
+}
+
+// ---------------------------------------------------------------- searches
+
+void MainForm::SearchElements(const QString& strFilename) {
+  if (busy_) return;
+  // The inverse retry runs only while its check box is enabled on the form.
+  const bool invers = chkSearchInvers->isEnabled() && isChecked(chkSearchInvers);
+  BusyScope busy(*this);
+  session_.searchElements(toPath(strFilename), invers, jobStatus_);
+  syncTreePictures();
+}
+
+void MainForm::MultiSearchElements(const QString& strFilename) {
+  if (busy_) return;
+  BusyScope busy(*this);
+  session_.multiSearchElements(toPath(strFilename), jobStatus_);
+  syncTreePictures();
+}
+
+// A search looks for each element's current bytes, so a changed picture
+// comes out not found and saving would pass it by: unsaved changes are saved
+// or let go first, as before opening another file.
+void MainForm::cmd_Search_Click() {
+  if (busy_ || !askAboutUnsavedChanges(false)) return;
+  SearchElements(txtFullflashFile->text());
+  session_.markUnchanged();  // the changes were saved or let go after the question
+}
+
+void MainForm::cmdMultiSearch_Click() {
+  if (busy_ || !askAboutUnsavedChanges(false)) return;
+  MultiSearchElements(txtFullflashFile->text());
+  session_.markUnchanged();  // the changes were saved or let go after the question
+  intLastShownNode_ = -1;
+  TreeView1_Click();
+}
+
+}  // namespace editor

@@ -1,0 +1,165 @@
+// Saving the pictures into the fullflash: "save" and "save file as...", the
+// questions before a file is overwritten, and the question about unsaved
+// changes before they would be lost.
+#include <QFile>
+#include <QLineEdit>
+#include <exception>
+#include <optional>
+
+#include "editorlogic.h"
+#include "flashfile.h"
+#include "mainform.h"
+#include "mainform_common.h"
+
+namespace editor {
+
+namespace {
+
+// Why a file cannot be opened for reading, in the system's words; never
+// waits on a FIFO.
+QString openFailure(const QString& path) {
+  const std::string reason = core::unreadableReason(toPath(path));
+  return reason.empty() ? QStringLiteral("cannot be read") : QString::fromLocal8Bit(reason);
+}
+
+// What "save file as..." and the closing question add to their warning when
+// the file they would write is the opened fullflash.
+const QString kIsTheFullflash = QStringLiteral(
+    "\n\nThis file is the opened fullflash, your backup: Yes writes the pictures into it.");
+
+}  // namespace
+
+// ---------------------------------------------------------------- saving
+
+bool MainForm::fullflashOpen() const {
+  const QString fullflash = txtFullflashFile->text();
+  return !fullflash.isEmpty() && fullflash != QLatin1String(kNoFileOpened);
+}
+
+bool MainForm::refuseWithoutFullflash() {
+  if (fullflashOpen()) return false;
+  prompter_.message(QStringLiteral("No fullflash is open: open one with \"open fullflash\" "
+                                   "before saving."),
+                    QString(), ui::Icon::Exclamation, ui::Buttons::Ok);
+  return true;
+}
+
+QString MainForm::proposedSaveName() const {
+  return QFile::decodeName(freshSaveName(toPath(txtFullflashFile->text())).c_str());
+}
+
+bool MainForm::cmd_saveFile_Click() {
+  if (busy_) return false;
+  if (refuseWithoutFullflash()) return false;
+  const std::optional<QString> path =
+      prompter_.askFile({true, kFilterBinary, {}, proposedSaveName()});
+  if (!path) return false;
+  txtSaveFile->setText(*path);
+  return saveToPath(*path, false);
+}
+
+void MainForm::cmdSavenow_Click() {
+  if (busy_) return;
+  if (refuseWithoutFullflash()) return;
+  QString path = txtSaveFile->text();
+  if (path.isEmpty() || path == QLatin1String(kNoFileOpened)) {
+    // No save file chosen yet: ask for one rather than saving under the
+    // placeholder's name.
+    const std::optional<QString> chosen =
+        prompter_.askFile({true, kFilterBinary, {}, proposedSaveName()});
+    if (!chosen) return;
+    path = *chosen;
+    txtSaveFile->setText(path);
+  }
+  saveToPath(path, true);
+}
+
+bool MainForm::saveToPath(const QString& savePath, bool fromSaveButton) {
+  const Session::SaveTarget target =
+      Session::saveTarget(toPath(savePath), toPath(txtFullflashFile->text()));
+  if (target.exists &&
+      prompter_.message(QStringLiteral("Wollen Sie die Datei ") + savePath +
+                            QStringLiteral(" wirklich überschreiben? Evtl. ruinieren Sie gerade "
+                                           "Ihr letztes funktionierentes Full Backup!!!") +
+                            (target.isFullflash ? kIsTheFullflash : QString()),
+                        kTitleAttention, ui::Icon::Critical, ui::Buttons::YesNo,
+                        ui::Answer::No) != ui::Answer::Yes) {
+    if (fromSaveButton) txtSaveFile->setText(QString::fromLatin1(kNoFileOpened));
+    return false;
+  }
+  return SaveFile(savePath, target.mode());
+}
+
+bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
+  if (refuseWithoutFullflash()) return false;
+  const QString fullflash = txtFullflashFile->text();
+  SaveOutcome outcome;
+  try {
+    outcome = session_.save(toPath(fullflash), toPath(strFile), mode, jobStatus_);
+  } catch (const std::exception& e) {
+    prompter_.message(QStringLiteral("SaveFile: ") + errorText(e), QString(), ui::Icon::None,
+                      ui::Buttons::Ok);
+    return false;
+  }
+  switch (outcome.kind) {
+    case SaveOutcome::Saved:
+      prompter_.message(savedMessage(toPath(strFile), outcome.companionPath), QString(),
+                        ui::Icon::Information, ui::Buttons::Ok);
+      return true;
+    case SaveOutcome::NothingToSave:
+      return false;
+    case SaveOutcome::TargetMissing: {
+      // The status line says the target is missing; the box says why,
+      // naming the fullflash that could not be copied.
+      const QString missing = mode == SaveMode::PatchInPlace ? strFile : fullflash;
+      prompter_.message(QStringLiteral("Error saving ") + strFile + QStringLiteral(": ") + missing +
+                            QStringLiteral(": ") + openFailure(missing),
+                        QString(), ui::Icon::Critical, ui::Buttons::Ok);
+      return false;
+    }
+    case SaveOutcome::Failed:
+      if (outcome.notACopy) {
+        // An earlier save from another fullflash: patching it would put these
+        // pictures at offsets that mean nothing to it.
+        if (prompter_.message(fromBytes(outcome.message) +
+                                  QStringLiteral(" It is left as it was.\n\nSave a fresh "
+                                                 "copy of the opened fullflash with the pictures "
+                                                 "under another name?"),
+                              kTitleSaveChanges, ui::Icon::Exclamation,
+                              ui::Buttons::YesNo) != ui::Answer::Yes)
+          return false;
+        return cmd_saveFile_Click();
+      }
+      prompter_.message(QStringLiteral("Error saving ") + strFile + QStringLiteral(": ") +
+                            fromBytes(outcome.message),
+                        QString(), ui::Icon::Critical, ui::Buttons::Ok);
+      return false;
+  }
+  return false;
+}
+
+bool MainForm::askAboutUnsavedChanges(bool closing) {
+  if (!session_.changed()) return true;
+  const QString savePath = txtSaveFile->text();
+  const Session::SaveTarget target =
+      Session::saveTarget(toPath(savePath), toPath(txtFullflashFile->text()));
+  if (target.exists) {
+    if (prompter_.message(QStringLiteral("Änderungen in ") + savePath +
+                              QStringLiteral(" speichen?") +
+                              (target.isFullflash ? kIsTheFullflash : QString()),
+                          kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNo,
+                          ui::Answer::No) != ui::Answer::Yes)
+      return true;
+    // The existing save file gets the pictures written in place, once it has
+    // been seen to be a save of the opened fullflash.
+    return SaveFile(savePath, SaveMode::PatchInPlace) || closing;
+  }
+  if (prompter_.message(QStringLiteral("Die geänderten Bilder sind noch nicht gespeichert. Mit "
+                                       "\"save file as...\" in eine Datei speichern?"),
+                        kTitleSaveChanges, ui::Icon::Question,
+                        ui::Buttons::YesNo) != ui::Answer::Yes)
+    return true;
+  return cmd_saveFile_Click() || closing;
+}
+
+}  // namespace editor

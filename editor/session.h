@@ -1,0 +1,125 @@
+// The document the editor works on: the element table and the tree of the
+// opened detect file, whether their pictures have changed since they were
+// read or saved, and the fullflash as the last search read it. The window and
+// sorvane-cli both keep one and leave the rules on it here: which fullflash
+// sizes need a question, whether a save patches its target in place, the
+// searches and the node pictures after them, inverting and replacing a
+// picture, Save All, Load All and the save of the pictures. Nothing here asks
+// the user or shows anything; a long job reports through the
+// core::SearchObserver it is given, and the file names are the system's own
+// bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "detectfile.h"
+#include "elementsearch.h"
+#include "elementtable.h"
+#include "flashfile.h"
+#include "jobresults.h"
+#include "status.h"
+
+namespace core {
+class Surface;
+using ColorRef = uint32_t;
+}  // namespace core
+
+namespace editor {
+
+class Session {
+ public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const core::ElementTable& table() const { return table_; }
+  const core::NodeTree& tree() const { return tree_; }
+
+  // True once a picture was inverted, replaced or loaded, until a save
+  // succeeds or markUnchanged() says the changes were saved or let go.
+  bool changed() const { return changed_; }
+  void markUnchanged() { changed_ = false; }
+
+  // A fullflash of exactly 4 or 6 MiB opens without a question; any other
+  // length, or none (the file cannot be measured), asks first.
+  static bool sizeNeedsQuestion(std::optional<uint64_t> length);
+
+  // Where a save would write, looked at once: whether something is there and
+  // whether it is the opened fullflash (equal names regardless of letter
+  // case, or one file on disk, core::sameFile).
+  struct SaveTarget {
+    bool exists = false;
+    bool isFullflash = false;
+    // "save" and "save file as...", after the question before overwriting:
+    // the opened fullflash is patched in place, any other file becomes a
+    // fresh copy of the fullflash with the pictures.
+    SaveMode mode() const {
+      return exists && isFullflash ? SaveMode::PatchInPlace : SaveMode::Copy;
+    }
+  };
+  static SaveTarget saveTarget(const std::string& target, const std::string& fullflash);
+
+  // Replaces the table and the tree by the records of the detect file
+  // (core::openErkennFile, the editor's variant). The changed flag is the
+  // caller's: it asks about the changes before.
+  core::DetectReadResult openDetectFile(const std::string& path);
+
+  // The two searches of core/elementsearch.h over fullflash. They remember
+  // the file and its stamp, so that a save from it refuses a fullflash that
+  // has changed since. A search ended early leaves every node picture
+  // agreeing with its row's found text (picture 1 only with an offset),
+  // since picture 1 is what a save takes as "has an offset".
+  core::SearchSummary searchElements(const std::string& fullflash, bool invers,
+                                     core::SearchObserver& status);
+  core::SearchSummary multiSearchElements(const std::string& fullflash,
+                                          core::SearchObserver& status);
+
+  // Inverts the picture of node i (every byte b becomes 255 - b). False, with
+  // nothing changed, when node i is no element: outside the tree or the
+  // table, a group, or a node with children. An error (std::exception)
+  // passes through and counts as no change.
+  bool invert(int node);
+
+  // "..." on node i: its picture becomes the bitmap at picturePath, laid at
+  // the top-left corner over the element's rectangle (replacementHex); a file
+  // that is no picture leaves the element's own picture, drawn into picSave
+  // first. picSave ends up showing the picture as stored; background fills
+  // what the bitmap does not cover. False, with nothing changed, when node i
+  // is outside the tree or the table or its row width is not positive.
+  bool replaceFromPicture(int node, const std::string& picturePath, bool fast,
+                          core::Surface& picSave, core::ColorRef background);
+
+  // Draws row i's picture at 1:1 into picSave (drawElementPicture; fast
+  // drawing may trim the row's bytes to whole rows).
+  // REQUIRES: 1 <= row <= core::kMaxRows
+  DrawResult drawPicture(int row, bool fast, core::Surface& picSave);
+
+  // Save All and Load All of editorlogic.h on this document; a Load All that
+  // loaded a picture counts as a change.
+  core::Status saveAll(const std::string& folder, const std::string& detectFile, bool fast,
+                       core::Surface& picSave, core::SearchObserver& status);
+  LoadAllResult loadAll(const std::string& folder, core::Surface& picSave,
+                        core::SearchObserver& status);
+
+  // Saves the pictures into target from fullflash (saveFlash), refusing a
+  // fullflash that has changed since the last search read it. A save clears
+  // the changed flag; one onto the searched file itself renews its stamp, so
+  // that later saves may start from its new bytes. What saveFlash throws
+  // (an offset beyond 32 bits) passes through.
+  SaveOutcome save(const std::string& fullflash, const std::string& target, SaveMode mode,
+                   core::SearchObserver& status);
+
+ private:
+  void rememberSearched(const std::string& fullflash);
+  void settleNodePictures();
+
+  core::ElementTable table_;
+  core::NodeTree tree_;
+  bool changed_ = false;
+  std::string searchedPath_;  // empty until a search ran
+  std::optional<FileStamp> searchedStamp_;
+};
+
+}  // namespace editor

@@ -1,0 +1,252 @@
+#include "session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QString>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "editorlogic.h"
+#include "elementsearch.h"
+#include "imageio.h"
+#include "mathconv.h"
+#include "surface.h"
+#include "testing/tempdir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Deterministic noise: no picture pattern turns up in it by chance.
+std::string noiseBytes(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+// A fullflash of noise and a detect file: group "Logos" (node 1) holding
+// "found" (node 2, 2 bytes x 4 rows, at kOffset in the fullflash), "absent"
+// (node 3, nowhere in it) and "no width" (node 4, no bytes, 0 bytes per row).
+class SessionTest : public ::testing::Test {
+ protected:
+  static constexpr size_t kOffset = 0x100;
+
+  void SetUp() override {
+    flash = noiseBytes(64 * 1024, 1);
+    flashPath = dir.file("flash.bin");
+    writeFile(flashPath, flash);
+    found = flash.substr(kOffset, 8);
+    detectPath = dir.file("pictures.txt");
+    std::string text;
+    for (const std::string& line :
+         {std::string("[Logos]"), std::string("{found}"), core::bytesToHex(found), std::string("2"),
+          std::string("{absent}"), core::bytesToHex(noiseBytes(6, 2)), std::string("3"),
+          std::string("{no width}"), std::string(), std::string("0")})
+      text += "\"" + line + "\"\r\n";
+    writeFile(detectPath, text);
+    const core::DetectReadResult read = session.openDetectFile(detectPath);
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(session.tree().count(), 4);
+  }
+
+  const std::string& hex(int node) const { return session.table().row(node).strErkennung; }
+
+  // The fullflash with the bytes of hex at kOffset.
+  std::string flashWith(const std::string& pictureHex) const {
+    std::string image = flash;
+    image.replace(kOffset, pictureHex.size() / 2, core::hexToBytes(pictureHex));
+    return image;
+  }
+
+  TempDir dir;
+  std::string flash;
+  std::string flashPath;
+  std::string found;
+  std::string detectPath;
+  editor::Session session;
+  core::TextStatusLine status;
+};
+
+TEST(SessionRules, OnlyFourAndSixMebibytesOpenWithoutAQuestion) {
+  struct Case {
+    std::optional<uint64_t> length;
+    bool asks;
+  };
+  const uint64_t mib = 1024 * 1024;
+  for (const Case& c : {Case{4 * mib, false}, Case{6 * mib, false}, Case{4 * mib - 1, true},
+                        Case{4 * mib + 1, true}, Case{5 * mib, true}, Case{8 * mib, true},
+                        Case{0, true}, Case{std::nullopt, true}}) {
+    EXPECT_EQ(editor::Session::sizeNeedsQuestion(c.length), c.asks)
+        << (c.length ? std::to_string(*c.length) : "no length");
+  }
+}
+
+TEST_F(SessionTest, OnlyAnExistingFullflashIsPatchedInPlace) {
+  ASSERT_EQ(::symlink(flashPath.c_str(), dir.file("link.bin").c_str()), 0);
+  writeFile(dir.file("other.bin"), flash);
+  struct Case {
+    std::string target;
+    bool exists;
+    bool isFullflash;
+    editor::SaveMode mode;
+  };
+  for (const Case& c : {
+           Case{flashPath, true, true, editor::SaveMode::PatchInPlace},
+           Case{dir.file("link.bin"), true, true, editor::SaveMode::PatchInPlace},
+           // Its name, in other letters, but no file there: a fresh copy.
+           Case{dir.file("FLASH.BIN"), false, true, editor::SaveMode::Copy},
+           Case{dir.file("other.bin"), true, false, editor::SaveMode::Copy},
+           Case{dir.file("new.bin"), false, false, editor::SaveMode::Copy},
+       }) {
+    const editor::Session::SaveTarget target = editor::Session::saveTarget(c.target, flashPath);
+    EXPECT_EQ(target.exists, c.exists) << c.target;
+    EXPECT_EQ(target.isFullflash, c.isFullflash) << c.target;
+    EXPECT_EQ(target.mode(), c.mode) << c.target;
+  }
+}
+
+TEST_F(SessionTest, InvertChangesOnlyAnElement) {
+  const std::string before = hex(2);
+  for (int node : {0, 1, 5, core::kMaxRows + 1}) {
+    EXPECT_FALSE(session.invert(node)) << node;
+    EXPECT_FALSE(session.changed()) << node;
+  }
+  ASSERT_TRUE(session.invert(2));
+  EXPECT_TRUE(session.changed());
+  std::string inverted;
+  for (char c : found) inverted.push_back(static_cast<char>(255 - static_cast<unsigned char>(c)));
+  EXPECT_EQ(hex(2), core::bytesToHex(inverted));
+  session.markUnchanged();
+  EXPECT_FALSE(session.changed());
+  ASSERT_TRUE(session.invert(2));
+  EXPECT_EQ(hex(2), before);
+}
+
+TEST_F(SessionTest, ReplaceFromPictureTakesTheBitmapOrKeepsTheOwnPicture) {
+  // The element's own picture as a bitmap, then the element inverted: taking
+  // the bitmap brings the bytes back.
+  core::Surface box;
+  ASSERT_TRUE(session.drawPicture(2, /*fast=*/true, box).drawn);
+  const std::string bitmap = dir.file("found.bmp");
+  ASSERT_TRUE(
+      core::saveBitmap(box, box.width(), box.height(), QString::fromStdString(bitmap)).ok());
+  const std::string original = hex(2);
+  ASSERT_TRUE(session.invert(2));
+  session.markUnchanged();
+  ASSERT_TRUE(session.replaceFromPicture(2, bitmap, true, box, core::kWhite));
+  EXPECT_EQ(hex(2), original);
+  EXPECT_TRUE(session.changed());
+  EXPECT_EQ(box.width(), 16);
+  EXPECT_EQ(box.height(), 4);
+
+  // A file that is no picture: the element keeps its picture, even with
+  // another one in the box.
+  session.markUnchanged();
+  const std::string text = dir.file("not-a-picture.bmp");
+  writeFile(text, "no picture here");
+  ASSERT_TRUE(session.drawPicture(3, true, box).drawn);
+  ASSERT_TRUE(session.replaceFromPicture(2, text, true, box, core::kWhite));
+  EXPECT_EQ(hex(2), original);
+  EXPECT_TRUE(session.changed());
+
+  // No usable width, or no element node: nothing changes.
+  session.markUnchanged();
+  const std::string noWidth = hex(4);
+  EXPECT_FALSE(session.replaceFromPicture(4, bitmap, true, box, core::kWhite));
+  EXPECT_FALSE(session.replaceFromPicture(5, bitmap, true, box, core::kWhite));
+  EXPECT_EQ(hex(4), noWidth);
+  EXPECT_FALSE(session.changed());
+}
+
+TEST_F(SessionTest, SaveRefusesAFullflashChangedSinceTheSearch) {
+  session.multiSearchElements(flashPath, status);
+  ASSERT_EQ(session.tree().node(2).picture, core::kPictureFound);
+  ASSERT_EQ(session.tree().node(3).picture, core::kPictureNotFound);
+  ASSERT_TRUE(session.invert(2));
+
+  // Another program puts a new file in its place: the offsets found may not
+  // describe it.
+  const std::string replacement = dir.file("replacement.bin");
+  writeFile(replacement, flash);
+  ASSERT_EQ(std::rename(replacement.c_str(), flashPath.c_str()), 0);
+  const std::string copy = dir.file("copy.bin");
+  const editor::SaveOutcome refused = session.save(flashPath, copy, editor::SaveMode::Copy, status);
+  EXPECT_EQ(refused.kind, editor::SaveOutcome::Failed);
+  EXPECT_NE(refused.message.find("has changed since it was searched"), std::string::npos)
+      << refused.message;
+  EXPECT_FALSE(std::ifstream(copy).good());
+  EXPECT_TRUE(session.changed());
+
+  // Searched again (for the picture as the fullflash holds it), it saves;
+  // the changes count as saved.
+  ASSERT_TRUE(session.invert(2));
+  session.multiSearchElements(flashPath, status);
+  ASSERT_EQ(session.tree().node(2).picture, core::kPictureFound);
+  ASSERT_TRUE(session.invert(2));
+  const editor::SaveOutcome saved = session.save(flashPath, copy, editor::SaveMode::Copy, status);
+  ASSERT_EQ(saved.kind, editor::SaveOutcome::Saved) << saved.message;
+  EXPECT_TRUE(readFile(copy) == flashWith(hex(2)));
+  EXPECT_FALSE(session.changed());
+}
+
+TEST_F(SessionTest, SaveOntoTheSearchedFullflashLetsLaterSavesStartFromIt) {
+  session.searchElements(flashPath, /*invers=*/false, status);
+  ASSERT_EQ(session.tree().node(2).picture, core::kPictureFound);
+  ASSERT_TRUE(session.invert(2));
+  const std::string inverted = hex(2);
+  const editor::SaveOutcome inPlace =
+      session.save(flashPath, flashPath, editor::SaveMode::PatchInPlace, status);
+  ASSERT_EQ(inPlace.kind, editor::SaveOutcome::Saved) << inPlace.message;
+  EXPECT_TRUE(readFile(flashPath) == flashWith(inverted));
+
+  // The fullflash now holds the saved pictures: a save from it goes on.
+  ASSERT_TRUE(session.invert(2));
+  const std::string copy = dir.file("copy.bin");
+  const editor::SaveOutcome saved = session.save(flashPath, copy, editor::SaveMode::Copy, status);
+  ASSERT_EQ(saved.kind, editor::SaveOutcome::Saved) << saved.message;
+  EXPECT_TRUE(readFile(copy) == flash);
+}
+
+TEST_F(SessionTest, LoadAllCountsAsAChangeOnlyWhenAPictureCameIn) {
+  const std::string folder = dir.file("pictures") + "/";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  core::Surface box;
+  const editor::LoadAllResult none = session.loadAll(folder, box, status);
+  EXPECT_EQ(none.loaded, 0);
+  EXPECT_FALSE(session.changed());
+
+  // Node 2's picture as 2.bmp, loaded into the element after it was inverted.
+  ASSERT_TRUE(session.drawPicture(2, true, box).drawn);
+  ASSERT_TRUE(
+      core::saveBitmap(box, box.width(), box.height(), QString::fromStdString(folder + "2.bmp"))
+          .ok());
+  const std::string original = hex(2);
+  ASSERT_TRUE(session.invert(2));
+  session.markUnchanged();
+  const editor::LoadAllResult loaded = session.loadAll(folder, box, status);
+  EXPECT_EQ(loaded.loaded, 1);
+  EXPECT_EQ(hex(2), original);
+  EXPECT_TRUE(session.changed());
+}
+
+}  // namespace
