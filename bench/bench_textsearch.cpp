@@ -93,7 +93,7 @@ BENCHMARK(BM_TextSearchBlocksReference)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_StripScreenful(benchmark::State& state) {
   static const std::string path = bench::writeTempImage(image(), "bench_textsearch.bin");
-  quendal::FlashRowReader reader;
+  core::FlashRowReader reader;
   if (!reader.open(path).ok()) {
     state.SkipWithError("cannot open the image");
     return;

@@ -55,7 +55,7 @@ void MainForm::VisualSearch() {
   // ends the search, so a second search must not start inside it.
   if (loopActive_ && !flags_.boolRunning) return;
 
-  FlashRowReader reader;
+  core::FlashRowReader reader;
   const bool readable = !flags_.boolRunning &&
                         core::existFile(QFile::encodeName(strFullflash).toStdString()) &&
                         reader.open(QFile::encodeName(strFullflash).toStdString()).ok();

@@ -109,7 +109,7 @@ int runStrip(const QStringList& args) {
   // open wait for a writer.
   if (isFifoOrSocket(fsPath(*fullflash)))
     return fail("cannot read " + quoted(*fullflash) + ": not a regular file");
-  quendal::FlashRowReader reader;
+  core::FlashRowReader reader;
   if (core::Status opened = reader.open(fsPath(*fullflash)); !opened.ok()) {
     return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
   }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "elementtable.h"
+#include "rowreader.h"
 #include "status.h"
 #include "surface.h"
 
@@ -72,39 +73,6 @@ Parsed<int32_t> parseOffset(const QString& text);
 // txtPausetime: its leading number (0 when none), rounded half to even, in
 // tenths of a second; refused outside 0 to 32767.
 Parsed<int16_t> parsePauseTenths(const QString& text);
-
-// The fullflash as the visual search reads it: opened once at Start, one
-// read of N bytes per row at a 1-based position. The length is taken when
-// the file is opened. Not copyable.
-class FlashRowReader {
- public:
-  FlashRowReader() = default;
-  ~FlashRowReader();
-  FlashRowReader(const FlashRowReader&) = delete;
-  FlashRowReader& operator=(const FlashRowReader&) = delete;
-  FlashRowReader(FlashRowReader&& other) noexcept;
-  FlashRowReader& operator=(FlashRowReader&& other) noexcept;
-
-  // Opens for reading; the error names the file's problem ("No such file or
-  // directory", "Is a directory").
-  core::Status open(const std::string& path);
-  void close();
-  bool isOpen() const { return fd_ >= 0; }
-  // L: the length in bytes at open().
-  uint64_t length() const { return length_; }
-
-  // Reads out.size() bytes at the 1-based position. Bytes that lie past the
-  // end of the file (or before position 1, or that a failed read did not
-  // deliver) are 0, so they show as background pixels. Returns how many
-  // bytes came from the file.
-  size_t readRow(int64_t position, std::span<uint8_t> out) const;
-  // The same as a row text for PutLine: one character per byte.
-  std::string readRowText(int64_t position, int16_t rowWidth) const;
-
- private:
-  int fd_ = -1;
-  uint64_t length_ = 0;
-};
 
 // txtkBytes: P / 1024 rounded half to even, in decimal digits.
 std::string kBytesText(int64_t position);
@@ -179,7 +147,7 @@ struct StripResult {
 // holding the file's last byte is the last one drawn (bytes past the end
 // show as 0 bits), and the first row is drawn even when the offset lies at
 // or past the end. At most maxRows rows.
-StripResult renderStrip(const FlashRowReader& reader, int64_t offset, int16_t rowWidth,
+StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int16_t rowWidth,
                         int maxRows = kStripHeight);
 
 // ===================================================================

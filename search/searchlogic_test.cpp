@@ -154,50 +154,7 @@ TEST(VisualInputs, PauseTime) {
 }
 
 // ---------------------------------------------------------------------------
-// Row reader, position texts, scroll bar
-
-TEST(FlashRowReader, ReadsRowsAndZerosPastTheEnd) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("ff.bin");
-  writeFile(path, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-  FlashRowReader reader;
-  ASSERT_TRUE(reader.open(path.toStdString()).ok());
-  EXPECT_EQ(reader.length(), 10u);
-
-  std::vector<uint8_t> row(4);
-  EXPECT_EQ(reader.readRow(1, row), 4u);
-  EXPECT_EQ(row, (std::vector<uint8_t>{1, 2, 3, 4}));
-  EXPECT_EQ(reader.readRow(9, row), 2u);
-  EXPECT_EQ(row, (std::vector<uint8_t>{9, 10, 0, 0}));
-  EXPECT_EQ(reader.readRow(50, row), 0u);
-  EXPECT_EQ(row, (std::vector<uint8_t>{0, 0, 0, 0}));
-  EXPECT_EQ(reader.readRow(-1, row), 2u);  // positions -1 and 0 lie before the file
-  EXPECT_EQ(row, (std::vector<uint8_t>{0, 0, 1, 2}));
-  EXPECT_EQ(reader.readRowText(8, 3), std::string("\x08\x09\x0A", 3));
-
-  FlashRowReader moved = std::move(reader);
-  EXPECT_FALSE(reader.isOpen());
-  EXPECT_EQ(moved.readRowText(10, 1), "\x0A");
-
-  // Cut short by another program while open: what is gone reads as zeros.
-  ASSERT_TRUE(QFile::resize(path, 5));
-  EXPECT_EQ(moved.readRow(4, row), 2u);
-  EXPECT_EQ(row, (std::vector<uint8_t>{4, 5, 0, 0}));
-}
-
-TEST(FlashRowReader, ReportsWhyItCannotOpen) {
-  QTemporaryDir dir;
-  FlashRowReader reader;
-  core::Status missing = reader.open(dir.filePath("none.bin").toStdString());
-  EXPECT_FALSE(missing.ok());
-  EXPECT_EQ(missing.message(), "No such file or directory");
-  core::Status folder = reader.open(dir.path().toStdString());
-  EXPECT_EQ(folder.message(), "Is a directory");
-  EXPECT_FALSE(reader.isOpen());
-  std::vector<uint8_t> row(3, 9);
-  EXPECT_EQ(reader.readRow(1, row), 0u);
-  EXPECT_EQ(row, (std::vector<uint8_t>{0, 0, 0}));
-}
+// Position texts, scroll bar
 
 TEST(PositionTexts, KBytesAndOffset) {
   // The first row of 7 bytes read: P = 8.
@@ -290,7 +247,7 @@ TEST(RenderStrip, RowsOfNBytesEndingWithTheRowThatHoldsTheLastByte) {
   QTemporaryDir dir;
   const QString path = dir.filePath("ff.bin");
   writeFile(path, {0x80, 0x01, 0xFF, 0x00, 0xAA});  // 5 bytes, rows of 2
-  FlashRowReader reader;
+  core::FlashRowReader reader;
   ASSERT_TRUE(reader.open(path.toStdString()).ok());
 
   StripResult strip = renderStrip(reader, 0, 2, 572);
@@ -328,7 +285,7 @@ TEST(RenderStrip, RefusesWhatItCannotDraw) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(20'000'000));
   }
-  FlashRowReader reader;
+  core::FlashRowReader reader;
   EXPECT_FALSE(renderStrip(reader, 0, 7).error.empty());  // not open
   ASSERT_TRUE(reader.open(path.toStdString()).ok());
   EXPECT_FALSE(renderStrip(reader, 0, 0).error.empty());
