@@ -17,7 +17,8 @@
 #include "flashimage.h"
 #include "mathconv.h"
 #include "patternsearch.h"
-#include "searchlogic.h"
+#include "textsearch.h"
+#include "visualsearch.h"
 
 namespace {
 

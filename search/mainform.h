@@ -27,9 +27,9 @@
 
 #include "detectfile.h"
 #include "elementtable.h"
-#include "searchlogic.h"
 #include "settingsstore.h"
 #include "status.h"
+#include "textsearch.h"
 
 class QCheckBox;
 class QGroupBox;

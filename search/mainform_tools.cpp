@@ -1,7 +1,7 @@
 // The four tool pages besides the visual search: the hex string search, the
 // bitmap to hex conversion, the manual input and the detect file editor.
-// Their rules live in searchlogic; the handlers here read the controls, call
-// it and show what it gives.
+// Their rules live in textsearch, bitmaphex, manualinput and detectedit; the
+// handlers here read the controls, call them and show what they give.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,14 +18,18 @@
 #include <QTreeWidget>
 #include <climits>
 
+#include "bitmaphex.h"
+#include "detectedit.h"
 #include "flashfile.h"
 #include "imageio.h"
 #include "labeltext.h"
 #include "mainform.h"
+#include "manualinput.h"
 #include "mathconv.h"
 #include "raster.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
+#include "visualsearch.h"
 
 namespace quendal {
 

@@ -22,6 +22,7 @@
 #include "surface.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
+#include "visualsearch.h"
 
 namespace quendal {
 

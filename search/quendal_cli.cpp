@@ -20,9 +20,11 @@
 #include <string>
 
 #include "atomicfile.h"
+#include "bitmaphex.h"
 #include "flashfile.h"
 #include "imageio.h"
-#include "searchlogic.h"
+#include "textsearch.h"
+#include "visualsearch.h"
 
 namespace {
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "hostile_support.h"
-#include "searchlogic.h"
+#include "manualinput.h"
 #include "surface.h"
+#include "textsearch.h"
+#include "visualsearch.h"
 
 namespace {
 
