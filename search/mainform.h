@@ -301,4 +301,7 @@ class MainForm : public QWidget {
 QString boxText(const QPlainTextEdit* box);
 void setBoxText(QPlainTextEdit* box, const QString& text);
 
+// A path as the file system takes it (the local 8-bit encoding).
+std::string toLocalPath(const QString& path);
+
 }  // namespace quendal

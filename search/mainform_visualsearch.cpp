@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -58,8 +57,8 @@ void MainForm::VisualSearch() {
 
   core::FlashRowReader reader;
   const bool readable = !flags_.boolRunning &&
-                        core::existFile(QFile::encodeName(strFullflash).toStdString()) &&
-                        reader.open(QFile::encodeName(strFullflash).toStdString()).ok();
+                        core::existFile(toLocalPath(strFullflash)) &&
+                        reader.open(toLocalPath(strFullflash)).ok();
   if (!readable) {
     // The pause toggle; Stop is enabled exactly while not paused.
     cmdOpen->setText(flags_.boolPause ? "Pause" : "Go on ");

@@ -4,7 +4,10 @@
 
 add_library(quendal_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mainform.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mainform_tools.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_bitmaphex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_detectedit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_manualinput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_textsearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_visualsearch.cpp
 )
 target_include_directories(quendal_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
