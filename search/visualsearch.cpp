@@ -1,6 +1,7 @@
 #include "visualsearch.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 #include "mathconv.h"
@@ -82,7 +83,7 @@ int64_t ScrollScale::positionFor(int value) const {
 }
 
 // ---------------------------------------------------------------------------
-// Strip
+// The strip's drawing rows
 
 RowStep StripCursor::next(bool forward) {
   RowStep step;
@@ -102,6 +103,58 @@ RowStep StripCursor::next(bool forward) {
   step.y = y_;
   return step;
 }
+
+// ---------------------------------------------------------------------------
+// One search
+
+VisualSearchRun::VisualSearchRun(const core::FlashRowReader& reader, int16_t rowWidth,
+                                 int32_t startOffset, int visibleHeight, int16_t pauseTenths)
+    : reader_(reader),
+      rowWidth_(rowWidth),
+      length_(static_cast<int64_t>(reader.length())),
+      position_(static_cast<int64_t>(startOffset) + 1),
+      cursor_(visibleHeight),
+      scroll_(static_cast<uint64_t>(length_)),
+      progressEnd_(length_ + 100),
+      progressUnit_(std::max<int64_t>(1, progressEnd_ / INT_MAX + 1)),
+      pauseTenths_(pauseTenths) {}
+
+void VisualSearchRun::followScrollBar(int value) {
+  if (value != scroll_.valueFor(position_)) position_ = scroll_.positionFor(value);
+}
+
+VisualSearchRun::Row VisualSearchRun::readRow(bool forward) {
+  Row row;
+  row.offset = position_ - 1;
+  row.bytes = reader_.readRowText(position_, rowWidth_);
+  position_ += forward ? rowWidth_ : -rowWidth_;
+  if (position_ > length_) {
+    row.end = End::EndOfFile;
+  } else if (position_ < 1) {
+    row.end = End::StartOfFile;
+    position_ = 1;
+  }
+  return row;
+}
+
+int64_t VisualSearchRun::shownPosition() const {
+  return std::min(position_, std::max<int64_t>(length_, 1));
+}
+
+int VisualSearchRun::progressMaximum() const {
+  return static_cast<int>(progressEnd_ / progressUnit_);
+}
+
+int VisualSearchRun::progressValue() const {
+  return static_cast<int>(std::clamp<int64_t>(position_, 0, progressEnd_) / progressUnit_);
+}
+
+void VisualSearchRun::offerPauseTime(const Parsed<int16_t>& typed) {
+  if (typed.ok()) pauseTenths_ = typed.value;
+}
+
+// ---------------------------------------------------------------------------
+// Strip of quendal-cli
 
 StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int16_t rowWidth,
                         int maxRows) {

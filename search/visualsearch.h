@@ -1,7 +1,8 @@
 // The visual search's rules without widgets: its three input boxes, the
 // position texts and the scroll bar's scale, where each new row of the strip
-// goes, and the strip that quendal-cli draws. The window reads the fullflash
-// with core::FlashRowReader, paints the rows and pumps its events.
+// goes, the stepping of one search (VisualSearchRun) and the strip that
+// quendal-cli draws. The window paints the rows a run gives and pumps its
+// events between them.
 // Typed texts and messages follow numberinput.h.
 #pragma once
 
@@ -89,6 +90,66 @@ class StripCursor {
   int height_;
   int16_t y_ = 0;
   int count_ = 0;
+};
+
+// One visual search from Start to its end, without widgets: the position P
+// it reads next, the row width N, the length L taken at Start, where each row
+// goes in the strip and when a pause comes. The window asks for one row at a
+// time, paints it and pumps its events; what the user does meanwhile reaches
+// the run at its next step (the direction as an argument, the scroll bar
+// through followScrollBar, Stop through the window's own flag).
+class VisualSearchRun {
+ public:
+  // Whether a row's step left the file: the search ends after that row.
+  enum class End { None, EndOfFile, StartOfFile };
+  struct Row {
+    int64_t offset = 0;  // the 0-based file offset the row was read at
+    std::string bytes;   // its N bytes, 0 where the file holds none
+    End end = End::None;
+  };
+
+  // REQUIRES: reader is open and outlives the run; rowWidth >= 1.
+  VisualSearchRun(const core::FlashRowReader& reader, int16_t rowWidth, int32_t startOffset,
+                  int visibleHeight = kStripHeight, int16_t pauseTenths = 0);
+
+  // The scroll bar's value before a row: when the user moved it away from
+  // the value that shows P, the search continues where it points.
+  void followScrollBar(int value);
+  // Reads the row at P and moves P by N in the direction. Past the end P
+  // stays there (the row holding the last byte was the last one); before the
+  // start it becomes 1 again.
+  Row readRow(bool forward);
+  // Where the row just read goes in the strip, in the direction at the time
+  // it is drawn.
+  RowStep placeRow(bool forward) { return cursor_.next(forward); }
+
+  int64_t position() const { return position_; }
+  int64_t length() const { return length_; }
+  // The position that the boxes show: at most the file's last byte (the
+  // first one of an empty file).
+  int64_t shownPosition() const;
+  const ScrollScale& scroll() const { return scroll_; }
+  // VScroll1's value for P.
+  int scrollValue() const { return scroll_.valueFor(position_); }
+  // SearchBar holds an int: a file beyond 2 GiB is shown in coarser steps.
+  int progressMaximum() const;
+  int progressValue() const;
+
+  // The pause time in tenths of a second. At each pause the window offers
+  // what is typed then; a refused value keeps the last good one.
+  int16_t pauseTenths() const { return pauseTenths_; }
+  void offerPauseTime(const Parsed<int16_t>& typed);
+
+ private:
+  const core::FlashRowReader& reader_;
+  int16_t rowWidth_;
+  int64_t length_;
+  int64_t position_;
+  StripCursor cursor_;
+  ScrollScale scroll_;
+  int64_t progressEnd_;
+  int64_t progressUnit_;
+  int16_t pauseTenths_;
 };
 
 // Largest strip that renderStrip draws, in pixels (a row width of 32767 is

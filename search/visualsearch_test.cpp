@@ -171,6 +171,160 @@ TEST(StripCursor, ReverseWhileFillingGoesUpThenMovesDown) {
 }
 
 // ---------------------------------------------------------------------------
+// One search's stepping
+
+// The rows a run gives until one of them leaves the file, in one direction.
+std::vector<VisualSearchRun::Row> rowsUntilTheEnd(VisualSearchRun& run, bool forward) {
+  std::vector<VisualSearchRun::Row> rows;
+  do {
+    rows.push_back(run.readRow(forward));
+  } while (rows.back().end == VisualSearchRun::End::None && rows.size() < 100);
+  return rows;
+}
+
+TEST(VisualSearchRun, EndOfFileAfterTheRowThatHoldsTheLastByte) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ff.bin");
+  writeFile(path, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  core::FlashRowReader reader;
+  ASSERT_TRUE(reader.open(path.toStdString()).ok());
+
+  VisualSearchRun run(reader, 4, 0);
+  EXPECT_EQ(run.position(), 1);
+  EXPECT_EQ(run.length(), 10);
+  const std::vector<VisualSearchRun::Row> rows = rowsUntilTheEnd(run, true);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].offset, 0);
+  EXPECT_EQ(rows[0].bytes, std::string("\x01\x02\x03\x04", 4));
+  EXPECT_EQ(rows[1].end, VisualSearchRun::End::None);
+  EXPECT_EQ(rows[2].offset, 8);
+  EXPECT_EQ(rows[2].bytes, std::string("\x09\x0A\x00\x00", 4));
+  EXPECT_EQ(rows[2].end, VisualSearchRun::End::EndOfFile);
+  // P lies past the end; the boxes show the last byte.
+  EXPECT_EQ(run.position(), 13);
+  EXPECT_EQ(run.shownPosition(), 10);
+  EXPECT_EQ(posOffsetText(run.shownPosition()), "0x9");
+  EXPECT_EQ(run.progressValue(), 13);
+  EXPECT_EQ(run.progressMaximum(), 110);
+
+  // A length that is a multiple of N: no row past the end.
+  VisualSearchRun whole(reader, 5, 0);
+  EXPECT_EQ(rowsUntilTheEnd(whole, true).size(), 2u);
+  // P on the last byte: that byte still gets its row.
+  VisualSearchRun thirds(reader, 3, 0);
+  const std::vector<VisualSearchRun::Row> last = rowsUntilTheEnd(thirds, true);
+  ASSERT_EQ(last.size(), 4u);
+  EXPECT_EQ(last[3].offset, 9);
+  EXPECT_EQ(last[3].bytes, std::string("\x0A\x00\x00", 3));
+  // A start at or past the end still reads one row, of zeros.
+  VisualSearchRun past(reader, 3, 10);
+  const std::vector<VisualSearchRun::Row> one = rowsUntilTheEnd(past, true);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].bytes, std::string(3, '\0'));
+  EXPECT_EQ(one[0].end, VisualSearchRun::End::EndOfFile);
+}
+
+TEST(VisualSearchRun, ReverseEndsAtTheStartAndStaysOnTheFirstByte) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ff.bin");
+  writeFile(path, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+  core::FlashRowReader reader;
+  ASSERT_TRUE(reader.open(path.toStdString()).ok());
+
+  // Two rows forward, then back: the rows read are 0, 3, then 6, 3, 0.
+  VisualSearchRun run(reader, 3, 0, 572);
+  std::vector<int64_t> offsets;
+  std::vector<int> ys;
+  for (bool forward : {true, true, false, false, false}) {
+    const VisualSearchRun::Row row = run.readRow(forward);
+    offsets.push_back(row.offset);
+    ys.push_back(run.placeRow(forward).y);
+    if (row.end != VisualSearchRun::End::None) {
+      EXPECT_EQ(row.end, VisualSearchRun::End::StartOfFile);
+      EXPECT_FALSE(forward);
+    }
+  }
+  EXPECT_EQ(offsets, (std::vector<int64_t>{0, 3, 6, 3, 0}));
+  EXPECT_EQ(ys, (std::vector<int>{1, 2, 1, 1, 1}));
+  EXPECT_EQ(run.position(), 1);
+  EXPECT_EQ(run.shownPosition(), 1);
+  EXPECT_EQ(posOffsetText(run.shownPosition()), "0x0");
+
+  // Reverse from the very first row: one row, then the start.
+  VisualSearchRun first(reader, 3, 0);
+  const std::vector<VisualSearchRun::Row> rows = rowsUntilTheEnd(first, false);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].offset, 0);
+  EXPECT_EQ(rows[0].end, VisualSearchRun::End::StartOfFile);
+  EXPECT_EQ(first.position(), 1);
+}
+
+TEST(VisualSearchRun, RowWiderThanTheRestOfTheFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ff.bin");
+  writeFile(path, {0xAA, 0xBB, 0xCC});
+  core::FlashRowReader reader;
+  ASSERT_TRUE(reader.open(path.toStdString()).ok());
+
+  VisualSearchRun run(reader, 32, 1);
+  const std::vector<VisualSearchRun::Row> rows = rowsUntilTheEnd(run, true);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].offset, 1);
+  EXPECT_EQ(rows[0].bytes, std::string("\xBB\xCC", 2) + std::string(30, '\0'));
+  EXPECT_EQ(rows[0].end, VisualSearchRun::End::EndOfFile);
+  EXPECT_EQ(run.shownPosition(), 3);
+
+  // Backwards the same row reaches before the start.
+  VisualSearchRun back(reader, 32, 2);
+  const VisualSearchRun::Row row = back.readRow(false);
+  EXPECT_EQ(row.bytes, std::string("\xCC", 1) + std::string(31, '\0'));
+  EXPECT_EQ(row.end, VisualSearchRun::End::StartOfFile);
+  EXPECT_EQ(back.position(), 1);
+}
+
+TEST(VisualSearchRun, FollowsTheScrollBarOnlyWhenItWasMoved) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ff.bin");
+  writeFile(path, std::vector<uint8_t>(300000, 0));
+  core::FlashRowReader reader;
+  ASSERT_TRUE(reader.open(path.toStdString()).ok());
+
+  VisualSearchRun run(reader, 7, 4096);
+  EXPECT_EQ(run.scroll().maximum(), 300);
+  EXPECT_EQ(run.scrollValue(), 4);
+  run.followScrollBar(4);  // where P is shown: P stays
+  EXPECT_EQ(run.readRow(true).offset, 4096);
+  run.followScrollBar(run.scrollValue());
+  EXPECT_EQ(run.position(), 4104);
+  run.followScrollBar(250);
+  EXPECT_EQ(run.readRow(true).offset, 249999);
+  run.followScrollBar(0);
+  EXPECT_EQ(run.readRow(true).offset, 0);
+}
+
+TEST(VisualSearchRun, PausesEveryHRowsAndKeepsTheLastGoodPauseTime) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ff.bin");
+  writeFile(path, std::vector<uint8_t>(100, 0));
+  core::FlashRowReader reader;
+  ASSERT_TRUE(reader.open(path.toStdString()).ok());
+
+  VisualSearchRun run(reader, 1, 0, 3, 5);
+  std::vector<bool> pauses;
+  for (int i = 0; i < 7; ++i) {
+    (void)run.readRow(true);
+    pauses.push_back(run.placeRow(true).pause);
+  }
+  EXPECT_EQ(pauses, (std::vector<bool>{false, false, false, true, false, false, true}));
+
+  EXPECT_EQ(run.pauseTenths(), 5);
+  run.offerPauseTime(parsePauseTenths(QStringLiteral("40000")));
+  EXPECT_EQ(run.pauseTenths(), 5);
+  run.offerPauseTime(parsePauseTenths(QStringLiteral("12")));
+  EXPECT_EQ(run.pauseTenths(), 12);
+}
+
+// ---------------------------------------------------------------------------
 // Strip rendering
 
 TEST(RenderStrip, RowsOfNBytesEndingWithTheRowThatHoldsTheLastByte) {
