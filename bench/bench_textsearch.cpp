@@ -17,7 +17,8 @@
 #include "flashimage.h"
 #include "mathconv.h"
 #include "patternsearch.h"
-#include "searchlogic.h"
+#include "textsearch.h"
+#include "visualsearch.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ BENCHMARK(BM_TextSearchBlocksReference)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_StripScreenful(benchmark::State& state) {
   static const std::string path = bench::writeTempImage(image(), "bench_textsearch.bin");
-  quendal::FlashRowReader reader;
+  core::FlashRowReader reader;
   if (!reader.open(path).ok()) {
     state.SkipWithError("cannot open the image");
     return;

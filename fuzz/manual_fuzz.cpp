@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "fuzzcheck.h"
+#include "manualinput.h"
 #include "mathconv.h"
-#include "searchlogic.h"
 
 namespace {
 

@@ -1,7 +1,15 @@
-# Quendal's logic (no widgets), shared by the window and quendal-cli.
+# Quendal's logic (no widgets), shared by the window and quendal-cli: one
+# pair of files per page, and the number parsing they share.
 include(GNUInstallDirs)
 
-add_library(quendal_logic STATIC ${CMAKE_CURRENT_LIST_DIR}/searchlogic.cpp)
+add_library(quendal_logic STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/bitmaphex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detectedit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/manualinput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/numberinput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/textsearch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/visualsearch.cpp
+)
 target_include_directories(quendal_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quendal_logic PUBLIC sorvane_core_qt)
 set_target_properties(quendal_logic PROPERTIES AUTOMOC OFF)
@@ -11,10 +19,18 @@ target_link_libraries(quendal-cli PRIVATE quendal_logic)
 set_target_properties(quendal-cli PROPERTIES AUTOMOC OFF)
 install(TARGETS quendal-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-add_executable(quendal_logic_tests ${CMAKE_CURRENT_LIST_DIR}/searchlogic_test.cpp)
+# One test file per page, and the command line tested as a user runs it.
+add_executable(quendal_logic_tests
+  ${CMAKE_CURRENT_LIST_DIR}/bitmaphex_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detectedit_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/manualinput_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/numberinput_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/textsearch_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/visualsearch_test.cpp
+)
 target_link_libraries(quendal_logic_tests PRIVATE quendal_logic GTest::gtest GTest::gtest_main)
 set_target_properties(quendal_logic_tests PROPERTIES AUTOMOC OFF)
-# The command line is tested as a user runs it.
 add_dependencies(quendal_logic_tests quendal-cli)
 target_compile_definitions(quendal_logic_tests PRIVATE
   QUENDAL_CLI_PATH="$<TARGET_FILE:quendal-cli>")

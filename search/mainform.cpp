@@ -131,8 +131,6 @@ void paintButtonFace(QWidget* box) {
 void makeBorderless(QLineEdit* edit) { edit->setFrame(false); }
 void makeBorderless(QPlainTextEdit* edit) { edit->setFrameShape(QFrame::NoFrame); }
 
-std::string toLocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 // A text set by the program is kept beside the box as it was given, so that
 // it reads back exactly, lone CR or LF characters included (the box shows
 // each as a line break). Once the user edits the box, its lines count as
@@ -149,6 +147,8 @@ int fromQtCheckState(Qt::CheckState state) {
 }
 
 }  // namespace
+
+std::string toLocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString boxText(const QPlainTextEdit* box) {
   QString text = box->toPlainText();

@@ -27,9 +27,10 @@
 
 #include "detectfile.h"
 #include "elementtable.h"
-#include "searchlogic.h"
 #include "settingsstore.h"
 #include "status.h"
+#include "textsearch.h"
+#include "visualsearch.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -157,6 +158,9 @@ class MainForm : public QWidget {
   void cmdReverse_Click();
   void chkPause_Click();
   void setSetupEnabled(bool enabled);
+  // One row of the strip: the move the step asks for, then the row at its
+  // pixel row, with rowOffsets_ moved along.
+  void drawStripRow(const RowStep& step, const std::string& row, int64_t offset);
   // Waits the pause time, pumping events; false when the form is gone.
   bool pauseWait(const std::shared_ptr<bool>& alive, int16_t pauseTenths);
 
@@ -300,5 +304,8 @@ class MainForm : public QWidget {
 // is CR LF (two characters), as the boxes of the form's design held them.
 QString boxText(const QPlainTextEdit* box);
 void setBoxText(QPlainTextEdit* box, const QString& text);
+
+// A path as the file system takes it (the local 8-bit encoding).
+std::string toLocalPath(const QString& path);
 
 }  // namespace quendal

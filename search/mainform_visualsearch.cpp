@@ -1,12 +1,12 @@
 // The visual search: the fullflash drawn as an endless strip of 1-bit rows
-// in outPic, read row by row inside the Click of cmdOpen. The loop pumps the
+// in outPic, read row by row inside the Click of cmdOpen. A VisualSearchRun
+// does the stepping; the loop here paints each row it gives and pumps the
 // window's events after every row, so Start (as the pause toggle), Stop,
 // reverse, the scroll bar, the other pages and closing all act on the flags
 // it reads at its next step.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QThread>
 #include <algorithm>
-#include <climits>
 
 #include "flashfile.h"
 #include "mainform.h"
@@ -22,6 +21,7 @@
 #include "surface.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
+#include "visualsearch.h"
 
 namespace quendal {
 
@@ -29,21 +29,6 @@ namespace {
 
 // How long a paused loop sleeps between two event pumps.
 constexpr unsigned long kPausePumpMs = 5;
-
-// SearchBar holds an int; a file beyond 2 GiB is shown in coarser steps.
-class ProgressScale {
- public:
-  explicit ProgressScale(int64_t maximum)
-      : unit_(std::max<int64_t>(1, maximum / INT_MAX + 1)), maximum_(maximum) {}
-  int maximum() const { return static_cast<int>(maximum_ / unit_); }
-  int valueFor(int64_t value) const {
-    return static_cast<int>(std::clamp<int64_t>(value, 0, maximum_) / unit_);
-  }
-
- private:
-  int64_t unit_;
-  int64_t maximum_;
-};
 
 }  // namespace
 
@@ -55,10 +40,9 @@ void MainForm::VisualSearch() {
   // ends the search, so a second search must not start inside it.
   if (loopActive_ && !flags_.boolRunning) return;
 
-  FlashRowReader reader;
-  const bool readable = !flags_.boolRunning &&
-                        core::existFile(QFile::encodeName(strFullflash).toStdString()) &&
-                        reader.open(QFile::encodeName(strFullflash).toStdString()).ok();
+  core::FlashRowReader reader;
+  const bool readable = !flags_.boolRunning && core::existFile(toLocalPath(strFullflash)) &&
+                        reader.open(toLocalPath(strFullflash)).ok();
   if (!readable) {
     // The pause toggle; Stop is enabled exactly while not paused.
     cmdOpen->setText(flags_.boolPause ? "Pause" : "Go on ");
@@ -97,79 +81,42 @@ void MainForm::VisualSearch() {
   job_ = Job::VisualSearch;
   updateControls();
   SearchBar->show();
-  core::Surface& strip = outPic->surface();
-  strip.clear(core::kWhite);
+  outPic->surface().clear(core::kWhite);
   clearRowOffsets();
   outPic->update();
 
-  const int16_t n = rowWidth.value;
-  StripCursor cursor(outPic->height() - 5);
+  VisualSearchRun run(reader, rowWidth.value, startOffset.value, outPic->height() - 5, pauseTenths);
   txtkBytes->setText("0");
-  int64_t position = static_cast<int64_t>(startOffset.value) + 1;
-
-  const int64_t length = static_cast<int64_t>(reader.length());
-  const ProgressScale progress(length + 100);
-  SearchBar->setRange(0, progress.maximum());
-  const ScrollScale scroll(static_cast<uint64_t>(length));
-  VScroll1->setMaximum(scroll.maximum());
-  VScroll1->setValue(scroll.valueFor(position));
+  SearchBar->setRange(0, run.progressMaximum());
+  VScroll1->setMaximum(run.scroll().maximum());
+  VScroll1->setValue(run.scrollValue());
 
   loopActive_ = true;
   const std::shared_ptr<bool> alive = alive_;
   for (;;) {
-    // The user moved the scroll bar since the last row.
-    if (VScroll1->value() != scroll.valueFor(position))
-      position = scroll.positionFor(VScroll1->value());
-
-    const int64_t rowOffset = position - 1;
-    const std::string row = reader.readRowText(position, n);
-    position += flags_.boolForward ? n : -n;
-
-    if (position > length) {
-      showMessage("Dateieinde erreicht");
+    run.followScrollBar(VScroll1->value());
+    const VisualSearchRun::Row row = run.readRow(flags_.boolForward);
+    if (row.end != VisualSearchRun::End::None) {
+      showMessage(row.end == VisualSearchRun::End::EndOfFile ? "Dateieinde erreicht"
+                                                             : "Dateianfang erreicht");
       if (!*alive) return;
       flags_.boolStopSearch = true;
     }
-    if (position < 1) {
-      showMessage("Dateianfang erreicht");
-      if (!*alive) return;
-      flags_.boolStopSearch = true;
-      position = 1;
-    }
 
-    SearchBar->setValue(progress.valueFor(position));
-    VScroll1->setValue(scroll.valueFor(position));
-    // Past the last row the next position lies beyond the file; the boxes
-    // show at most the file's last byte (the first one of an empty file).
-    const int64_t shown = std::min(position, std::max<int64_t>(length, 1));
-    txtkBytes->setText(QString::fromStdString(kBytesText(shown)));
-    txtPosOffset->setText(QString::fromStdString(posOffsetText(shown)));
+    SearchBar->setValue(run.progressValue());
+    VScroll1->setValue(run.scrollValue());
+    txtkBytes->setText(QString::fromStdString(kBytesText(run.shownPosition())));
+    txtPosOffset->setText(QString::fromStdString(posOffsetText(run.shownPosition())));
 
-    const RowStep step = cursor.next(flags_.boolForward);
+    const RowStep step = run.placeRow(flags_.boolForward);
     if (step.pause) {
       emit pauseBegan();
-      if (chkPause->checkState() == Qt::Checked) {
-        const Parsed<int16_t> pause = parsePauseTenths(txtPausetime->text());
-        if (pause.ok()) pauseTenths = pause.value;
-      }
-      if (!pauseWait(alive, pauseTenths)) return;
+      if (chkPause->checkState() == Qt::Checked)
+        run.offerPauseTime(parsePauseTenths(txtPausetime->text()));
+      if (!pauseWait(alive, run.pauseTenths())) return;
     }
-    const int width = strip.width();
-    const int height = strip.height();
-    if (step.move == RowStep::Move::Up) {
-      core::bitBlt(strip, 0, 0, width, height, strip, 0, 1);
-      std::move(rowOffsets_.begin() + 1, rowOffsets_.end(), rowOffsets_.begin());
-      outPic->update();
-    } else if (step.move == RowStep::Move::Down) {
-      core::bitBlt(strip, 0, 1, width, height, strip, 0, 0);
-      std::move_backward(rowOffsets_.begin(), rowOffsets_.end() - 1, rowOffsets_.end());
-      outPic->update();
-    }
-    core::PutLine(row, step.y, strip, kStripBackground);
-    if (step.y >= 0 && static_cast<size_t>(step.y) < rowOffsets_.size())
-      rowOffsets_[static_cast<size_t>(step.y)] = rowOffset;
-    outPic->update();
-    emit rowDrawn(step.y, rowOffset);
+    drawStripRow(step, row.bytes, row.offset);
+    emit rowDrawn(step.y, row.offset);
     if (!*alive) return;
 
     QCoreApplication::processEvents();
@@ -190,6 +137,25 @@ void MainForm::VisualSearch() {
   loopActive_ = false;
   job_ = Job::None;
   updateControls();
+}
+
+void MainForm::drawStripRow(const RowStep& step, const std::string& row, int64_t offset) {
+  core::Surface& strip = outPic->surface();
+  const int width = strip.width();
+  const int height = strip.height();
+  if (step.move == RowStep::Move::Up) {
+    core::bitBlt(strip, 0, 0, width, height, strip, 0, 1);
+    std::move(rowOffsets_.begin() + 1, rowOffsets_.end(), rowOffsets_.begin());
+    outPic->update();
+  } else if (step.move == RowStep::Move::Down) {
+    core::bitBlt(strip, 0, 1, width, height, strip, 0, 0);
+    std::move_backward(rowOffsets_.begin(), rowOffsets_.end() - 1, rowOffsets_.end());
+    outPic->update();
+  }
+  core::PutLine(row, step.y, strip, kStripBackground);
+  if (step.y >= 0 && static_cast<size_t>(step.y) < rowOffsets_.size())
+    rowOffsets_[static_cast<size_t>(step.y)] = offset;
+  outPic->update();
 }
 
 bool MainForm::pauseWait(const std::shared_ptr<bool>& alive, int16_t pauseTenths) {

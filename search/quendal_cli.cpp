@@ -20,9 +20,11 @@
 #include <string>
 
 #include "atomicfile.h"
+#include "bitmaphex.h"
 #include "flashfile.h"
 #include "imageio.h"
-#include "searchlogic.h"
+#include "textsearch.h"
+#include "visualsearch.h"
 
 namespace {
 
@@ -109,7 +111,7 @@ int runStrip(const QStringList& args) {
   // open wait for a writer.
   if (isFifoOrSocket(fsPath(*fullflash)))
     return fail("cannot read " + quoted(*fullflash) + ": not a regular file");
-  quendal::FlashRowReader reader;
+  core::FlashRowReader reader;
   if (core::Status opened = reader.open(fsPath(*fullflash)); !opened.ok()) {
     return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
   }

@@ -4,7 +4,10 @@
 
 add_library(quendal_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mainform.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mainform_tools.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_bitmaphex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_detectedit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_manualinput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_textsearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_visualsearch.cpp
 )
 target_include_directories(quendal_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -16,24 +19,20 @@ add_executable(quendal
 )
 target_link_libraries(quendal PRIVATE quendal_window)
 
-add_executable(quendal_mainform_test
-  ${CMAKE_CURRENT_LIST_DIR}/mainform_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
-)
-target_link_libraries(quendal_mainform_test PRIVATE quendal_window sorvane_ui_testing Qt6::Test)
-# hostile_support.h: jobs in a child process under a memory limit.
-target_include_directories(quendal_mainform_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-add_test(NAME quendal_mainform_test COMMAND quendal_mainform_test)
-set_tests_properties(quendal_mainform_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-
-add_executable(quendal_mainform_safety_test
-  ${CMAKE_CURRENT_LIST_DIR}/mainform_safety_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
-)
-target_link_libraries(quendal_mainform_safety_test PRIVATE quendal_window sorvane_ui_testing Qt6::Test)
-add_test(NAME quendal_mainform_safety_test COMMAND quendal_mainform_safety_test)
-set_tests_properties(quendal_mainform_safety_test PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+# One window test per page, besides the window's own and its safety test.
+foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
+        mainform_bitmaphex_test mainform_manualinput_test mainform_detectedit_test
+        mainform_safety_test)
+  add_executable(quendal_${name}
+    ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
+  )
+  target_link_libraries(quendal_${name} PRIVATE quendal_window sorvane_ui_testing Qt6::Test)
+  # hostile_support.h: jobs in a child process under a memory limit.
+  target_include_directories(quendal_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME quendal_${name} COMMAND quendal_${name})
+  set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endforeach()
 
 include(GNUInstallDirs)
 install(TARGETS quendal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

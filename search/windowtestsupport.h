@@ -1,18 +1,23 @@
 // What the search program's window tests share: one window with its scripted
-// prompter, settings in memory and a folder for fixtures, and the small
-// helpers that drive it as a user does.
+// prompter, settings in memory and a folder for fixtures, the small helpers
+// that drive it as a user does, and the readers of what the strip shows.
 #pragma once
 
 #include <QByteArray>
 #include <QFile>
 #include <QLineEdit>
 #include <QList>
+#include <QObject>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "mainform.h"
 #include "settingsstore.h"
@@ -22,6 +27,8 @@
 #include "ui/surfacewidget.h"
 
 namespace quendal::testing {
+
+inline constexpr int kH = 572;  // visible rows of the strip
 
 struct WindowFixture {
   ui::ScriptedPrompter prompter{QString::fromUtf8(quendal::kProgramTitle)};
@@ -88,6 +95,74 @@ inline QTreeWidgetItem* itemByText(QTreeWidget* tree, const QString& text) {
   const QList<QTreeWidgetItem*> items =
       tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
   return items.isEmpty() ? nullptr : items.first();
+}
+
+// Bytes whose value is their offset's low byte, so every row tells where it
+// came from.
+inline QByteArray countingBytes(int size) {
+  QByteArray bytes(size, '\0');
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>(i & 0xFF);
+  return bytes;
+}
+
+// 3 groups and 10 elements: rows 1..13.
+inline QByteArray threeGroupsTenElements() {
+  QList<QByteArray> lines;
+  int element = 0;
+  const int perGroup[] = {4, 3, 3};
+  for (int g = 0; g < 3; ++g) {
+    lines << "\"[Group " + QByteArray::number(g + 1) + "]\"";
+    for (int e = 0; e < perGroup[g]; ++e) {
+      ++element;
+      lines << "\"{Element " + QByteArray::number(element) + "}\"";
+      lines << "\"" + QByteArray(2, static_cast<char>('0' + element % 10)) + "FF\"";
+      lines << "\"" + QByteArray::number(element % 3 + 1) + "\"";
+    }
+  }
+  return detectFile(lines);
+}
+
+// The byte that pixels x = 8 * index .. +7 of a strip row show: black is a
+// 1 bit, the pale yellow background a 0 bit; -1 for any other colour.
+inline int stripByte(const core::Surface& surface, int y, int index,
+                     core::ColorRef background = core::kPaleYellow) {
+  int value = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    const int64_t colour = surface.pixel(8 * index + bit, y);
+    if (colour == core::kBlack) {
+      value |= 0x80 >> bit;
+    } else if (colour != background) {
+      return -1;
+    }
+  }
+  return value;
+}
+
+inline bool rowIsWhite(const core::Surface& surface, int y) {
+  for (int x = 0; x < surface.width(); ++x)
+    if (surface.pixel(x, y) != core::kWhite) return false;
+  return true;
+}
+
+// Runs a search with Start; `onRow` sees each drawn row (1-based count) and
+// may click buttons. Returns the rows as (pixel row, offset).
+using RowHook = std::function<void(int count, int y, qint64 offset)>;
+inline std::vector<std::pair<int, qint64>> runSearch(WindowFixture& f, const RowHook& onRow = {}) {
+  std::vector<std::pair<int, qint64>> rows;
+  QObject context;
+  QObject::connect(f.form.get(), &MainForm::rowDrawn, &context, [&](int y, qint64 offset) {
+    rows.emplace_back(y, offset);
+    if (onRow) onRow(static_cast<int>(rows.size()), y, offset);
+  });
+  f.button("cmdOpen")->click();
+  return rows;
+}
+
+// Stops the search after `count` rows.
+inline RowHook stopAfter(WindowFixture& f, int count) {
+  return [&f, count](int n, int, qint64) {
+    if (n == count) f.button("cmdStop")->click();
+  };
 }
 
 }  // namespace quendal::testing

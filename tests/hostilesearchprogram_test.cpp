@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "hostile_support.h"
-#include "searchlogic.h"
+#include "manualinput.h"
 #include "surface.h"
+#include "textsearch.h"
+#include "visualsearch.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ TEST(HostileSearchProgram, GiBFullflashIsDrawnAndSearchedWithBoundedMemory) {
 
   const hostile::ChildReport strip = hostile::runInChild(
       [&]() -> std::string {
-        quendal::FlashRowReader reader;
+        core::FlashRowReader reader;
         if (core::Status s = reader.open(flash); !s.ok()) return "not opened: " + s.message();
         if (reader.length() != kGiB) return "wrong length";
         // The scroll bar's scale stays within its 16-bit range.

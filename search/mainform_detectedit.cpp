@@ -1,28 +1,20 @@
-// The four tool pages besides the visual search: the hex string search, the
-// bitmap to hex conversion, the manual input and the detect file editor.
-// Their rules live in searchlogic; the handlers here read the controls, call
-// it and show what it gives.
-#include <QCheckBox>
-#include <QCoreApplication>
+// The detect file editor page ("Detectfile Edit"): the tree of groups and
+// elements, the preview of an element, new groups and elements, deletion
+// with the Delete key, and saving with its questions. The rules live in
+// detectedit.
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTreeWidget>
-#include <climits>
+#include <optional>
 
+#include "detectedit.h"
 #include "flashfile.h"
-#include "imageio.h"
 #include "labeltext.h"
 #include "mainform.h"
-#include "mathconv.h"
 #include "raster.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
@@ -30,8 +22,6 @@
 namespace quendal {
 
 namespace {
-
-std::string toLocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // Hex strings of detect files are 8-bit text.
 QString fromDetectText(const std::string& text) {
@@ -47,156 +37,6 @@ QString shownLabel(const std::string& bytes) {
 std::string typedLabel(const QString& text) { return core::labelBytes(text.toStdString()); }
 
 }  // namespace
-
-// --- Hex string search ("txtSearch") -------------------------------------------
-
-void MainForm::cmdMoeglichkeiten_Click() {
-  ListMoeglichkeiten->clear();
-  candidates_ = makeCandidates(txtSearchText->text());
-  for (const Candidate& candidate : candidates_)
-    ListMoeglichkeiten->addItem(QString::fromLatin1(candidate.hex));
-}
-
-void MainForm::cmdtxtSuchen_Click() {
-  // One job at a time: a click that arrives while another job (or this
-  // search) pumps events does not start a search inside it.
-  if (job_ != Job::None || ListMoeglichkeiten->count() == 0) return;
-  job_ = Job::HexSearch;
-  updateControls();
-  const std::vector<Candidate> candidates = candidates_;
-  const std::shared_ptr<bool> alive = alive_;
-  bool barShown = false;
-  const auto progress = [&](uint64_t done, uint64_t total) {
-    if (!*alive || closing_) return false;
-    const uint64_t unit = total / INT_MAX + 1;
-    if (!barShown) {
-      SearchBar->setRange(0, static_cast<int>(total / unit));
-      SearchBar->show();
-      barShown = true;
-    }
-    SearchBar->setValue(static_cast<int>(std::min(done, total) / unit));
-    QCoreApplication::processEvents();
-    return *alive && !closing_;
-  };
-  std::string changed;
-  const std::vector<std::string> results = searchCandidatesInFile(
-      candidates, toLocalPath(strFullflash), flags_.boolRunning, progress, &changed);
-  if (!*alive) return;
-  if (barShown) SearchBar->hide();
-  if (!changed.empty()) {
-    // One box that says why, instead of one "noch nicht gesucht" a candidate.
-    showMessage(QString::fromLocal8Bit(changed));
-    job_ = Job::None;
-    updateControls();
-    return;
-  }
-
-  for (const std::string& result : results) {
-    if (closing_) break;
-    if (result != kResultNotFound) showMessage(QString::fromStdString(result));
-    if (!*alive) return;
-    QCoreApplication::processEvents();
-    if (!*alive) return;
-  }
-  job_ = Job::None;
-  updateControls();
-}
-
-// --- Bitmap to hex ("bmb to hex") ------------------------------------------------
-
-void MainForm::cmdOpenBmp_Click() {
-  if (job_ != Job::None) return;
-  ui::FileRequest request;
-  request.filter = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|all (*.*)|*.*");
-  request.fileName = lastImagePath_;
-  const std::optional<QString> path = prompter_.askFile(request);
-  const std::shared_ptr<bool> alive = alive_;
-  if (path && core::existFile(toLocalPath(*path))) {
-    lastImagePath_ = *path;
-    job_ = Job::BitmapConversion;
-    updateControls();
-    // A file that is no picture leaves the previous one in the box, and the
-    // conversion runs on that.
-    const core::LoadedPicture picture = core::loadPicture(*path);
-    if (!picture.image.isNull()) {
-      bmptohexPicture->surface().setImage(picture.image);
-      bmptohexPicture->resize(picture.image.size());
-      bmptohexPicture->update();
-    }
-    QCoreApplication::processEvents();
-    if (!*alive) return;
-
-    // The conversion works on a copy and shows each finished row in the box,
-    // so the window can go on handling events (or be closed) meanwhile.
-    core::Surface work;
-    work.setImage(bmptohexPicture->surface().image());
-    const std::string hex = closing_ ? std::string() : bitmapToHex(work, [&](int y) {
-      if (!*alive || closing_) return false;
-      core::bitBlt(bmptohexPicture->surface(), 0, y, work.width(), 1, work, 0, y);
-      bmptohexPicture->update();
-      QCoreApplication::processEvents();
-      return *alive && !closing_;
-    });
-    if (!*alive) return;
-    job_ = Job::None;
-    updateControls();
-    // Closed during the conversion: it ended unfinished and gives nothing.
-    if (closing_) return;
-    setBoxText(TXToutHex, QString::fromLatin1(hex));
-  }
-  setBoxText(TXToutHex, trimToPictureRows(boxText(TXToutHex), bmptohexPicture->width()));
-}
-
-void MainForm::TXToutHex_Change() { lblLen->setText(lengthText(boxText(TXToutHex).size())); }
-
-// --- Manual input (" Manual Input   ") ------------------------------------------
-
-void MainForm::txtInput_Change() { lblLen2->setText(QString::number(boxText(txtInput).size())); }
-
-void MainForm::cmdCleartxtInput_Click() { setBoxText(txtInput, QString()); }
-
-void MainForm::cmdVerify_Click() {
-  const ManualEdit edit = verifyInput(boxText(txtInput), txtZeilenumbruchManuell->text());
-  if (!edit.error.empty()) {
-    showMessage(QString::fromStdString(edit.error));
-    return;
-  }
-  setBoxText(txtInput, edit.text);
-}
-
-void MainForm::cmdSplit_Click() {
-  const ManualEdit edit =
-      splitInput(boxText(txtInput), txtZeilenumbruchManuell->text(), txtSplitParts->text());
-  if (!edit.error.empty()) {
-    showMessage(QString::fromStdString(edit.error));
-    return;
-  }
-  const std::shared_ptr<bool> alive = alive_;
-  for (int i = 0; i < edit.rowsRemoved; ++i) {
-    showMessage(QString::fromUtf8(kRowRemovedMessage.data(),
-                                  static_cast<qsizetype>(kRowRemovedMessage.size())));
-    if (!*alive) return;
-  }
-  setBoxText(txtInput, edit.text);
-}
-
-void MainForm::cmdView_Click() {
-  const ManualView view = viewInput(boxText(txtInput), txtZeilenumbruchManuell->text());
-  if (!view.error.empty()) {
-    showMessage(QString::fromStdString(view.error));
-    return;
-  }
-  core::Surface& strip = outPic->surface();
-  strip.clear(core::kWhite);
-  clearRowOffsets();
-  for (size_t i = 0; i < view.rows.size(); ++i) {
-    const int y = view.firstPixelRow + static_cast<int>(i);
-    core::PutLine(view.rows[i], static_cast<int16_t>(y), strip, kStripBackground);
-  }
-  outPic->update();
-}
-
-// --- Detect file editor ("Detectfile Edit") -------------------------------------
 
 void MainForm::rebuildTree() {
   TreeView1->clear();

@@ -1,0 +1,60 @@
+// The manual input page (" Manual Input   "): verify, split, view and clear
+// of the typed hex text. The rules live in manualinput.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "mainform.h"
+#include "manualinput.h"
+#include "raster.h"
+#include "ui/surfacewidget.h"
+#include "visualsearch.h"
+
+namespace quendal {
+
+void MainForm::txtInput_Change() { lblLen2->setText(QString::number(boxText(txtInput).size())); }
+
+void MainForm::cmdCleartxtInput_Click() { setBoxText(txtInput, QString()); }
+
+void MainForm::cmdVerify_Click() {
+  const ManualEdit edit = verifyInput(boxText(txtInput), txtZeilenumbruchManuell->text());
+  if (!edit.error.empty()) {
+    showMessage(QString::fromStdString(edit.error));
+    return;
+  }
+  setBoxText(txtInput, edit.text);
+}
+
+void MainForm::cmdSplit_Click() {
+  const ManualEdit edit =
+      splitInput(boxText(txtInput), txtZeilenumbruchManuell->text(), txtSplitParts->text());
+  if (!edit.error.empty()) {
+    showMessage(QString::fromStdString(edit.error));
+    return;
+  }
+  const std::shared_ptr<bool> alive = alive_;
+  for (int i = 0; i < edit.rowsRemoved; ++i) {
+    showMessage(QString::fromUtf8(kRowRemovedMessage.data(),
+                                  static_cast<qsizetype>(kRowRemovedMessage.size())));
+    if (!*alive) return;
+  }
+  setBoxText(txtInput, edit.text);
+}
+
+void MainForm::cmdView_Click() {
+  const ManualView view = viewInput(boxText(txtInput), txtZeilenumbruchManuell->text());
+  if (!view.error.empty()) {
+    showMessage(QString::fromStdString(view.error));
+    return;
+  }
+  core::Surface& strip = outPic->surface();
+  strip.clear(core::kWhite);
+  clearRowOffsets();
+  for (size_t i = 0; i < view.rows.size(); ++i) {
+    const int y = view.firstPixelRow + static_cast<int>(i);
+    core::PutLine(view.rows[i], static_cast<int16_t>(y), strip, kStripBackground);
+  }
+  outPic->update();
+}
+
+}  // namespace quendal

@@ -1,0 +1,85 @@
+#include "manualinput.h"
+
+#include <utility>
+
+#include "mathconv.h"
+
+namespace quendal {
+
+Parsed<int16_t> parseManualRowWidth(const QString& text) {
+  const double value = leadingNumber(text);
+  if (!isWhole(value) || value < 1 || value > 32767) {
+    return {0, "The row width must be a whole number of bytes from 1 to 32767."};
+  }
+  return {static_cast<int16_t>(value), {}};
+}
+
+Parsed<int32_t> parseSplitParts(const QString& text) {
+  const double value = leadingNumber(text);
+  if (!isWhole(value) || value < 1 || value > 2147483647.0) {
+    return {0, "The number of parts must be a whole number from 1 to 2147483647."};
+  }
+  return {static_cast<int32_t>(value), {}};
+}
+
+ManualEdit verifyInput(const QString& text, const QString& rowWidthText) {
+  const Parsed<int16_t> width = parseManualRowWidth(rowWidthText);
+  if (!width.ok()) return {text, 0, width.error};
+  return {text.left(trimmedLength(text.size(), width.value)), 0, {}};
+}
+
+ManualEdit splitInput(const QString& text, const QString& rowWidthText, const QString& partsText) {
+  const Parsed<int16_t> width = parseManualRowWidth(rowWidthText);
+  if (!width.ok()) return {text, 0, width.error};
+  const Parsed<int32_t> parts = parseSplitParts(partsText);
+  if (!parts.ok()) return {text, 0, parts.error};
+
+  const qsizetype rowChars = 2 * static_cast<qsizetype>(width.value);
+  qsizetype length = trimmedLength(text.size(), width.value);
+  const qsizetype rows = length / rowChars;
+  const qsizetype removed = rows % parts.value;
+  length -= removed * rowChars;
+  const qsizetype partLen = length / parts.value;
+  const qsizetype resultLength = length + 2 * static_cast<qsizetype>(parts.value);
+  if (resultLength > kMaxSplitChars) {
+    return {text, 0,
+            "The split text would be " + std::to_string(resultLength) +
+                " characters long; at most " + std::to_string(kMaxSplitChars) +
+                " are made. Choose fewer parts."};
+  }
+  QString result;
+  result.reserve(resultLength);
+  for (int32_t k = 0; k < parts.value; ++k) {
+    result += QStringView(text).mid(partLen * k, partLen);
+    result += QStringLiteral("\r\n");
+  }
+  return {result, static_cast<int>(removed), {}};
+}
+
+ManualView viewInput(const QString& text, const QString& rowWidthText) {
+  ManualView view;
+  const Parsed<int16_t> width = parseManualRowWidth(rowWidthText);
+  if (!width.ok()) {
+    view.error = width.error;
+    return view;
+  }
+  constexpr size_t kMaxRows = 32767 - 5 + 1;  // pixel rows 5 .. 32767
+  const size_t rowWidth = static_cast<size_t>(width.value);
+  std::string row;
+  row.reserve(rowWidth);
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n && view.rows.size() < kMaxRows; i += 2) {
+    const char high = text[i].toLatin1();
+    const uint8_t byte =
+        i + 1 < n ? core::hexPairToByte(high, text[i + 1].toLatin1()) : core::hexDigitValue(high);
+    row.push_back(static_cast<char>(byte));
+    if (row.size() == rowWidth) {
+      view.rows.push_back(std::move(row));
+      row.clear();
+      row.reserve(rowWidth);
+    }
+  }
+  return view;
+}
+
+}  // namespace quendal

@@ -1,0 +1,199 @@
+#include "visualsearch.h"
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+
+#include "mathconv.h"
+#include "raster.h"
+
+namespace quendal {
+
+// ---------------------------------------------------------------------------
+// Inputs
+
+Parsed<int16_t> parseRowWidth(const QString& text) {
+  const double value = strictNumber(text);
+  if (!isWhole(value) || value < 1 || value > 32767) {
+    return {0, "The row width must be a whole number of bytes from 1 to 32767."};
+  }
+  return {static_cast<int16_t>(value), {}};
+}
+
+Parsed<int32_t> parseOffset(const QString& text) {
+  // One byte per character, so that HexToLong counts the positions of the
+  // characters the user sees.
+  QByteArray latin = text.toLatin1();
+  std::string_view digits(latin.constData(), static_cast<size_t>(latin.size()));
+  if (digits.substr(0, 2) == "0x") digits.remove_prefix(2);
+  constexpr const char* kTooLarge = "The offset must be a hexadecimal number from 0 to 7FFFFFFE.";
+  int32_t value = 0;
+  try {
+    value = core::HexToLong(digits);
+  } catch (const core::MathError&) {
+    return {0, kTooLarge};
+  }
+  if (value > 0x7FFFFFFE || value < 0) return {0, kTooLarge};
+  return {value, {}};
+}
+
+Parsed<int16_t> parsePauseTenths(const QString& text) {
+  const double value = roundHalfEven(leadingNumber(text));
+  if (!(value >= 0 && value <= 32767)) {
+    return {0, "The pause time must be a number of tenths of a second from 0 to 32767."};
+  }
+  return {static_cast<int16_t>(value), {}};
+}
+
+// ---------------------------------------------------------------------------
+// Position display and scroll bar
+
+std::string kBytesText(int64_t position) {
+  return std::to_string(divideRoundHalfEven(position, 1024));
+}
+
+std::string posOffsetText(int64_t position) {
+  const int64_t offset = position - 1;
+  if (offset < 0) return "-0x" + upperHex(static_cast<uint64_t>(-offset));
+  return "0x" + upperHex(static_cast<uint64_t>(offset));
+}
+
+ScrollScale::ScrollScale(uint64_t fileLength) {
+  // round(L / 1000) stays within 32767 up to this length.
+  constexpr uint64_t kThousandsLimit = 32'767'499;
+  if (fileLength > kThousandsLimit) {
+    constexpr uint64_t kStep = 1000ull * kMaxValue;
+    const uint64_t thousands = fileLength / kStep + (fileLength % kStep != 0 ? 1 : 0);
+    unit_ = static_cast<int64_t>(std::min<uint64_t>(
+        thousands * 1000, static_cast<uint64_t>(std::numeric_limits<int64_t>::max() / 2)));
+  }
+  const uint64_t maxLength = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  const int64_t length = static_cast<int64_t>(std::min(fileLength, maxLength));
+  maximum_ = static_cast<int>(std::min<int64_t>(divideRoundHalfEven(length, unit_), kMaxValue));
+}
+
+int ScrollScale::valueFor(int64_t position) const {
+  const int64_t value = divideRoundHalfEven(position, unit_);
+  return static_cast<int>(std::clamp<int64_t>(value, 0, maximum_));
+}
+
+int64_t ScrollScale::positionFor(int value) const {
+  const int64_t position = static_cast<int64_t>(value) * unit_;
+  return position <= 0 ? 1 : position;
+}
+
+// ---------------------------------------------------------------------------
+// The strip's drawing rows
+
+RowStep StripCursor::next(bool forward) {
+  RowStep step;
+  const bool moving = forward ? y_ >= height_ : y_ <= 1;
+  if (moving) {
+    if (count_ >= height_) {
+      count_ = 0;
+      step.pause = true;
+    }
+    ++count_;
+    step.move = forward ? RowStep::Move::Up : RowStep::Move::Down;
+    y_ = static_cast<int16_t>(forward ? height_ : 1);
+  } else {
+    ++count_;
+    y_ = static_cast<int16_t>(forward ? y_ + 1 : y_ - 1);
+  }
+  step.y = y_;
+  return step;
+}
+
+// ---------------------------------------------------------------------------
+// One search
+
+VisualSearchRun::VisualSearchRun(const core::FlashRowReader& reader, int16_t rowWidth,
+                                 int32_t startOffset, int visibleHeight, int16_t pauseTenths)
+    : reader_(reader),
+      rowWidth_(rowWidth),
+      length_(static_cast<int64_t>(reader.length())),
+      position_(static_cast<int64_t>(startOffset) + 1),
+      cursor_(visibleHeight),
+      scroll_(static_cast<uint64_t>(length_)),
+      progressEnd_(length_ + 100),
+      progressUnit_(std::max<int64_t>(1, progressEnd_ / INT_MAX + 1)),
+      pauseTenths_(pauseTenths) {}
+
+void VisualSearchRun::followScrollBar(int value) {
+  if (value != scroll_.valueFor(position_)) position_ = scroll_.positionFor(value);
+}
+
+VisualSearchRun::Row VisualSearchRun::readRow(bool forward) {
+  Row row;
+  row.offset = position_ - 1;
+  row.bytes = reader_.readRowText(position_, rowWidth_);
+  position_ += forward ? rowWidth_ : -rowWidth_;
+  if (position_ > length_) {
+    row.end = End::EndOfFile;
+  } else if (position_ < 1) {
+    row.end = End::StartOfFile;
+    position_ = 1;
+  }
+  return row;
+}
+
+int64_t VisualSearchRun::shownPosition() const {
+  return std::min(position_, std::max<int64_t>(length_, 1));
+}
+
+int VisualSearchRun::progressMaximum() const {
+  return static_cast<int>(progressEnd_ / progressUnit_);
+}
+
+int VisualSearchRun::progressValue() const {
+  return static_cast<int>(std::clamp<int64_t>(position_, 0, progressEnd_) / progressUnit_);
+}
+
+void VisualSearchRun::offerPauseTime(const Parsed<int16_t>& typed) {
+  if (typed.ok()) pauseTenths_ = typed.value;
+}
+
+// ---------------------------------------------------------------------------
+// Strip of quendal-cli
+
+StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int16_t rowWidth,
+                        int maxRows) {
+  StripResult result;
+  if (!reader.isOpen()) {
+    result.error = "The fullflash is not open.";
+    return result;
+  }
+  if (rowWidth < 1) {
+    result.error = "The row width must be a whole number of bytes from 1 to 32767.";
+    return result;
+  }
+  if (maxRows < 1 || maxRows > 32767) {
+    result.error = "The number of rows must be a whole number from 1 to 32767.";
+    return result;
+  }
+  if (offset < 0) offset = 0;
+  const int64_t length = static_cast<int64_t>(
+      std::min<uint64_t>(reader.length(), std::numeric_limits<int64_t>::max() / 2));
+  // The visual search draws the row it read before it notices the end, so
+  // the first row is always drawn and the last holds the file's last byte.
+  int64_t rows = 1;
+  if (offset < length) rows = (length - offset + rowWidth - 1) / rowWidth;
+  rows = std::min<int64_t>(rows, maxRows);
+  const int64_t width = 8ll * rowWidth;
+  if (width * rows > kMaxStripPixels) {
+    result.error = "The strip would be " + std::to_string(width) + " x " + std::to_string(rows) +
+                   " pixels; at most " + std::to_string(kMaxStripPixels) +
+                   " pixels are drawn. Ask for fewer rows.";
+    return result;
+  }
+  core::Surface strip(static_cast<int>(width), static_cast<int>(rows), kStripBackground);
+  for (int64_t k = 0; k < rows; ++k) {
+    const std::string row = reader.readRowText(offset + k * rowWidth + 1, rowWidth);
+    core::PutLine(row, static_cast<int16_t>(k), strip, kStripBackground);
+  }
+  result.image = strip.image();
+  result.rows = static_cast<int>(rows);
+  return result;
+}
+
+}  // namespace quendal
