@@ -11,7 +11,7 @@ const char* kindText(MathError::Kind kind) {
   return kind == MathError::Kind::Overflow ? "Overflow" : "Division by zero";
 }
 
-constexpr char kUpperDigits[] = "0123456789ABCDEF";
+constexpr const char* kUpperDigits = kUpperHexDigits;
 
 }  // namespace
 
@@ -101,16 +101,40 @@ std::string bytesToHex(std::string_view bytes) {
   return hex;
 }
 
-std::string hexOffset(uint64_t value) {
+std::string upperHex(uint64_t value) {
   char buffer[16];
   size_t n = 0;
   do {
     buffer[n++] = kUpperDigits[value & 0x0F];
     value >>= 4;
   } while (value != 0);
-  std::string out = "0x";
+  std::string out;
   while (n > 0) out.push_back(buffer[--n]);
   return out;
+}
+
+std::string hexOffset(uint64_t value) { return "0x" + upperHex(value); }
+
+double roundHalfEven(double value) {
+  if (!std::isfinite(value)) return value;
+  const double floor = std::floor(value);
+  const double diff = value - floor;
+  if (diff < 0.5) return floor;
+  if (diff > 0.5) return floor + 1;
+  return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+int64_t divideRoundHalfEven(int64_t numerator, int64_t denominator) {
+  int64_t quotient = numerator / denominator;
+  int64_t remainder = numerator % denominator;
+  // Bring the remainder into [0, denominator) so that the quotient is the floor.
+  if (remainder < 0) {
+    remainder += denominator;
+    --quotient;
+  }
+  const int64_t rest = denominator - remainder;  // compare 2r with d without overflow
+  if (remainder > rest || (remainder == rest && (quotient & 1) != 0)) ++quotient;
+  return quotient;
 }
 
 }  // namespace core

@@ -63,7 +63,18 @@ constexpr uint8_t hexPairToByte(char high, char low) noexcept {
 std::string hexToBytes(std::string_view hex);
 // Two upper-case hex digits per byte.
 std::string bytesToHex(std::string_view bytes);
+// The value in upper-case hex digits without leading zeros ("0" for 0).
+std::string upperHex(uint64_t value);
 // "0x" followed by the value in upper-case hex without leading zeros ("0x0").
 std::string hexOffset(uint64_t value);
+
+inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
+// Rounds to the nearest whole number, halves to the even neighbour; NaN and
+// the infinities come back as they are.
+double roundHalfEven(double value);
+// numerator / denominator rounded the same way, exactly, for every pair.
+// REQUIRES: denominator > 0.
+int64_t divideRoundHalfEven(int64_t numerator, int64_t denominator);
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace core {
@@ -158,6 +159,21 @@ TEST(FastHelpersTest, AgreeWithTheConversions) {
   EXPECT_EQ(hexOffset(0), "0x0");
   EXPECT_EQ(hexOffset(0x5FFFFF), "0x5FFFFF");
   EXPECT_EQ(hexOffset(0xFFFFFFFFFFFFFFFFull), "0xFFFFFFFFFFFFFFFF");
+}
+
+TEST(Rounding, HalfToEvenAndDivision) {
+  struct Case {
+    double in, out;
+  } cases[] = {{2.5, 2},  {3.5, 4},  {-2.5, -2}, {-3.5, -4},
+               {7.49, 7}, {7.51, 8}, {0.5, 0},   {-0.4, 0}};
+  for (const Case& c : cases) EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
+
+  struct Div {
+    int64_t n, d, q;
+  } divs[] = {{512, 1024, 0},  {1536, 1024, 2},     {2560, 1024, 2},
+              {1537, 1024, 2}, {1535, 1024, 1},     {-1536, 1024, -2},
+              {7, 1000, 0},    {250000, 1000, 250}, {INT64_MAX, 2, INT64_MAX / 2 + 1}};
+  for (const Div& d : divs) EXPECT_EQ(divideRoundHalfEven(d.n, d.d), d.q) << d.n << "/" << d.d;
 }
 
 }  // namespace

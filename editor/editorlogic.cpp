@@ -43,17 +43,7 @@ bool isBlankOnly(const std::string& hex) {
 }
 
 // Rounds to the nearest whole number, halves to the even neighbour.
-int roundHalfEven(double value) {
-  const double floor = std::floor(value);
-  const double diff = value - floor;
-  double result = floor;
-  if (diff > 0.5) {
-    result = floor + 1;
-  } else if (diff == 0.5) {
-    result = std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
-  }
-  return static_cast<int>(result);
-}
+int roundHalfEven(double value) { return static_cast<int>(core::roundHalfEven(value)); }
 
 std::string errnoText(int error) { return std::strerror(error); }
 

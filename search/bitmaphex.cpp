@@ -1,4 +1,5 @@
 #include "bitmaphex.h"
+#include "mathconv.h"
 
 #include <algorithm>
 
@@ -8,7 +9,7 @@ namespace quendal {
 
 int16_t pictureRowWidth(int pixelWidth) {
   if (pixelWidth <= 0) return 0;
-  return static_cast<int16_t>(std::min<int64_t>(divideRoundHalfEven(pixelWidth, 8), 32767));
+  return static_cast<int16_t>(std::min<int64_t>(core::divideRoundHalfEven(pixelWidth, 8), 32767));
 }
 
 namespace {
@@ -27,8 +28,8 @@ std::string convertPixels(int width, int height, ScanLine scanLine, const RowDon
       line[x] = set ? setArgb : clearArgb;
       bits = (bits << 1) | (set ? 1u : 0u);
       if (++pending == 8) {
-        hex.push_back(kHexDigits[bits >> 4]);
-        hex.push_back(kHexDigits[bits & 0xF]);
+        hex.push_back(core::kUpperHexDigits[bits >> 4]);
+        hex.push_back(core::kUpperHexDigits[bits & 0xF]);
         bits = 0;
         pending = 0;
       }

@@ -1,9 +1,10 @@
 #include "detectedit.h"
+#include "mathconv.h"
 
 namespace quendal {
 
 Parsed<int16_t> parseElementWidth(const QString& text) {
-  const double value = roundHalfEven(leadingNumber(text));
+  const double value = core::roundHalfEven(leadingNumber(text));
   if (!(value >= -32768 && value <= 32767)) {
     return {0, "The row width must be a whole number from -32768 to 32767; no element was added."};
   }

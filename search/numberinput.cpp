@@ -14,28 +14,6 @@ bool isIgnoredBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
 }  // namespace
 
-double roundHalfEven(double value) {
-  if (!std::isfinite(value)) return value;
-  const double floor = std::floor(value);
-  const double diff = value - floor;
-  if (diff < 0.5) return floor;
-  if (diff > 0.5) return floor + 1;
-  return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
-}
-
-int64_t divideRoundHalfEven(int64_t numerator, int64_t denominator) {
-  int64_t quotient = numerator / denominator;
-  int64_t remainder = numerator % denominator;
-  // Bring the remainder into [0, denominator) so that the quotient is the floor.
-  if (remainder < 0) {
-    remainder += denominator;
-    --quotient;
-  }
-  const int64_t rest = denominator - remainder;  // compare 2r with d without overflow
-  if (remainder > rest || (remainder == rest && (quotient & 1) != 0)) ++quotient;
-  return quotient;
-}
-
 double leadingNumber(const QString& text) {
   std::string number;
   bool signAllowed = true, pointSeen = false, mantissaDigits = false;
@@ -113,16 +91,6 @@ double strictNumber(const QString& text) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nan("");
   return value;
-}
-
-std::string upperHex(uint64_t value) {
-  if (value == 0) return "0";
-  std::string digits;
-  while (value != 0) {
-    digits.push_back(kHexDigits[value & 0xF]);
-    value >>= 4;
-  }
-  return {digits.rbegin(), digits.rend()};
 }
 
 qsizetype trimmedLength(qsizetype length, int bytesPerRow) {

@@ -17,11 +17,6 @@
 
 namespace quendal {
 
-// Nearest whole number, a half to the even neighbour (2.5 -> 2, 3.5 -> 4).
-double roundHalfEven(double value);
-// numerator / denominator rounded half to even, exactly, for any int64 values.
-// REQUIRES: denominator > 0.
-int64_t divideRoundHalfEven(int64_t numerator, int64_t denominator);
 
 // The number at the start of a text: blanks, tabs and line feeds anywhere in
 // it are ignored; an optional sign, digits, one decimal point (always ".")
@@ -46,10 +41,6 @@ bool isWhole(double value);
 // anything else stands in it. "7" -> 7, " 7.5 " -> 7.5, "12abc" -> NaN.
 double strictNumber(const QString& text);
 
-inline constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// value in upper-case hex digits without leading zeros ("0" for 0).
-std::string upperHex(uint64_t value);
 
 // Length of TrimToRows(text, bytesPerRow) for a text of this length: the
 // result is always a prefix, so the characters themselves do not matter.

@@ -25,7 +25,7 @@ std::vector<Candidate> makeCandidates(std::string_view codes) {
     for (char c : codes) {
       const int v = static_cast<uint8_t>(c) + shift;
       std::string group =
-          upperHex(v < 0 ? static_cast<uint64_t>(v & 0xFFFF) : static_cast<uint64_t>(v));
+          core::upperHex(v < 0 ? static_cast<uint64_t>(v & 0xFFFF) : static_cast<uint64_t>(v));
       if (group.size() < 2) group.insert(0, 1, '0');
       candidate.hex += group;
       if (v < 0 || v > 255) candidate.codesInRange = false;
@@ -40,7 +40,7 @@ std::vector<Candidate> makeCandidates(const QString& text) {
   return makeCandidates(std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
 }
 
-std::string foundText(uint64_t offset) { return std::string(kFoundPrefix) + upperHex(offset); }
+std::string foundText(uint64_t offset) { return std::string(kFoundPrefix) + core::upperHex(offset); }
 
 std::string FastSearchString(std::string& strSearch, std::span<const uint8_t> image) {
   strSearch = core::hexToBytes(strSearch);

@@ -38,7 +38,7 @@ Parsed<int32_t> parseOffset(const QString& text) {
 }
 
 Parsed<int16_t> parsePauseTenths(const QString& text) {
-  const double value = roundHalfEven(leadingNumber(text));
+  const double value = core::roundHalfEven(leadingNumber(text));
   if (!(value >= 0 && value <= 32767)) {
     return {0, "The pause time must be a number of tenths of a second from 0 to 32767."};
   }
@@ -49,13 +49,13 @@ Parsed<int16_t> parsePauseTenths(const QString& text) {
 // Position display and scroll bar
 
 std::string kBytesText(int64_t position) {
-  return std::to_string(divideRoundHalfEven(position, 1024));
+  return std::to_string(core::divideRoundHalfEven(position, 1024));
 }
 
 std::string posOffsetText(int64_t position) {
   const int64_t offset = position - 1;
-  if (offset < 0) return "-0x" + upperHex(static_cast<uint64_t>(-offset));
-  return "0x" + upperHex(static_cast<uint64_t>(offset));
+  if (offset < 0) return "-0x" + core::upperHex(static_cast<uint64_t>(-offset));
+  return "0x" + core::upperHex(static_cast<uint64_t>(offset));
 }
 
 ScrollScale::ScrollScale(uint64_t fileLength) {
@@ -69,11 +69,11 @@ ScrollScale::ScrollScale(uint64_t fileLength) {
   }
   const uint64_t maxLength = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   const int64_t length = static_cast<int64_t>(std::min(fileLength, maxLength));
-  maximum_ = static_cast<int>(std::min<int64_t>(divideRoundHalfEven(length, unit_), kMaxValue));
+  maximum_ = static_cast<int>(std::min<int64_t>(core::divideRoundHalfEven(length, unit_), kMaxValue));
 }
 
 int ScrollScale::valueFor(int64_t position) const {
-  const int64_t value = divideRoundHalfEven(position, unit_);
+  const int64_t value = core::divideRoundHalfEven(position, unit_);
   return static_cast<int>(std::clamp<int64_t>(value, 0, maximum_));
 }
 
