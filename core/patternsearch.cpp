@@ -182,27 +182,22 @@ std::string patternBytes(std::string_view hex) {
 
 }  // namespace
 
-PatternSet FindPatternSet(PatternSet& set, int highestIndex, const std::string& path,
-                          const SearchProgress& progress) {
-  PatternSet result;
-  result.resize(set.size());
+std::string foundText(std::optional<uint64_t> offset) {
+  return offset ? hexOffset(*offset) : std::string(kNotFound);
+}
+
+PatternOffsets FindPatternSet(const PatternSet& set, int highestIndex, const std::string& path,
+                              const SearchProgress& progress) {
+  PatternOffsets result;
+  result.offsets.resize(set.size());
   const size_t count =
       highestIndex < 0 ? 0 : std::min(set.size(), static_cast<size_t>(highestIndex) + 1);
-  for (size_t i = 0; i < set.size(); ++i) {
-    result.strResult[i] = std::string(kNotFound);
-    result.boolFound[i] = false;
-    result.intRow[i] = i < set.intRow.size() ? set.intRow[i] : 0;
-    if (i < count) {
-      set.strPattern[i] = patternBytes(set.strPattern[i]);
-    }
-    result.strPattern[i] = set.strPattern[i];
-  }
 
   MappedFile file;
   if (count == 0 || !file.open(path).ok()) return result;
   const uint64_t n = file.size();
-  std::vector<std::string> patterns(set.strPattern.begin(),
-                                    set.strPattern.begin() + static_cast<ptrdiff_t>(count));
+  std::vector<std::string> patterns(count);
+  for (size_t i = 0; i < count; ++i) patterns[i] = patternBytes(set.strPattern[i]);
   MultiPatternSearcher searcher(std::move(patterns));
 
   // Pieces of 1 MiB let the caller's window breathe between them.
@@ -218,10 +213,8 @@ PatternSet FindPatternSet(PatternSet& set, int highestIndex, const std::string& 
     return result;
   }
   for (size_t i = 0; i < count; ++i) {
-    const int64_t at = searcher.offsetOf(i);
-    if (at >= 0) {
-      result.strResult[i] = hexOffset(static_cast<uint64_t>(at));
-      result.boolFound[i] = true;
+    if (const int64_t at = searcher.offsetOf(i); at >= 0) {
+      result.offsets[i] = static_cast<uint64_t>(at);
     }
   }
   return result;
