@@ -149,16 +149,14 @@ BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
 
 void runFindPatternSet(benchmark::State& state, const Fixture& f) {
   const std::vector<std::string> hex = firstHex(f, static_cast<size_t>(state.range(0)));
+  core::PatternSet set;
+  set.strPattern = hex;
   size_t found = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    core::PatternSet set;
-    set.resize(hex.size());
-    set.strPattern = hex;
-    state.ResumeTiming();
-    const core::PatternSet result =
+    const core::PatternOffsets result =
         core::FindPatternSet(set, static_cast<int>(hex.size()) - 1, f.path);
-    found = static_cast<size_t>(std::count(result.boolFound.begin(), result.boolFound.end(), true));
+    found = static_cast<size_t>(std::count_if(result.offsets.begin(), result.offsets.end(),
+                                              [](const auto& at) { return at.has_value(); }));
   }
   state.counters["found"] = static_cast<double>(found);
 }

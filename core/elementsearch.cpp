@@ -148,7 +148,6 @@ SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
     const DetectEntry& entry = table.row(i);
     if (!entry.boolElement) continue;
     set.strPattern[static_cast<size_t>(i)] = entry.strErkennung;
-    set.intRow[static_cast<size_t>(i)] = i;
   }
 
   observer.addStatus("searching elements...", true);
@@ -163,7 +162,7 @@ SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
     if (!observer.pumpEvents()) cancelled = true;
     return !cancelled;
   };
-  PatternSet result = FindPatternSet(set, rows, strFilename, progress);
+  const PatternOffsets result = FindPatternSet(set, rows, strFilename, progress);
   observer.hideProgress();
   SearchSummary summary;
   summary.ran = true;
@@ -184,7 +183,7 @@ SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
   for (int i = 1; i <= rows; ++i) {
     DetectEntry& entry = table.row(i);
     if (!entry.boolElement) continue;
-    entry.strGefunden = result.strResult[static_cast<size_t>(i)];
+    entry.strGefunden = foundText(result.offsets[static_cast<size_t>(i)]);
   }
   summary = markRows(table, tree, rows);
   summary.ran = true;

@@ -1,16 +1,17 @@
 // Locating picture bytes in a fullflash: the first occurrence of each pattern.
-// FindPattern searches one pattern; FindPatternSet searches many in one pass
-// over a memory-mapped image, with an index built once per search. Results
-// are the found text of a row: "0x" + offset, "no", or (FindPattern only)
-// "not searched yet" when the file cannot be opened. An empty pattern is not
-// found. Patterns of any length are found wherever they lie. A file that
-// changes while it is searched (another program cuts it short) gives no
-// results but an error that says so.
+// FindPattern searches one pattern and gives the found text of a row: "0x" +
+// offset, "no", or "not searched yet" when the file cannot be opened.
+// FindPatternSet searches many in one pass over a memory-mapped image, with
+// an index built once per search, and gives the offset of each. An empty
+// pattern is not found. Patterns of any length are found wherever they lie.
+// A file that changes while it is searched (another program cuts it short)
+// gives no results but an error that says so.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,33 +53,37 @@ class MultiPatternSearcher {
   std::unique_ptr<Impl> impl_;
 };
 
-// The record that the search of all elements fills. Entry i serves table row
-// intRow[i]; entries with an empty pattern take no part. Any size.
+// The patterns of the search of all elements: entry i is a hex string (an
+// odd last digit is dropped, a non-digit counts as 0); an empty entry takes
+// no part. Any size. The search leaves it as it is.
 struct PatternSet {
-  std::vector<std::string> strPattern;  // in: hex string; out: the bytes
-  std::vector<std::string> strResult;   // out: "no" or "0x" + offset
-  std::vector<bool> boolFound;          // out
-  std::vector<int> intRow;              // copied through
-  // out: an error when the file changed while it was read; every result
-  // then stays "no" and means nothing.
-  Status readError;
-  void resize(size_t n) {
-    strPattern.resize(n);
-    strResult.resize(n);
-    boolFound.resize(n);
-    intRow.resize(n);
-  }
+  std::vector<std::string> strPattern;
+  void resize(size_t n) { strPattern.resize(n); }
   size_t size() const { return strPattern.size(); }
 };
 
+// What the search of all elements found: one entry for each entry of the
+// set, the offset of its first occurrence or nothing.
+struct PatternOffsets {
+  std::vector<std::optional<uint64_t>> offsets;
+  // An error when the file changed while it was read; every offset is then
+  // empty and means nothing.
+  Status readError;
+};
+
+// The found text of an element row for an offset: "0x" + offset in
+// upper-case hex, or "no".
+std::string foundText(std::optional<uint64_t> offset);
+
 // Progress of a long search: called now and then with bytes done and total;
-// returning false stops the search early (results so far stay).
+// returning false stops the search early (offsets found so far stay).
 using SearchProgress = std::function<bool(uint64_t done, uint64_t total)>;
 
-// Searches entries 0..highestIndex of the set in the file. Converts the
-// caller's patterns to bytes in place and returns the results. A file that
-// cannot be opened leaves every result "no".
-PatternSet FindPatternSet(PatternSet& set, int highestIndex, const std::string& path,
-                          const SearchProgress& progress = {});
+// Searches entries 0..highestIndex of the set in the file; the offsets of
+// the other entries stay empty. A file that cannot be opened leaves every
+// offset empty.
+[[nodiscard]] PatternOffsets FindPatternSet(const PatternSet& set, int highestIndex,
+                                            const std::string& path,
+                                            const SearchProgress& progress = {});
 
 }  // namespace core

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using TempDir = testing_support::TempDir;
+using Offsets = std::vector<std::optional<uint64_t>>;
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -156,18 +158,15 @@ TEST_F(FlashSearch, FindPatternGivesTheFoundText) {
   EXPECT_EQ(FindPattern("909192", dir_.file("missing.bin")), "not searched yet");
 }
 
-TEST_F(FlashSearch, FindPatternSetAgreesAndConvertsInPlace) {
+TEST_F(FlashSearch, FindPatternSetAgrees) {
   const std::vector<Case> all = cases();
   PatternSet set;
   set.resize(all.size() + 2);
-  for (size_t i = 0; i < all.size(); ++i) {
-    set.strPattern[i] = all[i].hex;
-    set.intRow[i] = static_cast<int>(i) + 10;
-  }
+  for (size_t i = 0; i < all.size(); ++i) set.strPattern[i] = all[i].hex;
   set.strPattern[all.size() + 1] = "909192";  // beyond the highest index: not searched
   int calls = 0;
   uint64_t lastDone = 0;
-  const PatternSet result =
+  const PatternOffsets result =
       FindPatternSet(set, static_cast<int>(all.size()), path_, [&](uint64_t done, uint64_t total) {
         EXPECT_EQ(total, kSize);
         EXPECT_GE(done, lastDone);
@@ -175,16 +174,12 @@ TEST_F(FlashSearch, FindPatternSetAgreesAndConvertsInPlace) {
         ++calls;
         return true;
       });
-  ASSERT_EQ(result.size(), set.size());
+  ASSERT_EQ(result.offsets.size(), set.size());
   for (size_t i = 0; i < all.size(); ++i) {
-    EXPECT_EQ(result.strResult[i], all[i].expected) << i;
-    EXPECT_EQ(result.boolFound[i], all[i].expected != "no") << i;
-    EXPECT_EQ(result.intRow[i], static_cast<int>(i) + 10);
-    EXPECT_EQ(set.strPattern[i], hexToBytes(all[i].hex)) << i;
-    EXPECT_EQ(result.strPattern[i], set.strPattern[i]);
+    EXPECT_EQ(foundText(result.offsets[i]), all[i].expected) << i;
+    EXPECT_EQ(result.offsets[i].has_value(), all[i].expected != "no") << i;
   }
-  EXPECT_EQ(result.strResult[all.size() + 1], "no");
-  EXPECT_EQ(set.strPattern[all.size() + 1], "909192");
+  EXPECT_EQ(result.offsets[all.size() + 1], std::nullopt);
   // Progress in pieces of about 1 MiB, the last at the end of the file.
   EXPECT_GE(calls, 4);
   EXPECT_EQ(lastDone, kSize);
@@ -196,11 +191,11 @@ TEST_F(FlashSearch, FindPatternSetStopsWhenProgressSaysSo) {
   set.strPattern[0] = "EE";      // the last byte: needs the whole file
   set.strPattern[1] = "909192";  // at 0: found in the first piece
   int calls = 0;
-  const PatternSet result =
+  const PatternOffsets result =
       FindPatternSet(set, 1, path_, [&](uint64_t, uint64_t) { return ++calls < 2; });
   EXPECT_EQ(calls, 2);
-  EXPECT_EQ(result.strResult[0], "no");
-  EXPECT_EQ(result.strResult[1], "0x0");
+  EXPECT_EQ(result.offsets[0], std::nullopt);
+  EXPECT_EQ(result.offsets[1], 0u);
 }
 
 TEST_F(FlashSearch, FileCutShortDuringTheSearchGivesNoResults) {
@@ -208,7 +203,7 @@ TEST_F(FlashSearch, FileCutShortDuringTheSearchGivesNoResults) {
   set.resize(3);
   set.strPattern = {"909192", "EE", "B1B2B3B4"};  // before the cut, after it, before it
   uint64_t cutAt = 0;
-  const PatternSet result = FindPatternSet(set, 2, path_, [&](uint64_t done, uint64_t) {
+  const PatternOffsets result = FindPatternSet(set, 2, path_, [&](uint64_t done, uint64_t) {
     if (done > 0 && cutAt == 0) {
       cutAt = done;
       // Another program cuts the file, while this search waits at a known point.
@@ -221,14 +216,12 @@ TEST_F(FlashSearch, FileCutShortDuringTheSearchGivesNoResults) {
   EXPECT_EQ(result.readError.message(),
             "the file " + path_ + " has changed (cut short) while it was read");
   // Nothing from a half file passes for a result, not even what was found.
-  EXPECT_EQ(result.strResult, (std::vector<std::string>{"no", "no", "no"}));
-  EXPECT_EQ(result.boolFound, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(result.offsets, Offsets(3));
 
   // The shorter file, searched afresh, is searched as any other.
-  set.strPattern = {"909192", "EE", "B1B2B3B4"};
-  const PatternSet again = FindPatternSet(set, 2, path_);
+  const PatternOffsets again = FindPatternSet(set, 2, path_);
   EXPECT_TRUE(again.readError.ok());
-  EXPECT_EQ(again.strResult, (std::vector<std::string>{"0x0", "no", "0x186A0"}));
+  EXPECT_EQ(again.offsets, (Offsets{0x0, std::nullopt, 0x186A0}));
 }
 
 TEST(FindPatternSet, UnreadableFileLeavesEveryEntryNo) {
@@ -237,14 +230,13 @@ TEST(FindPatternSet, UnreadableFileLeavesEveryEntryNo) {
   set.resize(3);
   set.strPattern = {"00", "ABCD", ""};
   bool called = false;
-  const PatternSet result = FindPatternSet(set, 2, dir.file("missing.bin"),
-                                           [&](uint64_t, uint64_t) { return called = true; });
+  const PatternOffsets result = FindPatternSet(set, 2, dir.file("missing.bin"),
+                                               [&](uint64_t, uint64_t) { return called = true; });
   EXPECT_FALSE(called);
-  EXPECT_EQ(result.strResult, (std::vector<std::string>{"no", "no", "no"}));
-  EXPECT_EQ(set.strPattern[1], bytesOf({0xAB, 0xCD}));
+  EXPECT_EQ(result.offsets, Offsets(3));
   // A folder is no fullflash either.
-  const PatternSet folder = FindPatternSet(set, 2, fs::temp_directory_path().string());
-  EXPECT_EQ(folder.strResult, (std::vector<std::string>{"no", "no", "no"}));
+  const PatternOffsets folder = FindPatternSet(set, 2, fs::temp_directory_path().string());
+  EXPECT_EQ(folder.offsets, Offsets(3));
 }
 
 // Searches the patterns with the searcher (whole, and in uneven pieces) and

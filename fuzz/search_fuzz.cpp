@@ -189,21 +189,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if ((flags & 8) != 0) hex = lowerCase(hex);
       if ((flags & 16) != 0) hex += 'F';  // an odd last digit is dropped
       set.strPattern[i] = hex;
-      set.intRow[i] = static_cast<int>(3 * i + 1);
     }
-    const std::vector<std::string> hexes = set.strPattern;
-    const core::PatternSet result = core::FindPatternSet(set, highest, imageFile(image));
-    FUZZ_CHECK(result.size() == total, std::to_string(result.size()));
+    const core::PatternOffsets result = core::FindPatternSet(set, highest, imageFile(image));
+    FUZZ_CHECK(result.offsets.size() == total, std::to_string(result.offsets.size()));
     for (size_t i = 0; i < total; ++i) {
       const bool searched = static_cast<int>(i) <= highest;
       const int64_t at = searched ? expected[i] : -1;
-      const std::string want = at < 0 ? "no" : core::hexOffset(static_cast<uint64_t>(at));
-      FUZZ_CHECK(result.strResult[i] == want, "entry " + std::to_string(i) + " gave " +
-                                                  result.strResult[i] + ", expected " + want);
-      FUZZ_CHECK(result.boolFound[i] == (at >= 0), std::to_string(i));
-      FUZZ_CHECK(result.intRow[i] == set.intRow[i], std::to_string(i));
-      FUZZ_CHECK(set.strPattern[i] == (searched ? patterns[i] : hexes[i]), std::to_string(i));
-      FUZZ_CHECK(result.strPattern[i] == set.strPattern[i], std::to_string(i));
+      const std::string wantText = at < 0 ? "no" : core::hexOffset(static_cast<uint64_t>(at));
+      const std::string text = core::foundText(result.offsets[i]);
+      FUZZ_CHECK(text == wantText,
+                 "entry " + std::to_string(i) + " gave " + text + ", expected " + wantText);
+      const int64_t got = result.offsets[i] ? static_cast<int64_t>(*result.offsets[i]) : -1;
+      FUZZ_CHECK(got == at, std::to_string(i));
     }
   }
   return 0;
