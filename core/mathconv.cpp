@@ -1,5 +1,6 @@
 #include "mathconv.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -83,10 +84,18 @@ std::string InvertHex(std::string& hex) {
   return out;
 }
 
+// By table: every search converts every element's pictures, a thousand or more.
+constexpr std::array<uint8_t, 256> kDigitValue = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = hexDigitValue(static_cast<char>(c));
+  return table;
+}();
+
 std::string hexToBytes(std::string_view hex) {
   std::string bytes(hex.size() / 2, '\0');
+  const auto* in = reinterpret_cast<const uint8_t*>(hex.data());
   for (size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<char>(hexPairToByte(hex[2 * i], hex[2 * i + 1]));
+    bytes[i] = static_cast<char>((kDigitValue[in[2 * i]] << 4) | kDigitValue[in[2 * i + 1]]);
   }
   return bytes;
 }

@@ -162,26 +162,6 @@ bool MultiPatternSearcher::allFound() const {
   return impl_->words.done() && impl_->few.done() && impl_->prints.done();
 }
 
-namespace {
-
-// hexToBytes by table: a thousand pictures are converted on every search.
-constexpr std::array<uint8_t, 256> kDigitValue = [] {
-  std::array<uint8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = hexDigitValue(static_cast<char>(c));
-  return table;
-}();
-
-std::string patternBytes(std::string_view hex) {
-  std::string bytes(hex.size() / 2, '\0');
-  const auto* in = reinterpret_cast<const uint8_t*>(hex.data());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<char>((kDigitValue[in[2 * i]] << 4) | kDigitValue[in[2 * i + 1]]);
-  }
-  return bytes;
-}
-
-}  // namespace
-
 std::string foundText(std::optional<uint64_t> offset) {
   return offset ? hexOffset(*offset) : std::string(kNotFound);
 }
@@ -197,7 +177,7 @@ PatternOffsets FindPatternSet(const PatternSet& set, int highestIndex, const std
   if (count == 0 || !file.open(path).ok()) return result;
   const uint64_t n = file.size();
   std::vector<std::string> patterns(count);
-  for (size_t i = 0; i < count; ++i) patterns[i] = patternBytes(set.strPattern[i]);
+  for (size_t i = 0; i < count; ++i) patterns[i] = hexToBytes(set.strPattern[i]);
   MultiPatternSearcher searcher(std::move(patterns));
 
   // Pieces of 1 MiB let the caller's window breathe between them.
