@@ -9,19 +9,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <limits>
 
 #include "flashfile.h"
+#include "posixfile.h"
 
 namespace core {
 
 namespace {
 
 constexpr size_t kPiece = 64 * 1024;
-
-std::string errnoText(int err) { return std::strerror(err); }
 
 std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -117,12 +115,11 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name,
 }
 
 void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return;
   // The rename has happened; a folder that cannot be synced (some file
   // systems refuse) does not undo a complete save.
-  (void)fsyncRetrying(fd);
-  ::close(fd);
+  (void)fsyncRetrying(fd.get());
 }
 
 }  // namespace
@@ -132,7 +129,7 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
 AtomicFile::~AtomicFile() { cancel(); }
 
 Status AtomicFile::open() {
-  if (fd_ >= 0 || committed_) return Status::Error("the file '" + target_ + "' is already open");
+  if (fd_.valid() || committed_) return Status::Error("the file '" + target_ + "' is already open");
   if (!failure_.ok()) return failure_;
   if (target_.empty()) return failure_ = Status::Error("no file name given");
   const std::string real = resolveTarget(target_);
@@ -158,7 +155,7 @@ Status AtomicFile::open() {
     return failure_ =
                Status::Error("cannot create a file in '" + folder + "': " + errnoText(errno));
   }
-  fd_ = fd;
+  fd_.reset(fd);
   tempPath_ = pattern;
   resolved_ = real;
   removeStaleTemporaries(folder, nameOf(real), nameOf(tempPath_));
@@ -166,9 +163,9 @@ Status AtomicFile::open() {
   const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~currentUmask());
   if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
     // Only possible with the rights to do so; otherwise the new owner stays.
-    (void)::fchown(fd_, st.st_uid, st.st_gid);
+    (void)::fchown(fd_.get(), st.st_uid, st.st_gid);
   }
-  if (::fchmod(fd_, mode) != 0) {
+  if (::fchmod(fd_.get(), mode) != 0) {
     const int err = errno;
     return fail("cannot write '" + target_ + "': " + errnoText(err));
   }
@@ -182,10 +179,7 @@ Status AtomicFile::fail(std::string message) {
 }
 
 void AtomicFile::discard() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_.reset();
   if (!tempPath_.empty()) {
     ::unlink(tempPath_.c_str());
     tempPath_.clear();
@@ -194,8 +188,8 @@ void AtomicFile::discard() {
 
 Status AtomicFile::writeChecked(const uint8_t* data, size_t size, int64_t offset) {
   if (!failure_.ok()) return failure_;
-  if (fd_ < 0) return Status::Error("the file '" + target_ + "' is not open for writing");
-  const int err = writeAll(fd_, data, size, offset);
+  if (!fd_.valid()) return Status::Error("the file '" + target_ + "' is not open for writing");
+  const int err = writeAll(fd_.get(), data, size, offset);
   if (err != 0) return fail("cannot write '" + target_ + "': " + errnoText(err));
   return Status::Ok();
 }
@@ -223,13 +217,12 @@ Status AtomicFile::commit() {
     return failure_;
   }
   if (committed_) return Status::Ok();
-  if (fd_ < 0) return Status::Error("the file '" + target_ + "' is not open for writing");
+  if (!fd_.valid()) return Status::Error("the file '" + target_ + "' is not open for writing");
 
-  int err = fsyncRetrying(fd_);
+  int err = fsyncRetrying(fd_.get());
   if (err != 0) return fail("cannot write '" + target_ + "': " + errnoText(err));
   // close can report a delayed write error (network file systems).
-  err = ::close(fd_) == 0 ? 0 : errno;
-  fd_ = -1;
+  err = fd_.close();
   if (err != 0 && err != EINTR) return fail("cannot write '" + target_ + "': " + errnoText(err));
   if (::rename(tempPath_.c_str(), resolved_.c_str()) != 0) {
     err = errno;
@@ -257,14 +250,10 @@ Status writeFileAtomically(const std::string& path, std::string_view bytes) {
 
 Status writePatchedCopy(AtomicFile& out, const std::string& source,
                         const std::vector<PatchPiece>& pieces) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return Status::Error("cannot read '" + source + "': " + errnoText(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{in};
+  const FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) return Status::Error("cannot read '" + source + "': " + errnoText(errno));
   struct stat st {};
-  if (::fstat(in, &st) != 0) {
+  if (::fstat(in.get(), &st) != 0) {
     return Status::Error("cannot read '" + source + "': " + errnoText(errno));
   }
   if (S_ISDIR(st.st_mode)) {
@@ -276,7 +265,7 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
   std::vector<uint8_t> buffer(kPiece);
   uint64_t copied = 0;
   for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return Status::Error("cannot read '" + source + "': " + errnoText(errno));
@@ -290,7 +279,7 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
   // a copy of half a file, or of two files, with the pictures written in.
   if (S_ISREG(st.st_mode)) {
     struct stat after {};
-    const bool looked = ::fstat(in, &after) == 0;
+    const bool looked = ::fstat(in.get(), &after) == 0;
     const auto size = static_cast<uint64_t>(st.st_size);
     const bool shorter = copied < size || (looked && static_cast<uint64_t>(after.st_size) < size);
     if (shorter || !looked || copied != size || static_cast<uint64_t>(after.st_size) != size ||

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posixfile.h"
 #include "status.h"
 
 namespace core {
@@ -47,7 +48,7 @@ class AtomicFile {
   std::string target_;
   std::string resolved_;  // the file the rename replaces (a link's destination)
   std::string tempPath_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   Status failure_;
   bool committed_ = false;
 };

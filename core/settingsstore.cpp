@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "atomicfile.h"
+#include "posixfile.h"
 
 namespace core {
 
@@ -63,11 +64,6 @@ QString settingsFileName(const QString& organization, const QString& application
   return name;
 }
 
-bool pathTaken(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
 // "<file>.corrupt", or the first free "<file>.corrupt.N", so that the copy of
 // an earlier damaged file is not lost to a later one.
 std::string backupName(const std::string& file) {
@@ -82,20 +78,16 @@ std::string backupName(const std::string& file) {
 
 // Streams the file into a new one, atomically; the source is only read.
 Status copyFile(const std::string& from, const std::string& to) {
-  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Status::Error(from + ": " + std::strerror(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
+  const FileDescriptor fd = openForReading(from);
+  if (!fd.valid()) return Status::Error(from + ": " + errnoText(errno));
   AtomicFile out(to);
   if (Status s = out.open(); !s.ok()) return s;
   std::vector<uint8_t> buffer(64 * 1024);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Status::Error(from + ": " + std::strerror(errno));
+      return Status::Error(from + ": " + errnoText(errno));
     }
     if (n == 0) break;
     if (Status s = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
@@ -269,10 +261,11 @@ class QtSettingsStore : public SettingsStore {
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temporary = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    bool ok = fd >= 0;
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    const bool created = fd.valid();
+    bool ok = created;
     if (ok) {
-      ::close(fd);
+      fd.reset();
       QSettings clean(QFile::decodeName(temporary.c_str()), QSettings::IniFormat);
       for (const auto& [key, value] : salvaged) clean.setValue(key, value);
       clean.sync();
@@ -285,7 +278,7 @@ class QtSettingsStore : public SettingsStore {
     }
     if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
     if (ok) DamagedFiles::forget(localPath(path_));
-    if (!ok && fd >= 0) ::unlink(temporary.c_str());
+    if (!ok && created) ::unlink(temporary.c_str());
 
     openSettings();
     return ok && state_ == State::Clean;
