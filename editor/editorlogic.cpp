@@ -20,6 +20,7 @@
 #include "flashfile.h"
 #include "imageio.h"
 #include "mathconv.h"
+#include "posixfile.h"
 #include "raster.h"
 
 namespace editor {
@@ -55,7 +56,7 @@ int roundHalfEven(double value) {
   return static_cast<int>(result);
 }
 
-std::string errnoText(int error) { return std::strerror(error); }
+using core::errnoText;
 
 // The message of a failed file operation always names a file; add ours when
 // the cause alone came back.
@@ -82,11 +83,7 @@ int pictureRows(const std::string& hex, int16_t bytesPerRow) {
 
 // A file that exists in any form (also unreadable, or a dangling link) must
 // not be taken as a free companion name.
-bool pathTaken(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0) return true;
-  return errno != ENOENT;
-}
+using core::pathTaken;
 
 // Streams one file into another, atomically: the detect file copy of Save All
 // is never held in memory whole, and a failed copy leaves the old one.
@@ -303,23 +300,6 @@ core::Status readAt(int fd, const std::string& path, uint64_t offset, size_t len
   return core::Status::Ok();
 }
 
-class ReadOnlyFd {
- public:
-  explicit ReadOnlyFd(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), error_(errno) {}
-  ~ReadOnlyFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyFd(const ReadOnlyFd&) = delete;
-  ReadOnlyFd& operator=(const ReadOnlyFd&) = delete;
-  int fd() const { return fd_; }
-  int error() const { return error_; }
-
- private:
-  int fd_;
-  int error_;
-};
-
 std::string describePiece(const WrittenPiece& piece) {
   return "\"" + piece.label + "\" at " + core::hexOffset(piece.offset);
 }
@@ -356,12 +336,13 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
                            const std::vector<WrittenPiece>& pieces, bool& isCopy,
                            std::string& why) {
   isCopy = false;
-  ReadOnlyFd a(target), b(fullflash);
-  if (a.fd() < 0) return core::Status::Error(cannotRead(target, a.error()));
-  if (b.fd() < 0) return core::Status::Error(cannotRead(fullflash, b.error()));
+  const core::FileDescriptor a = core::openForReading(target);
+  if (!a.valid()) return core::Status::Error(cannotRead(target, errno));
+  const core::FileDescriptor b = core::openForReading(fullflash);
+  if (!b.valid()) return core::Status::Error(cannotRead(fullflash, errno));
   struct stat sa, sb;
-  if (::fstat(a.fd(), &sa) != 0) return core::Status::Error(cannotRead(target, errno));
-  if (::fstat(b.fd(), &sb) != 0) return core::Status::Error(cannotRead(fullflash, errno));
+  if (::fstat(a.get(), &sa) != 0) return core::Status::Error(cannotRead(target, errno));
+  if (::fstat(b.get(), &sb) != 0) return core::Status::Error(cannotRead(fullflash, errno));
   const std::string notACopy = target + " was not saved from the opened fullflash " + fullflash;
   if (sa.st_size != sb.st_size) {
     why = notACopy + ": it has " + std::to_string(sa.st_size) + " bytes, the fullflash " +
@@ -382,8 +363,8 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
     const uint64_t gapEnd = std::min(from, size);
     while (pos < gapEnd) {
       const size_t length = static_cast<size_t>(std::min<uint64_t>(kChunk, gapEnd - pos));
-      if (core::Status s = readAt(a.fd(), target, pos, length, x); !s.ok()) return s;
-      if (core::Status s = readAt(b.fd(), fullflash, pos, length, y); !s.ok()) return s;
+      if (core::Status s = readAt(a.get(), target, pos, length, x); !s.ok()) return s;
+      if (core::Status s = readAt(b.get(), fullflash, pos, length, y); !s.ok()) return s;
       if (x.size() != length || y.size() != length)
         return core::Status::Error(cannotRead(x.size() != length ? target : fullflash, EIO));
       const auto differ = std::mismatch(x.begin(), x.end(), y.begin());
@@ -495,12 +476,12 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
   }
 
   if (!written.empty()) {
-    ReadOnlyFd source(fullflash);
-    if (source.fd() < 0)
-      return failed(namingFile(target, cannotRead(fullflash, source.error()), fullflash));
+    const core::FileDescriptor source = core::openForReading(fullflash);
+    if (!source.valid())
+      return failed(namingFile(target, cannotRead(fullflash, errno), fullflash));
     for (WrittenPiece& piece : written) {
       if (core::Status s =
-              readAt(source.fd(), fullflash, piece.offset, piece.bytes.size(), piece.original);
+              readAt(source.get(), fullflash, piece.offset, piece.bytes.size(), piece.original);
           !s.ok())
         return failed(namingFile(target, s.message(), fullflash));
     }

@@ -113,8 +113,7 @@ bool existFile(const QString& path) { return core::existFile(toPath(path)); }
 // Why a file cannot be opened for reading, in the system's words; never
 // waits on a FIFO.
 QString openFailure(const QString& path) {
-  const std::string reason = core::unreadableReason(toPath(path));
-  return reason.empty() ? QStringLiteral("cannot be read") : QString::fromLocal8Bit(reason);
+  return QString::fromLocal8Bit(core::readFailureReason(toPath(path)));
 }
 
 // The save path names the opened fullflash itself: equal names regardless

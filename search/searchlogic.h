@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "elementtable.h"
+#include "posixfile.h"
 #include "status.h"
 #include "surface.h"
 
@@ -89,7 +90,7 @@ class FlashRowReader {
   // directory", "Is a directory").
   core::Status open(const std::string& path);
   void close();
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_.valid(); }
   // L: the length in bytes at open().
   uint64_t length() const { return length_; }
 
@@ -102,7 +103,7 @@ class FlashRowReader {
   std::string readRowText(int64_t position, int16_t rowWidth) const;
 
  private:
-  int fd_ = -1;
+  core::FileDescriptor fd_;
   uint64_t length_ = 0;
 };
 
