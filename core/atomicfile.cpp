@@ -248,18 +248,16 @@ Status writeFileAtomically(const std::string& path, std::string_view bytes) {
   return file.commit();
 }
 
-Status writePatchedCopy(AtomicFile& out, const std::string& source,
-                        const std::vector<PatchPiece>& pieces) {
-  const FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) return Status::Error("cannot read '" + source + "': " + errnoText(errno));
-  struct stat st {};
-  if (::fstat(in.get(), &st) != 0) {
-    return Status::Error("cannot read '" + source + "': " + errnoText(errno));
-  }
-  if (S_ISDIR(st.st_mode)) {
-    return Status::Error("cannot read '" + source + "': " + errnoText(EISDIR));
-  }
+namespace {
 
+std::string cannotRead(const std::string& path, int error) {
+  return "cannot read '" + path + "': " + errnoText(error);
+}
+
+// Writes everything that can be read from in (source, whose fstat gave st)
+// to out.
+Status appendCopy(AtomicFile& out, const FileDescriptor& in, const struct stat& st,
+                  const std::string& source) {
   // When source and target are one file the copy is taken in full before the
   // rename, so reading it is never disturbed by the writing.
   std::vector<uint8_t> buffer(kPiece);
@@ -268,7 +266,7 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
     const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Status::Error("cannot read '" + source + "': " + errnoText(errno));
+      return Status::Error(cannotRead(source, errno));
     }
     if (n == 0) break;
     copied += static_cast<uint64_t>(n);
@@ -276,7 +274,7 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
     if (!status.ok()) return status;
   }
   // A source that another program cut short or rewrote meanwhile would give
-  // a copy of half a file, or of two files, with the pictures written in.
+  // a copy of half a file, or of two files.
   if (S_ISREG(st.st_mode)) {
     struct stat after {};
     const bool looked = ::fstat(in.get(), &after) == 0;
@@ -287,6 +285,19 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
       return Status::Error(changedWhileReadText(source, shorter));
     }
   }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status writePatchedCopy(AtomicFile& out, const std::string& source,
+                        const std::vector<PatchPiece>& pieces) {
+  const FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) return Status::Error(cannotRead(source, errno));
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return Status::Error(cannotRead(source, errno));
+  if (S_ISDIR(st.st_mode)) return Status::Error(cannotRead(source, EISDIR));
+  if (Status status = appendCopy(out, in, st, source); !status.ok()) return status;
   for (const PatchPiece& piece : pieces) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(piece.bytes.data());
     Status status = out.writeAt(piece.offset, std::span<const uint8_t>(bytes, piece.bytes.size()));
@@ -302,6 +313,20 @@ Status patchCopyAtomically(const std::string& source, const std::string& target,
   if (!status.ok()) return status;
   status = writePatchedCopy(out, source, pieces);
   if (!status.ok()) return status;
+  return out.commit();
+}
+
+Status copyFileAtomically(const std::string& source, const std::string& target) {
+  // The source first, so that a missing one is what the error names.
+  const FileDescriptor in = openForReading(source);
+  if (!in.valid()) return Status::Error(cannotRead(source, errno));
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return Status::Error(cannotRead(source, errno));
+  if (S_ISDIR(st.st_mode)) return Status::Error(cannotRead(source, EISDIR));
+  if (!S_ISREG(st.st_mode)) return Status::Error("cannot read '" + source + "': not a regular file");
+  AtomicFile out(target);
+  if (Status status = out.open(); !status.ok()) return status;
+  if (Status status = appendCopy(out, in, st, source); !status.ok()) return status;
   return out.commit();
 }
 

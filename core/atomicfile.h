@@ -78,4 +78,11 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
 Status patchCopyAtomically(const std::string& source, const std::string& target,
                            const std::vector<PatchPiece>& pieces);
 
+// Writes target as a copy of the regular file source, atomically, streaming
+// it rather than holding it whole. The source is opened without waiting (a
+// FIFO is refused, not waited for) and is never changed; one that changes
+// while it is copied is an error as for patchCopyAtomically. Errors about the
+// source say "cannot read 'SOURCE': " and the cause.
+Status copyFileAtomically(const std::string& source, const std::string& target);
+
 }  // namespace core

@@ -76,28 +76,6 @@ std::string backupName(const std::string& file) {
   return base + "." + std::to_string(kMaxBackups);
 }
 
-// Streams the file into a new one, atomically; the source is only read.
-Status copyFile(const std::string& from, const std::string& to) {
-  const FileDescriptor fd = openForReading(from);
-  if (!fd.valid()) return Status::Error(from + ": " + errnoText(errno));
-  AtomicFile out(to);
-  if (Status s = out.open(); !s.ok()) return s;
-  std::vector<uint8_t> buffer(64 * 1024);
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Status::Error(from + ": " + errnoText(errno));
-    }
-    if (n == 0) break;
-    if (Status s = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
-        !s.ok()) {
-      return s;
-    }
-  }
-  return out.commit();
-}
-
 // QSettings keeps what it parsed of a file for the whole process and reads
 // it again only when the file changes, reporting the format error to the
 // first reader alone. The damaged files seen so far are therefore noted here,
@@ -246,7 +224,7 @@ class QtSettingsStore : public SettingsStore {
     }
     // A file the user made read-only stays as it is, damaged or not.
     if (::access(target.c_str(), W_OK) != 0) return false;
-    if (!copyFile(target, backupName(target)).ok()) return false;
+    if (!copyFileAtomically(target, backupName(target)).ok()) return false;
 
     QList<std::pair<QString, QVariant>> salvaged;
     if (settings_) {

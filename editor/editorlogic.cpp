@@ -85,39 +85,6 @@ int pictureRows(const std::string& hex, int16_t bytesPerRow) {
 // not be taken as a free companion name.
 using core::pathTaken;
 
-// Streams one file into another, atomically: the detect file copy of Save All
-// is never held in memory whole, and a failed copy leaves the old one.
-core::Status copyFileAtomically(const std::string& from, const std::string& to) {
-  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return core::Status::Error(from + ": " + errnoText(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return core::Status::Error(from + ": " + errnoText(errno));
-  if (!S_ISREG(st.st_mode)) return core::Status::Error(from + ": " + errnoText(EISDIR));
-
-  core::AtomicFile out(to);
-  if (core::Status s = out.open(); !s.ok()) return core::Status::Error(namingFile(to, s.message()));
-  std::vector<uint8_t> buffer(64 * 1024);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::Status::Error(from + ": " + errnoText(errno));
-    }
-    if (n == 0) break;
-    if (core::Status s = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
-        !s.ok()) {
-      return core::Status::Error(namingFile(to, s.message()));
-    }
-  }
-  if (core::Status s = out.commit(); !s.ok())
-    return core::Status::Error(namingFile(to, s.message()));
-  return core::Status::Ok();
-}
-
 // A reason as part of a status text: "Is a directory" -> "is a directory",
 // without a full stop of its own. A leading acronym keeps its capitals.
 std::string asClause(std::string reason) {
@@ -576,8 +543,10 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
     }
     status.addStatus("ok", false);
   }
-  if (core::Status s = copyFileAtomically(detectFile, folder + "erkennfile.txt"); !s.ok()) {
-    return s;
+  // Streamed, not held in memory whole; a failed copy leaves the old one.
+  const std::string copy = folder + "erkennfile.txt";
+  if (core::Status s = core::copyFileAtomically(detectFile, copy); !s.ok()) {
+    return core::Status::Error(namingFile(copy, s.message(), detectFile));
   }
   status.hideProgress();
   return core::Status::Ok();
