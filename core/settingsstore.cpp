@@ -12,13 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "atomicfile.h"
 #include "posixfile.h"
@@ -75,6 +72,30 @@ std::string backupName(const std::string& file) {
   }
   return base + "." + std::to_string(kMaxBackups);
 }
+
+// An empty file beside another, removed when the object goes. Its name is
+// that of AtomicFile's temporary files, so that one left by a process that
+// was killed is cleared away by a later save of the same file.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& beside) {
+    const size_t slash = beside.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : beside.substr(0, slash);
+    const std::string name = slash == std::string::npos ? beside : beside.substr(slash + 1);
+    std::string pattern = folder + "/." + name + ".XXXXXX";
+    if (FileDescriptor(::mkostemp(pattern.data(), O_CLOEXEC)).valid()) path_ = std::move(pattern);
+  }
+  ~ScratchFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  bool created() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // QSettings keeps what it parsed of a file for the whole process and reads
 // it again only when the file changes, reporting the format error to the
@@ -235,28 +256,19 @@ class QtSettingsStore : public SettingsStore {
     }
     settings_.reset();
 
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    const bool created = fd.valid();
-    bool ok = created;
+    // QSettings writes only to a file of its own naming: the clean file goes
+    // to a scratch file first and is copied into place through AtomicFile,
+    // which keeps the file's mode and owner and leaves the old one on failure.
+    const ScratchFile scratch(target);
+    bool ok = scratch.created();
     if (ok) {
-      fd.reset();
-      QSettings clean(QFile::decodeName(temporary.c_str()), QSettings::IniFormat);
+      QSettings clean(QFile::decodeName(scratch.path().c_str()), QSettings::IniFormat);
       for (const auto& [key, value] : salvaged) clean.setValue(key, value);
       clean.sync();
       ok = clean.status() == QSettings::NoError;
     }
-    if (ok) {
-      struct stat st {};
-      if (::stat(target.c_str(), &st) == 0)
-        ok = ::chmod(temporary.c_str(), st.st_mode & 07777) == 0;
-    }
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (ok) ok = copyFileAtomically(scratch.path(), target).ok();
     if (ok) DamagedFiles::forget(localPath(path_));
-    if (!ok && created) ::unlink(temporary.c_str());
 
     openSettings();
     return ok && state_ == State::Clean;
