@@ -1,6 +1,5 @@
 #include "flashfile.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,14 +9,10 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <mutex>
 #include <utility>
-#include <vector>
-
-#include "mathconv.h"
 
 namespace core {
 namespace {
@@ -257,53 +252,6 @@ Status MappedFile::checkUnchanged() const {
 std::string changedWhileReadText(const std::string& path, bool cutShort) {
   return "the file " + path + " has changed" + (cutShort ? " (cut short)" : "") +
          " while it was read";
-}
-
-WriteHexResult WriteHexAt(const std::string& hex, const std::string& path, int32_t& position,
-                          std::string* error) {
-  auto fail = [error](int code) {
-    if (error != nullptr) *error = errnoText(code);
-    return WriteHexResult::Failed;
-  };
-  if (!existFile(path)) return WriteHexResult::NotOpened;
-  if (position < 0) return fail(EINVAL);
-
-  // Pairs of digits become bytes; a lone last digit is a byte of its own value.
-  std::vector<uint8_t> bytes;
-  bytes.reserve(hex.size() / 2 + 1);
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(hexPairToByte(hex[i], hex[i + 1]));
-  if (hex.size() % 2 == 1) bytes.push_back(hexDigitValue(hex.back()));
-  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - position)) {
-    return fail(EFBIG);
-  }
-
-  int raw;
-  do {
-    raw = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-  } while (raw < 0 && errno == EINTR);
-  FileDescriptor fd(raw);
-  if (!fd.valid()) return fail(errno);
-
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(position) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      position += static_cast<int32_t>(done);
-      return fail(code);
-    }
-    if (n == 0) {
-      position += static_cast<int32_t>(done);
-      return fail(EIO);
-    }
-    done += static_cast<size_t>(n);
-  }
-  position += static_cast<int32_t>(done);
-  // Delayed write errors (a full disk over NFS) surface at close.
-  if (const int code = fd.close(); code != 0) return fail(code);
-  return WriteHexResult::Written;
 }
 
 std::optional<FileStamp> stampOf(const std::string& path) {

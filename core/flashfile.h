@@ -1,8 +1,8 @@
-// Access to fullflash files: a read-only memory map for the searches, the
-// identity and length of a file, and the writing of picture bytes at an
-// offset (the readability test that every handler runs first is in
-// posixfile.h). The fullflash is a headerless image: offset 0 is its first
-// byte; positions shown to users are "0x" + hex offset.
+// Access to fullflash files: a read-only memory map for the searches, and
+// the identity and length of a file (the readability test that every handler
+// runs first is in posixfile.h; saving goes through atomicfile.h). The
+// fullflash is a headerless image: offset 0 is its first byte; positions
+// shown to users are "0x" + hex offset.
 #pragma once
 
 #include <cstdint>
@@ -84,15 +84,5 @@ class MappedFile {
   int64_t modifiedNs_ = 0;
   std::string path_;
 };
-
-enum class WriteHexResult { Written, NotOpened, Failed };
-
-// Writes the bytes of the hex string (pairs by HexToLong's rule, an odd last
-// digit as a byte of its own value) into the existing file at the 0-based
-// position, which on return is just past the last byte written. NotOpened:
-// the file cannot be opened for reading, nothing written. Failed: the write
-// failed part way; *error names the cause. The file is changed in place.
-WriteHexResult WriteHexAt(const std::string& hex, const std::string& path, int32_t& position,
-                          std::string* error = nullptr);
 
 }  // namespace core

@@ -14,9 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "mathconv.h"
 
 namespace core {
 namespace {
@@ -229,6 +232,64 @@ TEST(MappedFileDeathTest, BusErrorsOutsideTheMappingsStillEndTheProcess) {
     ::kill(::getpid(), SIGBUS);
     std::_Exit(0);
   });
+}
+
+// The routine that once wrote picture bytes into the fullflash in place;
+// every save is now a whole copy (atomicfile.h), and the routine stays here as
+// the model of the byte rule that the tests below hold it to.
+enum class WriteHexResult { Written, NotOpened, Failed };
+
+// Writes the bytes of the hex string (pairs by HexToLong's rule, an odd last
+// digit as a byte of its own value) into the existing file at the 0-based
+// position, which on return is just past the last byte written. NotOpened:
+// the file cannot be opened for reading, nothing written. Failed: the write
+// failed part way; *error names the cause. The file is changed in place.
+
+WriteHexResult WriteHexAt(const std::string& hex, const std::string& path, int32_t& position,
+                          std::string* error = nullptr) {
+  auto fail = [error](int code) {
+    if (error != nullptr) *error = errnoText(code);
+    return WriteHexResult::Failed;
+  };
+  if (!existFile(path)) return WriteHexResult::NotOpened;
+  if (position < 0) return fail(EINVAL);
+
+  // Pairs of digits become bytes; a lone last digit is a byte of its own value.
+  std::vector<uint8_t> bytes;
+  bytes.reserve(hex.size() / 2 + 1);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(hexPairToByte(hex[i], hex[i + 1]));
+  if (hex.size() % 2 == 1) bytes.push_back(hexDigitValue(hex.back()));
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - position)) {
+    return fail(EFBIG);
+  }
+
+  int raw;
+  do {
+    raw = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  } while (raw < 0 && errno == EINTR);
+  FileDescriptor fd(raw);
+  if (!fd.valid()) return fail(errno);
+
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(position) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      position += static_cast<int32_t>(done);
+      return fail(code);
+    }
+    if (n == 0) {
+      position += static_cast<int32_t>(done);
+      return fail(EIO);
+    }
+    done += static_cast<size_t>(n);
+  }
+  position += static_cast<int32_t>(done);
+  // Delayed write errors (a full disk over NFS) surface at close.
+  if (const int code = fd.close(); code != 0) return fail(code);
+  return WriteHexResult::Written;
 }
 
 TEST(WriteHexAt, WritesInPlaceAndAdvancesThePosition) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "testing/bitstrings.h"
+
 namespace core {
 namespace {
 
