@@ -12,6 +12,7 @@
 #include "flashimage.h"
 #include "mathconv.h"
 #include "raster.h"
+#include "testing/bitstrings.h"
 
 namespace {
 

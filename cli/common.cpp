@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "cli.h"
-#include "flashfile.h"
 #include "labeltext.h"
+#include "posixfile.h"
 
 namespace cli {
 
@@ -64,9 +63,7 @@ DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
   DetectLoad load;
   load.result = core::openErkennFile(path, variant, table, tree);
   if (!load.result.opened) {
-    std::string reason = core::unreadableReason(path);
-    if (reason.empty()) reason = "cannot be read";  // it came back in the meantime
-    printError("cannot open detect file '" + path + "': " + reason);
+    printError("cannot open detect file '" + path + "': " + core::readFailureReason(path));
     load.exitCode = kExitFailed;
   } else if (load.result.failed()) {
     load.exitCode = kExitFailed;
@@ -85,7 +82,7 @@ bool writeOut(std::string_view text) {
     return true;
   }
   const int error = errno;
-  printError(std::string("cannot write the output: ") + std::strerror(error));
+  printError("cannot write the output: " + core::errnoText(error));
   return false;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -94,9 +93,8 @@ bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
   }
   const core::DetectReadResult read = session.openDetectFile(detectFile);
   if (!read.opened) {
-    std::string reason = core::unreadableReason(detectFile);
-    std::cerr << "Error: cannot read " << detectFile << ": "
-              << (reason.empty() ? "cannot be read" : reason) << '\n';
+    std::cerr << "Error: cannot read " << detectFile << ": " << core::readFailureReason(detectFile)
+              << '\n';
     return false;
   }
   if (read.failed()) {
@@ -193,7 +191,7 @@ int runImport(int argc, char** argv) {
   if (struct stat st; ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     const int cause = errno == ENOENT ? ENOENT : ENOTDIR;
     status.flush();
-    std::cerr << "LoadAll: " << folder << ": " << std::strerror(cause) << '\n';
+    std::cerr << "LoadAll: " << folder << ": " << core::errnoText(cause) << '\n';
     return 1;
   }
   core::Surface picSave;

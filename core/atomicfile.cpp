@@ -9,19 +9,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <limits>
 
 #include "flashfile.h"
+#include "posixfile.h"
 
 namespace core {
 
 namespace {
 
 constexpr size_t kPiece = 64 * 1024;
-
-std::string errnoText(int err) { return std::strerror(err); }
 
 std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -117,12 +115,11 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name,
 }
 
 void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return;
   // The rename has happened; a folder that cannot be synced (some file
   // systems refuse) does not undo a complete save.
-  (void)fsyncRetrying(fd);
-  ::close(fd);
+  (void)fsyncRetrying(fd.get());
 }
 
 }  // namespace
@@ -132,7 +129,7 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
 AtomicFile::~AtomicFile() { cancel(); }
 
 Status AtomicFile::open() {
-  if (fd_ >= 0 || committed_) return Status::Error("the file '" + target_ + "' is already open");
+  if (fd_.valid() || committed_) return Status::Error("the file '" + target_ + "' is already open");
   if (!failure_.ok()) return failure_;
   if (target_.empty()) return failure_ = Status::Error("no file name given");
   const std::string real = resolveTarget(target_);
@@ -158,7 +155,7 @@ Status AtomicFile::open() {
     return failure_ =
                Status::Error("cannot create a file in '" + folder + "': " + errnoText(errno));
   }
-  fd_ = fd;
+  fd_.reset(fd);
   tempPath_ = pattern;
   resolved_ = real;
   removeStaleTemporaries(folder, nameOf(real), nameOf(tempPath_));
@@ -166,9 +163,9 @@ Status AtomicFile::open() {
   const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~currentUmask());
   if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
     // Only possible with the rights to do so; otherwise the new owner stays.
-    (void)::fchown(fd_, st.st_uid, st.st_gid);
+    (void)::fchown(fd_.get(), st.st_uid, st.st_gid);
   }
-  if (::fchmod(fd_, mode) != 0) {
+  if (::fchmod(fd_.get(), mode) != 0) {
     const int err = errno;
     return fail("cannot write '" + target_ + "': " + errnoText(err));
   }
@@ -182,10 +179,7 @@ Status AtomicFile::fail(std::string message) {
 }
 
 void AtomicFile::discard() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_.reset();
   if (!tempPath_.empty()) {
     ::unlink(tempPath_.c_str());
     tempPath_.clear();
@@ -194,8 +188,8 @@ void AtomicFile::discard() {
 
 Status AtomicFile::writeChecked(const uint8_t* data, size_t size, int64_t offset) {
   if (!failure_.ok()) return failure_;
-  if (fd_ < 0) return Status::Error("the file '" + target_ + "' is not open for writing");
-  const int err = writeAll(fd_, data, size, offset);
+  if (!fd_.valid()) return Status::Error("the file '" + target_ + "' is not open for writing");
+  const int err = writeAll(fd_.get(), data, size, offset);
   if (err != 0) return fail("cannot write '" + target_ + "': " + errnoText(err));
   return Status::Ok();
 }
@@ -223,13 +217,12 @@ Status AtomicFile::commit() {
     return failure_;
   }
   if (committed_) return Status::Ok();
-  if (fd_ < 0) return Status::Error("the file '" + target_ + "' is not open for writing");
+  if (!fd_.valid()) return Status::Error("the file '" + target_ + "' is not open for writing");
 
-  int err = fsyncRetrying(fd_);
+  int err = fsyncRetrying(fd_.get());
   if (err != 0) return fail("cannot write '" + target_ + "': " + errnoText(err));
   // close can report a delayed write error (network file systems).
-  err = ::close(fd_) == 0 ? 0 : errno;
-  fd_ = -1;
+  err = fd_.close();
   if (err != 0 && err != EINTR) return fail("cannot write '" + target_ + "': " + errnoText(err));
   if (::rename(tempPath_.c_str(), resolved_.c_str()) != 0) {
     err = errno;
@@ -255,31 +248,25 @@ Status writeFileAtomically(const std::string& path, std::string_view bytes) {
   return file.commit();
 }
 
-Status writePatchedCopy(AtomicFile& out, const std::string& source,
-                        const std::vector<PatchPiece>& pieces) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return Status::Error("cannot read '" + source + "': " + errnoText(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{in};
-  struct stat st {};
-  if (::fstat(in, &st) != 0) {
-    return Status::Error("cannot read '" + source + "': " + errnoText(errno));
-  }
-  if (S_ISDIR(st.st_mode)) {
-    return Status::Error("cannot read '" + source + "': " + errnoText(EISDIR));
-  }
+namespace {
 
+std::string cannotRead(const std::string& path, int error) {
+  return "cannot read '" + path + "': " + errnoText(error);
+}
+
+// Writes everything that can be read from in (source, whose fstat gave st)
+// to out.
+Status appendCopy(AtomicFile& out, const FileDescriptor& in, const struct stat& st,
+                  const std::string& source) {
   // When source and target are one file the copy is taken in full before the
   // rename, so reading it is never disturbed by the writing.
   std::vector<uint8_t> buffer(kPiece);
   uint64_t copied = 0;
   for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Status::Error("cannot read '" + source + "': " + errnoText(errno));
+      return Status::Error(cannotRead(source, errno));
     }
     if (n == 0) break;
     copied += static_cast<uint64_t>(n);
@@ -287,10 +274,10 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
     if (!status.ok()) return status;
   }
   // A source that another program cut short or rewrote meanwhile would give
-  // a copy of half a file, or of two files, with the pictures written in.
+  // a copy of half a file, or of two files.
   if (S_ISREG(st.st_mode)) {
     struct stat after {};
-    const bool looked = ::fstat(in, &after) == 0;
+    const bool looked = ::fstat(in.get(), &after) == 0;
     const auto size = static_cast<uint64_t>(st.st_size);
     const bool shorter = copied < size || (looked && static_cast<uint64_t>(after.st_size) < size);
     if (shorter || !looked || copied != size || static_cast<uint64_t>(after.st_size) != size ||
@@ -298,6 +285,19 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
       return Status::Error(changedWhileReadText(source, shorter));
     }
   }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status writePatchedCopy(AtomicFile& out, const std::string& source,
+                        const std::vector<PatchPiece>& pieces) {
+  const FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) return Status::Error(cannotRead(source, errno));
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return Status::Error(cannotRead(source, errno));
+  if (S_ISDIR(st.st_mode)) return Status::Error(cannotRead(source, EISDIR));
+  if (Status status = appendCopy(out, in, st, source); !status.ok()) return status;
   for (const PatchPiece& piece : pieces) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(piece.bytes.data());
     Status status = out.writeAt(piece.offset, std::span<const uint8_t>(bytes, piece.bytes.size()));
@@ -313,6 +313,20 @@ Status patchCopyAtomically(const std::string& source, const std::string& target,
   if (!status.ok()) return status;
   status = writePatchedCopy(out, source, pieces);
   if (!status.ok()) return status;
+  return out.commit();
+}
+
+Status copyFileAtomically(const std::string& source, const std::string& target) {
+  // The source first, so that a missing one is what the error names.
+  const FileDescriptor in = openForReading(source);
+  if (!in.valid()) return Status::Error(cannotRead(source, errno));
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return Status::Error(cannotRead(source, errno));
+  if (S_ISDIR(st.st_mode)) return Status::Error(cannotRead(source, EISDIR));
+  if (!S_ISREG(st.st_mode)) return Status::Error("cannot read '" + source + "': not a regular file");
+  AtomicFile out(target);
+  if (Status status = out.open(); !status.ok()) return status;
+  if (Status status = appendCopy(out, in, st, source); !status.ok()) return status;
   return out.commit();
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posixfile.h"
 #include "status.h"
 
 namespace core {
@@ -47,7 +48,7 @@ class AtomicFile {
   std::string target_;
   std::string resolved_;  // the file the rename replaces (a link's destination)
   std::string tempPath_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   Status failure_;
   bool committed_ = false;
 };
@@ -76,5 +77,12 @@ Status writePatchedCopy(AtomicFile& out, const std::string& source,
 
 Status patchCopyAtomically(const std::string& source, const std::string& target,
                            const std::vector<PatchPiece>& pieces);
+
+// Writes target as a copy of the regular file source, atomically, streaming
+// it rather than holding it whole. The source is opened without waiting (a
+// FIFO is refused, not waited for) and is never changed; one that changes
+// while it is copied is an error as for patchCopyAtomically. Errors about the
+// source say "cannot read 'SOURCE': " and the cause.
+Status copyFileAtomically(const std::string& source, const std::string& target);
 
 }  // namespace core

@@ -235,6 +235,36 @@ TEST_F(AtomicFileTest, PatchCopyNamesAMissingSource) {
   EXPECT_EQ(entries(), std::set<std::string>{});
 }
 
+TEST_F(AtomicFileTest, CopyStreamsARegularFileAndRefusesAnythingElse) {
+  const std::string source = pattern(3 * 65536 + 11);
+  put(path("src.bin"), source);
+  put(path("out.bin"), "old");
+  ASSERT_EQ(::chmod(path("out.bin").c_str(), 0640), 0);
+  ASSERT_TRUE(copyFileAtomically(path("src.bin"), path("out.bin")).ok());
+  EXPECT_EQ(slurp(path("out.bin")), source);
+  EXPECT_EQ(slurp(path("src.bin")), source);
+  EXPECT_EQ(modeOf(path("out.bin")), 0640u);
+
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string source;
+    std::string error;
+  } cases[] = {
+      {path("gone.bin"), "cannot read '" + path("gone.bin") + "': No such file or directory"},
+      {dir_, "cannot read '" + dir_ + "': Is a directory"},
+      // Refused at once: a copy that waited for the FIFO's writer would hang.
+      {path("fifo"), "cannot read '" + path("fifo") + "': not a regular file"},
+  };
+  ::alarm(20);
+  for (const Case& c : cases) {
+    const Status s = copyFileAtomically(c.source, path("out.bin"));
+    EXPECT_EQ(s.message(), c.error);
+    EXPECT_EQ(slurp(path("out.bin")), source) << c.source;
+  }
+  ::alarm(0);
+  EXPECT_EQ(entries(), (std::set<std::string>{"fifo", "out.bin", "src.bin"}));
+}
+
 // Sets a file's times (a link's own) to seconds ago.
 void age(const std::string& p, time_t seconds) {
   const timespec then{std::time(nullptr) - seconds, 0};

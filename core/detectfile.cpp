@@ -1,22 +1,15 @@
 #include "detectfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "atomicfile.h"
-#include "flashfile.h"
 #include "labeltext.h"
 #include "mathconv.h"
+#include "posixfile.h"
 
 namespace core {
 
@@ -153,53 +146,6 @@ WidthError parseWidth(std::string_view field, int16_t& out) {
 // Far beyond any real detect file (5000 records), but still a size that fits
 // in memory: a bigger file is refused rather than read.
 constexpr uint64_t kMaxDetectFileSize = uint64_t{1} << 30;
-
-Status tooLarge() { return Status::Error("the file is larger than 1 GiB"); }
-
-// Reads the whole file with plain reads rather than a mapping: a detect file
-// that shrinks while it is read must give an error, not a fault.
-Status readWholeFile(const std::string& path, std::string& out) {
-  // O_NONBLOCK: a path that became a FIFO since it was checked must not
-  // make the open wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Status::Error(std::strerror(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return Status::Error(std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) return Status::Error(std::strerror(EISDIR));
-  // A device or a pipe could deliver bytes for ever.
-  if (!S_ISREG(st.st_mode)) return Status::Error("not a regular file");
-  if (static_cast<uint64_t>(st.st_size) > kMaxDetectFileSize) return tooLarge();
-  try {
-    out.clear();
-    // One byte more than the file: the read that meets the end needs room
-    // too, and should not make the string grow to twice its size.
-    out.reserve(static_cast<size_t>(st.st_size) + 1);
-    constexpr size_t kPiece = 1 << 20;
-    for (;;) {
-      const size_t used = out.size();
-      if (used > kMaxDetectFileSize) return tooLarge();  // it grew while being read
-      const size_t room = out.capacity() - used;
-      const size_t piece = room > 0 ? std::min(room, kPiece) : kPiece;
-      out.resize(used + piece);
-      const ssize_t n = ::read(fd, out.data() + used, piece);
-      if (n < 0) {
-        out.resize(used);
-        if (errno == EINTR) continue;
-        return Status::Error(std::strerror(errno));
-      }
-      out.resize(used + static_cast<size_t>(n));
-      if (n == 0) return Status::Ok();
-    }
-  } catch (const std::bad_alloc&) {
-    out.clear();
-    out.shrink_to_fit();
-    return tooLarge();
-  }
-}
 
 std::string elementName(std::string_view label) { return "element '" + shown(label) + "'"; }
 
@@ -415,14 +361,14 @@ DetectReadResult openErkennFile(const std::string& strFilename, DetectVariant va
                                 ElementTable& table, NodeTree& tree) {
   DetectReadResult result;
   if (!existFile(strFilename)) return result;
-  std::string bytes;
-  const Status status = readWholeFile(strFilename, bytes);
-  if (!status.ok()) {
+  FileBytes read = readWholeFile(strFilename, kMaxDetectFileSize);
+  if (!read.status.ok()) {
     // Readable a moment ago but not now: report it, and keep what is loaded.
     result.opened = true;
-    result.error = "cannot read the file: " + status.message();
+    result.error = "cannot read the file: " + read.status.message();
     return result;
   }
+  std::string bytes = std::move(read.bytes);
   if (isUtf16(bytes)) {
     // Converted first and the file's own bytes let go, so that the two are
     // never held together with the records read from them.

@@ -1,6 +1,5 @@
 #include "flashfile.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,57 +9,13 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <mutex>
 #include <utility>
-#include <vector>
-
-#include "mathconv.h"
 
 namespace core {
 namespace {
-
-std::string errnoText(int error) { return std::strerror(error); }
-
-// Closes a descriptor on every path out of a function.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Hands the descriptor over; the object no longer closes it.
-  int release() { return std::exchange(fd_, -1); }
-  // Closes now so that a failing close can be reported; returns errno or 0.
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-// Opens for reading without ever blocking: O_NONBLOCK keeps a FIFO from
-// hanging the window while it waits for a writer.
-int openForReading(const std::string& path) {
-  if (path.empty()) {
-    errno = ENOENT;
-    return -1;
-  }
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 // A fullflash is read as a whole, by length and offset; only regular files
 // have both. Returns 0 or the errno that describes why this one does not do.
@@ -185,39 +140,6 @@ int64_t modifiedNsOf(const struct stat& info) {
 
 }  // namespace
 
-bool existFile(const std::string& path) { return checkReadableFile(path).ok(); }
-
-FileCheck checkReadableFile(const std::string& path) {
-  auto problem = [](FileCheck::Problem kind, std::string reason) {
-    FileCheck check;
-    check.problem = kind;
-    check.reason = std::move(reason);
-    return check;
-  };
-  auto fromErrno = [&](int error) {
-    return problem(error == ENOENT ? FileCheck::Missing : FileCheck::Unreadable, errnoText(error));
-  };
-  auto ofType = [&](const struct stat& info) {
-    return problem(FileCheck::NotRegular,
-                   S_ISDIR(info.st_mode) ? errnoText(EISDIR) : "not a regular file");
-  };
-  if (path.empty()) return fromErrno(ENOENT);
-  // The type first: opening a FIFO or a device, even without blocking, is
-  // no business of a routine that only wants to know.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return fromErrno(errno);
-  if (!S_ISREG(info.st_mode)) return ofType(info);
-  // The rights, and the type once more: the path may have been replaced in
-  // between, and the open does not wait if it now names a FIFO.
-  FileDescriptor fd(openForReading(path));
-  if (!fd.valid()) return fromErrno(errno);
-  if (::fstat(fd.get(), &info) != 0) return fromErrno(errno);
-  if (!S_ISREG(info.st_mode)) return ofType(info);
-  return {};
-}
-
-std::string unreadableReason(const std::string& path) { return checkReadableFile(path).reason; }
-
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa {};
   struct stat sb {};
@@ -238,7 +160,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 std::optional<uint64_t> fileLength(const std::string& path) {
-  FileDescriptor fd(openForReading(path));
+  const FileDescriptor fd = openForReading(path);
   if (!fd.valid()) return std::nullopt;
   struct stat info {};
   if (checkRegular(fd.get(), info) != 0) return std::nullopt;
@@ -255,7 +177,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     open_ = std::exchange(other.open_, false);
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::move(other.fd_);
     guard_ = std::exchange(other.guard_, -1);
     modifiedNs_ = std::exchange(other.modifiedNs_, 0);
     path_ = std::exchange(other.path_, {});
@@ -269,11 +191,10 @@ void MappedFile::reset() {
   }
   // The range stays guarded until nothing of this file is mapped there.
   if (guard_ >= 0) unguardRange(guard_);
-  if (fd_ >= 0) ::close(fd_);
+  fd_.reset();
   data_ = nullptr;
   size_ = 0;
   open_ = false;
-  fd_ = -1;
   guard_ = -1;
   modifiedNs_ = 0;
   path_.clear();
@@ -281,7 +202,7 @@ void MappedFile::reset() {
 
 Status MappedFile::open(const std::string& path) {
   reset();
-  FileDescriptor fd(openForReading(path));
+  FileDescriptor fd = openForReading(path);
   if (!fd.valid()) return Status::Error(errnoText(errno));
   struct stat info {};
   if (const int error = checkRegular(fd.get(), info); error != 0) {
@@ -308,7 +229,7 @@ Status MappedFile::open(const std::string& path) {
   open_ = true;
   modifiedNs_ = modifiedNsOf(info);
   path_ = path;
-  fd_ = fd.release();
+  fd_ = std::move(fd);
   return Status::Ok();
 }
 
@@ -319,7 +240,7 @@ bool MappedFile::cutShort() const {
 Status MappedFile::checkUnchanged() const {
   if (!open_) return Status::Ok();
   struct stat info {};
-  const bool looked = fd_ >= 0 && ::fstat(fd_, &info) == 0;
+  const bool looked = fd_.valid() && ::fstat(fd_.get(), &info) == 0;
   const bool shorter = cutShort() || (looked && static_cast<uint64_t>(info.st_size) < size_);
   if (!shorter && looked && static_cast<uint64_t>(info.st_size) == size_ &&
       modifiedNsOf(info) == modifiedNs_) {
@@ -331,53 +252,6 @@ Status MappedFile::checkUnchanged() const {
 std::string changedWhileReadText(const std::string& path, bool cutShort) {
   return "the file " + path + " has changed" + (cutShort ? " (cut short)" : "") +
          " while it was read";
-}
-
-WriteHexResult WriteHexAt(const std::string& hex, const std::string& path, int32_t& position,
-                          std::string* error) {
-  auto fail = [error](int code) {
-    if (error != nullptr) *error = errnoText(code);
-    return WriteHexResult::Failed;
-  };
-  if (!existFile(path)) return WriteHexResult::NotOpened;
-  if (position < 0) return fail(EINVAL);
-
-  // Pairs of digits become bytes; a lone last digit is a byte of its own value.
-  std::vector<uint8_t> bytes;
-  bytes.reserve(hex.size() / 2 + 1);
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(hexPairToByte(hex[i], hex[i + 1]));
-  if (hex.size() % 2 == 1) bytes.push_back(hexDigitValue(hex.back()));
-  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - position)) {
-    return fail(EFBIG);
-  }
-
-  int raw;
-  do {
-    raw = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-  } while (raw < 0 && errno == EINTR);
-  FileDescriptor fd(raw);
-  if (!fd.valid()) return fail(errno);
-
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(position) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      position += static_cast<int32_t>(done);
-      return fail(code);
-    }
-    if (n == 0) {
-      position += static_cast<int32_t>(done);
-      return fail(EIO);
-    }
-    done += static_cast<size_t>(n);
-  }
-  position += static_cast<int32_t>(done);
-  // Delayed write errors (a full disk over NFS) surface at close.
-  if (const int code = fd.close(); code != 0) return fail(code);
-  return WriteHexResult::Written;
 }
 
 std::optional<FileStamp> stampOf(const std::string& path) {

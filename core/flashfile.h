@@ -1,7 +1,8 @@
-// Access to fullflash files: the readability test every handler runs first,
-// a read-only memory map for the searches, and the writing of picture bytes
-// at an offset. The fullflash is a headerless image: offset 0 is its first
-// byte; positions shown to users are "0x" + hex offset.
+// Access to fullflash files: a read-only memory map for the searches, and
+// the identity and length of a file (the readability test that every handler
+// runs first is in posixfile.h; saving goes through atomicfile.h). The
+// fullflash is a headerless image: offset 0 is its first byte; positions
+// shown to users are "0x" + hex offset.
 #pragma once
 
 #include <cstdint>
@@ -9,29 +10,10 @@
 #include <span>
 #include <string>
 
+#include "posixfile.h"
 #include "status.h"
 
 namespace core {
-
-// True when the path names a file that can be opened for reading (an empty
-// file too); false for a missing file, a folder, an empty path, no right.
-// Never waits: a FIFO or a device is not a file to read.
-bool existFile(const std::string& path);
-
-// Whether a file can be read as a whole, and if not, why, in the system's
-// words ("No such file or directory", "Permission denied", "Is a directory")
-// or "not a regular file" for a FIFO, a socket or a device. The type is
-// looked at before the file is opened, and the open never blocks, so a FIFO
-// without a writer cannot hang the caller.
-struct FileCheck {
-  enum Problem { None, Missing, NotRegular, Unreadable } problem = None;
-  std::string reason;  // empty when problem == None
-  bool ok() const { return problem == None; }
-};
-FileCheck checkReadableFile(const std::string& path);
-
-// checkReadableFile(path).reason: empty when the file can be read.
-std::string unreadableReason(const std::string& path);
 
 // True when a and b name the same file: the same device and inode (through
 // "./", a symbolic link or a hard link), or paths that are equal as file
@@ -97,20 +79,10 @@ class MappedFile {
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
   bool open_ = false;
-  int fd_ = -1;     // kept for checkUnchanged()
-  int guard_ = -1;  // the guarded range's slot, -1 for none
+  FileDescriptor fd_;  // kept for checkUnchanged()
+  int guard_ = -1;     // the guarded range's slot, -1 for none
   int64_t modifiedNs_ = 0;
   std::string path_;
 };
-
-enum class WriteHexResult { Written, NotOpened, Failed };
-
-// Writes the bytes of the hex string (pairs by HexToLong's rule, an odd last
-// digit as a byte of its own value) into the existing file at the 0-based
-// position, which on return is just past the last byte written. NotOpened:
-// the file cannot be opened for reading, nothing written. Failed: the write
-// failed part way; *error names the cause. The file is changed in place.
-WriteHexResult WriteHexAt(const std::string& hex, const std::string& path, int32_t& position,
-                          std::string* error = nullptr);
 
 }  // namespace core

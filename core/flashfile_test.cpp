@@ -14,9 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "mathconv.h"
 
 namespace core {
 namespace {
@@ -37,91 +40,6 @@ std::string read(const std::string& path) {
 }
 
 bool isRoot() { return ::geteuid() == 0; }
-
-TEST(ExistFile, TrueOnlyForFilesThatCanBeRead) {
-  TempDir dir;
-  const std::string fifo = dir.file("fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  struct Case {
-    std::string path;
-    bool expected;
-  } cases[] = {
-      {write(dir.file("empty.bin"), ""), true},
-      {write(dir.file("data.bin"), "abc"), true},
-      {dir.file("missing.bin"), false},
-      {dir.path(), false},
-      {"", false},
-      {fifo, false},  // and it must not wait for a writer
-      {dir.file("missing/deeper.bin"), false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(existFile(c.path), c.expected) << c.path;
-}
-
-TEST(ExistFile, FalseWithoutTheRightToRead) {
-  if (isRoot()) GTEST_SKIP() << "root reads every file";
-  TempDir dir;
-  const std::string path = write(dir.file("locked.bin"), "abc");
-  fs::permissions(path, fs::perms::none);
-  EXPECT_FALSE(existFile(path));
-  EXPECT_FALSE(fileLength(path).has_value());
-}
-
-TEST(CheckReadableFile, SaysWhyAndNeverWaitsForAFifo) {
-  TempDir dir;
-  const std::string fifo = dir.file("fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string data = write(dir.file("data.bin"), "abc");
-  ASSERT_EQ(::symlink(dir.file("gone.bin").c_str(), dir.file("dangling").c_str()), 0);
-  ASSERT_EQ(::symlink(data.c_str(), dir.file("link").c_str()), 0);
-  struct Case {
-    std::string path;
-    FileCheck::Problem problem;
-    std::string reason;
-  } cases[] = {
-      {data, FileCheck::None, ""},
-      {write(dir.file("empty.bin"), ""), FileCheck::None, ""},
-      {dir.file("link"), FileCheck::None, ""},
-      {dir.file("missing.bin"), FileCheck::Missing, "No such file or directory"},
-      {dir.file("missing/deeper.bin"), FileCheck::Missing, "No such file or directory"},
-      {dir.file("dangling"), FileCheck::Missing, "No such file or directory"},
-      {"", FileCheck::Missing, "No such file or directory"},
-      {dir.path(), FileCheck::NotRegular, "Is a directory"},
-      {fifo, FileCheck::NotRegular, "not a regular file"},
-      {"/dev/null", FileCheck::NotRegular, "not a regular file"},
-      {data + "/x", FileCheck::Unreadable, "Not a directory"},
-  };
-  // A check that waited for the FIFO's writer would hang: end it instead.
-  ::alarm(20);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const FileCheck check = checkReadableFile(c.path);
-    EXPECT_EQ(check.problem, c.problem);
-    EXPECT_EQ(check.reason, c.reason);
-    EXPECT_EQ(check.ok(), c.problem == FileCheck::None);
-    EXPECT_EQ(unreadableReason(c.path), c.reason);
-    EXPECT_EQ(existFile(c.path), c.problem == FileCheck::None);
-  }
-  ::alarm(0);
-}
-
-TEST(CheckReadableFile, NoRightToRead) {
-  TempDir dir;
-  const std::string path = write(dir.file("locked.bin"), "abc");
-  fs::permissions(path, fs::perms::none);
-  fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
-  // Root reads every file: the check then runs as nobody.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (isRoot() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    const FileCheck check = checkReadableFile(path);
-    ::_exit(check.problem == FileCheck::Unreadable && check.reason == "Permission denied" ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
 
 TEST(SameFile, ByIdentityOrByName) {
   TempDir dir;
@@ -314,6 +232,64 @@ TEST(MappedFileDeathTest, BusErrorsOutsideTheMappingsStillEndTheProcess) {
     ::kill(::getpid(), SIGBUS);
     std::_Exit(0);
   });
+}
+
+// The routine that once wrote picture bytes into the fullflash in place;
+// every save is now a whole copy (atomicfile.h), and the routine stays here as
+// the model of the byte rule that the tests below hold it to.
+enum class WriteHexResult { Written, NotOpened, Failed };
+
+// Writes the bytes of the hex string (pairs by HexToLong's rule, an odd last
+// digit as a byte of its own value) into the existing file at the 0-based
+// position, which on return is just past the last byte written. NotOpened:
+// the file cannot be opened for reading, nothing written. Failed: the write
+// failed part way; *error names the cause. The file is changed in place.
+
+WriteHexResult WriteHexAt(const std::string& hex, const std::string& path, int32_t& position,
+                          std::string* error = nullptr) {
+  auto fail = [error](int code) {
+    if (error != nullptr) *error = errnoText(code);
+    return WriteHexResult::Failed;
+  };
+  if (!existFile(path)) return WriteHexResult::NotOpened;
+  if (position < 0) return fail(EINVAL);
+
+  // Pairs of digits become bytes; a lone last digit is a byte of its own value.
+  std::vector<uint8_t> bytes;
+  bytes.reserve(hex.size() / 2 + 1);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(hexPairToByte(hex[i], hex[i + 1]));
+  if (hex.size() % 2 == 1) bytes.push_back(hexDigitValue(hex.back()));
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - position)) {
+    return fail(EFBIG);
+  }
+
+  int raw;
+  do {
+    raw = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  } while (raw < 0 && errno == EINTR);
+  FileDescriptor fd(raw);
+  if (!fd.valid()) return fail(errno);
+
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(position) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      position += static_cast<int32_t>(done);
+      return fail(code);
+    }
+    if (n == 0) {
+      position += static_cast<int32_t>(done);
+      return fail(EIO);
+    }
+    done += static_cast<size_t>(n);
+  }
+  position += static_cast<int32_t>(done);
+  // Delayed write errors (a full disk over NFS) surface at close.
+  if (const int code = fd.close(); code != 0) return fail(code);
+  return WriteHexResult::Written;
 }
 
 TEST(WriteHexAt, WritesInPlaceAndAdvancesThePosition) {

@@ -1,6 +1,6 @@
-// The hex and bit string conversions that every picture and pattern passes
-// through. They are forgiving on purpose: a character that is not a digit of
-// the expected kind counts as a zero digit, and an odd trailing hex digit is
+// The hex string conversions that every picture and pattern passes through.
+// They are forgiving on purpose: a character that is not a digit of the
+// expected kind counts as a zero digit, and an odd trailing hex digit is
 // dropped. The only failures are numeric: a value that does not fit its result
 // (MathError::Kind::Overflow) and a row width of 0 (DivisionByZero). Those are
 // thrown as MathError; the handler that reports them catches it.
@@ -33,14 +33,6 @@ std::string TrimToRows(std::string hex, int16_t bytesPerRow);
 // that are not hex digits add nothing but keep their position ("1G" is 16,
 // "0x10" is 16). Throws MathError(Overflow) above 2147483647.
 int32_t HexToLong(std::string_view text);
-
-// Sum of 2^position over the characters equal to '1', the last at position 0.
-// Throws MathError(Overflow) above 32767.
-int16_t BinToInt(std::string_view bits);
-
-// Binary digits of value, most significant first, padded with '0' to
-// minWidth; never cut. A value of 0 or below gives minWidth zeros.
-std::string IntToBin(int16_t value, double minWidth);
 
 // Every byte b becomes 255 - b, two upper-case digits each. An odd last digit
 // is first dropped from the caller's own string.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "testing/bitstrings.h"
+
 namespace core {
 namespace {
 

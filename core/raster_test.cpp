@@ -5,6 +5,7 @@
 #include <random>
 
 #include "mathconv.h"
+#include "testing/bitstrings.h"
 
 namespace core {
 namespace {

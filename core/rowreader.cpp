@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace core {
@@ -14,12 +13,12 @@ namespace core {
 FlashRowReader::~FlashRowReader() { close(); }
 
 FlashRowReader::FlashRowReader(FlashRowReader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), length_(std::exchange(other.length_, 0)) {}
+    : fd_(std::move(other.fd_)), length_(std::exchange(other.length_, 0)) {}
 
 FlashRowReader& FlashRowReader::operator=(FlashRowReader&& other) noexcept {
   if (this != &other) {
     close();
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::move(other.fd_);
     length_ = std::exchange(other.length_, 0);
   }
   return *this;
@@ -28,40 +27,32 @@ FlashRowReader& FlashRowReader::operator=(FlashRowReader&& other) noexcept {
 Status FlashRowReader::open(const std::string& path) {
   close();
   if (path.empty()) return Status::Error("No file name given");
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::Error(std::strerror(errno));
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return Status::Error(errnoText(errno));
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const std::string message = std::strerror(errno);
-    ::close(fd);
-    return Status::Error(message);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return Status::Error(std::strerror(EISDIR));
-  }
+  if (::fstat(fd.get(), &st) != 0) return Status::Error(errnoText(errno));
+  if (S_ISDIR(st.st_mode)) return Status::Error(errnoText(EISDIR));
   uint64_t length = 0;
   if (S_ISREG(st.st_mode)) {
     length = static_cast<uint64_t>(st.st_size);
   } else {
     // A device: its length is where its end lies, if it has one.
-    const off_t end = ::lseek(fd, 0, SEEK_END);
+    const off_t end = ::lseek(fd.get(), 0, SEEK_END);
     length = end > 0 ? static_cast<uint64_t>(end) : 0;
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
   length_ = length;
   return Status::Ok();
 }
 
 void FlashRowReader::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   length_ = 0;
 }
 
 size_t FlashRowReader::readRow(int64_t position, std::span<uint8_t> out) const {
   std::fill(out.begin(), out.end(), uint8_t{0});
-  if (fd_ < 0 || out.empty()) return 0;
+  if (!fd_.valid() || out.empty()) return 0;
   // Bytes before the first one stay 0; the rest is read from offset 0 on.
   int64_t offset = position - 1;
   size_t skip = 0;
@@ -72,7 +63,7 @@ size_t FlashRowReader::readRow(int64_t position, std::span<uint8_t> out) const {
   }
   size_t done = 0;
   while (skip + done < out.size()) {
-    const ssize_t got = ::pread(fd_, out.data() + skip + done, out.size() - skip - done,
+    const ssize_t got = ::pread(fd_.get(), out.data() + skip + done, out.size() - skip - done,
                                 static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;

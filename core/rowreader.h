@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "posixfile.h"
 #include "status.h"
 
 namespace core {
@@ -25,7 +26,7 @@ class FlashRowReader {
   // directory", "Is a directory").
   Status open(const std::string& path);
   void close();
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_.valid(); }
   // L: the length in bytes at open().
   uint64_t length() const { return length_; }
 
@@ -38,7 +39,7 @@ class FlashRowReader {
   std::string readRowText(int64_t position, int16_t rowWidth) const;
 
  private:
-  int fd_ = -1;
+  FileDescriptor fd_;
   uint64_t length_ = 0;
 };
 

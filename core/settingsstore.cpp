@@ -12,15 +12,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "atomicfile.h"
+#include "posixfile.h"
 
 namespace core {
 
@@ -63,11 +61,6 @@ QString settingsFileName(const QString& organization, const QString& application
   return name;
 }
 
-bool pathTaken(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
 // "<file>.corrupt", or the first free "<file>.corrupt.N", so that the copy of
 // an earlier damaged file is not lost to a later one.
 std::string backupName(const std::string& file) {
@@ -80,31 +73,29 @@ std::string backupName(const std::string& file) {
   return base + "." + std::to_string(kMaxBackups);
 }
 
-// Streams the file into a new one, atomically; the source is only read.
-Status copyFile(const std::string& from, const std::string& to) {
-  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Status::Error(from + ": " + std::strerror(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  AtomicFile out(to);
-  if (Status s = out.open(); !s.ok()) return s;
-  std::vector<uint8_t> buffer(64 * 1024);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Status::Error(from + ": " + std::strerror(errno));
-    }
-    if (n == 0) break;
-    if (Status s = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
-        !s.ok()) {
-      return s;
-    }
+// An empty file beside another, removed when the object goes. Its name is
+// that of AtomicFile's temporary files, so that one left by a process that
+// was killed is cleared away by a later save of the same file.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& beside) {
+    const size_t slash = beside.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : beside.substr(0, slash);
+    const std::string name = slash == std::string::npos ? beside : beside.substr(slash + 1);
+    std::string pattern = folder + "/." + name + ".XXXXXX";
+    if (FileDescriptor(::mkostemp(pattern.data(), O_CLOEXEC)).valid()) path_ = std::move(pattern);
   }
-  return out.commit();
-}
+  ~ScratchFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  bool created() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // QSettings keeps what it parsed of a file for the whole process and reads
 // it again only when the file changes, reporting the format error to the
@@ -254,7 +245,7 @@ class QtSettingsStore : public SettingsStore {
     }
     // A file the user made read-only stays as it is, damaged or not.
     if (::access(target.c_str(), W_OK) != 0) return false;
-    if (!copyFile(target, backupName(target)).ok()) return false;
+    if (!copyFileAtomically(target, backupName(target)).ok()) return false;
 
     QList<std::pair<QString, QVariant>> salvaged;
     if (settings_) {
@@ -265,27 +256,19 @@ class QtSettingsStore : public SettingsStore {
     }
     settings_.reset();
 
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    bool ok = fd >= 0;
+    // QSettings writes only to a file of its own naming: the clean file goes
+    // to a scratch file first and is copied into place through AtomicFile,
+    // which keeps the file's mode and owner and leaves the old one on failure.
+    const ScratchFile scratch(target);
+    bool ok = scratch.created();
     if (ok) {
-      ::close(fd);
-      QSettings clean(QFile::decodeName(temporary.c_str()), QSettings::IniFormat);
+      QSettings clean(QFile::decodeName(scratch.path().c_str()), QSettings::IniFormat);
       for (const auto& [key, value] : salvaged) clean.setValue(key, value);
       clean.sync();
       ok = clean.status() == QSettings::NoError;
     }
-    if (ok) {
-      struct stat st {};
-      if (::stat(target.c_str(), &st) == 0)
-        ok = ::chmod(temporary.c_str(), st.st_mode & 07777) == 0;
-    }
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (ok) ok = copyFileAtomically(scratch.path(), target).ok();
     if (ok) DamagedFiles::forget(localPath(path_));
-    if (!ok && fd >= 0) ::unlink(temporary.c_str());
 
     openSettings();
     return ok && state_ == State::Clean;

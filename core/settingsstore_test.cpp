@@ -215,6 +215,17 @@ TEST_F(DamagedSettingsTest, ValuesReadFromADamagedFileSurviveItsRepair) {
   EXPECT_EQ(next->read("SaveFile"), "/home/u/new.bin");
 }
 
+TEST_F(DamagedSettingsTest, RepairedFileKeepsItsModeAndNoScratchFileStays) {
+  put(file(), "[General]\nno equals sign\nAutoScan=2\n");
+  ASSERT_EQ(::chmod(file().toStdString().c_str(), 0640), 0);
+  EXPECT_TRUE(openUserSettings("Halvex", "Sorvane")->write("SaveFile", "/home/u/new.bin"));
+  struct stat st {};
+  ASSERT_EQ(::stat(file().toStdString().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(), (std::set<QString>{"Sorvane.conf", "Sorvane.conf.corrupt"}));
+  EXPECT_EQ(openUserSettings("Halvex", "Sorvane")->read("SaveFile"), "/home/u/new.bin");
+}
+
 TEST_F(DamagedSettingsTest, AnEarlierCopyIsNotOverwrittenByALaterOne) {
   const QByteArray first = "[first\n";
   const QByteArray second = garbage(300);

@@ -85,13 +85,6 @@ void Canvas::set(int x, int y, bool black) {
   byte = black ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
 }
 
-bool Canvas::get(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-  const uint8_t byte = bits_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerRow_) +
-                             static_cast<size_t>(x / 8)];
-  return (byte & (0x80u >> (x % 8))) != 0;
-}
-
 void Canvas::line(int x0, int y0, int x1, int y1, bool black) {
   const int dx = std::abs(x1 - x0);
   const int dy = -std::abs(y1 - y0);

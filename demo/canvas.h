@@ -20,7 +20,6 @@ class Canvas {
   int bytesPerRow() const { return bytesPerRow_; }
 
   void set(int x, int y, bool black = true);
-  bool get(int x, int y) const;
   void line(int x0, int y0, int x1, int y1, bool black = true);
   void rect(int x, int y, int w, int h, bool black = true);
   void fillRect(int x, int y, int w, int h, bool black = true);

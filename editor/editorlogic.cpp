@@ -20,6 +20,7 @@
 #include "flashfile.h"
 #include "imageio.h"
 #include "mathconv.h"
+#include "posixfile.h"
 #include "raster.h"
 
 namespace editor {
@@ -45,7 +46,7 @@ bool isBlankOnly(const std::string& hex) {
 // Rounds to the nearest whole number, halves to the even neighbour.
 int roundHalfEven(double value) { return static_cast<int>(core::roundHalfEven(value)); }
 
-std::string errnoText(int error) { return std::strerror(error); }
+using core::errnoText;
 
 // The message of a failed file operation always names a file; add ours when
 // the cause alone came back.
@@ -72,44 +73,7 @@ int pictureRows(const std::string& hex, int16_t bytesPerRow) {
 
 // A file that exists in any form (also unreadable, or a dangling link) must
 // not be taken as a free companion name.
-bool pathTaken(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0) return true;
-  return errno != ENOENT;
-}
-
-// Streams one file into another, atomically: the detect file copy of Save All
-// is never held in memory whole, and a failed copy leaves the old one.
-core::Status copyFileAtomically(const std::string& from, const std::string& to) {
-  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return core::Status::Error(from + ": " + errnoText(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return core::Status::Error(from + ": " + errnoText(errno));
-  if (!S_ISREG(st.st_mode)) return core::Status::Error(from + ": " + errnoText(EISDIR));
-
-  core::AtomicFile out(to);
-  if (core::Status s = out.open(); !s.ok()) return core::Status::Error(namingFile(to, s.message()));
-  std::vector<uint8_t> buffer(64 * 1024);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::Status::Error(from + ": " + errnoText(errno));
-    }
-    if (n == 0) break;
-    if (core::Status s = out.write(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
-        !s.ok()) {
-      return core::Status::Error(namingFile(to, s.message()));
-    }
-  }
-  if (core::Status s = out.commit(); !s.ok())
-    return core::Status::Error(namingFile(to, s.message()));
-  return core::Status::Ok();
-}
+using core::pathTaken;
 
 // A reason as part of a status text: "Is a directory" -> "is a directory",
 // without a full stop of its own. A leading acronym keeps its capitals.
@@ -293,23 +257,6 @@ core::Status readAt(int fd, const std::string& path, uint64_t offset, size_t len
   return core::Status::Ok();
 }
 
-class ReadOnlyFd {
- public:
-  explicit ReadOnlyFd(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), error_(errno) {}
-  ~ReadOnlyFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyFd(const ReadOnlyFd&) = delete;
-  ReadOnlyFd& operator=(const ReadOnlyFd&) = delete;
-  int fd() const { return fd_; }
-  int error() const { return error_; }
-
- private:
-  int fd_;
-  int error_;
-};
-
 std::string describePiece(const WrittenPiece& piece) {
   return "\"" + piece.label + "\" at " + core::hexOffset(piece.offset);
 }
@@ -346,12 +293,13 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
                            const std::vector<WrittenPiece>& pieces, bool& isCopy,
                            std::string& why) {
   isCopy = false;
-  ReadOnlyFd a(target), b(fullflash);
-  if (a.fd() < 0) return core::Status::Error(cannotRead(target, a.error()));
-  if (b.fd() < 0) return core::Status::Error(cannotRead(fullflash, b.error()));
+  const core::FileDescriptor a = core::openForReading(target);
+  if (!a.valid()) return core::Status::Error(cannotRead(target, errno));
+  const core::FileDescriptor b = core::openForReading(fullflash);
+  if (!b.valid()) return core::Status::Error(cannotRead(fullflash, errno));
   struct stat sa, sb;
-  if (::fstat(a.fd(), &sa) != 0) return core::Status::Error(cannotRead(target, errno));
-  if (::fstat(b.fd(), &sb) != 0) return core::Status::Error(cannotRead(fullflash, errno));
+  if (::fstat(a.get(), &sa) != 0) return core::Status::Error(cannotRead(target, errno));
+  if (::fstat(b.get(), &sb) != 0) return core::Status::Error(cannotRead(fullflash, errno));
   const std::string notACopy = target + " was not saved from the opened fullflash " + fullflash;
   if (sa.st_size != sb.st_size) {
     why = notACopy + ": it has " + std::to_string(sa.st_size) + " bytes, the fullflash " +
@@ -372,8 +320,8 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
     const uint64_t gapEnd = std::min(from, size);
     while (pos < gapEnd) {
       const size_t length = static_cast<size_t>(std::min<uint64_t>(kChunk, gapEnd - pos));
-      if (core::Status s = readAt(a.fd(), target, pos, length, x); !s.ok()) return s;
-      if (core::Status s = readAt(b.fd(), fullflash, pos, length, y); !s.ok()) return s;
+      if (core::Status s = readAt(a.get(), target, pos, length, x); !s.ok()) return s;
+      if (core::Status s = readAt(b.get(), fullflash, pos, length, y); !s.ok()) return s;
       if (x.size() != length || y.size() != length)
         return core::Status::Error(cannotRead(x.size() != length ? target : fullflash, EIO));
       const auto differ = std::mismatch(x.begin(), x.end(), y.begin());
@@ -485,12 +433,12 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
   }
 
   if (!written.empty()) {
-    ReadOnlyFd source(fullflash);
-    if (source.fd() < 0)
-      return failed(namingFile(target, cannotRead(fullflash, source.error()), fullflash));
+    const core::FileDescriptor source = core::openForReading(fullflash);
+    if (!source.valid())
+      return failed(namingFile(target, cannotRead(fullflash, errno), fullflash));
     for (WrittenPiece& piece : written) {
       if (core::Status s =
-              readAt(source.fd(), fullflash, piece.offset, piece.bytes.size(), piece.original);
+              readAt(source.get(), fullflash, piece.offset, piece.bytes.size(), piece.original);
           !s.ok())
         return failed(namingFile(target, s.message(), fullflash));
     }
@@ -585,8 +533,10 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
     }
     status.addStatus("ok", false);
   }
-  if (core::Status s = copyFileAtomically(detectFile, folder + "erkennfile.txt"); !s.ok()) {
-    return s;
+  // Streamed, not held in memory whole; a failed copy leaves the old one.
+  const std::string copy = folder + "erkennfile.txt";
+  if (core::Status s = core::copyFileAtomically(detectFile, copy); !s.ok()) {
+    return core::Status::Error(namingFile(copy, s.message(), detectFile));
   }
   status.hideProgress();
   return core::Status::Ok();

@@ -27,6 +27,7 @@
 #include "mathconv.h"
 #include "raster.h"
 #include "surface.h"
+#include "testing/bitstrings.h"
 
 namespace {
 

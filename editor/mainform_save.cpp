@@ -18,8 +18,7 @@ namespace {
 // Why a file cannot be opened for reading, in the system's words; never
 // waits on a FIFO.
 QString openFailure(const QString& path) {
-  const std::string reason = core::unreadableReason(toPath(path));
-  return reason.empty() ? QStringLiteral("cannot be read") : QString::fromLocal8Bit(reason);
+  return QString::fromLocal8Bit(core::readFailureReason(toPath(path)));
 }
 
 // What "save file as..." and the closing question add to their warning when

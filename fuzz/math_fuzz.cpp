@@ -17,6 +17,7 @@
 
 #include "fuzzcheck.h"
 #include "mathconv.h"
+#include "testing/bitstrings.h"
 
 namespace {
 
