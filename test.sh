@@ -6,12 +6,15 @@
 #   ./test.sh --sanitize       AddressSanitizer + UBSan build in ./build-sanitize
 #   ./test.sh [...] -R NAME    further arguments go to ctest
 #
+# Every C++ file must be formatted as .clang-format says, and the builds treat
+# compiler warnings as errors.
+#
 # run.sh sources this file for its set-up functions.
 set -euo pipefail
 
 SORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 SORVANE_PACKAGES=(build-essential cmake qt6-base-dev libgl1-mesa-dev libgtest-dev googletest
-                  libbenchmark-dev xvfb xauth)
+                  libbenchmark-dev xvfb xauth clang-format)
 
 # sorvane_install_packages [PACKAGE...]: installs those of the packages (by
 # default the build's own) that dpkg does not report as installed; apt-get
@@ -56,13 +59,41 @@ sorvane_build() {
   cmake --build "$dir" -j"$(nproc)"
 }
 
+# sorvane_source_files: every C++ file of the project, one per line (the ones
+# git tracks, or every one below the root outside the build folders).
+sorvane_source_files() {
+  if git -C "$SORVANE_ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$SORVANE_ROOT" ls-files -- '*.cpp' '*.h'
+  else
+    (cd "$SORVANE_ROOT" && find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) \
+       -print | sed 's|^\./||')
+  fi
+}
+
+# sorvane_check_format: every C++ file as .clang-format has it; otherwise says
+# which files are not and the command that formats them, and fails.
+sorvane_check_format() {
+  local files=() unformatted=() file
+  mapfile -t files < <(sorvane_source_files)
+  for file in "${files[@]}"; do
+    if ! clang-format --dry-run --Werror "$SORVANE_ROOT/$file" >/dev/null 2>&1; then
+      unformatted+=("$file")
+    fi
+  done
+  [[ ${#unformatted[@]} -eq 0 ]] && return 0
+  echo "not formatted as .clang-format says: ${unformatted[*]}" >&2
+  echo "fix with: (cd '$SORVANE_ROOT' && clang-format -i ${unformatted[*]})" >&2
+  return 1
+}
+
 sorvane_test_main() {
-  local build="$SORVANE_ROOT/build" options=()
+  # The suite's own builds treat every warning as an error.
+  local build="$SORVANE_ROOT/build" options=(-DSORVANE_WERROR=ON)
   if [[ "${1:-}" == "--sanitize" ]]; then
     shift
     build="$SORVANE_ROOT/build-sanitize"
     # The benchmarks measure speed; under the sanitizers they would only be slow.
-    options=(-DSORVANE_SANITIZE=ON -DSORVANE_BUILD_BENCH=OFF)
+    options+=(-DSORVANE_SANITIZE=ON -DSORVANE_BUILD_BENCH=OFF)
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   fi

@@ -111,7 +111,7 @@ TEST(DrawPatternFastTest, TrimsTheCallersStringToWholeRows) {
 TEST(DrawPatternFastTest, NothingToDrawIsNoError) {
   Surface s(8, 1, kPaleYellow);
   const Surface before = s;
-  for (int16_t width : {0, -1, -32768}) {
+  for (const int16_t width : {int16_t{0}, int16_t{-1}, int16_t{-32768}}) {
     std::string hex = "FFF";
     EXPECT_TRUE(DrawPatternFast(hex, width, s).ok()) << width;
     EXPECT_EQ(hex, "FFF") << width;
@@ -127,15 +127,17 @@ TEST(DrawPatternFastTest, NothingToDrawIsNoError) {
 // Rows of every padding (the stride is the row rounded up to 4 bytes) come
 // out exactly as PutLine draws them one by one.
 TEST(DrawPatternFastTest, MatchesPutLineForEveryPadding) {
-  for (int16_t bytesPerRow : {1, 2, 3, 4, 5, 9, 13, 25, 300}) {
+  for (const int bytesPerRow : {1, 2, 3, 4, 5, 9, 13, 25, 300}) {
     const int rowCount = 7;
     const std::string bytes = randomBytes(static_cast<size_t>(bytesPerRow) * rowCount, bytesPerRow);
     std::string hex = bytesToHex(bytes);
     const int width = bytesPerRow * 8 + 5;
     Surface fast(width, rowCount + 1, kPaleYellow), slow(width, rowCount + 1, kPaleYellow);
-    ASSERT_TRUE(DrawPatternFast(hex, bytesPerRow, fast).ok());
-    for (int r = 0; r < rowCount; ++r)
-      PutLine(std::string_view(bytes).substr(r * bytesPerRow, bytesPerRow), r, slow, kWhite);
+    ASSERT_TRUE(DrawPatternFast(hex, static_cast<int16_t>(bytesPerRow), fast).ok());
+    for (int16_t r = 0; r < rowCount; ++r)
+      PutLine(std::string_view(bytes).substr(static_cast<size_t>(r * bytesPerRow),
+                                              static_cast<size_t>(bytesPerRow)),
+              r, slow, kWhite);
     EXPECT_TRUE(sameContent(fast, slow)) << "bytes per row " << bytesPerRow;
   }
 }

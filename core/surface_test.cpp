@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BitBltTest,
                                            BlitCase{"NothingInside", 20, 0, 3, 3, 0, 0},
                                            BlitCase{"EmptyBlock", 0, 0, 0, 3, 1, 1},
                                            BlitCase{"NegativeSize", 2, 2, -3, -3, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST(StretchBltTest, EnlargesByWholePixelsExactly) {
   Surface src(2, 2);

@@ -166,12 +166,12 @@ void WordIndex<Word>::finish() {
     if (slot.count == 0) continue;
     const uint64_t bit = hashOf(static_cast<Word>(slot.key)) >> filterShift_;
     uint64_t& bits = filter_[bit >> 6];
-    const uint64_t mask = uint64_t{1} << (bit & 63);
-    if ((bits & mask) != 0) {
+    const uint64_t bitMask = uint64_t{1} << (bit & 63);
+    if ((bits & bitMask) != 0) {
       auto [it, inserted] = sharedBits_.try_emplace(bit, 1);
       ++it->second;
     }
-    bits |= mask;
+    bits |= bitMask;
   }
 }
 

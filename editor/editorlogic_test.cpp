@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         // At 120 dpi (12 twips per pixel) the excess is counted in that screen's pixels.
         GeometryCase{"OtherScreen", 2115, 3615, false, 12, 2115, 3615, "preview [100%]", 25, 50},
         GeometryCase{"ZeroHeightWide", 2400, 0, true, 15, 2055, 0, "preview [100%]", -1, -1}),
-    [](const ::testing::TestParamInfo<GeometryCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<GeometryCase>& c) { return c.param.name; });
 
 // ---------------------------------------------------------------------------
 // Drawing at 1:1
@@ -891,8 +891,8 @@ TEST_P(BatchTest, SaveAllThenLoadAllGivesTheSameHex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingMethods, BatchTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Fast" : "Slow";
+                         [](const ::testing::TestParamInfo<bool>& c) {
+                           return c.param ? "Fast" : "Slow";
                          });
 
 TEST_F(BatchTest, NothingSearchedWritesOnlyTheDetectFileCopy) {

@@ -123,7 +123,7 @@ TEST(SearchCandidates, MatchesTheOneByOneSearchOnRandomData) {
   std::mt19937 random(20240611);
   const std::string texts[] = {"ab", "Hallo", "x", "Siemens", "zz9", std::string("\x00\x01", 2)};
   for (const std::string& text : texts) {
-    std::vector<uint8_t> image = randomBytes(40000, random());
+    std::vector<uint8_t> image = randomBytes(40000, static_cast<uint32_t>(random()));
     const std::vector<Candidate> candidates = makeCandidates(text);
     // Plant several shifted copies, some across 2000-byte borders, one at 0
     // and one at the very end.

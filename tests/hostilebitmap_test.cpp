@@ -222,7 +222,7 @@ TEST_F(HostileBitmap, TruncatedBitmapsGiveAClearErrorAndNoPicture) {
 // save would write them into the fullflash.
 TEST_F(HostileBitmap, TruncatedRunLengthBitmapIsRefused) {
   const QByteArray rle = rleBitmap(64, 32);
-  const int headers = bitmapHeader(64, 32, 8, 1).size();
+  const int headers = static_cast<int>(bitmapHeader(64, 32, 8, 1).size());
   for (const int rows : {0, 10, 31}) {
     SCOPED_TRACE(std::to_string(rows) + " of 32 rows present");
     const core::LoadedPicture cut = core::loadPictureData(rle.left(headers + 4 * rows));

@@ -269,8 +269,8 @@ TEST_P(CompanionFault, TheSaveCopyKeepsItsBytesToo) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, CompanionFault,
                          ::testing::Values(Fault::FileSizeLimit, Fault::FullDisk),
-                         [](const ::testing::TestParamInfo<Fault>& info) {
-                           return faultName(info.param);
+                         [](const ::testing::TestParamInfo<Fault>& c) {
+                           return faultName(c.param);
                          });
 
 }  // namespace
