@@ -181,12 +181,9 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
   connectHandlers();
 }
 
-MainForm::~MainForm() {
-  // A loop still running below us (events pumped from a click handler) sees
-  // this and returns without touching the form again.
-  *alive_ = false;
-  flags_.boolStopSearch = true;
-}
+// A loop still running below (events pumped from a click handler) sees its
+// window gone through jobGuard_ and returns without touching it again.
+MainForm::~MainForm() = default;
 
 void MainForm::buildWindow() {
   // "[*]" shows where the mark of unsaved detect file changes goes.
@@ -410,12 +407,12 @@ void MainForm::startUp(const QStringList& files) {
 void MainForm::closeEvent(QCloseEvent* event) {
   // A save that was chosen but did not happen keeps the window open, with
   // the tree and any running job.
-  if (!closing_ && !askAboutUnsavedDetectChanges()) {
+  if (!jobGuard_.stopped() && !askAboutUnsavedDetectChanges()) {
     event->ignore();
     return;
   }
   flags_.boolStopSearch = true;
-  closing_ = true;
+  jobGuard_.stop();
   SaveINI();
   event->accept();
 }

@@ -5,7 +5,8 @@
 // pumps the window's events after each row, block or entry, so handlers can
 // run in the middle of another one's loop; one running Job at a time, the
 // controls set from the form's state in one place (updateControls), and the
-// loop guards below keep that safe. Every dialog and message goes through the
+// window's ui::JobGuard (closing ends the job at its next pump, a destroyed
+// window is never touched again) keep that safe. Every dialog and message goes through the
 // Prompter, the remembered values through the SettingsStore.
 //
 // Control arrays of the form's design (setupLBL(0..3), Label5(3), Label1(3))
@@ -20,7 +21,6 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +30,7 @@
 #include "settingsstore.h"
 #include "status.h"
 #include "textsearch.h"
+#include "ui/jobguard.h"
 #include "visualsearch.h"
 
 class QCheckBox;
@@ -162,7 +163,7 @@ class MainForm : public QWidget {
   // pixel row, with rowOffsets_ moved along.
   void drawStripRow(const RowStep& step, const std::string& row, int64_t offset);
   // Waits the pause time, pumping events; false when the form is gone.
-  bool pauseWait(const std::shared_ptr<bool>& alive, int16_t pauseTenths);
+  bool pauseWait(const ui::JobGuard::Run& run, int16_t pauseTenths);
 
   // Hex string search.
   void cmdMoeglichkeiten_Click();
@@ -204,9 +205,9 @@ class MainForm : public QWidget {
 
   ui::Prompter& prompter_;
   core::SettingsStore& settings_;
-  // Cleared when the form is destroyed; a loop that pumped events checks it
-  // before it touches the form again.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Stopped when the window closes, gone when it is destroyed: every loop
+  // that pumps events asks it after each pump.
+  ui::JobGuard jobGuard_;
 
   // Form state.
   QString strFullflash;
@@ -215,8 +216,6 @@ class MainForm : public QWidget {
   core::NodeTree nodes_;
   VisualSearchFlags flags_;
   bool loopActive_ = false;
-  // Set when the window closes: every long job ends at its next pump.
-  bool closing_ = false;
   Job job_ = Job::None;
   // The last fullflash chosen could be opened (Start may begin a search).
   bool fullflashOpened_ = false;
