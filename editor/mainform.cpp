@@ -174,7 +174,7 @@ void MainForm::buildControls() {
 
 // The "Files" frame: the three path boxes with their buttons.
 void MainForm::buildFilesFrame() {
-  frm_Files = new QGroupBox(QStringLiteral("Files"), this);
+  auto* frm_Files = new QGroupBox(QStringLiteral("Files"), this);
   named(frm_Files, "frm_Files");
   frm_Files->setGeometry(twips(120, 120, 8775, 1935));
 
@@ -269,7 +269,7 @@ void MainForm::buildChangePicturesPage(QWidget* page) {
 }
 
 void MainForm::buildFlashCounterPage(QWidget* page) {
-  Label1 = new QLabel(QStringLiteral("not available at the moment"));
+  auto* Label1 = new QLabel(QStringLiteral("not available at the moment"));
   named(Label1, "Label1");
   Label1->setAlignment(Qt::AlignCenter);
   {
@@ -301,7 +301,7 @@ void MainForm::buildSetupPage(QWidget* page) {
 }
 
 void MainForm::buildHelpPage(QWidget* page) {
-  txt_help = new QPlainTextEdit;
+  auto* txt_help = new QPlainTextEdit;
   named(txt_help, "txt_help");
   txt_help->setReadOnly(true);
   txt_help->setFrameShape(QFrame::NoFrame);
@@ -319,7 +319,7 @@ void MainForm::buildHelpPage(QWidget* page) {
 // progress bar and the status line.
 void MainForm::buildStatusArea() {
   const QColor buttonFace = palette().color(QPalette::Button);
-  Picture1 = new ui::SurfaceWidget(this);
+  auto* Picture1 = new ui::SurfaceWidget(this);
   named(Picture1, "Picture1");
   Picture1->setBackground(palette().color(QPalette::Window));
   {
@@ -339,7 +339,7 @@ void MainForm::buildStatusArea() {
   PicSavePicture->fitSurfaceToWidget();
   PicSavePicture->setVisible(false);
 
-  txtiNetAdresse = new QLineEdit(QStringLiteral("Sorvane picture editor"), this);
+  auto* txtiNetAdresse = new QLineEdit(QStringLiteral("Sorvane picture editor"), this);
   named(txtiNetAdresse, "txtiNetAdresse");
   makeTextBox(txtiNetAdresse);
   txtiNetAdresse->setAlignment(Qt::AlignRight);
@@ -357,7 +357,7 @@ void MainForm::buildStatusArea() {
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setVisible(false);
 
-  StatusBar1 = new QStatusBar(this);
+  auto* StatusBar1 = new QStatusBar(this);
   named(StatusBar1, "StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setGeometry(twips(0, 7245, 10710, 375));

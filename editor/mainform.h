@@ -41,11 +41,9 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollBar;
-class QStatusBar;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -223,8 +221,8 @@ class MainForm : public QWidget {
 
   std::array<QIcon, 4> nodeIcons_;  // node pictures 1 to 4
 
-  // Controls, named as their objectName.
-  QGroupBox* frm_Files = nullptr;
+  // The controls that the handlers use, named as their objectName; the
+  // frame, the captions and the banner are known only by theirs.
   QLineEdit* txtFullflashFile = nullptr;
   QPushButton* cmd_open = nullptr;
   QLineEdit* txtErkennfile = nullptr;
@@ -247,19 +245,14 @@ class MainForm : public QWidget {
   QPushButton* cmdOpenPicture = nullptr;
   QPushButton* cmdLoadAllPics = nullptr;
   QPushButton* cmdSaveAllPics = nullptr;
-  QLabel* Label1 = nullptr;
   QCheckBox* chkSearchInvers = nullptr;
   QCheckBox* chkAutoScan = nullptr;
   QCheckBox* chkHexData = nullptr;
   QCheckBox* chkShowStatus = nullptr;
   QCheckBox* chkFastPrint = nullptr;
-  QPlainTextEdit* txt_help = nullptr;
-  ui::SurfaceWidget* Picture1 = nullptr;
   ui::SurfaceWidget* PicSavePicture = nullptr;
-  QLineEdit* txtiNetAdresse = nullptr;
   QLineEdit* lbl_temp = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
   QLabel* statusPanel_ = nullptr;  // the first panel of StatusBar1
 };
 

@@ -34,7 +34,6 @@
 #include "visualsearch.h"
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -42,7 +41,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollBar;
-class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -226,64 +224,48 @@ class MainForm : public QWidget {
   std::array<QIcon, 5> Treeview;  // node pictures 1 to 4 (index 0 unused)
   std::unordered_map<std::string, QTreeWidgetItem*> itemsByKey_;
 
+  // The controls that the handlers use; frames and captions are made by the
+  // build functions and known only by their objectName.
   // On the window.
   QLineEdit* txtOpendFile = nullptr;
   QPushButton* cmdOpenFuBu = nullptr;
   QLineEdit* txtErkennFile = nullptr;
   QPushButton* cmdOpenAutoFile = nullptr;
-  QTabWidget* SSTab1 = nullptr;
   ui::SurfaceWidget* outPic = nullptr;
   QScrollBar* VScroll1 = nullptr;
   QProgressBar* SearchBar = nullptr;
-  QGroupBox* Frame5 = nullptr;
-  QLabel* Label6 = nullptr;
   QLineEdit* txtPosOffset = nullptr;
-  QLabel* Label4 = nullptr;
   QLineEdit* txtkBytes = nullptr;
 
   // "Visual Search ".
   QPushButton* cmdOpen = nullptr;
   QPushButton* cmdStop = nullptr;
   QPushButton* cmdReverse = nullptr;
-  QGroupBox* Frame1 = nullptr;
-  QPlainTextEdit* txtVisuellBeschreibung = nullptr;
-  QGroupBox* frmSetup = nullptr;
   std::array<QLabel*, 4> setupLBL{};
   QLineEdit* txtZeilenumbruch = nullptr;
   QLineEdit* txtOffset = nullptr;
   QCheckBox* chkPause = nullptr;
   QLineEdit* txtPausetime = nullptr;
-  QLabel* Label2 = nullptr;
 
   // "Detectfile Edit".
   QTreeWidget* TreeView1 = nullptr;
   QPlainTextEdit* Text1 = nullptr;
-  QGroupBox* Frame2 = nullptr;
-  QLabel* Label7 = nullptr;
   QPlainTextEdit* txtNewElement = nullptr;
-  QLabel* Label8 = nullptr;
   QLineEdit* txtNewZeilenumbruch = nullptr;
-  QLabel* Label9 = nullptr;
   QLineEdit* txtNewBezeichnung = nullptr;
   QPushButton* cmdNewElement = nullptr;
-  QGroupBox* Frame3 = nullptr;
-  QLabel* Label10 = nullptr;
   QLineEdit* txtNewGroup = nullptr;
   QPushButton* cmdNewMainGroup = nullptr;
   QPushButton* cmdSaveErkennfile = nullptr;
 
   // " Manual Input   ".
-  QGroupBox* Frame4 = nullptr;
   QPlainTextEdit* txtInput = nullptr;
   QLabel* lblLen2 = nullptr;
-  QLabel* Label5 = nullptr;  // Label5(3)
   QLineEdit* txtZeilenumbruchManuell = nullptr;
-  QLabel* Label1 = nullptr;  // Label1(3)
   QPushButton* cmdVerify = nullptr;
   QPushButton* cmdCleartxtInput = nullptr;
   QPushButton* cmdView = nullptr;
   QPushButton* cmdSplit = nullptr;
-  QLabel* Label3 = nullptr;
   QLineEdit* txtSplitParts = nullptr;
 
   // "bmb to hex".

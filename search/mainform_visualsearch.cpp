@@ -180,7 +180,7 @@ void MainForm::cmdReverse_Click() {
   cmdReverse->setText(flags_.boolForward ? "reverse" : "forward");
 }
 
-void MainForm::chkPause_Click() { txtPausetime->setEnabled(chkPause->checkState() == Qt::Checked); }
+void MainForm::chkPause_Click() { updateControls(); }
 
 void MainForm::setSetupEnabled(bool enabled) {
   for (QLabel* label : setupLBL) label->setEnabled(enabled);
