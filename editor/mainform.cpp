@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -170,11 +169,12 @@ void MainForm::buildControls() {
   setStateNumber(chkShowStatus, 1);
   testPicture->setVisible(false);
   lbl_temp->setVisible(false);
+  updateControls();
 }
 
 // The "Files" frame: the three path boxes with their buttons.
 void MainForm::buildFilesFrame() {
-  frm_Files = new QGroupBox(QStringLiteral("Files"), this);
+  auto* frm_Files = new QGroupBox(QStringLiteral("Files"), this);
   named(frm_Files, "frm_Files");
   frm_Files->setGeometry(twips(120, 120, 8775, 1935));
 
@@ -261,7 +261,6 @@ void MainForm::buildChangePicturesPage(QWidget* page) {
   };
   cmd_invert = pageButton("cmd_invert", QStringLiteral("invert"), QRect(7560, 480, 975, 255));
   cmd_savebmp = pageButton("cmd_savebmp", QStringLiteral("save bmp"), QRect(7560, 1080, 975, 375));
-  cmd_savebmp->setEnabled(false);
   cmdOpenPicture = pageButton("cmdOpenPicture", QStringLiteral("..."), QRect(7560, 1560, 975, 375));
   cmdLoadAllPics =
       pageButton("cmdLoadAllPics", QStringLiteral("Load All"), QRect(7560, 3120, 975, 375));
@@ -270,7 +269,7 @@ void MainForm::buildChangePicturesPage(QWidget* page) {
 }
 
 void MainForm::buildFlashCounterPage(QWidget* page) {
-  Label1 = new QLabel(QStringLiteral("not available at the moment"));
+  auto* Label1 = new QLabel(QStringLiteral("not available at the moment"));
   named(Label1, "Label1");
   Label1->setAlignment(Qt::AlignCenter);
   {
@@ -291,7 +290,6 @@ void MainForm::buildSetupPage(QWidget* page) {
   chkSearchInvers =
       setupBox("chkSearchInvers", QStringLiteral("Search for invers elements too (may be slower)"),
                QRect(240, 600, 2295, 495));
-  chkSearchInvers->setEnabled(false);
   chkAutoScan = setupBox("chkAutoScan", QStringLiteral("Autoscan for the elements"),
                          QRect(240, 1080, 2175, 495));
   chkHexData = setupBox("chkHexData", QStringLiteral("View Hex Data"), QRect(240, 1560, 2295, 495));
@@ -303,7 +301,7 @@ void MainForm::buildSetupPage(QWidget* page) {
 }
 
 void MainForm::buildHelpPage(QWidget* page) {
-  txt_help = new QPlainTextEdit;
+  auto* txt_help = new QPlainTextEdit;
   named(txt_help, "txt_help");
   txt_help->setReadOnly(true);
   txt_help->setFrameShape(QFrame::NoFrame);
@@ -321,7 +319,7 @@ void MainForm::buildHelpPage(QWidget* page) {
 // progress bar and the status line.
 void MainForm::buildStatusArea() {
   const QColor buttonFace = palette().color(QPalette::Button);
-  Picture1 = new ui::SurfaceWidget(this);
+  auto* Picture1 = new ui::SurfaceWidget(this);
   named(Picture1, "Picture1");
   Picture1->setBackground(palette().color(QPalette::Window));
   {
@@ -341,7 +339,7 @@ void MainForm::buildStatusArea() {
   PicSavePicture->fitSurfaceToWidget();
   PicSavePicture->setVisible(false);
 
-  txtiNetAdresse = new QLineEdit(QStringLiteral("Sorvane picture editor"), this);
+  auto* txtiNetAdresse = new QLineEdit(QStringLiteral("Sorvane picture editor"), this);
   named(txtiNetAdresse, "txtiNetAdresse");
   makeTextBox(txtiNetAdresse);
   txtiNetAdresse->setAlignment(Qt::AlignRight);
@@ -359,7 +357,7 @@ void MainForm::buildStatusArea() {
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setVisible(false);
 
-  StatusBar1 = new QStatusBar(this);
+  auto* StatusBar1 = new QStatusBar(this);
   named(StatusBar1, "StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setGeometry(twips(0, 7245, 10710, 375));
@@ -422,7 +420,8 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- start-up
 
 void MainForm::startUp(const QStringList& files) {
-  PictureEditControls(false);
+  shownPicture_ = 0;
+  updateControls();
   setWindowTitle(captionWithVersion());
   intLastShownNode_ = -1;
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -440,7 +439,7 @@ void MainForm::startUp(const QStringList& files) {
   if (files.size() >= 1) openFullflash(files[0], files.size() < 2 && isChecked(chkAutoScan));
   if (files.size() >= 2) {
     openDetectFile(files[1], false);
-    if (existFile(txtFullflashFile->text()) && !closeRequested_)
+    if (existFile(txtFullflashFile->text()) && !jobGuard_.stopped())
       SearchElements(txtFullflashFile->text());
   }
 }
@@ -535,26 +534,35 @@ void MainForm::JobStatus::setProgress(int64_t value) {
 
 void MainForm::JobStatus::hideProgress() { form_.ProgressBar1->setVisible(false); }
 
-bool MainForm::JobStatus::pumpEvents() {
-  QCoreApplication::processEvents();
-  return !form_.closeRequested_;
-}
-
-void MainForm::PictureEditControls(bool boolStatus) {
-  cmdOpenPicture->setEnabled(boolStatus);
-  cmd_invert->setEnabled(boolStatus);
-}
+bool MainForm::JobStatus::pumpEvents() { return form_.jobGuard_.run().pump(); }
 
 bool MainForm::isChecked(const QCheckBox* box) const { return box->checkState() == Qt::Checked; }
 
 void MainForm::setBusy(bool busy) {
   busy_ = busy;
-  for (QWidget* w : std::initializer_list<QWidget*>{SSTab1, cmdSavenow, cmd_saveFile, cmd_open,
-                                                    cmd_openErkennfile})
-    w->setEnabled(!busy);
+  updateControls();
   if (busy) return;
   ProgressBar1->setVisible(false);
-  if (closeRequested_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  if (jobGuard_.stopped()) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainForm::updateControls() {
+  // While a long operation runs, nothing may change the table or start a
+  // second one.
+  for (QWidget* w : std::initializer_list<QWidget*>{SSTab1, cmdSavenow, cmd_saveFile, cmd_open,
+                                                    cmd_openErkennfile})
+    w->setEnabled(!busy_);
+  // The picture buttons act on the element shown: invert and "..." need its
+  // offset, "save bmp" any element's picture.
+  const bool found = shownPicture_ == core::kPictureFound;
+  cmd_invert->setEnabled(found);
+  cmdOpenPicture->setEnabled(found);
+  cmd_savebmp->setEnabled(shownPicture_ == core::kPictureFound ||
+                          shownPicture_ == core::kPictureNotFound ||
+                          shownPicture_ == core::kPictureNotSearched);
+  // The inverse search is not offered: its box stays greyed, and the
+  // searches retry inverted only while it is enabled.
+  chkSearchInvers->setEnabled(false);
 }
 
 double MainForm::twipsPerPixelX() const { return 1440.0 / std::max(1, logicalDpiX()); }
@@ -565,8 +573,9 @@ double MainForm::twipsPerPixelY() const { return 1440.0 / std::max(1, logicalDpi
 void MainForm::closeEvent(QCloseEvent* event) {
   if (busy_) {
     // Held back, not refused: the running operation ends at its next event
-    // pump and the close follows.
-    closeRequested_ = true;
+    // pump (jobGuard_) and the close follows once it has unwound, when the
+    // question about unsaved changes sees the table whole.
+    jobGuard_.stop();
     event->ignore();
     return;
   }

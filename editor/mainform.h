@@ -8,10 +8,14 @@
 // and options in a core::SettingsStore.
 //
 // Long operations (the searches, Save All, Load All) report to the status
-// line and ProgressBar1 and pump the event loop through a JobStatus member. While one runs, the tab
-// control, the save buttons and the open buttons are disabled, and a close
-// request is held back until the operation has unwound (closing is never
-// refused, only deferred), so the table and the tree stay consistent.
+// line and ProgressBar1 and pump the event loop through a JobStatus member,
+// which asks the window's ui::JobGuard after every pump: closing the window
+// ends the operation at its next pump. Every control's enabled state is set
+// in one place, updateControls(), from the window's state: while an
+// operation runs, the tab control, the save buttons and the open buttons are
+// disabled. The closing itself (the settings and the question about unsaved
+// changes, which may save) waits until the operation has unwound, so that it
+// sees the table and the tree whole; it is never refused, only deferred.
 #pragma once
 
 #include <QIcon>
@@ -30,17 +34,16 @@
 #include "elementtable.h"
 #include "session.h"
 #include "settingsstore.h"
+#include "ui/jobguard.h"
 #include "ui/prompter.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollBar;
-class QStatusBar;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -78,7 +81,6 @@ class MainForm : public QWidget {
   // The status line rule: with "Show Status" unchecked the panel is emptied,
   // otherwise the text replaces (overwrite) or is appended.
   void addStatus(const QString& strStatus, bool boolOverwrite);
-  void PictureEditControls(bool boolStatus);
 
   void SaveINI();
   void RestoreINI();
@@ -103,12 +105,13 @@ class MainForm : public QWidget {
 
  private:
   // Marks a long operation: disables what could change the table or start a
-  // second operation, and restores it (and a held-back close) at the end.
+  // second operation, and restores it (and carries out a held-back close) at
+  // the end.
   class BusyScope;
 
   // The window's side of a long job: its status texts (bytes, shown by the
   // labels' rule) go to the status line, its progress to ProgressBar1, and
-  // its event pump asks it to end once the window is to close.
+  // its event pump asks it to end once the window is to close (jobGuard_).
   class JobStatus : public core::SearchObserver {
    public:
     explicit JobStatus(MainForm& form) : form_(form) {}
@@ -188,6 +191,9 @@ class MainForm : public QWidget {
   void setItemPicture(QTreeWidgetItem* item, int picture);
   int selectedNode() const;
   void setBusy(bool busy);
+  // The one place that enables and disables controls, from the window's
+  // state (busy_, shownPicture_); run after every change of that state.
+  void updateControls();
   double twipsPerPixelX() const;
   double twipsPerPixelY() const;
   bool isChecked(const QCheckBox* box) const;
@@ -199,20 +205,24 @@ class MainForm : public QWidget {
   JobStatus jobStatus_{*this};
   std::vector<QTreeWidgetItem*> items_;  // items_[i - 1] shows node i
   int intLastShownNode_ = -1;
+  // The node picture (core::kPictureFound, ...) of the element the preview
+  // shows, 0 while it shows none: the picture buttons act on it.
+  int shownPicture_ = 0;
   // The bitmap last read by "..." or written by "save bmp": its folder is
   // where the picture dialogs open.
   QString lastBitmap_;
 
   bool busy_ = false;
-  bool closeRequested_ = false;
+  // Stopped by a close during a long operation, which it then ends.
+  ui::JobGuard jobGuard_;
   bool closed_ = false;
   bool restoreSearches_ = true;                           // RestoreINI may run the autoscan search
   std::vector<std::pair<QWidget*, QRect>> pageControls_;  // design rectangles in pixels
 
   std::array<QIcon, 4> nodeIcons_;  // node pictures 1 to 4
 
-  // Controls, named as their objectName.
-  QGroupBox* frm_Files = nullptr;
+  // The controls that the handlers use, named as their objectName; the
+  // frame, the captions and the banner are known only by theirs.
   QLineEdit* txtFullflashFile = nullptr;
   QPushButton* cmd_open = nullptr;
   QLineEdit* txtErkennfile = nullptr;
@@ -235,19 +245,14 @@ class MainForm : public QWidget {
   QPushButton* cmdOpenPicture = nullptr;
   QPushButton* cmdLoadAllPics = nullptr;
   QPushButton* cmdSaveAllPics = nullptr;
-  QLabel* Label1 = nullptr;
   QCheckBox* chkSearchInvers = nullptr;
   QCheckBox* chkAutoScan = nullptr;
   QCheckBox* chkHexData = nullptr;
   QCheckBox* chkShowStatus = nullptr;
   QCheckBox* chkFastPrint = nullptr;
-  QPlainTextEdit* txt_help = nullptr;
-  ui::SurfaceWidget* Picture1 = nullptr;
   ui::SurfaceWidget* PicSavePicture = nullptr;
-  QLineEdit* txtiNetAdresse = nullptr;
   QLineEdit* lbl_temp = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
   QLabel* statusPanel_ = nullptr;  // the first panel of StatusBar1
 };
 

@@ -67,8 +67,8 @@ void MainForm::rebuildTree() {
 // buttons that act on the shown picture belong to none of its nodes.
 void MainForm::clearPreview() {
   intLastShownNode_ = -1;
-  PictureEditControls(false);
-  cmd_savebmp->setEnabled(false);
+  shownPicture_ = 0;
+  updateControls();
   const core::ColorRef background = toColorRef(palette().color(QPalette::Button));
   for (ui::SurfaceWidget* box : {outPic, testPicture}) {
     box->surface().clear(background);
@@ -113,17 +113,15 @@ void MainForm::TreeView1_Click() {
     const core::DetectEntry& row = session_.table().row(i);
     if (picture == core::kPictureFound || picture == core::kPictureNotFound ||
         picture == core::kPictureNotSearched) {
-      const bool found = picture == core::kPictureFound;
-      if (found) PictureEditControls(true);
-      cmd_savebmp->setEnabled(true);
+      shownPicture_ = picture;
+      updateControls();
       lbl_temp->setText(fromBytes(row.strGefunden) + QStringLiteral("; ") +
                         fromBytes(row.strErkennung));
       lbl_temp->home(false);  // the offset first: a long line would show only its end
       PrintElement(i);
-      if (!found) PictureEditControls(false);
     } else {
-      cmd_savebmp->setEnabled(false);
-      PictureEditControls(false);
+      shownPicture_ = 0;
+      updateControls();
       intLastShownNode_ = -1;
       outPic->surface().clear(toColorRef(palette().color(QPalette::Button)));
       outPic->update();

@@ -179,14 +179,12 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
   Treeview[core::kPictureNotSearched] = QIcon(QStringLiteral(":/quendal/node-notsearched.png"));
   buildWindow();
   connectHandlers();
+  updateControls();
 }
 
-MainForm::~MainForm() {
-  // A loop still running below us (events pumped from a click handler) sees
-  // this and returns without touching the form again.
-  *alive_ = false;
-  flags_.boolStopSearch = true;
-}
+// A loop still running below (events pumped from a click handler) sees its
+// window gone through jobGuard_ and returns without touching it again.
+MainForm::~MainForm() = default;
 
 void MainForm::buildWindow() {
   // "[*]" shows where the mark of unsaved detect file changes goes.
@@ -214,7 +212,7 @@ void MainForm::buildWindow() {
   cmdOpenAutoFile =
       makeButton(this, "cmdOpenAutoFile", "  open detect file    ", twips(10920, 600, 2055, 375));
 
-  SSTab1 = make<QTabWidget>(this, "SSTab1", twips(3240, 1200, 9735, 5775));
+  QTabWidget* SSTab1 = make<QTabWidget>(this, "SSTab1", twips(3240, 1200, 9735, 5775));
   const char* const pageNames[] = {"SSTab1_page0", "SSTab1_page1", "SSTab1_page2", "SSTab1_page3",
                                    "SSTab1_page4"};
   const char* const captions[] = {"Visual Search ", "Detectfile Edit", " Manual Input   ",
@@ -243,13 +241,13 @@ void MainForm::buildWindow() {
   SearchBar = make<QProgressBar>(this, "SearchBar", twips(3240, 7200, 9735, 375));
   SearchBar->setTextVisible(false);
   SearchBar->hide();
-  Frame5 = makeFrame(this, "Frame5", "actual Position  ", twips(3240, 7680, 9735, 1095));
-  Label6 = makeLabel(Frame5, "Label6", "Offset:", twips(240, 360, 855, 255));
+  QGroupBox* Frame5 = makeFrame(this, "Frame5", "actual Position  ", twips(3240, 7680, 9735, 1095));
+  makeLabel(Frame5, "Label6", "Offset:", twips(240, 360, 855, 255));
   txtPosOffset = makeLineEdit(Frame5, "txtPosOffset", QString(), twips(840, 360, 2655, 285));
   txtPosOffset->setReadOnly(true);
   makeBorderless(txtPosOffset);
   paintButtonFace(txtPosOffset);
-  Label4 = makeLabel(Frame5, "Label4", "kBytes", twips(240, 720, 1215, 255));
+  makeLabel(Frame5, "Label4", "kBytes", twips(240, 720, 1215, 255));
   txtkBytes = makeLineEdit(Frame5, "txtkBytes", QString(), twips(840, 720, 2775, 255));
   makeBorderless(txtkBytes);
   paintButtonFace(txtkBytes);
@@ -260,11 +258,10 @@ void MainForm::buildWindow() {
 
 void MainForm::buildVisualSearchPage(QWidget* page) {
   cmdOpen = makeButton(page, "cmdOpen", "Start", onPage(240, 720, 1575, 495));
-  cmdOpen->setEnabled(false);
   cmdStop = makeButton(page, "cmdStop", "Stop ", onPage(240, 1320, 1575, 495));
   cmdReverse = makeButton(page, "cmdReverse", "reverse", onPage(240, 1920, 1575, 495));
-  Frame1 = makeFrame(page, "Frame1", "Description ", onPage(3840, 600, 5535, 1935));
-  txtVisuellBeschreibung =
+  QGroupBox* Frame1 = makeFrame(page, "Frame1", "Description ", onPage(3840, 600, 5535, 1935));
+  QPlainTextEdit* txtVisuellBeschreibung =
       make<QPlainTextEdit>(Frame1, "txtVisuellBeschreibung", twips(120, 360, 5295, 855));
   txtVisuellBeschreibung->setPlainText(
       QString::fromUtf8("Die Visuelle Suche ist dafür da, noch nie gefundene Bilder zu suchen"));
@@ -272,7 +269,7 @@ void MainForm::buildVisualSearchPage(QWidget* page) {
   makeBorderless(txtVisuellBeschreibung);
   paintButtonFace(txtVisuellBeschreibung);
 
-  frmSetup = makeFrame(page, "frmSetup", " Search mode ", onPage(240, 3240, 9255, 2295));
+  QGroupBox* frmSetup = makeFrame(page, "frmSetup", " Search mode ", onPage(240, 3240, 9255, 2295));
   setupLBL[0] =
       makeLabel(frmSetup, "setupLBL_0", "New line after :   ", twips(240, 360, 1815, 255));
   txtZeilenumbruch = makeLineEdit(frmSetup, "txtZeilenumbruch", "7", twips(1920, 360, 1095, 285));
@@ -283,7 +280,7 @@ void MainForm::buildVisualSearchPage(QWidget* page) {
   chkPause = make<RightBoxCheckBox>(frmSetup, "chkPause", twips(240, 1200, 1575, 495));
   chkPause->setText("Pause after single draw   ");
   txtPausetime = makeLineEdit(frmSetup, "txtPausetime", "1", twips(1920, 1320, 1095, 285));
-  Label2 = makeLabel(frmSetup, "Label2", "* 0.1s", twips(3120, 1320, 615, 255));
+  makeLabel(frmSetup, "Label2", "* 0.1s", twips(3120, 1320, 615, 255));
   txtZeilenumbruch->raise();
   txtOffset->raise();
 }
@@ -297,19 +294,19 @@ void MainForm::buildDetectEditPage(QWidget* page) {
   Text1 = make<QPlainTextEdit>(page, "Text1", onPage(120, 5040, 4935, 645));
   paintButtonFace(Text1);
 
-  Frame2 = makeFrame(page, "Frame2", "new Element  ", onPage(5280, 480, 3855, 3015));
-  Label7 = makeLabel(Frame2, "Label7", "Element:", twips(120, 360, 975, 255));
+  QGroupBox* Frame2 = makeFrame(page, "Frame2", "new Element  ", onPage(5280, 480, 3855, 3015));
+  makeLabel(Frame2, "Label7", "Element:", twips(120, 360, 975, 255));
   txtNewElement = make<QPlainTextEdit>(Frame2, "txtNewElement", twips(120, 600, 3615, 855));
-  Label8 = makeLabel(Frame2, "Label8", "Newline after:", twips(120, 1560, 1215, 255));
+  makeLabel(Frame2, "Label8", "Newline after:", twips(120, 1560, 1215, 255));
   txtNewZeilenumbruch =
       makeLineEdit(Frame2, "txtNewZeilenumbruch", QString(), twips(1320, 1560, 2415, 285));
-  Label9 = makeLabel(Frame2, "Label9", " Label :    ", twips(120, 1920, 1095, 255));
+  makeLabel(Frame2, "Label9", " Label :    ", twips(120, 1920, 1095, 255));
   txtNewBezeichnung =
       makeLineEdit(Frame2, "txtNewBezeichnung", QString(), twips(1320, 1920, 2415, 285));
   cmdNewElement = makeButton(Frame2, "cmdNewElement", "new Element  ", twips(120, 2400, 3615, 495));
 
-  Frame3 = makeFrame(page, "Frame3", "new Groups ", onPage(5280, 3600, 3855, 1335));
-  Label10 = makeLabel(Frame3, "Label10", " Label :    ", twips(120, 240, 1095, 375));
+  QGroupBox* Frame3 = makeFrame(page, "Frame3", "new Groups ", onPage(5280, 3600, 3855, 1335));
+  makeLabel(Frame3, "Label10", " Label :    ", twips(120, 240, 1095, 375));
   txtNewGroup = makeLineEdit(Frame3, "txtNewGroup", QString(), twips(1320, 240, 2415, 285));
   cmdNewMainGroup =
       makeButton(Frame3, "cmdNewMainGroup", "new Groups ", twips(120, 720, 3615, 495));
@@ -319,20 +316,20 @@ void MainForm::buildDetectEditPage(QWidget* page) {
 }
 
 void MainForm::buildManualInputPage(QWidget* page) {
-  Frame4 = makeFrame(page, "Frame4", " Manual Input   ", onPage(240, 720, 9255, 4815));
+  QGroupBox* Frame4 = makeFrame(page, "Frame4", " Manual Input   ", onPage(240, 720, 9255, 4815));
   txtInput = make<QPlainTextEdit>(Frame4, "txtInput", twips(120, 360, 7215, 2895));
   txtInput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   lblLen2 = makeLabel(Frame4, "lblLen2", QString(), twips(6600, 3240, 735, 255));
   lblLen2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Label5 = makeLabel(Frame4, "Label5_3", " New line after :  ", twips(120, 3360, 1815, 255));
+  makeLabel(Frame4, "Label5_3", " New line after :  ", twips(120, 3360, 1815, 255));
   txtZeilenumbruchManuell =
       makeLineEdit(Frame4, "txtZeilenumbruchManuell", "7", twips(1800, 3360, 1095, 285));
-  Label1 = makeLabel(Frame4, "Label1_3", "Bytes", twips(3000, 3360, 495, 255));
+  makeLabel(Frame4, "Label1_3", "Bytes", twips(3000, 3360, 495, 255));
   cmdVerify = makeButton(Frame4, "cmdVerify", "verify", twips(4800, 3360, 975, 255));
   cmdCleartxtInput = makeButton(Frame4, "cmdCleartxtInput", "Clear", twips(5880, 3360, 735, 255));
   cmdView = makeButton(Frame4, "cmdView", "view", twips(120, 4200, 7215, 495));
   cmdSplit = makeButton(Frame4, "cmdSplit", "Split", twips(7440, 360, 1695, 495));
-  Label3 = makeLabel(Frame4, "Label3", "parts", twips(7440, 960, 735, 255));
+  makeLabel(Frame4, "Label3", "parts", twips(7440, 960, 735, 255));
   txtSplitParts = makeLineEdit(Frame4, "txtSplitParts", "1", twips(7920, 960, 1095, 375));
   txtZeilenumbruchManuell->raise();
 }
@@ -410,12 +407,12 @@ void MainForm::startUp(const QStringList& files) {
 void MainForm::closeEvent(QCloseEvent* event) {
   // A save that was chosen but did not happen keeps the window open, with
   // the tree and any running job.
-  if (!closing_ && !askAboutUnsavedDetectChanges()) {
+  if (!jobGuard_.stopped() && !askAboutUnsavedDetectChanges()) {
     event->ignore();
     return;
   }
   flags_.boolStopSearch = true;
-  closing_ = true;
+  jobGuard_.stop();
   SaveINI();
   event->accept();
 }
@@ -432,6 +429,8 @@ void MainForm::updateControls() {
   cmdOpenAutoFile->setEnabled(!visualSearch);
   cmdtxtSuchen->setEnabled(idle);
   cmdOpenBmp->setEnabled(idle);
+  // The pause time counts only while the pause is checked.
+  txtPausetime->setEnabled(chkPause->checkState() == Qt::Checked);
   setWindowModified(detectModified_);
 }
 

@@ -5,7 +5,8 @@
 // pumps the window's events after each row, block or entry, so handlers can
 // run in the middle of another one's loop; one running Job at a time, the
 // controls set from the form's state in one place (updateControls), and the
-// loop guards below keep that safe. Every dialog and message goes through the
+// window's ui::JobGuard (closing ends the job at its next pump, a destroyed
+// window is never touched again) keep that safe. Every dialog and message goes through the
 // Prompter, the remembered values through the SettingsStore.
 //
 // Control arrays of the form's design (setupLBL(0..3), Label5(3), Label1(3))
@@ -20,7 +21,6 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,10 +30,10 @@
 #include "settingsstore.h"
 #include "status.h"
 #include "textsearch.h"
+#include "ui/jobguard.h"
 #include "visualsearch.h"
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -41,7 +41,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollBar;
-class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -162,7 +161,7 @@ class MainForm : public QWidget {
   // pixel row, with rowOffsets_ moved along.
   void drawStripRow(const RowStep& step, const std::string& row, int64_t offset);
   // Waits the pause time, pumping events; false when the form is gone.
-  bool pauseWait(const std::shared_ptr<bool>& alive, int16_t pauseTenths);
+  bool pauseWait(const ui::JobGuard::Run& run, int16_t pauseTenths);
 
   // Hex string search.
   void cmdMoeglichkeiten_Click();
@@ -204,9 +203,9 @@ class MainForm : public QWidget {
 
   ui::Prompter& prompter_;
   core::SettingsStore& settings_;
-  // Cleared when the form is destroyed; a loop that pumped events checks it
-  // before it touches the form again.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Stopped when the window closes, gone when it is destroyed: every loop
+  // that pumps events asks it after each pump.
+  ui::JobGuard jobGuard_;
 
   // Form state.
   QString strFullflash;
@@ -215,8 +214,6 @@ class MainForm : public QWidget {
   core::NodeTree nodes_;
   VisualSearchFlags flags_;
   bool loopActive_ = false;
-  // Set when the window closes: every long job ends at its next pump.
-  bool closing_ = false;
   Job job_ = Job::None;
   // The last fullflash chosen could be opened (Start may begin a search).
   bool fullflashOpened_ = false;
@@ -227,64 +224,48 @@ class MainForm : public QWidget {
   std::array<QIcon, 5> Treeview;  // node pictures 1 to 4 (index 0 unused)
   std::unordered_map<std::string, QTreeWidgetItem*> itemsByKey_;
 
+  // The controls that the handlers use; frames and captions are made by the
+  // build functions and known only by their objectName.
   // On the window.
   QLineEdit* txtOpendFile = nullptr;
   QPushButton* cmdOpenFuBu = nullptr;
   QLineEdit* txtErkennFile = nullptr;
   QPushButton* cmdOpenAutoFile = nullptr;
-  QTabWidget* SSTab1 = nullptr;
   ui::SurfaceWidget* outPic = nullptr;
   QScrollBar* VScroll1 = nullptr;
   QProgressBar* SearchBar = nullptr;
-  QGroupBox* Frame5 = nullptr;
-  QLabel* Label6 = nullptr;
   QLineEdit* txtPosOffset = nullptr;
-  QLabel* Label4 = nullptr;
   QLineEdit* txtkBytes = nullptr;
 
   // "Visual Search ".
   QPushButton* cmdOpen = nullptr;
   QPushButton* cmdStop = nullptr;
   QPushButton* cmdReverse = nullptr;
-  QGroupBox* Frame1 = nullptr;
-  QPlainTextEdit* txtVisuellBeschreibung = nullptr;
-  QGroupBox* frmSetup = nullptr;
   std::array<QLabel*, 4> setupLBL{};
   QLineEdit* txtZeilenumbruch = nullptr;
   QLineEdit* txtOffset = nullptr;
   QCheckBox* chkPause = nullptr;
   QLineEdit* txtPausetime = nullptr;
-  QLabel* Label2 = nullptr;
 
   // "Detectfile Edit".
   QTreeWidget* TreeView1 = nullptr;
   QPlainTextEdit* Text1 = nullptr;
-  QGroupBox* Frame2 = nullptr;
-  QLabel* Label7 = nullptr;
   QPlainTextEdit* txtNewElement = nullptr;
-  QLabel* Label8 = nullptr;
   QLineEdit* txtNewZeilenumbruch = nullptr;
-  QLabel* Label9 = nullptr;
   QLineEdit* txtNewBezeichnung = nullptr;
   QPushButton* cmdNewElement = nullptr;
-  QGroupBox* Frame3 = nullptr;
-  QLabel* Label10 = nullptr;
   QLineEdit* txtNewGroup = nullptr;
   QPushButton* cmdNewMainGroup = nullptr;
   QPushButton* cmdSaveErkennfile = nullptr;
 
   // " Manual Input   ".
-  QGroupBox* Frame4 = nullptr;
   QPlainTextEdit* txtInput = nullptr;
   QLabel* lblLen2 = nullptr;
-  QLabel* Label5 = nullptr;  // Label5(3)
   QLineEdit* txtZeilenumbruchManuell = nullptr;
-  QLabel* Label1 = nullptr;  // Label1(3)
   QPushButton* cmdVerify = nullptr;
   QPushButton* cmdCleartxtInput = nullptr;
   QPushButton* cmdView = nullptr;
   QPushButton* cmdSplit = nullptr;
-  QLabel* Label3 = nullptr;
   QLineEdit* txtSplitParts = nullptr;
 
   // "bmb to hex".

@@ -1,7 +1,6 @@
 // The bitmap to hex page ("bmb to hex"): a picture opened, repainted row by
 // row as it is converted, and its hex text with the length label. The rules
 // live in bitmaphex.
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <optional>
@@ -22,7 +21,7 @@ void MainForm::cmdOpenBmp_Click() {
   request.filter = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|all (*.*)|*.*");
   request.fileName = lastImagePath_;
   const std::optional<QString> path = prompter_.askFile(request);
-  const std::shared_ptr<bool> alive = alive_;
+  const ui::JobGuard::Run run = jobGuard_.run();
   if (path && core::existFile(toLocalPath(*path))) {
     lastImagePath_ = *path;
     job_ = Job::BitmapConversion;
@@ -35,25 +34,24 @@ void MainForm::cmdOpenBmp_Click() {
       bmptohexPicture->resize(picture.image.size());
       bmptohexPicture->update();
     }
-    QCoreApplication::processEvents();
-    if (!*alive) return;
+    run.pump();
+    if (run.gone()) return;
 
     // The conversion works on a copy and shows each finished row in the box,
     // so the window can go on handling events (or be closed) meanwhile.
     core::Surface work;
     work.setImage(bmptohexPicture->surface().image());
-    const std::string hex = closing_ ? std::string() : bitmapToHex(work, [&](int y) {
-      if (!*alive || closing_) return false;
+    const std::string hex = run.stopped() ? std::string() : bitmapToHex(work, [&](int y) {
+      if (run.stopped()) return false;
       core::bitBlt(bmptohexPicture->surface(), 0, y, work.width(), 1, work, 0, y);
       bmptohexPicture->update();
-      QCoreApplication::processEvents();
-      return *alive && !closing_;
+      return run.pump();
     });
-    if (!*alive) return;
+    if (run.gone()) return;
     job_ = Job::None;
     updateControls();
     // Closed during the conversion: it ended unfinished and gives nothing.
-    if (closing_) return;
+    if (run.stopped()) return;
     setBoxText(TXToutHex, QString::fromLatin1(hex));
   }
   setBoxText(TXToutHex, trimToPictureRows(boxText(TXToutHex), bmptohexPicture->width()));

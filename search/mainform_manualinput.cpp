@@ -32,11 +32,11 @@ void MainForm::cmdSplit_Click() {
     showMessage(QString::fromStdString(edit.error));
     return;
   }
-  const std::shared_ptr<bool> alive = alive_;
+  const ui::JobGuard::Run run = jobGuard_.run();
   for (int i = 0; i < edit.rowsRemoved; ++i) {
     showMessage(QString::fromUtf8(kRowRemovedMessage.data(),
                                   static_cast<qsizetype>(kRowRemovedMessage.size())));
-    if (!*alive) return;
+    if (run.gone()) return;
   }
   setBoxText(txtInput, edit.text);
 }

@@ -1,7 +1,6 @@
 // The hex string search page ("txtSearch"): the list of candidates of a
 // text, and their search in the fullflash with one message per hit. The
 // rules live in textsearch.
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -27,10 +26,10 @@ void MainForm::cmdtxtSuchen_Click() {
   job_ = Job::HexSearch;
   updateControls();
   const std::vector<Candidate> candidates = candidates_;
-  const std::shared_ptr<bool> alive = alive_;
+  const ui::JobGuard::Run run = jobGuard_.run();
   bool barShown = false;
   const auto progress = [&](uint64_t done, uint64_t total) {
-    if (!*alive || closing_) return false;
+    if (run.stopped()) return false;
     const uint64_t unit = total / INT_MAX + 1;
     if (!barShown) {
       SearchBar->setRange(0, static_cast<int>(total / unit));
@@ -38,13 +37,12 @@ void MainForm::cmdtxtSuchen_Click() {
       barShown = true;
     }
     SearchBar->setValue(static_cast<int>(std::min(done, total) / unit));
-    QCoreApplication::processEvents();
-    return *alive && !closing_;
+    return run.pump();
   };
   std::string changed;
   const std::vector<std::string> results = searchCandidatesInFile(
       candidates, toLocalPath(strFullflash), flags_.boolRunning, progress, &changed);
-  if (!*alive) return;
+  if (run.gone()) return;
   if (barShown) SearchBar->hide();
   if (!changed.empty()) {
     // One box that says why, instead of one "noch nicht gesucht" a candidate.
@@ -55,11 +53,11 @@ void MainForm::cmdtxtSuchen_Click() {
   }
 
   for (const std::string& result : results) {
-    if (closing_) break;
+    if (run.stopped()) break;
     if (result != kResultNotFound) showMessage(QString::fromStdString(result));
-    if (!*alive) return;
-    QCoreApplication::processEvents();
-    if (!*alive) return;
+    if (run.gone()) return;
+    run.pump();
+    if (run.gone()) return;
   }
   job_ = Job::None;
   updateControls();

@@ -5,7 +5,6 @@
 // reverse, the scroll bar, the other pages and closing all act on the flags
 // it reads at its next step.
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,14 +91,14 @@ void MainForm::VisualSearch() {
   VScroll1->setValue(run.scrollValue());
 
   loopActive_ = true;
-  const std::shared_ptr<bool> alive = alive_;
+  const ui::JobGuard::Run guard = jobGuard_.run();
   for (;;) {
     run.followScrollBar(VScroll1->value());
     const VisualSearchRun::Row row = run.readRow(flags_.boolForward);
     if (row.end != VisualSearchRun::End::None) {
       showMessage(row.end == VisualSearchRun::End::EndOfFile ? "Dateieinde erreicht"
                                                              : "Dateianfang erreicht");
-      if (!*alive) return;
+      if (guard.gone()) return;
       flags_.boolStopSearch = true;
     }
 
@@ -113,18 +112,18 @@ void MainForm::VisualSearch() {
       emit pauseBegan();
       if (chkPause->checkState() == Qt::Checked)
         run.offerPauseTime(parsePauseTenths(txtPausetime->text()));
-      if (!pauseWait(alive, run.pauseTenths())) return;
+      if (!pauseWait(guard, run.pauseTenths())) return;
     }
     drawStripRow(step, row.bytes, row.offset);
     emit rowDrawn(step.y, row.offset);
-    if (!*alive) return;
+    if (guard.gone()) return;
 
-    QCoreApplication::processEvents();
-    if (!*alive) return;
-    while (flags_.boolPause && !closing_) {
+    guard.pump();
+    if (guard.gone()) return;
+    while (flags_.boolPause && !guard.stopped()) {
       QThread::msleep(kPausePumpMs);
-      QCoreApplication::processEvents();
-      if (!*alive) return;
+      guard.pump();
+      if (guard.gone()) return;
     }
     if (flags_.boolStopSearch) break;
   }
@@ -158,15 +157,15 @@ void MainForm::drawStripRow(const RowStep& step, const std::string& row, int64_t
   outPic->update();
 }
 
-bool MainForm::pauseWait(const std::shared_ptr<bool>& alive, int16_t pauseTenths) {
+bool MainForm::pauseWait(const ui::JobGuard::Run& guard, int16_t pauseTenths) {
   if (chkPause->checkState() != Qt::Checked) return true;
   QElapsedTimer timer;
   timer.start();
   const qint64 waitMs = static_cast<qint64>(pauseTenths) * 100;
   for (;;) {
-    QCoreApplication::processEvents();
-    if (!*alive) return false;
-    if (closing_ || timer.elapsed() >= waitMs) return true;
+    const bool goOn = guard.pump();
+    if (guard.gone()) return false;
+    if (!goOn || timer.elapsed() >= waitMs) return true;
     QThread::msleep(kPausePumpMs);
   }
 }
@@ -181,7 +180,7 @@ void MainForm::cmdReverse_Click() {
   cmdReverse->setText(flags_.boolForward ? "reverse" : "forward");
 }
 
-void MainForm::chkPause_Click() { txtPausetime->setEnabled(chkPause->checkState() == Qt::Checked); }
+void MainForm::chkPause_Click() { updateControls(); }
 
 void MainForm::setSetupEnabled(bool enabled) {
   for (QLabel* label : setupLBL) label->setEnabled(enabled);
