@@ -29,7 +29,7 @@ namespace {
 
 // The status line as a stream of lines: a line is printed once it is
 // complete, that is when the next text overwrites it, or at the end.
-class PrintedStatusLine : public core::SearchObserver {
+class PrintedStatusLine : public core::StatusSink {
  public:
   ~PrintedStatusLine() override { flush(); }
   void addStatus(const std::string& text, bool overwrite) override {
@@ -41,10 +41,6 @@ class PrintedStatusLine : public core::SearchObserver {
     }
     pending_ = true;
   }
-  void showProgress(int64_t) override {}
-  void setProgress(int64_t) override {}
-  void hideProgress() override {}
-  bool pumpEvents() override { return true; }
   void flush() {
     if (!pending_) return;
     std::cout << line_ << '\n' << std::flush;

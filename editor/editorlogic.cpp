@@ -376,7 +376,7 @@ QString pictureFileStem(const QString& label, int node) {
 
 SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
                       const core::ElementTable& table, const core::NodeTree& tree,
-                      core::SearchObserver& status, const std::optional<FileStamp>& fullflashStamp,
+                      core::StatusSink& status, const std::optional<FileStamp>& fullflashStamp,
                       SaveMode mode) {
   SaveOutcome outcome;
   auto failed = [&](const std::string& message) {
@@ -434,8 +434,7 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
 
   if (!written.empty()) {
     const core::FileDescriptor source = core::openForReading(fullflash);
-    if (!source.valid())
-      return failed(namingFile(target, cannotRead(fullflash, errno), fullflash));
+    if (!source.valid()) return failed(namingFile(target, cannotRead(fullflash, errno), fullflash));
     for (WrittenPiece& piece : written) {
       if (core::Status s =
               readAt(source.get(), fullflash, piece.offset, piece.bytes.size(), piece.original);
@@ -505,15 +504,15 @@ QString savedMessage(const std::string& target, const std::string& companionPath
 
 core::Status saveAll(const std::string& folder, const std::string& detectFile,
                      core::ElementTable& table, const core::NodeTree& tree, bool fast,
-                     core::Surface& picSave, core::SearchObserver& status) {
+                     core::Surface& picSave, core::StatusSink& status,
+                     const core::Progress& progress) {
   const int nodes = tree.count();
   if (nodes == 0) return core::Status::Ok();
-  status.showProgress(nodes + 1);
+  const uint64_t total = static_cast<uint64_t>(nodes) + 1;
   for (int n = 1; n <= nodes; ++n) {
-    status.setProgress(n);
     const std::string path = numberedBitmap(folder, n);
     status.addStatus("saving " + path + "...", true);
-    if (!status.pumpEvents()) return core::Status::Ok();
+    if (!core::keepGoing(progress, static_cast<uint64_t>(n), total)) return core::Status::Ok();
     const int picture = tree.node(n).picture;
     if (picture == core::kPictureFound || picture == core::kPictureNotFound) {
       const int row = core::rowOfNode(tree, n, core::DetectVariant::Editor);
@@ -538,7 +537,6 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
   if (core::Status s = core::copyFileAtomically(detectFile, copy); !s.ok()) {
     return core::Status::Error(namingFile(copy, s.message(), detectFile));
   }
-  status.hideProgress();
   return core::Status::Ok();
 }
 
@@ -549,15 +547,14 @@ int LoadAllResult::count(LoadAllItem::Outcome outcome) const {
 }
 
 LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
-                      const core::NodeTree& tree, core::Surface& picSave,
-                      core::SearchObserver& status) {
+                      const core::NodeTree& tree, core::Surface& picSave, core::StatusSink& status,
+                      const core::Progress& progress) {
   LoadAllResult result;
   const int nodes = tree.count();
   if (nodes == 0) return result;
-  status.showProgress(nodes + 1);
+  const uint64_t total = static_cast<uint64_t>(nodes) + 1;
   for (int n = 1; n <= nodes; ++n) {
-    status.setProgress(n);
-    if (!status.pumpEvents()) {
+    if (!core::keepGoing(progress, static_cast<uint64_t>(n), total)) {
       result.cancelled = true;
       return result;
     }
@@ -608,7 +605,7 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
     }
     status.addStatus("ok", false);
     picSave.setImage(loaded.image);
-    if (!status.pumpEvents()) {
+    if (!core::keepGoing(progress, static_cast<uint64_t>(n), total)) {
       result.cancelled = true;
       return result;
     }
@@ -616,7 +613,6 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
     item.outcome = LoadAllItem::Loaded;
     ++result.loaded;
   }
-  status.hideProgress();
   return result;
 }
 

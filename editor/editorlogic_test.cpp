@@ -1,5 +1,5 @@
-#include "testing/tempdir.h"
 #include "editorlogic.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,8 +21,8 @@
 
 #include "detectfile.h"
 #include "elementtable.h"
-#include "flashfile.h"
 #include "export_import.h"
+#include "flashfile.h"
 #include "imageio.h"
 #include "mathconv.h"
 #include "raster.h"
@@ -116,16 +116,19 @@ void markNotFound(Detect& d, int pos) {
 }
 
 // Every status call, and the line as the editor's rule builds it.
-class RecordingStatus : public core::SearchObserver {
+class RecordingStatus : public core::StatusSink {
  public:
   void addStatus(const std::string& text, bool overwrite) override {
     calls.emplace_back(text, overwrite);
     line = overwrite ? text : line + text;
   }
-  void showProgress(int64_t maximum) override { progressMax = maximum; }
-  void setProgress(int64_t) override {}
-  void hideProgress() override { progressHidden = true; }
-  bool pumpEvents() override { return true; }
+  // A progress that keeps the total it was last given.
+  core::Progress progress() {
+    return [this](uint64_t, uint64_t total) {
+      progressMax = static_cast<int64_t>(total);
+      return true;
+    };
+  }
   // The full lines, each taken when the next overwrite replaced it.
   std::vector<std::string> lines() const {
     std::vector<std::string> out;
@@ -141,7 +144,6 @@ class RecordingStatus : public core::SearchObserver {
   std::vector<std::pair<std::string, bool>> calls;
   std::string line;
   int64_t progressMax = -1;
-  bool progressHidden = false;
 };
 
 QImage solidImage(int width, int height, QRgb colour) {
@@ -846,14 +848,13 @@ TEST_P(BatchTest, SaveAllThenLoadAllGivesTheSameHex) {
   core::Surface box;
   RecordingStatus status;
   const core::Status saved =
-      editor::saveAll(out, detectPath, d.table, d.tree, GetParam(), box, status);
+      editor::saveAll(out, detectPath, d.table, d.tree, GetParam(), box, status, status.progress());
   ASSERT_TRUE(saved.ok()) << saved.message();
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"2.bmp", "3.bmp", "6.bmp", "erkennfile.txt"}));
   EXPECT_EQ(readFile(out + "erkennfile.txt"), readFile(detectPath));
   EXPECT_EQ(status.progressMax, 7);
-  EXPECT_TRUE(status.progressHidden);
   std::vector<std::string> expectedLines;
   for (int n = 1; n <= 6; ++n)
     expectedLines.push_back("saving " + out + std::to_string(n) + ".bmp...ok");
@@ -1023,7 +1024,6 @@ TEST_F(BatchTest, SaveAllErrorsNameTheFile) {
   EXPECT_NE(noDetect.message().find("gone.txt"), std::string::npos) << noDetect.message();
   EXPECT_TRUE(fs::exists(out + "6.bmp"));
   EXPECT_FALSE(fs::exists(out + "erkennfile.txt"));
-  EXPECT_FALSE(status.progressHidden);
 
   const core::Status noFolder =
       editor::saveAll(dir.file("nowhere") + "/", detectPath, d.table, d.tree, true, box, status);

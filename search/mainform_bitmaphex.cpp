@@ -42,13 +42,15 @@ void MainForm::cmdOpenBmp_Click() {
     // so the window can go on handling events (or be closed) meanwhile.
     core::Surface work;
     work.setImage(bmptohexPicture->surface().image());
-    const std::string hex = closing_ ? std::string() : bitmapToHex(work, [&](int y) {
-      if (!*alive || closing_) return false;
-      core::bitBlt(bmptohexPicture->surface(), 0, y, work.width(), 1, work, 0, y);
-      bmptohexPicture->update();
-      QCoreApplication::processEvents();
-      return *alive && !closing_;
-    });
+    const std::string hex =
+        closing_ ? std::string() : bitmapToHex(work, [&](uint64_t rowsDone, uint64_t) {
+          if (!*alive || closing_) return false;
+          const int y = static_cast<int>(rowsDone) - 1;
+          core::bitBlt(bmptohexPicture->surface(), 0, y, work.width(), 1, work, 0, y);
+          bmptohexPicture->update();
+          QCoreApplication::processEvents();
+          return *alive && !closing_;
+        });
     if (!*alive) return;
     job_ = Job::None;
     updateControls();
