@@ -374,23 +374,19 @@ QString pictureFileStem(const QString& label, int node) {
   return stem.isEmpty() ? QString::number(node) : stem;
 }
 
-SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
-                      const core::ElementTable& table, const core::NodeTree& tree,
-                      core::StatusSink& status, const std::optional<FileStamp>& fullflashStamp,
-                      SaveMode mode) {
-  SaveOutcome outcome;
-  auto failed = [&](const std::string& message) {
+SaveResult saveFlash(const std::string& fullflash, const std::string& target,
+                     const core::ElementTable& table, const core::NodeTree& tree,
+                     core::StatusSink& status, const std::optional<FileStamp>& fullflashStamp,
+                     SaveMode mode) {
+  auto failed = [&](const std::string& message,
+                    core::StatusCode code = core::StatusCode::Error) -> SaveResult {
     status.addStatus("Error saving " + target, true);
-    outcome.kind = SaveOutcome::Failed;
-    outcome.message = message;
-    return outcome;
+    return core::Status::Error(message, code);
   };
   const bool inPlace = mode == SaveMode::PatchInPlace;
   if (!core::existFile(target) && (inPlace || !core::existFile(fullflash))) {
     status.addStatus("Error: " + target + " doesn't exist.", true);
-    outcome.kind = SaveOutcome::TargetMissing;
-    outcome.message = target + ": " + errnoText(ENOENT);
-    return outcome;
+    return core::Status::Error(target + ": " + errnoText(ENOENT), core::StatusCode::NotFound);
   }
   // The offsets were found in the fullflash as it was searched: one that
   // another program has since replaced or changed would get the pictures at
@@ -409,8 +405,9 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
         return failed(namingFile(target, s.message(), fullflash));
     }
     status.addStatus("Warning: nothing to save.", true);
-    outcome.kind = SaveOutcome::NothingToSave;
-    return outcome;
+    SavedFlash nothing;
+    nothing.nothingToSave = true;
+    return nothing;
   }
 
   std::vector<WrittenPiece> written;
@@ -424,9 +421,15 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
     const std::string_view found = entry.strGefunden;
     WrittenPiece piece;
     piece.label = node.text;
-    // An offset beyond 32 bits throws MathError out of the save: the caller
-    // reports it as an error of SaveFile, the status line as far as it got.
-    piece.offset = static_cast<uint32_t>(core::HexToLong(found.size() > 2 ? found.substr(2) : ""));
+    // An offset beyond 32 bits ends the save with nothing written: the
+    // caller reports it as an error of SaveFile, the status line as far as
+    // it got.
+    try {
+      piece.offset =
+          static_cast<uint32_t>(core::HexToLong(found.size() > 2 ? found.substr(2) : ""));
+    } catch (const core::MathError& e) {
+      return core::Status::Error(e.what(), core::StatusCode::Overflow);
+    }
     piece.bytes = bytesOfWrittenHex(entry.strErkennung);
     written.push_back(std::move(piece));
     status.addStatus("ok", false);
@@ -449,11 +452,7 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
     std::string why;
     if (core::Status s = checkIsCopyOf(target, fullflash, written, isCopy, why); !s.ok())
       return failed(namingFile(target, s.message(), fullflash));
-    if (!isCopy) {
-      outcome = failed(why);
-      outcome.notACopy = true;
-      return outcome;
-    }
+    if (!isCopy) return failed(why, core::StatusCode::Refused);
   }
 
   // Unchanged elements first, with the fullflash's own bytes, then the
@@ -485,14 +484,12 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
     // Only the rename of a complete file can fail here: the pictures are in
     // place, their detect file is not, so the changes still count as unsaved.
     status.addStatus(target + " saved.", true);
-    outcome.kind = SaveOutcome::Failed;
-    outcome.message = "detect file " + namingFile(companionPath, s.message());
-    return outcome;
+    return core::Status::Error("detect file " + namingFile(companionPath, s.message()));
   }
   status.addStatus(target + " saved.", true);
-  outcome.kind = SaveOutcome::Saved;
-  outcome.companionPath = companionPath;
-  return outcome;
+  SavedFlash saved;
+  saved.companionPath = companionPath;
+  return saved;
 }
 
 QString savedMessage(const std::string& target, const std::string& companionPath) {

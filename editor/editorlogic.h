@@ -95,7 +95,7 @@ QString pictureFileStem(const QString& label, int node);
 // An element's bytes are written only where they differ from what the
 // fullflash holds at its offset: a picture listed twice, changed in one of
 // its entries, keeps the change. Two changed elements that disagree on a
-// byte they share are refused (Failed, naming both), nothing written.
+// byte they share are refused (an error naming both), nothing written.
 // SaveMode says whether target is a fresh copy or an earlier save patched in
 // place (jobresults.h).
 //
@@ -104,11 +104,11 @@ QString pictureFileStem(const QString& label, int node);
 // save copy and the companion detect file are both written completely before
 // either replaces anything, so a failure of either leaves the target as it
 // was.
-SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
-                      const core::ElementTable& table, const core::NodeTree& tree,
-                      core::StatusSink& status,
-                      const std::optional<FileStamp>& fullflashStamp = std::nullopt,
-                      SaveMode mode = SaveMode::Copy);
+SaveResult saveFlash(const std::string& fullflash, const std::string& target,
+                     const core::ElementTable& table, const core::NodeTree& tree,
+                     core::StatusSink& status,
+                     const std::optional<FileStamp>& fullflashStamp = std::nullopt,
+                     SaveMode mode = SaveMode::Copy);
 
 // The text of the information box after a save.
 QString savedMessage(const std::string& target, const std::string& companionPath);

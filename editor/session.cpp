@@ -120,12 +120,12 @@ LoadAllResult Session::loadAll(const std::string& folder, core::Surface& picSave
   return result;
 }
 
-SaveOutcome Session::save(const std::string& fullflash, const std::string& target, SaveMode mode,
-                          core::StatusSink& status) {
+SaveResult Session::save(const std::string& fullflash, const std::string& target, SaveMode mode,
+                         core::StatusSink& status) {
   const bool fromSearched = !searchedPath_.empty() && core::sameFile(fullflash, searchedPath_);
-  SaveOutcome outcome = saveFlash(fullflash, target, table_, tree_, status,
-                                  fromSearched ? searchedStamp_ : std::nullopt, mode);
-  if (outcome.kind == SaveOutcome::Saved) {
+  SaveResult outcome = saveFlash(fullflash, target, table_, tree_, status,
+                                 fromSearched ? searchedStamp_ : std::nullopt, mode);
+  if (outcome.ok() && !outcome->nothingToSave) {
     changed_ = false;
     if (!searchedPath_.empty() && core::sameFile(target, searchedPath_))
       searchedStamp_ = core::stampOf(searchedPath_);

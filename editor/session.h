@@ -107,10 +107,9 @@ class Session {
   // Saves the pictures into target from fullflash (saveFlash), refusing a
   // fullflash that has changed since the last search read it. A save clears
   // the changed flag; one onto the searched file itself renews its stamp, so
-  // that later saves may start from its new bytes. What saveFlash throws
-  // (an offset beyond 32 bits) passes through.
-  SaveOutcome save(const std::string& fullflash, const std::string& target, SaveMode mode,
-                   core::StatusSink& status);
+  // that later saves may start from its new bytes.
+  SaveResult save(const std::string& fullflash, const std::string& target, SaveMode mode,
+                  core::StatusSink& status);
 
  private:
   void rememberSearched(const std::string& fullflash);
