@@ -29,7 +29,7 @@ namespace {
 
 // The status line as a stream of lines: a line is printed once it is
 // complete, that is when the next text overwrites it, or at the end.
-class PrintedStatusLine : public core::SearchObserver {
+class PrintedStatusLine : public core::StatusSink {
  public:
   ~PrintedStatusLine() override { flush(); }
   void addStatus(const std::string& text, bool overwrite) override {
@@ -41,10 +41,6 @@ class PrintedStatusLine : public core::SearchObserver {
     }
     pending_ = true;
   }
-  void showProgress(int64_t) override {}
-  void setProgress(int64_t) override {}
-  void hideProgress() override {}
-  bool pumpEvents() override { return true; }
   void flush() {
     if (!pending_) return;
     std::cout << line_ << '\n' << std::flush;
@@ -210,30 +206,18 @@ int runImport(int argc, char** argv) {
     return kExitFailed;
   }
 
-  editor::SaveOutcome outcome;
-  try {
-    outcome = editor::saveFlash(fullflash, outFile, session.table(), session.tree(), status);
-  } catch (const core::MathError& e) {
-    status.flush();
-    std::cerr << "SaveFile: " << e.what() << '\n';
+  const editor::SaveResult outcome =
+      editor::saveFlash(fullflash, outFile, session.table(), session.tree(), status);
+  status.flush();
+  if (!outcome.ok()) {
+    std::cerr << "SaveFile: " << outcome.status().message() << '\n';
     return 1;
   }
-  status.flush();
-  switch (outcome.kind) {
-    case editor::SaveOutcome::Saved: {
-      std::string message = editor::savedMessage(outFile, outcome.companionPath).toStdString();
-      if (size_t cr = message.find("\r\n"); cr != std::string::npos) message.replace(cr, 2, "\n");
-      std::cout << message << '\n';
-      return 0;
-    }
-    case editor::SaveOutcome::NothingToSave:
-      return 0;
-    case editor::SaveOutcome::TargetMissing:
-    case editor::SaveOutcome::Failed:
-      std::cerr << "SaveFile: " << outcome.message << '\n';
-      return 1;
-  }
-  return 1;
+  if (outcome->nothingToSave) return 0;
+  std::string message = editor::savedMessage(outFile, outcome->companionPath).toStdString();
+  if (size_t cr = message.find("\r\n"); cr != std::string::npos) message.replace(cr, 2, "\n");
+  std::cout << message << '\n';
+  return 0;
 }
 
 }  // namespace cli

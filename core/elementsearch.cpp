@@ -54,24 +54,15 @@ std::string changeBetween(const std::string& path, const std::optional<FileStamp
 
 }  // namespace
 
-void TextStatusLine::addStatus(const std::string& text, bool overwrite) {
-  if (overwrite) {
-    text_ = text;
-  } else {
-    text_ += text;
-  }
-}
-
 SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::string& strFilename,
-                             bool searchInvers, SearchObserver& observer) {
+                             bool searchInvers, StatusSink& status, const Progress& progress) {
   if (tree.count() == 0) {
-    observer.addStatus("no elements known", true);
+    status.addStatus("no elements known", true);
     return {};
   }
-  observer.pumpEvents();
-  observer.addStatus("searching elements...", true);
-  observer.showProgress(static_cast<int64_t>(tree.count()) + 2);
-  observer.setProgress(0);
+  status.addStatus("searching elements...", true);
+  const uint64_t total = static_cast<uint64_t>(tree.count()) + 2;
+  bool going = keepGoing(progress, 0, total);
 
   const int rows = searchedRows(tree);
   // What the rows held, to put back when the fullflash changes under the
@@ -82,15 +73,14 @@ SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::str
     held.emplace_back(table.row(i).strGefunden, table.row(i).strErkennung);
   const std::optional<FileStamp> stamp = stampOf(strFilename);
 
-  int64_t progress = 0;
+  uint64_t reported = 0;
   int done = 0;
   bool cancelled = false;
   std::string error;
   for (int i = 1; i <= rows && error.empty(); ++i) {
     DetectEntry& entry = table.row(i);
     if (!entry.boolElement) continue;
-    observer.setProgress(++progress);
-    if (!observer.pumpEvents()) {
+    if (!going || !keepGoing(progress, ++reported, total)) {
       cancelled = true;
       break;
     }
@@ -112,8 +102,7 @@ SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::str
       table.row(i).strGefunden = std::move(held[static_cast<size_t>(i) - 1].first);
       table.row(i).strErkennung = std::move(held[static_cast<size_t>(i) - 1].second);
     }
-    observer.hideProgress();
-    observer.addStatus("Error: " + error, true);
+    status.addStatus("Error: " + error, true);
     SearchSummary summary;
     summary.ran = true;
     summary.error = std::move(error);
@@ -121,25 +110,27 @@ SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::str
   }
 
   SearchSummary summary = markRows(table, tree, cancelled ? done : rows);
-  observer.hideProgress();
   summary.ran = true;
   summary.cancelled = cancelled;
   if (cancelled) return summary;
-  observer.addStatus(okText(summary.found, summary.elements), false);
-  observer.pumpEvents();
+  status.addStatus(okText(summary.found, summary.elements), false);
   return summary;
 }
 
 SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
-                                  const std::string& strFilename, SearchObserver& observer) {
+                                  const std::string& strFilename, StatusSink& status,
+                                  const Progress& progress) {
   if (tree.count() == 0) {
-    observer.addStatus("no elements known", true);
+    status.addStatus("no elements known", true);
     return {};
   }
-  observer.addStatus("preloading...", true);
-  observer.showProgress(static_cast<int64_t>(tree.count()) + 2);
-  observer.setProgress(0);
-  observer.pumpEvents();
+  status.addStatus("preloading...", true);
+  if (!keepGoing(progress, 0, static_cast<uint64_t>(tree.count()) + 2)) {
+    SearchSummary summary;
+    summary.ran = true;
+    summary.cancelled = true;
+    return summary;
+  }
 
   const int rows = searchedRows(tree);
   PatternSet set;
@@ -150,26 +141,20 @@ SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
     set.strPattern[static_cast<size_t>(i)] = entry.strErkennung;
   }
 
-  observer.addStatus("searching elements...", true);
+  status.addStatus("searching elements...", true);
   bool cancelled = false;
-  bool scaled = false;
-  auto progress = [&](uint64_t done, uint64_t total) {
-    if (!scaled) {
-      observer.showProgress(static_cast<int64_t>(total) + 10000);
-      scaled = true;
-    }
-    observer.setProgress(static_cast<int64_t>(done));
-    if (!observer.pumpEvents()) cancelled = true;
+  // The total leaves room for the rows' marking after the last byte.
+  auto bytesRead = [&](uint64_t done, uint64_t total) {
+    if (!keepGoing(progress, done, total + 10000)) cancelled = true;
     return !cancelled;
   };
-  const PatternOffsets result = FindPatternSet(set, rows, strFilename, progress);
-  observer.hideProgress();
+  const PatternOffsets result = FindPatternSet(set, rows, strFilename, bytesRead);
   SearchSummary summary;
   summary.ran = true;
   if (!result.readError.ok()) {
     // Results from a file cut short are wrong: the rows keep what they held.
     summary.error = result.readError.message();
-    observer.addStatus("Error: " + summary.error, true);
+    status.addStatus("Error: " + summary.error, true);
     return summary;
   }
   if (cancelled) {
@@ -187,8 +172,7 @@ SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
   }
   summary = markRows(table, tree, rows);
   summary.ran = true;
-  observer.addStatus(okText(summary.found, summary.elements), false);
-  observer.pumpEvents();
+  status.addStatus(okText(summary.found, summary.elements), false);
   return summary;
 }
 

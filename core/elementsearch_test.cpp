@@ -16,26 +16,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Keeps what a search told its window, with the status line rule.
-class RecordingObserver : public SearchObserver {
+// Keeps what a search told its window, with the status line rule: the texts,
+// and from its progress the totals it announced, the values and the pumps.
+class RecordingObserver : public StatusSink {
  public:
   void addStatus(const std::string& text, bool overwrite) override {
     line.addStatus(text, overwrite);
     statuses.push_back(text);
   }
-  void showProgress(int64_t maximum) override {
-    visible = true;
-    maxima.push_back(maximum);
+  Progress progress() {
+    return [this](uint64_t done, uint64_t total) {
+      if (maxima.empty() || maxima.back() != static_cast<int64_t>(total))
+        maxima.push_back(static_cast<int64_t>(total));
+      values.push_back(static_cast<int64_t>(done));
+      return pump();
+    };
   }
-  void setProgress(int64_t value) override { values.push_back(value); }
-  void hideProgress() override { visible = false; }
-  bool pumpEvents() override { return ++pumps <= pumpsAllowed; }
+  virtual bool pump() { return ++pumps <= pumpsAllowed; }
 
   TextStatusLine line;
   std::vector<std::string> statuses;
   std::vector<int64_t> maxima;
   std::vector<int64_t> values;
-  bool visible = false;
   int pumps = 0;
   int pumpsAllowed = 1 << 30;
 };
@@ -130,7 +132,8 @@ const std::string kNs(kNotSearchedYet);
 
 TEST_F(ElementSearch, SingleSearchSetsFoundTextsPicturesAndStatus) {
   RecordingObserver observer;
-  const SearchSummary summary = SearchElements(table_, tree_, flash_, false, observer);
+  const SearchSummary summary =
+      SearchElements(table_, tree_, flash_, false, observer, observer.progress());
   EXPECT_EQ(found(),
             (std::vector<std::string>{kNs, "0x64", "no", "0x1B58", kNs, "no", "no", "0x4E16"}));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 1, 3, 1, 2, 3, 3, 1}));
@@ -142,13 +145,12 @@ TEST_F(ElementSearch, SingleSearchSetsFoundTextsPicturesAndStatus) {
   // Progress: nodes + 2, one step per element row, hidden at the end.
   EXPECT_EQ(observer.maxima, (std::vector<int64_t>{10}));
   EXPECT_EQ(observer.values, (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6}));
-  EXPECT_FALSE(observer.visible);
   EXPECT_EQ(table_.row(6).strErkennung, kInvertedRow);
 }
 
 TEST_F(ElementSearch, InverseOptionStoresThePictureAsFound) {
   RecordingObserver observer;
-  SearchElements(table_, tree_, flash_, true, observer);
+  SearchElements(table_, tree_, flash_, true, observer, observer.progress());
   EXPECT_EQ(table_.row(6).strGefunden, "0x2EE0");
   EXPECT_EQ(table_.row(6).strErkennung, kInvertedStored);
   EXPECT_EQ(tree_.node(6).picture, kPictureFound);
@@ -160,7 +162,8 @@ TEST_F(ElementSearch, InverseOptionStoresThePictureAsFound) {
 
 TEST_F(ElementSearch, MultiSearchAgreesAndKeepsElementRows) {
   RecordingObserver observer;
-  const SearchSummary summary = MultiSearchElements(table_, tree_, flash_, observer);
+  const SearchSummary summary =
+      MultiSearchElements(table_, tree_, flash_, observer, observer.progress());
   EXPECT_EQ(found(),
             (std::vector<std::string>{kNs, "0x64", "no", "0x1B58", kNs, "no", "no", "0x4E16"}));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 1, 3, 1, 2, 3, 3, 1}));
@@ -172,14 +175,13 @@ TEST_F(ElementSearch, MultiSearchAgreesAndKeepsElementRows) {
   // Nodes + 2 while preloading, then the bytes of the file + 10,000.
   EXPECT_EQ(observer.maxima, (std::vector<int64_t>{10, 30000}));
   EXPECT_EQ(observer.values.back(), 20000);
-  EXPECT_FALSE(observer.visible);
   for (int row : {3, 6, 7}) EXPECT_TRUE(table_.row(row).boolElement) << row;
 
   // A row not found stays searchable: once the picture is there, it is found.
   std::fstream(flash_, std::ios::binary | std::ios::in | std::ios::out).seekp(50)
       << hexToBytes("DEADBEEFDEADBEEF");
   RecordingObserver again;
-  MultiSearchElements(table_, tree_, flash_, again);
+  MultiSearchElements(table_, tree_, flash_, again, again.progress());
   EXPECT_EQ(table_.row(3).strGefunden, "0x32");
   EXPECT_EQ(tree_.node(3).picture, kPictureFound);
   EXPECT_EQ(again.line.text(), "searching elements...ok (4/6)");
@@ -188,25 +190,25 @@ TEST_F(ElementSearch, MultiSearchAgreesAndKeepsElementRows) {
 TEST_F(ElementSearch, UnreadableFullflash) {
   const std::string missing = (dir_ / "missing.bin").string();
   RecordingObserver single;
-  SearchElements(table_, tree_, missing, true, single);
+  SearchElements(table_, tree_, missing, true, single, single.progress());
   EXPECT_EQ(found(), (std::vector<std::string>(8, kNs)));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 4, 4, 4, 2, 4, 4, 4}));
   EXPECT_EQ(single.line.text(), "searching elements...ok (0/6)");
 
   RecordingObserver multi;
-  MultiSearchElements(table_, tree_, missing, multi);
+  MultiSearchElements(table_, tree_, missing, multi, multi.progress());
   EXPECT_EQ(found(), (std::vector<std::string>{kNs, "no", "no", "no", kNs, "no", "no", "no"}));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 3, 3, 3, 2, 3, 3, 3}));
   EXPECT_EQ(multi.line.text(), "searching elements...ok (0/6)");
-  EXPECT_FALSE(multi.visible);
 }
 
 TEST_F(ElementSearch, EmptyTreeOnlySaysNoElementsKnown) {
   tree_.clear();
   for (bool multi : {false, true}) {
     RecordingObserver observer;
-    const SearchSummary summary = multi ? MultiSearchElements(table_, tree_, flash_, observer)
-                                        : SearchElements(table_, tree_, flash_, false, observer);
+    const SearchSummary summary =
+        multi ? MultiSearchElements(table_, tree_, flash_, observer, observer.progress())
+              : SearchElements(table_, tree_, flash_, false, observer, observer.progress());
     EXPECT_EQ(observer.statuses, (std::vector<std::string>{"no elements known"}));
     EXPECT_TRUE(observer.maxima.empty());
     EXPECT_FALSE(summary.ran);
@@ -217,21 +219,19 @@ TEST_F(ElementSearch, EmptyTreeOnlySaysNoElementsKnown) {
 TEST_F(ElementSearch, ClosingWindowEndsTheSearch) {
   RecordingObserver single;
   single.pumpsAllowed = 3;  // the start, then two elements
-  const SearchSummary s = SearchElements(table_, tree_, flash_, false, single);
+  const SearchSummary s = SearchElements(table_, tree_, flash_, false, single, single.progress());
   EXPECT_TRUE(s.cancelled);
   EXPECT_EQ(table_.row(2).strGefunden, "0x64");
   EXPECT_EQ(table_.row(3).strGefunden, "no");
   EXPECT_EQ(table_.row(4).strGefunden, kNs);
   EXPECT_EQ(pictures(), (std::vector<int>{2, 1, 3, 4, 2, 4, 4, 4}));
-  EXPECT_FALSE(single.visible);
 
   load({{true, kLogo}});
   RecordingObserver multi;
   multi.pumpsAllowed = 1;  // the preloading pump only
-  const SearchSummary m = MultiSearchElements(table_, tree_, flash_, multi);
+  const SearchSummary m = MultiSearchElements(table_, tree_, flash_, multi, multi.progress());
   EXPECT_TRUE(m.cancelled);
   EXPECT_EQ(table_.row(1).strGefunden, kNs);
-  EXPECT_FALSE(multi.visible);
 }
 
 // Cuts the fullflash short from another thread at one of the search's pumps,
@@ -240,7 +240,7 @@ class CuttingObserver : public RecordingObserver {
  public:
   CuttingObserver(std::string path, off_t length, int atPump)
       : path_(std::move(path)), length_(length), atPump_(atPump) {}
-  bool pumpEvents() override {
+  bool pump() override {
     if (++pumps == atPump_) {
       std::thread([this] { EXPECT_EQ(::truncate(path_.c_str(), length_), 0); }).join();
     }
@@ -258,7 +258,8 @@ TEST_F(ElementSearch, SingleSearchOfAFileCutShortKeepsTheRowsAndSaysSo) {
   // The start, row 2, then row 3: cut there, between the searches of two
   // elements; the picture of row 4 lay past the cut.
   CuttingObserver observer(flash_, 5000, 3);
-  const SearchSummary summary = SearchElements(table_, tree_, flash_, true, observer);
+  const SearchSummary summary =
+      SearchElements(table_, tree_, flash_, true, observer, observer.progress());
   const std::string expected = "the file " + flash_ + " has changed (cut short) while it was read";
   EXPECT_EQ(summary.error, expected);
   EXPECT_TRUE(summary.ran);
@@ -266,7 +267,6 @@ TEST_F(ElementSearch, SingleSearchOfAFileCutShortKeepsTheRowsAndSaysSo) {
   EXPECT_EQ(found(), (std::vector<std::string>{kNs, kNs, "0x5", kNs, kNs, kNs, kNs, kNs}));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 4, 4, 4, 2, 4, 4, 4}));
   EXPECT_EQ(table_.row(6).strErkennung, kInvertedRow);
-  EXPECT_FALSE(observer.visible);
 }
 
 TEST_F(ElementSearch, MultiSearchOfAFileCutShortKeepsTheRowsAndSaysSo) {
@@ -278,14 +278,14 @@ TEST_F(ElementSearch, MultiSearchOfAFileCutShortKeepsTheRowsAndSaysSo) {
   load({{true, kLogo}, {true, "DEADBEEFDEADBEEF"}});
   // Preloading, the start of the reading, the end of its first piece.
   CuttingObserver observer(flash_, 3 << 19, 3);
-  const SearchSummary summary = MultiSearchElements(table_, tree_, flash_, observer);
+  const SearchSummary summary =
+      MultiSearchElements(table_, tree_, flash_, observer, observer.progress());
   const std::string expected = "the file " + flash_ + " has changed (cut short) while it was read";
   EXPECT_EQ(summary.error, expected);
   EXPECT_EQ(observer.line.text(), "Error: " + expected);
   EXPECT_EQ(found(), (std::vector<std::string>{kNs, kNs}));
   EXPECT_EQ(pictures(), (std::vector<int>{4, 4}));
   EXPECT_TRUE(table_.row(2).boolElement);
-  EXPECT_FALSE(observer.visible);
 }
 
 TEST(TextStatusLine, OverwriteReplacesOtherwiseAppends) {

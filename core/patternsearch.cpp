@@ -167,7 +167,7 @@ std::string foundText(std::optional<uint64_t> offset) {
 }
 
 PatternOffsets FindPatternSet(const PatternSet& set, int highestIndex, const std::string& path,
-                              const SearchProgress& progress) {
+                              const Progress& progress) {
   PatternOffsets result;
   result.offsets.resize(set.size());
   const size_t count =

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "progress.h"
 #include "status.h"
 
 namespace core {
@@ -75,15 +75,11 @@ struct PatternOffsets {
 // upper-case hex, or "no".
 std::string foundText(std::optional<uint64_t> offset);
 
-// Progress of a long search: called now and then with bytes done and total;
-// returning false stops the search early (offsets found so far stay).
-using SearchProgress = std::function<bool(uint64_t done, uint64_t total)>;
-
 // Searches entries 0..highestIndex of the set in the file; the offsets of
 // the other entries stay empty. A file that cannot be opened leaves every
-// offset empty.
+// offset empty. progress hears bytes done and total about every MiB;
+// answering false stops the search early (offsets found so far stay).
 [[nodiscard]] PatternOffsets FindPatternSet(const PatternSet& set, int highestIndex,
-                                            const std::string& path,
-                                            const SearchProgress& progress = {});
+                                            const std::string& path, const Progress& progress = {});
 
 }  // namespace core

@@ -374,23 +374,19 @@ QString pictureFileStem(const QString& label, int node) {
   return stem.isEmpty() ? QString::number(node) : stem;
 }
 
-SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
-                      const core::ElementTable& table, const core::NodeTree& tree,
-                      core::SearchObserver& status, const std::optional<FileStamp>& fullflashStamp,
-                      SaveMode mode) {
-  SaveOutcome outcome;
-  auto failed = [&](const std::string& message) {
+SaveResult saveFlash(const std::string& fullflash, const std::string& target,
+                     const core::ElementTable& table, const core::NodeTree& tree,
+                     core::StatusSink& status, const std::optional<FileStamp>& fullflashStamp,
+                     SaveMode mode) {
+  auto failed = [&](const std::string& message,
+                    core::StatusCode code = core::StatusCode::Error) -> SaveResult {
     status.addStatus("Error saving " + target, true);
-    outcome.kind = SaveOutcome::Failed;
-    outcome.message = message;
-    return outcome;
+    return core::Status::Error(message, code);
   };
   const bool inPlace = mode == SaveMode::PatchInPlace;
   if (!core::existFile(target) && (inPlace || !core::existFile(fullflash))) {
     status.addStatus("Error: " + target + " doesn't exist.", true);
-    outcome.kind = SaveOutcome::TargetMissing;
-    outcome.message = target + ": " + errnoText(ENOENT);
-    return outcome;
+    return core::Status::Error(target + ": " + errnoText(ENOENT), core::StatusCode::NotFound);
   }
   // The offsets were found in the fullflash as it was searched: one that
   // another program has since replaced or changed would get the pictures at
@@ -409,8 +405,9 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
         return failed(namingFile(target, s.message(), fullflash));
     }
     status.addStatus("Warning: nothing to save.", true);
-    outcome.kind = SaveOutcome::NothingToSave;
-    return outcome;
+    SavedFlash nothing;
+    nothing.nothingToSave = true;
+    return nothing;
   }
 
   std::vector<WrittenPiece> written;
@@ -424,9 +421,15 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
     const std::string_view found = entry.strGefunden;
     WrittenPiece piece;
     piece.label = node.text;
-    // An offset beyond 32 bits throws MathError out of the save: the caller
-    // reports it as an error of SaveFile, the status line as far as it got.
-    piece.offset = static_cast<uint32_t>(core::HexToLong(found.size() > 2 ? found.substr(2) : ""));
+    // An offset beyond 32 bits ends the save with nothing written: the
+    // caller reports it as an error of SaveFile, the status line as far as
+    // it got.
+    try {
+      piece.offset =
+          static_cast<uint32_t>(core::HexToLong(found.size() > 2 ? found.substr(2) : ""));
+    } catch (const core::MathError& e) {
+      return core::Status::Error(e.what(), core::StatusCode::Overflow);
+    }
     piece.bytes = bytesOfWrittenHex(entry.strErkennung);
     written.push_back(std::move(piece));
     status.addStatus("ok", false);
@@ -434,8 +437,7 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
 
   if (!written.empty()) {
     const core::FileDescriptor source = core::openForReading(fullflash);
-    if (!source.valid())
-      return failed(namingFile(target, cannotRead(fullflash, errno), fullflash));
+    if (!source.valid()) return failed(namingFile(target, cannotRead(fullflash, errno), fullflash));
     for (WrittenPiece& piece : written) {
       if (core::Status s =
               readAt(source.get(), fullflash, piece.offset, piece.bytes.size(), piece.original);
@@ -450,11 +452,7 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
     std::string why;
     if (core::Status s = checkIsCopyOf(target, fullflash, written, isCopy, why); !s.ok())
       return failed(namingFile(target, s.message(), fullflash));
-    if (!isCopy) {
-      outcome = failed(why);
-      outcome.notACopy = true;
-      return outcome;
-    }
+    if (!isCopy) return failed(why, core::StatusCode::Refused);
   }
 
   // Unchanged elements first, with the fullflash's own bytes, then the
@@ -486,14 +484,12 @@ SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
     // Only the rename of a complete file can fail here: the pictures are in
     // place, their detect file is not, so the changes still count as unsaved.
     status.addStatus(target + " saved.", true);
-    outcome.kind = SaveOutcome::Failed;
-    outcome.message = "detect file " + namingFile(companionPath, s.message());
-    return outcome;
+    return core::Status::Error("detect file " + namingFile(companionPath, s.message()));
   }
   status.addStatus(target + " saved.", true);
-  outcome.kind = SaveOutcome::Saved;
-  outcome.companionPath = companionPath;
-  return outcome;
+  SavedFlash saved;
+  saved.companionPath = companionPath;
+  return saved;
 }
 
 QString savedMessage(const std::string& target, const std::string& companionPath) {
@@ -505,15 +501,15 @@ QString savedMessage(const std::string& target, const std::string& companionPath
 
 core::Status saveAll(const std::string& folder, const std::string& detectFile,
                      core::ElementTable& table, const core::NodeTree& tree, bool fast,
-                     core::Surface& picSave, core::SearchObserver& status) {
+                     core::Surface& picSave, core::StatusSink& status,
+                     const core::Progress& progress) {
   const int nodes = tree.count();
   if (nodes == 0) return core::Status::Ok();
-  status.showProgress(nodes + 1);
+  const uint64_t total = static_cast<uint64_t>(nodes) + 1;
   for (int n = 1; n <= nodes; ++n) {
-    status.setProgress(n);
     const std::string path = numberedBitmap(folder, n);
     status.addStatus("saving " + path + "...", true);
-    if (!status.pumpEvents()) return core::Status::Ok();
+    if (!core::keepGoing(progress, static_cast<uint64_t>(n), total)) return core::Status::Ok();
     const int picture = tree.node(n).picture;
     if (picture == core::kPictureFound || picture == core::kPictureNotFound) {
       const int row = core::rowOfNode(tree, n, core::DetectVariant::Editor);
@@ -538,7 +534,6 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
   if (core::Status s = core::copyFileAtomically(detectFile, copy); !s.ok()) {
     return core::Status::Error(namingFile(copy, s.message(), detectFile));
   }
-  status.hideProgress();
   return core::Status::Ok();
 }
 
@@ -549,15 +544,14 @@ int LoadAllResult::count(LoadAllItem::Outcome outcome) const {
 }
 
 LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
-                      const core::NodeTree& tree, core::Surface& picSave,
-                      core::SearchObserver& status) {
+                      const core::NodeTree& tree, core::Surface& picSave, core::StatusSink& status,
+                      const core::Progress& progress) {
   LoadAllResult result;
   const int nodes = tree.count();
   if (nodes == 0) return result;
-  status.showProgress(nodes + 1);
+  const uint64_t total = static_cast<uint64_t>(nodes) + 1;
   for (int n = 1; n <= nodes; ++n) {
-    status.setProgress(n);
-    if (!status.pumpEvents()) {
+    if (!core::keepGoing(progress, static_cast<uint64_t>(n), total)) {
       result.cancelled = true;
       return result;
     }
@@ -608,7 +602,7 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
     }
     status.addStatus("ok", false);
     picSave.setImage(loaded.image);
-    if (!status.pumpEvents()) {
+    if (!core::keepGoing(progress, static_cast<uint64_t>(n), total)) {
       result.cancelled = true;
       return result;
     }
@@ -616,7 +610,6 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
     item.outcome = LoadAllItem::Loaded;
     ++result.loaded;
   }
-  status.hideProgress();
   return result;
 }
 

@@ -2,8 +2,10 @@
 // element at 1:1, the preview's geometry, replacing a picture from a file,
 // exporting and importing a folder of bitmaps, and saving a patched copy of
 // the fullflash with its companion detect file. The window and the command
-// line both call these; status texts go through a core::SearchObserver with
-// the editor's status-line rule.
+// line both call these; status texts go through a core::StatusSink with
+// the editor's status-line rule, and Save All and Load All report to a
+// core::Progress per node (total: nodes + 1) and end early when it answers
+// false.
 #pragma once
 
 #include <QImage>
@@ -17,7 +19,9 @@
 #include "elementtable.h"
 #include "flashfile.h"
 #include "jobresults.h"
+#include "progress.h"
 #include "status.h"
+#include "statusline.h"
 #include "surface.h"
 
 namespace editor {
@@ -36,8 +40,8 @@ DrawResult drawElementPicture(std::string& hex, int16_t bytesPerRow, bool fast,
 struct PreviewGeometry {
   int outPicWidthTwips = 0;
   int outPicHeightTwips = 0;
-  QString caption;          // "preview [100%]", "preview [54%]"
-  int horizontalMax = -1;   // 1:1 mode: scroll bar maximum in pixels, -1 = bar hidden
+  QString caption;         // "preview [100%]", "preview [54%]"
+  int horizontalMax = -1;  // 1:1 mode: scroll bar maximum in pixels, -1 = bar hidden
   int verticalMax = -1;
 };
 // zoom: "Zoom fit" checked. Designed sizes: outPic 2055 x 3255 twips,
@@ -91,7 +95,7 @@ QString pictureFileStem(const QString& label, int node);
 // An element's bytes are written only where they differ from what the
 // fullflash holds at its offset: a picture listed twice, changed in one of
 // its entries, keeps the change. Two changed elements that disagree on a
-// byte they share are refused (Failed, naming both), nothing written.
+// byte they share are refused (an error naming both), nothing written.
 // SaveMode says whether target is a fresh copy or an earlier save patched in
 // place (jobresults.h).
 //
@@ -100,11 +104,11 @@ QString pictureFileStem(const QString& label, int node);
 // save copy and the companion detect file are both written completely before
 // either replaces anything, so a failure of either leaves the target as it
 // was.
-SaveOutcome saveFlash(const std::string& fullflash, const std::string& target,
-                      const core::ElementTable& table, const core::NodeTree& tree,
-                      core::SearchObserver& status,
-                      const std::optional<FileStamp>& fullflashStamp = std::nullopt,
-                      SaveMode mode = SaveMode::Copy);
+SaveResult saveFlash(const std::string& fullflash, const std::string& target,
+                     const core::ElementTable& table, const core::NodeTree& tree,
+                     core::StatusSink& status,
+                     const std::optional<FileStamp>& fullflashStamp = std::nullopt,
+                     SaveMode mode = SaveMode::Copy);
 
 // The text of the information box after a save.
 QString savedMessage(const std::string& target, const std::string& companionPath);
@@ -115,7 +119,8 @@ QString savedMessage(const std::string& target, const std::string& companionPath
 // "ok" for every node. An error ends it ("SaveAll: " + message).
 core::Status saveAll(const std::string& folder, const std::string& detectFile,
                      core::ElementTable& table, const core::NodeTree& tree, bool fast,
-                     core::Surface& picSave, core::SearchObserver& status);
+                     core::Surface& picSave, core::StatusSink& status,
+                     const core::Progress& progress = {});
 
 // Load All from folder: for each element node, "loading " + folder + n +
 // ".bmp..." then "ok" and the element's strErkennung is replaced; or, with
@@ -125,8 +130,8 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
 // read as a picture (a folder, a FIFO, no right to read it, not a picture).
 // Every element is tried; none ends the job for the others.
 LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
-                      const core::NodeTree& tree, core::Surface& picSave,
-                      core::SearchObserver& status);
+                      const core::NodeTree& tree, core::Surface& picSave, core::StatusSink& status,
+                      const core::Progress& progress = {});
 
 // The status line after a Load All: "Load All: 12 of 15 pictures loaded",
 // followed by ", 2 missing, 1 refused" when there are any.

@@ -1,5 +1,5 @@
-#include "testing/tempdir.h"
 #include "editorlogic.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,8 +21,8 @@
 
 #include "detectfile.h"
 #include "elementtable.h"
-#include "flashfile.h"
 #include "export_import.h"
+#include "flashfile.h"
 #include "imageio.h"
 #include "mathconv.h"
 #include "raster.h"
@@ -116,16 +116,19 @@ void markNotFound(Detect& d, int pos) {
 }
 
 // Every status call, and the line as the editor's rule builds it.
-class RecordingStatus : public core::SearchObserver {
+class RecordingStatus : public core::StatusSink {
  public:
   void addStatus(const std::string& text, bool overwrite) override {
     calls.emplace_back(text, overwrite);
     line = overwrite ? text : line + text;
   }
-  void showProgress(int64_t maximum) override { progressMax = maximum; }
-  void setProgress(int64_t) override {}
-  void hideProgress() override { progressHidden = true; }
-  bool pumpEvents() override { return true; }
+  // A progress that keeps the total it was last given.
+  core::Progress progress() {
+    return [this](uint64_t, uint64_t total) {
+      progressMax = static_cast<int64_t>(total);
+      return true;
+    };
+  }
   // The full lines, each taken when the next overwrite replaced it.
   std::vector<std::string> lines() const {
     std::vector<std::string> out;
@@ -141,7 +144,6 @@ class RecordingStatus : public core::SearchObserver {
   std::vector<std::pair<std::string, bool>> calls;
   std::string line;
   int64_t progressMax = -1;
-  bool progressHidden = false;
 };
 
 QImage solidImage(int width, int height, QRgb colour) {
@@ -426,17 +428,17 @@ TEST_F(SaveFlashTest, CopyWithPicturesAndCompanion) {
   const std::string target = dir.file("new.bin");
   writeFile(target, std::string(100 * 1024, 'x'));  // an older, longer save is replaced
   RecordingStatus status;
-  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
-  ASSERT_EQ(out.kind, editor::SaveOutcome::Saved) << out.message;
+  const editor::SaveResult out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  ASSERT_TRUE(out.ok() && !out->nothingToSave) << out.status().message();
   EXPECT_EQ(readFile(target), expectedImage());
   EXPECT_EQ(readFile(flashPath), flash);
-  EXPECT_EQ(out.companionPath, target + "_1.txt");
-  EXPECT_EQ(readFile(out.companionPath),
+  EXPECT_EQ(out->companionPath, target + "_1.txt");
+  EXPECT_EQ(readFile(out->companionPath),
             core::formatDetectFile(d.table, d.tree, core::DetectVariant::Editor));
   EXPECT_EQ(status.lines(),
             (std::vector<std::string>{"saving first...ok", "saving at zero...ok",
                                       "saving overlapping...ok", target + " saved."}));
-  EXPECT_EQ(editor::savedMessage(target, out.companionPath).toStdString(),
+  EXPECT_EQ(editor::savedMessage(target, out->companionPath).toStdString(),
             "Changes in " + target +
                 " saved. Don't forget to run Grevlin's CRC Calculator.\r\n"
                 "detect File for this File is " +
@@ -445,9 +447,9 @@ TEST_F(SaveFlashTest, CopyWithPicturesAndCompanion) {
   // Saving again writes a further companion; the first stays. ("first" is
   // left alone: inverted, it would no longer agree with "overlapping".)
   d.table.row(3).strErkennung = core::InvertHex(d.table.row(3).strErkennung);
-  const editor::SaveOutcome again = editor::saveFlash(flashPath, target, d.table, d.tree, status);
-  ASSERT_EQ(again.kind, editor::SaveOutcome::Saved) << again.message;
-  EXPECT_EQ(again.companionPath, target + "_2.txt");
+  const editor::SaveResult again = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  ASSERT_TRUE(again.ok() && !again->nothingToSave) << again.status().message();
+  EXPECT_EQ(again->companionPath, target + "_2.txt");
   EXPECT_EQ(readFile(target), expectedImage());
   EXPECT_EQ(dir.entries(),
             (std::set<std::string>{"flash.bin", "new.bin", "new.bin_1.txt", "new.bin_2.txt"}));
@@ -455,10 +457,10 @@ TEST_F(SaveFlashTest, CopyWithPicturesAndCompanion) {
 
 TEST_F(SaveFlashTest, OntoTheFlashItself) {
   RecordingStatus status;
-  const editor::SaveOutcome out = editor::saveFlash(flashPath, flashPath, d.table, d.tree, status);
-  ASSERT_EQ(out.kind, editor::SaveOutcome::Saved) << out.message;
+  const editor::SaveResult out = editor::saveFlash(flashPath, flashPath, d.table, d.tree, status);
+  ASSERT_TRUE(out.ok() && !out->nothingToSave) << out.status().message();
   EXPECT_EQ(readFile(flashPath), expectedImage());
-  EXPECT_EQ(out.companionPath, flashPath + "_1.txt");
+  EXPECT_EQ(out->companionPath, flashPath + "_1.txt");
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "flash.bin_1.txt"}));
 }
 
@@ -466,8 +468,8 @@ TEST_F(SaveFlashTest, NothingFoundCopiesTheFlashUnchanged) {
   for (int pos : {2, 3, 6}) d.tree.node(pos).picture = core::kPictureNotSearched;
   RecordingStatus status;
   const std::string target = dir.file("copy.bin");
-  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
-  ASSERT_EQ(out.kind, editor::SaveOutcome::Saved) << out.message;
+  const editor::SaveResult out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  ASSERT_TRUE(out.ok() && !out->nothingToSave) << out.status().message();
   EXPECT_EQ(readFile(target), flash);
   EXPECT_TRUE(fs::exists(target + "_1.txt"));
   EXPECT_EQ(status.line, target + " saved.");
@@ -477,9 +479,9 @@ TEST_F(SaveFlashTest, EmptyTreeWarnsAfterTheCopy) {
   Detect empty;
   RecordingStatus status;
   const std::string target = dir.file("copy.bin");
-  const editor::SaveOutcome out =
+  const editor::SaveResult out =
       editor::saveFlash(flashPath, target, empty.table, empty.tree, status);
-  EXPECT_EQ(out.kind, editor::SaveOutcome::NothingToSave);
+  EXPECT_TRUE(out.ok() && out->nothingToSave);
   EXPECT_EQ(status.line, "Warning: nothing to save.");
   EXPECT_EQ(readFile(target), flash);
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "copy.bin"}));
@@ -488,9 +490,9 @@ TEST_F(SaveFlashTest, EmptyTreeWarnsAfterTheCopy) {
 TEST_F(SaveFlashTest, NeitherFileThere) {
   RecordingStatus status;
   const std::string target = dir.file("new.bin");
-  const editor::SaveOutcome out =
+  const editor::SaveResult out =
       editor::saveFlash(dir.file("gone.bin"), target, d.table, d.tree, status);
-  EXPECT_EQ(out.kind, editor::SaveOutcome::TargetMissing);
+  EXPECT_EQ(out.status().code(), core::StatusCode::NotFound);
   EXPECT_EQ(status.line, "Error: " + target + " doesn't exist.");
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin"}));
 }
@@ -499,12 +501,12 @@ TEST_F(SaveFlashTest, NeitherFileThere) {
 // beside it, and the status line ends with "Error saving ".
 class SaveFlashFailureTest : public SaveFlashTest {
  protected:
-  void expectUntouched(const editor::SaveOutcome& out, const RecordingStatus& status,
+  void expectUntouched(const editor::SaveResult& out, const RecordingStatus& status,
                        const std::string& target, const std::string& oldBytes,
                        const std::set<std::string>& entries, const std::string& cause) {
-    EXPECT_EQ(out.kind, editor::SaveOutcome::Failed);
-    EXPECT_NE(out.message.find(cause), std::string::npos) << out.message;
-    EXPECT_TRUE(out.companionPath.empty());
+    ASSERT_FALSE(out.ok());
+    EXPECT_EQ(out.status().code(), core::StatusCode::Error);
+    EXPECT_NE(out.status().message().find(cause), std::string::npos) << out.status().message();
     EXPECT_EQ(status.line, "Error saving " + target);
     EXPECT_EQ(readFile(target), oldBytes);
     EXPECT_EQ(dir.entries(), entries);
@@ -517,9 +519,9 @@ TEST_F(SaveFlashFailureTest, FullflashGone) {
   writeFile(target, oldBytes);
   ASSERT_TRUE(fs::remove(flashPath));
   RecordingStatus status;
-  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  const editor::SaveResult out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
   expectUntouched(out, status, target, oldBytes, {"old.bin"}, "No such file or directory");
-  EXPECT_NE(out.message.find(flashPath), std::string::npos) << out.message;
+  EXPECT_NE(out.status().message().find(flashPath), std::string::npos) << out.status().message();
 }
 
 TEST_F(SaveFlashFailureTest, ReadOnlyFolder) {
@@ -534,11 +536,11 @@ TEST_F(SaveFlashFailureTest, ReadOnlyFolder) {
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
     RecordingStatus status;
-    const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
-    const bool reported = out.kind == editor::SaveOutcome::Failed &&
-                          out.message.find("Permission denied") != std::string::npos &&
-                          out.message.find(target) != std::string::npos &&
-                          out.companionPath.empty() && status.line == "Error saving " + target;
+    const editor::SaveResult out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+    const bool reported = !out.ok() && out.status().code() == core::StatusCode::Error &&
+                          out.status().message().find("Permission denied") != std::string::npos &&
+                          out.status().message().find(target) != std::string::npos &&
+                          status.line == "Error saving " + target;
     ::_exit(reported ? 0 : 1);
   }
   int wstatus = 0;
@@ -562,10 +564,10 @@ TEST_F(SaveFlashFailureTest, WriteFailingPartWay) {
     const struct rlimit limit = {16 * 1024, 16 * 1024};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
     RecordingStatus status;
-    const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
-    const bool reported = out.kind == editor::SaveOutcome::Failed &&
-                          out.message.find("File too large") != std::string::npos &&
-                          out.message.find(target) != std::string::npos &&
+    const editor::SaveResult out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+    const bool reported = !out.ok() && out.status().code() == core::StatusCode::Error &&
+                          out.status().message().find("File too large") != std::string::npos &&
+                          out.status().message().find(target) != std::string::npos &&
                           status.line == "Error saving " + target;
     ::_exit(reported ? 0 : 1);
   }
@@ -584,12 +586,9 @@ TEST_F(SaveFlashFailureTest, OffsetBeyond32Bits) {
   d.table.row(3).strGefunden = "0x80000000";
   EXPECT_THROW(editor::writtenElements(d.table, d.tree), core::MathError);
   RecordingStatus status;
-  try {
-    editor::saveFlash(flashPath, target, d.table, d.tree, status);
-    ADD_FAILURE() << "an offset beyond 32 bits was saved";
-  } catch (const core::MathError& e) {
-    EXPECT_EQ(e.kind(), core::MathError::Kind::Overflow);
-  }
+  const editor::SaveResult out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  ASSERT_FALSE(out.ok()) << "an offset beyond 32 bits was saved";
+  EXPECT_EQ(out.status().code(), core::StatusCode::Overflow);
   // The status line stays as far as the save got.
   EXPECT_EQ(status.line, "saving at zero...");
   EXPECT_EQ(readFile(target), oldBytes);
@@ -662,8 +661,8 @@ TEST_F(SaveRuleTest, UnchangedCopiesNeverUndoAChange) {
     setPicture(3, c.changeB ? inverted : p);
     const std::string target = dir.file(std::string(c.name) + ".bin");
     RecordingStatus status;
-    const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
-    ASSERT_EQ(out.kind, editor::SaveOutcome::Saved) << out.message;
+    const editor::SaveResult out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+    ASSERT_TRUE(out.ok() && !out->nothingToSave) << out.status().message();
     EXPECT_EQ(readFile(target), with(flash, kP, inverted));
     EXPECT_EQ(status.line, target + " saved.");
   }
@@ -679,9 +678,10 @@ TEST_F(SaveRuleTest, ChangesThatDisagreeAreRefusedWithNothingWritten) {
   const std::string oldBytes = noiseBytes(100, 44);
   writeFile(target, oldBytes);
   RecordingStatus status;
-  const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
-  EXPECT_EQ(out.kind, editor::SaveOutcome::Failed);
-  EXPECT_EQ(out.message,
+  const editor::SaveResult out = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  ASSERT_FALSE(out.ok());
+  EXPECT_EQ(out.status().code(), core::StatusCode::Error);
+  EXPECT_EQ(out.status().message(),
             "the pictures \"A\" at 0x100 and \"B\" at 0x100 were changed "
             "differently where they overlap; nothing was written");
   EXPECT_EQ(status.line, "Error saving " + target);
@@ -692,9 +692,8 @@ TEST_F(SaveRuleTest, ChangesThatDisagreeAreRefusedWithNothingWritten) {
   setPicture(3, p);
   markFound(d, 4, kP + 8);
   setPicture(4, std::string(4, '\x55'));
-  const editor::SaveOutcome touching =
-      editor::saveFlash(flashPath, target, d.table, d.tree, status);
-  EXPECT_EQ(touching.kind, editor::SaveOutcome::Saved) << touching.message;
+  const editor::SaveResult touching = editor::saveFlash(flashPath, target, d.table, d.tree, status);
+  EXPECT_TRUE(touching.ok() && !touching->nothingToSave) << touching.status().message();
 }
 
 TEST_F(SaveRuleTest, ImportOnTheCommandLineKeepsTheSameRule) {
@@ -750,16 +749,16 @@ TEST_F(SaveRuleTest, PatchInPlaceOnlyIntoASaveOfThisFullflash) {
     writeFile(target, c.earlier);
     ASSERT_NE(c.earlier, expected);
     RecordingStatus status;
-    const editor::SaveOutcome out = editor::saveFlash(flashPath, target, d.table, d.tree, status,
-                                                      std::nullopt, editor::SaveMode::PatchInPlace);
+    const editor::SaveResult out = editor::saveFlash(flashPath, target, d.table, d.tree, status,
+                                                     std::nullopt, editor::SaveMode::PatchInPlace);
     if (c.why.empty()) {
-      ASSERT_EQ(out.kind, editor::SaveOutcome::Saved) << out.message;
+      ASSERT_TRUE(out.ok() && !out->nothingToSave) << out.status().message();
       EXPECT_EQ(readFile(target), expected);
       EXPECT_TRUE(fs::exists(target + "_1.txt"));
     } else {
-      EXPECT_EQ(out.kind, editor::SaveOutcome::Failed);
-      EXPECT_TRUE(out.notACopy);
-      EXPECT_EQ(out.message,
+      ASSERT_FALSE(out.ok());
+      EXPECT_EQ(out.status().code(), core::StatusCode::Refused);
+      EXPECT_EQ(out.status().message(),
                 target + " was not saved from the opened fullflash " + flashPath + c.why);
       EXPECT_EQ(readFile(target), c.earlier);
       EXPECT_FALSE(fs::exists(target + "_1.txt"));
@@ -770,8 +769,9 @@ TEST_F(SaveRuleTest, PatchInPlaceOnlyIntoASaveOfThisFullflash) {
   const std::string gone = dir.file("gone.bin");
   EXPECT_EQ(editor::saveFlash(flashPath, gone, d.table, d.tree, status, std::nullopt,
                               editor::SaveMode::PatchInPlace)
-                .kind,
-            editor::SaveOutcome::TargetMissing);
+                .status()
+                .code(),
+            core::StatusCode::NotFound);
   EXPECT_FALSE(fs::exists(gone));
 }
 
@@ -846,14 +846,13 @@ TEST_P(BatchTest, SaveAllThenLoadAllGivesTheSameHex) {
   core::Surface box;
   RecordingStatus status;
   const core::Status saved =
-      editor::saveAll(out, detectPath, d.table, d.tree, GetParam(), box, status);
+      editor::saveAll(out, detectPath, d.table, d.tree, GetParam(), box, status, status.progress());
   ASSERT_TRUE(saved.ok()) << saved.message();
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"2.bmp", "3.bmp", "6.bmp", "erkennfile.txt"}));
   EXPECT_EQ(readFile(out + "erkennfile.txt"), readFile(detectPath));
   EXPECT_EQ(status.progressMax, 7);
-  EXPECT_TRUE(status.progressHidden);
   std::vector<std::string> expectedLines;
   for (int n = 1; n <= 6; ++n)
     expectedLines.push_back("saving " + out + std::to_string(n) + ".bmp...ok");
@@ -1023,7 +1022,6 @@ TEST_F(BatchTest, SaveAllErrorsNameTheFile) {
   EXPECT_NE(noDetect.message().find("gone.txt"), std::string::npos) << noDetect.message();
   EXPECT_TRUE(fs::exists(out + "6.bmp"));
   EXPECT_FALSE(fs::exists(out + "erkennfile.txt"));
-  EXPECT_FALSE(status.progressHidden);
 
   const core::Status noFolder =
       editor::saveAll(dir.file("nowhere") + "/", detectPath, d.table, d.tree, true, box, status);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flashfile.h"
+#include "result.h"
 #include "status.h"
 
 namespace editor {
@@ -23,18 +24,23 @@ using core::FileStamp;
 enum class SaveMode {
   // target becomes a fresh copy of the fullflash with the pictures.
   Copy,
-  // target, an earlier save, is patched in place: refused (Failed, notACopy)
+  // target, an earlier save, is patched in place: refused (StatusCode::Refused)
   // unless it has the fullflash's size and its bytes outside the found
   // elements.
   PatchInPlace,
 };
 
-struct SaveOutcome {
-  enum Kind { Saved, TargetMissing, NothingToSave, Failed } kind = Failed;
-  std::string message;        // Failed: names the file and the cause
-  std::string companionPath;  // Saved: the companion detect file written
-  bool notACopy = false;      // Failed: the target is no save of the fullflash
+// A save that went through: the pictures saved with the companion detect
+// file written, or nothing to save (an empty tree). A failed save is a
+// Status naming the file and the cause, with the code NotFound when the
+// target (or the fullflash to copy) is missing, Refused when the target is
+// no save of the fullflash, Overflow for an offset beyond 32 bits, Error
+// otherwise.
+struct SavedFlash {
+  bool nothingToSave = false;
+  std::string companionPath;  // the companion detect file written
 };
+using SaveResult = core::Result<SavedFlash>;
 
 // One element node of a Load All, and the whole job.
 struct LoadAllItem {

@@ -519,22 +519,19 @@ void MainForm::JobStatus::addStatus(const std::string& text, bool overwrite) {
   form_.addStatus(fromBytes(text), overwrite);
 }
 
-void MainForm::JobStatus::showProgress(int64_t maximum) {
-  QProgressBar* bar = form_.ProgressBar1;
-  bar->setMaximum(int(std::clamp<int64_t>(maximum, 0, INT32_MAX)));
-  bar->setValue(0);
-  bar->raise();
-  bar->setVisible(true);
+core::Progress MainForm::JobStatus::progress() {
+  return [this](uint64_t done, uint64_t total) {
+    QProgressBar* bar = form_.ProgressBar1;
+    const int maximum = int(std::min<uint64_t>(total, INT32_MAX));
+    if (bar->isHidden() || bar->maximum() != maximum) {
+      bar->setMaximum(maximum);
+      bar->raise();
+      bar->setVisible(true);
+    }
+    bar->setValue(int(std::min<uint64_t>(done, uint64_t(maximum))));
+    return form_.jobGuard_.run().pump();
+  };
 }
-
-void MainForm::JobStatus::setProgress(int64_t value) {
-  QProgressBar* bar = form_.ProgressBar1;
-  bar->setValue(int(std::clamp<int64_t>(value, 0, bar->maximum())));
-}
-
-void MainForm::JobStatus::hideProgress() { form_.ProgressBar1->setVisible(false); }
-
-bool MainForm::JobStatus::pumpEvents() { return form_.jobGuard_.run().pump(); }
 
 bool MainForm::isChecked(const QCheckBox* box) const { return box->checkState() == Qt::Checked; }
 

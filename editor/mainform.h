@@ -110,16 +110,14 @@ class MainForm : public QWidget {
   class BusyScope;
 
   // The window's side of a long job: its status texts (bytes, shown by the
-  // labels' rule) go to the status line, its progress to ProgressBar1, and
-  // its event pump asks it to end once the window is to close (jobGuard_).
-  class JobStatus : public core::SearchObserver {
+  // labels' rule) go to the status line; its progress shows ProgressBar1
+  // (hidden again when the job's BusyScope ends), handles the pending events
+  // and asks the job to end once the window is to close (jobGuard_).
+  class JobStatus : public core::StatusSink {
    public:
     explicit JobStatus(MainForm& form) : form_(form) {}
     void addStatus(const std::string& text, bool overwrite) override;
-    void showProgress(int64_t maximum) override;
-    void setProgress(int64_t value) override;
-    void hideProgress() override;
-    bool pumpEvents() override;
+    core::Progress progress();
 
    private:
     MainForm& form_;

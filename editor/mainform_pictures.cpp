@@ -98,7 +98,8 @@ void MainForm::SaveAll(const QString& strSavePath) {
   {
     BusyScope busy(*this);
     status = session_.saveAll(toPath(strSavePath), toPath(txtErkennfile->text()),
-                              isChecked(chkFastPrint), PicSavePicture->surface(), jobStatus_);
+                              isChecked(chkFastPrint), PicSavePicture->surface(), jobStatus_,
+                              jobStatus_.progress());
   }
   if (!status.ok())
     prompter_.message(QStringLiteral("SaveAll: ") + fromBytes(status.message()), QString(),
@@ -128,7 +129,8 @@ void MainForm::LoadAll(const QString& strLoadPath) {
   LoadAllResult result;
   {
     BusyScope busy(*this);
-    result = session_.loadAll(toPath(strLoadPath), PicSavePicture->surface(), jobStatus_);
+    result = session_.loadAll(toPath(strLoadPath), PicSavePicture->surface(), jobStatus_,
+                              jobStatus_.progress());
   }
   if (result.cancelled) return;
   TreeView1_Click();

@@ -92,22 +92,29 @@ bool MainForm::saveToPath(const QString& savePath, bool fromSaveButton) {
 bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
   if (refuseWithoutFullflash()) return false;
   const QString fullflash = txtFullflashFile->text();
-  SaveOutcome outcome;
+  // An offset beyond 32 bits comes back as an Overflow status; what still
+  // throws (no memory) is reported the same way.
+  std::optional<SaveResult> outcome;
   try {
-    outcome = session_.save(toPath(fullflash), toPath(strFile), mode, jobStatus_);
+    outcome.emplace(session_.save(toPath(fullflash), toPath(strFile), mode, jobStatus_));
   } catch (const std::exception& e) {
     prompter_.message(QStringLiteral("SaveFile: ") + errorText(e), QString(), ui::Icon::None,
                       ui::Buttons::Ok);
     return false;
   }
-  switch (outcome.kind) {
-    case SaveOutcome::Saved:
-      prompter_.message(savedMessage(toPath(strFile), outcome.companionPath), QString(),
-                        ui::Icon::Information, ui::Buttons::Ok);
-      return true;
-    case SaveOutcome::NothingToSave:
+  if (outcome->ok()) {
+    if ((*outcome)->nothingToSave) return false;
+    prompter_.message(savedMessage(toPath(strFile), (*outcome)->companionPath), QString(),
+                      ui::Icon::Information, ui::Buttons::Ok);
+    return true;
+  }
+  const core::Status& failure = outcome->status();
+  switch (failure.code()) {
+    case core::StatusCode::Overflow:
+      prompter_.message(QStringLiteral("SaveFile: ") + fromBytes(failure.message()), QString(),
+                        ui::Icon::None, ui::Buttons::Ok);
       return false;
-    case SaveOutcome::TargetMissing: {
+    case core::StatusCode::NotFound: {
       // The status line says the target is missing; the box says why,
       // naming the fullflash that could not be copied.
       const QString missing = mode == SaveMode::PatchInPlace ? strFile : fullflash;
@@ -116,24 +123,23 @@ bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
                         QString(), ui::Icon::Critical, ui::Buttons::Ok);
       return false;
     }
-    case SaveOutcome::Failed:
-      if (outcome.notACopy) {
-        // An earlier save from another fullflash: patching it would put these
-        // pictures at offsets that mean nothing to it.
-        if (prompter_.message(fromBytes(outcome.message) +
-                                  QStringLiteral(" It is left as it was.\n\nSave a fresh "
-                                                 "copy of the opened fullflash with the pictures "
-                                                 "under another name?"),
-                              kTitleSaveChanges, ui::Icon::Exclamation,
-                              ui::Buttons::YesNo) != ui::Answer::Yes)
-          return false;
-        return cmd_saveFile_Click();
-      }
-      prompter_.message(QStringLiteral("Error saving ") + strFile + QStringLiteral(": ") +
-                            fromBytes(outcome.message),
-                        QString(), ui::Icon::Critical, ui::Buttons::Ok);
-      return false;
+    case core::StatusCode::Refused:
+      // An earlier save from another fullflash: patching it would put these
+      // pictures at offsets that mean nothing to it.
+      if (prompter_.message(fromBytes(failure.message()) +
+                                QStringLiteral(" It is left as it was.\n\nSave a fresh "
+                                               "copy of the opened fullflash with the pictures "
+                                               "under another name?"),
+                            kTitleSaveChanges, ui::Icon::Exclamation,
+                            ui::Buttons::YesNo) != ui::Answer::Yes)
+        return false;
+      return cmd_saveFile_Click();
+    case core::StatusCode::Error:
+      break;
   }
+  prompter_.message(QStringLiteral("Error saving ") + strFile + QStringLiteral(": ") +
+                        fromBytes(failure.message()),
+                    QString(), ui::Icon::Critical, ui::Buttons::Ok);
   return false;
 }
 

@@ -38,18 +38,21 @@ void Session::rememberSearched(const std::string& fullflash) {
 }
 
 core::SearchSummary Session::searchElements(const std::string& fullflash, bool invers,
-                                            core::SearchObserver& status) {
+                                            core::StatusSink& status,
+                                            const core::Progress& progress) {
   rememberSearched(fullflash);
   const core::SearchSummary summary =
-      core::SearchElements(table_, tree_, fullflash, invers, status);
+      core::SearchElements(table_, tree_, fullflash, invers, status, progress);
   if (summary.cancelled) settleNodePictures();
   return summary;
 }
 
 core::SearchSummary Session::multiSearchElements(const std::string& fullflash,
-                                                 core::SearchObserver& status) {
+                                                 core::StatusSink& status,
+                                                 const core::Progress& progress) {
   rememberSearched(fullflash);
-  const core::SearchSummary summary = core::MultiSearchElements(table_, tree_, fullflash, status);
+  const core::SearchSummary summary =
+      core::MultiSearchElements(table_, tree_, fullflash, status, progress);
   if (summary.cancelled) settleNodePictures();
   return summary;
 }
@@ -105,23 +108,24 @@ DrawResult Session::drawPicture(int row, bool fast, core::Surface& picSave) {
 }
 
 core::Status Session::saveAll(const std::string& folder, const std::string& detectFile, bool fast,
-                              core::Surface& picSave, core::SearchObserver& status) {
-  return editor::saveAll(folder, detectFile, table_, tree_, fast, picSave, status);
+                              core::Surface& picSave, core::StatusSink& status,
+                              const core::Progress& progress) {
+  return editor::saveAll(folder, detectFile, table_, tree_, fast, picSave, status, progress);
 }
 
 LoadAllResult Session::loadAll(const std::string& folder, core::Surface& picSave,
-                               core::SearchObserver& status) {
-  LoadAllResult result = editor::loadAll(folder, table_, tree_, picSave, status);
+                               core::StatusSink& status, const core::Progress& progress) {
+  LoadAllResult result = editor::loadAll(folder, table_, tree_, picSave, status, progress);
   if (result.loaded > 0) changed_ = true;
   return result;
 }
 
-SaveOutcome Session::save(const std::string& fullflash, const std::string& target, SaveMode mode,
-                          core::SearchObserver& status) {
+SaveResult Session::save(const std::string& fullflash, const std::string& target, SaveMode mode,
+                         core::StatusSink& status) {
   const bool fromSearched = !searchedPath_.empty() && core::sameFile(fullflash, searchedPath_);
-  SaveOutcome outcome = saveFlash(fullflash, target, table_, tree_, status,
-                                  fromSearched ? searchedStamp_ : std::nullopt, mode);
-  if (outcome.kind == SaveOutcome::Saved) {
+  SaveResult outcome = saveFlash(fullflash, target, table_, tree_, status,
+                                 fromSearched ? searchedStamp_ : std::nullopt, mode);
+  if (outcome.ok() && !outcome->nothingToSave) {
     changed_ = false;
     if (!searchedPath_.empty() && core::sameFile(target, searchedPath_))
       searchedStamp_ = core::stampOf(searchedPath_);

@@ -5,9 +5,9 @@
 // sizes need a question, whether a save patches its target in place, the
 // searches and the node pictures after them, inverting and replacing a
 // picture, Save All, Load All and the save of the pictures. Nothing here asks
-// the user or shows anything; a long job reports through the
-// core::SearchObserver it is given, and the file names are the system's own
-// bytes.
+// the user or shows anything; a long job writes its texts to the
+// core::StatusSink and reports to the core::Progress it is given, and the file
+// names are the system's own bytes.
 #pragma once
 
 #include <cstdint>
@@ -72,9 +72,9 @@ class Session {
   // agreeing with its row's found text (picture 1 only with an offset),
   // since picture 1 is what a save takes as "has an offset".
   core::SearchSummary searchElements(const std::string& fullflash, bool invers,
-                                     core::SearchObserver& status);
-  core::SearchSummary multiSearchElements(const std::string& fullflash,
-                                          core::SearchObserver& status);
+                                     core::StatusSink& status, const core::Progress& progress = {});
+  core::SearchSummary multiSearchElements(const std::string& fullflash, core::StatusSink& status,
+                                          const core::Progress& progress = {});
 
   // Inverts the picture of node i (every byte b becomes 255 - b). False, with
   // nothing changed, when node i is no element: outside the tree or the
@@ -99,17 +99,17 @@ class Session {
   // Save All and Load All of editorlogic.h on this document; a Load All that
   // loaded a picture counts as a change.
   core::Status saveAll(const std::string& folder, const std::string& detectFile, bool fast,
-                       core::Surface& picSave, core::SearchObserver& status);
-  LoadAllResult loadAll(const std::string& folder, core::Surface& picSave,
-                        core::SearchObserver& status);
+                       core::Surface& picSave, core::StatusSink& status,
+                       const core::Progress& progress = {});
+  LoadAllResult loadAll(const std::string& folder, core::Surface& picSave, core::StatusSink& status,
+                        const core::Progress& progress = {});
 
   // Saves the pictures into target from fullflash (saveFlash), refusing a
   // fullflash that has changed since the last search read it. A save clears
   // the changed flag; one onto the searched file itself renews its stamp, so
-  // that later saves may start from its new bytes. What saveFlash throws
-  // (an offset beyond 32 bits) passes through.
-  SaveOutcome save(const std::string& fullflash, const std::string& target, SaveMode mode,
-                   core::SearchObserver& status);
+  // that later saves may start from its new bytes.
+  SaveResult save(const std::string& fullflash, const std::string& target, SaveMode mode,
+                  core::StatusSink& status);
 
  private:
   void rememberSearched(const std::string& fullflash);

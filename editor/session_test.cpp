@@ -190,10 +190,11 @@ TEST_F(SessionTest, SaveRefusesAFullflashChangedSinceTheSearch) {
   writeFile(replacement, flash);
   ASSERT_EQ(std::rename(replacement.c_str(), flashPath.c_str()), 0);
   const std::string copy = dir.file("copy.bin");
-  const editor::SaveOutcome refused = session.save(flashPath, copy, editor::SaveMode::Copy, status);
-  EXPECT_EQ(refused.kind, editor::SaveOutcome::Failed);
-  EXPECT_NE(refused.message.find("has changed since it was searched"), std::string::npos)
-      << refused.message;
+  const editor::SaveResult refused = session.save(flashPath, copy, editor::SaveMode::Copy, status);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.status().code(), core::StatusCode::Error);
+  EXPECT_NE(refused.status().message().find("has changed since it was searched"), std::string::npos)
+      << refused.status().message();
   EXPECT_FALSE(std::ifstream(copy).good());
   EXPECT_TRUE(session.changed());
 
@@ -203,8 +204,8 @@ TEST_F(SessionTest, SaveRefusesAFullflashChangedSinceTheSearch) {
   session.multiSearchElements(flashPath, status);
   ASSERT_EQ(session.tree().node(2).picture, core::kPictureFound);
   ASSERT_TRUE(session.invert(2));
-  const editor::SaveOutcome saved = session.save(flashPath, copy, editor::SaveMode::Copy, status);
-  ASSERT_EQ(saved.kind, editor::SaveOutcome::Saved) << saved.message;
+  const editor::SaveResult saved = session.save(flashPath, copy, editor::SaveMode::Copy, status);
+  ASSERT_TRUE(saved.ok() && !saved->nothingToSave) << saved.status().message();
   EXPECT_TRUE(readFile(copy) == flashWith(hex(2)));
   EXPECT_FALSE(session.changed());
 }
@@ -214,16 +215,16 @@ TEST_F(SessionTest, SaveOntoTheSearchedFullflashLetsLaterSavesStartFromIt) {
   ASSERT_EQ(session.tree().node(2).picture, core::kPictureFound);
   ASSERT_TRUE(session.invert(2));
   const std::string inverted = hex(2);
-  const editor::SaveOutcome inPlace =
+  const editor::SaveResult inPlace =
       session.save(flashPath, flashPath, editor::SaveMode::PatchInPlace, status);
-  ASSERT_EQ(inPlace.kind, editor::SaveOutcome::Saved) << inPlace.message;
+  ASSERT_TRUE(inPlace.ok() && !inPlace->nothingToSave) << inPlace.status().message();
   EXPECT_TRUE(readFile(flashPath) == flashWith(inverted));
 
   // The fullflash now holds the saved pictures: a save from it goes on.
   ASSERT_TRUE(session.invert(2));
   const std::string copy = dir.file("copy.bin");
-  const editor::SaveOutcome saved = session.save(flashPath, copy, editor::SaveMode::Copy, status);
-  ASSERT_EQ(saved.kind, editor::SaveOutcome::Saved) << saved.message;
+  const editor::SaveResult saved = session.save(flashPath, copy, editor::SaveMode::Copy, status);
+  ASSERT_TRUE(saved.ok() && !saved->nothingToSave) << saved.status().message();
   EXPECT_TRUE(readFile(copy) == flash);
 }
 

@@ -15,7 +15,8 @@ int16_t pictureRowWidth(int pixelWidth) {
 namespace {
 
 template <typename ScanLine>
-std::string convertPixels(int width, int height, ScanLine scanLine, const RowDone& afterRow) {
+std::string convertPixels(int width, int height, ScanLine scanLine,
+                          const core::Progress& progress) {
   const uint32_t setArgb = core::toArgb(kBitSetColour);
   const uint32_t clearArgb = core::toArgb(kBitClearColour);
   std::string hex;
@@ -34,23 +35,24 @@ std::string convertPixels(int width, int height, ScanLine scanLine, const RowDon
         pending = 0;
       }
     }
-    if (afterRow && !afterRow(y)) return {};
+    if (!core::keepGoing(progress, static_cast<uint64_t>(y) + 1, static_cast<uint64_t>(height)))
+      return {};
   }
   return hex;
 }
 
 }  // namespace
 
-std::string bitmapToHex(core::Surface& picture, const RowDone& afterRow) {
+std::string bitmapToHex(core::Surface& picture, const core::Progress& progress) {
   return convertPixels(
-      picture.width(), picture.height(), [&](int y) { return picture.scanLine(y); }, afterRow);
+      picture.width(), picture.height(), [&](int y) { return picture.scanLine(y); }, progress);
 }
 
-std::string bitmapToHex(QImage& picture, const RowDone& afterRow) {
+std::string bitmapToHex(QImage& picture, const core::Progress& progress) {
   if (picture.format() != QImage::Format_RGB32) picture.convertTo(QImage::Format_RGB32);
   return convertPixels(
       picture.width(), picture.height(),
-      [&](int y) { return reinterpret_cast<uint32_t*>(picture.scanLine(y)); }, afterRow);
+      [&](int y) { return reinterpret_cast<uint32_t*>(picture.scanLine(y)); }, progress);
 }
 
 QString trimToPictureRows(const QString& text, int pixelWidth) {

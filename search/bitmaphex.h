@@ -8,9 +8,9 @@
 #include <QLocale>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "progress.h"
 #include "surface.h"
 
 namespace quendal {
@@ -26,13 +26,12 @@ int16_t pictureRowWidth(int pixelWidth);
 // (RGB 0, 0, 0) is a 1 bit and is repainted yellow, any other a 0 bit,
 // repainted blue. The bits of all rows form one stream, eight to a byte
 // (two upper-case hex digits); fewer than eight left at the end are dropped.
-// afterRow(y) is called after each row (the window repaints and yields) and
-// answers whether to keep going; when it answers false the conversion ends
-// there and gives nothing. The QImage form converts a picture of another
-// format to RGB32 first.
-using RowDone = std::function<bool(int y)>;
-std::string bitmapToHex(core::Surface& picture, const RowDone& afterRow = {});
-std::string bitmapToHex(QImage& picture, const RowDone& afterRow = {});
+// progress(rows done, height) is called after each row (the window repaints
+// row done - 1 and yields); when it answers false the conversion ends there
+// and gives nothing. The QImage form converts a picture of another format to
+// RGB32 first.
+std::string bitmapToHex(core::Surface& picture, const core::Progress& progress = {});
+std::string bitmapToHex(QImage& picture, const core::Progress& progress = {});
 
 // The trim after the conversion: TrimToRows(text, N) for the picture's
 // width; with N == 0 (up to 4 pixels wide) the text is kept as it is.

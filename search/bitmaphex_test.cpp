@@ -20,8 +20,9 @@ TEST(BitmapToHex, EightByTwoGivesFF00AndIsRecoloured) {
   std::vector<int> topRow = {0, 1, 2, 3, 4, 5, 6, 7};
   QImage image = picture(8, 2, topRow);
   std::vector<int> rowsDone;
-  const std::string hex = bitmapToHex(image, [&](int y) {
-    rowsDone.push_back(y);
+  const std::string hex = bitmapToHex(image, [&](uint64_t done, uint64_t total) {
+    EXPECT_EQ(total, 2u);
+    rowsDone.push_back(static_cast<int>(done) - 1);
     return true;
   });
   EXPECT_EQ(hex, "FF00");
@@ -99,7 +100,8 @@ TEST(BitmapToHex, LengthTextFollowsTheLocale) {
 TEST(StoppedJobs, ABitmapConversionEndsAndGivesNothing) {
   QImage image = picture(8, 3, {0, 1, 2, 3, 4, 5, 6, 7});
   std::vector<int> rows;
-  const std::string hex = bitmapToHex(image, [&](int y) {
+  const std::string hex = bitmapToHex(image, [&](uint64_t done, uint64_t) {
+    const int y = static_cast<int>(done) - 1;
     rows.push_back(y);
     return y < 1;
   });

@@ -41,12 +41,14 @@ void MainForm::cmdOpenBmp_Click() {
     // so the window can go on handling events (or be closed) meanwhile.
     core::Surface work;
     work.setImage(bmptohexPicture->surface().image());
-    const std::string hex = run.stopped() ? std::string() : bitmapToHex(work, [&](int y) {
-      if (run.stopped()) return false;
-      core::bitBlt(bmptohexPicture->surface(), 0, y, work.width(), 1, work, 0, y);
-      bmptohexPicture->update();
-      return run.pump();
-    });
+    const std::string hex =
+        run.stopped() ? std::string() : bitmapToHex(work, [&](uint64_t rowsDone, uint64_t) {
+          if (run.stopped()) return false;
+          const int y = static_cast<int>(rowsDone) - 1;
+          core::bitBlt(bmptohexPicture->surface(), 0, y, work.width(), 1, work, 0, y);
+          bmptohexPicture->update();
+          return run.pump();
+        });
     if (run.gone()) return;
     job_ = Job::None;
     updateControls();

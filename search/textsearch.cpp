@@ -40,7 +40,9 @@ std::vector<Candidate> makeCandidates(const QString& text) {
   return makeCandidates(std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
 }
 
-std::string foundText(uint64_t offset) { return std::string(kFoundPrefix) + core::upperHex(offset); }
+std::string foundText(uint64_t offset) {
+  return std::string(kFoundPrefix) + core::upperHex(offset);
+}
 
 std::string FastSearchString(std::string& strSearch, std::span<const uint8_t> image) {
   strSearch = core::hexToBytes(strSearch);
@@ -78,7 +80,7 @@ std::string searchCandidate(const Candidate& candidate, std::span<const uint8_t>
 
 std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidates,
                                           std::span<const uint8_t> image,
-                                          const Progress& progress) {
+                                          const core::Progress& progress) {
   std::vector<std::string> results(candidates.size(), std::string(kResultNotFound));
   std::vector<std::string> patterns(candidates.size());
   std::vector<size_t> searched;
@@ -236,7 +238,8 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
 
 std::vector<std::string> searchCandidatesInFile(const std::vector<Candidate>& candidates,
                                                 const std::string& fullflash,
-                                                bool visualSearchRunning, const Progress& progress,
+                                                bool visualSearchRunning,
+                                                const core::Progress& progress,
                                                 std::string* changed) {
   if (changed != nullptr) changed->clear();
   std::vector<std::string> notSearched(candidates.size(), std::string(kResultNotSearched));

@@ -6,11 +6,12 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "progress.h"
 
 namespace quendal {
 
@@ -52,20 +53,16 @@ std::string FastSearchString(std::string& strSearch, std::span<const uint8_t> im
 // One candidate: "nein" when a code left 0..255, else FastSearchString.
 std::string searchCandidate(const Candidate& candidate, std::span<const uint8_t> image);
 
-// Called now and then with bytes done and total, so the window can move
-// SearchBar and process its events; answers whether to keep going.
-using Progress = std::function<bool(uint64_t done, uint64_t total)>;
-
 // All candidates at once, with the same results as searchCandidate for each
 // (except that a pattern longer than 2001 bytes is found wherever it lies).
-// When progress answers false the search ends there: what was found stays,
-// every other result is "noch nicht gesucht".
-// Candidates made by makeCandidates are all the same text shifted, so they
-// share the differences between consecutive bytes: one pass over the image
-// finds them all. Other lists are searched candidate by candidate.
+// progress hears bytes done and total now and then (the window moves
+// SearchBar and processes its events); when it answers false the search ends there: what was found
+// stays, every other result is "noch nicht gesucht". Candidates made by makeCandidates are all the
+// same text shifted, so they share the differences between consecutive bytes: one pass over the
+// image finds them all. Other lists are searched candidate by candidate.
 std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidates,
                                           std::span<const uint8_t> image,
-                                          const Progress& progress = {});
+                                          const core::Progress& progress = {});
 
 // The search of the "search" button on a file: every result is "noch nicht
 // gesucht" when the file cannot be read or a visual search is running, and
@@ -75,7 +72,7 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
 std::vector<std::string> searchCandidatesInFile(const std::vector<Candidate>& candidates,
                                                 const std::string& fullflash,
                                                 bool visualSearchRunning,
-                                                const Progress& progress = {},
+                                                const core::Progress& progress = {},
                                                 std::string* changed = nullptr);
 
 }  // namespace quendal

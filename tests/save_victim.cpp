@@ -22,9 +22,10 @@ int main(int argc, char** argv) {
   const char ready = 'r';
   (void)::write(3, &ready, 1);
   core::TextStatusLine status;
-  const editor::SaveOutcome outcome = editor::saveFlash(argv[1], argv[2], table, tree, status);
-  if (outcome.kind != editor::SaveOutcome::Saved) {
-    std::fprintf(stderr, "save_victim: %s (%s)\n", outcome.message.c_str(), status.text().c_str());
+  const editor::SaveResult outcome = editor::saveFlash(argv[1], argv[2], table, tree, status);
+  if (!outcome.ok() || outcome->nothingToSave) {
+    std::fprintf(stderr, "save_victim: %s (%s)\n", outcome.status().message().c_str(),
+                 status.text().c_str());
     return 1;
   }
   return 0;
