@@ -191,15 +191,15 @@ int runImport(int argc, char** argv) {
     return 1;
   }
   core::Surface picSave;
-  const editor::LoadAllResult loaded = session.loadAll(folder, picSave, status);
+  const editor::LoadAllReport loaded = session.loadAll(folder, picSave, status);
   status.addStatus(editor::loadAllSummary(loaded), true);
   status.flush();
   // A bitmap that is there but was not taken would leave its old picture in
   // the copy while the user believes it changed: nothing is saved.
-  if (const int refused = loaded.count(editor::LoadAllItem::Refused); refused > 0) {
+  if (const int refused = loaded.count(core::StatusCode::Refused); refused > 0) {
     for (const editor::LoadAllItem& item : loaded.items) {
-      if (item.outcome == editor::LoadAllItem::Refused)
-        printError(item.path + " (" + item.label + "): " + item.reason);
+      if (!item.status.ok() && item.status.code() == core::StatusCode::Refused)
+        printError(item.path + " (" + item.label + "): " + item.status.message());
     }
     printError(std::to_string(refused) + (refused == 1 ? " picture was" : " pictures were") +
                " refused; " + outFile + " is not written");

@@ -94,33 +94,27 @@ std::string numberedBitmap(const std::string& folder, int n) {
 
 DrawResult drawElementPicture(std::string& hex, int16_t bytesPerRow, bool fast,
                               core::Surface& picSave) {
-  DrawResult result;
-  if (isBlankOnly(hex)) return result;
-  if (bytesPerRow <= 0) {
-    result.status = core::Status::Error("invalid row width " + std::to_string(bytesPerRow));
-    return result;
-  }
+  if (isBlankOnly(hex)) return Drawn::Nothing;
+  if (bytesPerRow <= 0)
+    return core::Status::Error("invalid row width " + std::to_string(bytesPerRow));
   const int width = bytesPerRow * 8;
   const int rows = pictureRows(hex, bytesPerRow);
   // The limit of the picture loader: anything larger could not come back
   // through Load All, and a hostile detect file must not exhaust memory.
   if (static_cast<int64_t>(width) * rows > core::kMaxPicturePixels) {
-    result.status = core::Status::Error("picture too large (" + std::to_string(width) + " x " +
-                                        std::to_string(rows) + " pixels)");
-    return result;
+    return core::Status::Error("picture too large (" + std::to_string(width) + " x " +
+                               std::to_string(rows) + " pixels)");
   }
   picSave.resize(width, rows, core::kWhite);
 
   if (fast) {
-    result.status = core::DrawPatternFast(hex, bytesPerRow, picSave);
-    result.drawn = result.status.ok();
-    return result;
+    if (core::Status s = core::DrawPatternFast(hex, bytesPerRow, picSave); !s.ok()) return s;
+    return Drawn::Picture;
   }
 
   if (rows > kMaxSlowRows) {
-    result.status = core::Status::Error("Overflow: more than " + std::to_string(kMaxSlowRows) +
-                                        " rows to draw line by line");
-    return result;
+    return core::Status::Error("Overflow: more than " + std::to_string(kMaxSlowRows) +
+                               " rows to draw line by line");
   }
   const size_t rowBytes = static_cast<size_t>(bytesPerRow);
   std::string line;
@@ -135,8 +129,7 @@ DrawResult drawElementPicture(std::string& hex, int16_t bytesPerRow, bool fast,
       line.clear();
     }
   }
-  result.drawn = true;
-  return result;
+  return Drawn::Picture;
 }
 
 PreviewGeometry previewGeometry(int widthTwips, int heightTwips, bool zoom, double twipsX,
@@ -288,11 +281,10 @@ std::optional<std::string> conflictOf(const std::vector<WrittenPiece>& pieces) {
 // An earlier save may be patched in place only when it is the fullflash with
 // other pictures: the same size, the same bytes everywhere outside the found
 // elements. A save made from another fullflash would otherwise get these
-// pictures at offsets that mean nothing to it.
+// pictures at offsets that mean nothing to it. Refused with the reason when
+// target is no such copy; an error when either file cannot be read.
 core::Status checkIsCopyOf(const std::string& target, const std::string& fullflash,
-                           const std::vector<WrittenPiece>& pieces, bool& isCopy,
-                           std::string& why) {
-  isCopy = false;
+                           const std::vector<WrittenPiece>& pieces) {
   const core::FileDescriptor a = core::openForReading(target);
   if (!a.valid()) return core::Status::Error(cannotRead(target, errno));
   const core::FileDescriptor b = core::openForReading(fullflash);
@@ -302,9 +294,9 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
   if (::fstat(b.get(), &sb) != 0) return core::Status::Error(cannotRead(fullflash, errno));
   const std::string notACopy = target + " was not saved from the opened fullflash " + fullflash;
   if (sa.st_size != sb.st_size) {
-    why = notACopy + ": it has " + std::to_string(sa.st_size) + " bytes, the fullflash " +
-          std::to_string(sb.st_size) + ".";
-    return core::Status::Ok();
+    return core::Status::Error(notACopy + ": it has " + std::to_string(sa.st_size) +
+                                   " bytes, the fullflash " + std::to_string(sb.st_size) + ".",
+                               core::StatusCode::Refused);
   }
   const uint64_t size = static_cast<uint64_t>(sa.st_size);
 
@@ -326,16 +318,16 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
         return core::Status::Error(cannotRead(x.size() != length ? target : fullflash, EIO));
       const auto differ = std::mismatch(x.begin(), x.end(), y.begin());
       if (differ.first != x.end()) {
-        why = notACopy + ": the two differ at " +
-              core::hexOffset(pos + static_cast<uint64_t>(differ.first - x.begin())) +
-              ", outside the pictures.";
-        return core::Status::Ok();
+        return core::Status::Error(
+            notACopy + ": the two differ at " +
+                core::hexOffset(pos + static_cast<uint64_t>(differ.first - x.begin())) +
+                ", outside the pictures.",
+            core::StatusCode::Refused);
       }
       pos += length;
     }
     pos = std::max(pos, to);
   }
-  isCopy = true;
   return core::Status::Ok();
 }
 
@@ -448,11 +440,10 @@ SaveResult saveFlash(const std::string& fullflash, const std::string& target,
   if (std::optional<std::string> conflict = conflictOf(written)) return failed(*conflict);
 
   if (inPlace) {
-    bool isCopy = false;
-    std::string why;
-    if (core::Status s = checkIsCopyOf(target, fullflash, written, isCopy, why); !s.ok())
+    if (core::Status s = checkIsCopyOf(target, fullflash, written); !s.ok()) {
+      if (s.code() == core::StatusCode::Refused) return failed(s.message(), s.code());
       return failed(namingFile(target, s.message(), fullflash));
-    if (!isCopy) return failed(why, core::StatusCode::Refused);
+    }
   }
 
   // Unchanged elements first, with the fullflash's own bytes, then the
@@ -515,12 +506,12 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
       const int row = core::rowOfNode(tree, n, core::DetectVariant::Editor);
       if (row >= 1 && row <= core::kMaxRows) {
         core::DetectEntry& entry = table.row(row);
-        DrawResult drawn =
+        const DrawResult drawn =
             drawElementPicture(entry.strErkennung, entry.intZeilenumbruch, fast, picSave);
-        if (!drawn.status.ok()) return core::Status::Error(path + ": " + drawn.status.message());
+        if (!drawn.ok()) return core::Status::Error(path + ": " + drawn.status().message());
         // An element without bytes draws nothing; writing the box anyway
         // would export the previous element's picture under its number.
-        if (drawn.drawn && picSave.height() > 0) {
+        if (*drawn == Drawn::Picture && picSave.height() > 0) {
           core::Status saved = core::saveBitmap(picSave, picSave.width(), picSave.height(),
                                                 QString::fromStdString(path));
           if (!saved.ok()) return core::Status::Error(namingFile(path, saved.message()));
@@ -537,16 +528,16 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
   return core::Status::Ok();
 }
 
-int LoadAllResult::count(LoadAllItem::Outcome outcome) const {
-  return static_cast<int>(
-      std::count_if(items.begin(), items.end(),
-                    [outcome](const LoadAllItem& i) { return i.outcome == outcome; }));
+int LoadAllReport::count(core::StatusCode code) const {
+  return static_cast<int>(std::count_if(items.begin(), items.end(), [code](const LoadAllItem& i) {
+    return !i.status.ok() && i.status.code() == code;
+  }));
 }
 
-LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
+LoadAllReport loadAll(const std::string& folder, core::ElementTable& table,
                       const core::NodeTree& tree, core::Surface& picSave, core::StatusSink& status,
                       const core::Progress& progress) {
-  LoadAllResult result;
+  LoadAllReport result;
   const int nodes = tree.count();
   if (nodes == 0) return result;
   const uint64_t total = static_cast<uint64_t>(nodes) + 1;
@@ -563,9 +554,8 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
     item.label = tree.node(n).text;
     item.path = numberedBitmap(folder, n);
     status.addStatus("loading " + item.path + "...", true);
-    auto refuse = [&](LoadAllItem::Outcome outcome, std::string reason, const std::string& shown) {
-      item.outcome = outcome;
-      item.reason = std::move(reason);
+    auto refuse = [&](core::StatusCode code, std::string reason, const std::string& shown) {
+      item.status = core::Status::Error(std::move(reason), code);
       status.addStatus(shown, false);
     };
 
@@ -573,17 +563,17 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
     // make it wait for a writer.
     const core::FileCheck check = core::checkReadableFile(item.path);
     if (check.problem == core::FileCheck::Missing) {
-      refuse(LoadAllItem::Missing, "file not found", "error, file not found.");
+      refuse(core::StatusCode::NotFound, "file not found", "error, file not found.");
       continue;
     }
     if (!check.ok()) {
-      refuse(LoadAllItem::Refused, check.reason, "error, " + asClause(check.reason) + ".");
+      refuse(core::StatusCode::Refused, check.reason, "error, " + asClause(check.reason) + ".");
       continue;
     }
     core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(item.path));
     if (loaded.image.isNull()) {
       const std::string reason = loaded.error.empty() ? "not a picture" : loaded.error;
-      refuse(LoadAllItem::Refused, reason, "error, " + asClause(reason) + ".");
+      refuse(core::StatusCode::Refused, reason, "error, " + asClause(reason) + ".");
       continue;
     }
     core::DetectEntry& entry = table.row(row);
@@ -592,7 +582,7 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
     // another size must never change the element's byte count.
     if (entry.intZeilenumbruch <= 0 || loaded.image.width() != entry.intZeilenumbruch * 8 ||
         loaded.image.height() != rows) {
-      refuse(LoadAllItem::Refused,
+      refuse(core::StatusCode::Refused,
              "wrong size: the bitmap is " + std::to_string(loaded.image.width()) + " x " +
                  std::to_string(loaded.image.height()) + " pixels, the picture " +
                  std::to_string(std::max(0, entry.intZeilenumbruch * 8)) + " x " +
@@ -603,38 +593,38 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
     status.addStatus("ok", false);
     picSave.setImage(loaded.image);
     if (!core::keepGoing(progress, static_cast<uint64_t>(n), total)) {
+      result.items.pop_back();  // not loaded, and not refused either
       result.cancelled = true;
       return result;
     }
     entry.strErkennung = core::surfaceToHex(picSave, picSave.width(), picSave.height());
-    item.outcome = LoadAllItem::Loaded;
     ++result.loaded;
   }
   return result;
 }
 
-std::string loadAllSummary(const LoadAllResult& result) {
+std::string loadAllSummary(const LoadAllReport& result) {
   const size_t total = result.items.size();
   std::string text = "Load All: " + std::to_string(result.loaded) + " of " + std::to_string(total) +
                      (total == 1 ? " picture" : " pictures") + " loaded";
-  if (const int missing = result.count(LoadAllItem::Missing); missing > 0)
+  if (const int missing = result.count(core::StatusCode::NotFound); missing > 0)
     text += ", " + std::to_string(missing) + " missing";
-  if (const int refused = result.count(LoadAllItem::Refused); refused > 0)
+  if (const int refused = result.count(core::StatusCode::Refused); refused > 0)
     text += ", " + std::to_string(refused) + " refused";
   return text;
 }
 
-std::vector<std::string> notLoadedLines(const LoadAllResult& result, size_t maxLines) {
+std::vector<std::string> notLoadedLines(const LoadAllReport& result, size_t maxLines) {
   std::vector<const LoadAllItem*> notLoaded;
   for (const LoadAllItem& item : result.items)
-    if (item.outcome != LoadAllItem::Loaded) notLoaded.push_back(&item);
+    if (!item.status.ok()) notLoaded.push_back(&item);
   const size_t shown = notLoaded.size() <= maxLines ? notLoaded.size() : maxLines - 1;
   std::vector<std::string> lines;
   for (size_t i = 0; i < shown; ++i) {
     const LoadAllItem& item = *notLoaded[i];
     const size_t slash = item.path.rfind('/');
     const std::string name = slash == std::string::npos ? item.path : item.path.substr(slash + 1);
-    lines.push_back(item.label + " (" + name + "): " + item.reason);
+    lines.push_back(item.label + " (" + name + "): " + item.status.message());
   }
   if (shown < notLoaded.size())
     lines.push_back("... and " + std::to_string(notLoaded.size() - shown) + " more");

@@ -31,7 +31,7 @@ namespace editor {
 // DrawPatternFast (which may trim hex to whole rows), otherwise row by row
 // with PutLine on white; an incomplete last row is not drawn. A hex string
 // that is empty after trimming blanks draws nothing and leaves picSave as it
-// was (drawn == false). An error (picture too large) is returned for the
+// was (Drawn::Nothing). An error (picture too large) is returned for the
 // "Error in PrintElement: " box.
 DrawResult drawElementPicture(std::string& hex, int16_t bytesPerRow, bool fast,
                               core::Surface& picSave);
@@ -128,19 +128,20 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
 // file, "error, wrong size." when the bitmap is not bytesPerRow * 8 x rows,
 // and "error, " + the reason + "." for a file that is there but cannot be
 // read as a picture (a folder, a FIFO, no right to read it, not a picture).
-// Every element is tried; none ends the job for the others.
-LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
+// Every element is tried; none ends the job for the others. A cancelled job
+// reports the elements finished before it stopped.
+LoadAllReport loadAll(const std::string& folder, core::ElementTable& table,
                       const core::NodeTree& tree, core::Surface& picSave, core::StatusSink& status,
                       const core::Progress& progress = {});
 
 // The status line after a Load All: "Load All: 12 of 15 pictures loaded",
 // followed by ", 2 missing, 1 refused" when there are any.
-std::string loadAllSummary(const LoadAllResult& result);
+std::string loadAllSummary(const LoadAllReport& result);
 
 // One line per picture that was not loaded, in tree order: label + " (" +
 // file name + "): " + reason. At most maxLines; the last of them then says
 // "... and N more".
 // REQUIRES: maxLines >= 2
-std::vector<std::string> notLoadedLines(const LoadAllResult& result, size_t maxLines);
+std::vector<std::string> notLoadedLines(const LoadAllReport& result, size_t maxLines);
 
 }  // namespace editor

@@ -116,6 +116,14 @@ void markNotFound(Detect& d, int pos) {
 }
 
 // Every status call, and the line as the editor's rule builds it.
+// Whether a drawing went through and drew a picture.
+bool drew(const editor::DrawResult& r) { return r.ok() && *r == editor::Drawn::Picture; }
+
+// Whether a Load All item was not loaded, for this reason.
+bool isNot(const editor::LoadAllItem& item, core::StatusCode code) {
+  return !item.status.ok() && item.status.code() == code;
+}
+
 class RecordingStatus : public core::StatusSink {
  public:
   void addStatus(const std::string& text, bool overwrite) override {
@@ -221,9 +229,9 @@ TEST_P(DrawElementTest, FastAndSlowGiveTheSamePixels) {
       editor::drawElementPicture(fastHex, static_cast<int16_t>(c.bytesPerRow), true, fast);
   const editor::DrawResult s =
       editor::drawElementPicture(slowHex, static_cast<int16_t>(c.bytesPerRow), false, slow);
-  ASSERT_TRUE(f.status.ok()) << f.status.message();
-  ASSERT_TRUE(s.status.ok()) << s.status.message();
-  EXPECT_TRUE(f.drawn && s.drawn);
+  ASSERT_TRUE(f.ok()) << f.status().message();
+  ASSERT_TRUE(s.ok()) << s.status().message();
+  EXPECT_TRUE(*f == editor::Drawn::Picture && *s == editor::Drawn::Picture);
   EXPECT_EQ(fast.width(), c.bytesPerRow * 8);
   EXPECT_EQ(fast.height(), c.rows);
   EXPECT_EQ(slow.width(), fast.width());
@@ -244,8 +252,8 @@ TEST(DrawElement, BitOrderAndIncompleteLastRow) {
   std::string slowHex = "8001FF00AA";
   std::string fastHex = slowHex;
   core::Surface slow, fast;
-  ASSERT_TRUE(editor::drawElementPicture(slowHex, 2, false, slow).drawn);
-  ASSERT_TRUE(editor::drawElementPicture(fastHex, 2, true, fast).drawn);
+  ASSERT_TRUE(drew(editor::drawElementPicture(slowHex, 2, false, slow)));
+  ASSERT_TRUE(drew(editor::drawElementPicture(fastHex, 2, true, fast)));
   ASSERT_EQ(slow.width(), 16);
   ASSERT_EQ(slow.height(), 2);
   EXPECT_EQ(slow.pixel(0, 0), core::kBlack);
@@ -266,8 +274,8 @@ TEST(DrawElement, BlankHexLeavesTheBoxAsItWas) {
   for (bool fast : {false, true}) {
     std::string hex = "   ";
     const editor::DrawResult r = editor::drawElementPicture(hex, 2, fast, box);
-    EXPECT_FALSE(r.drawn);
-    EXPECT_TRUE(r.status.ok());
+    EXPECT_FALSE(drew(r));
+    EXPECT_TRUE(r.ok());
     EXPECT_TRUE(box.image() == before);
   }
 }
@@ -275,20 +283,20 @@ TEST(DrawElement, BlankHexLeavesTheBoxAsItWas) {
 TEST(DrawElement, UnusableSizesAreErrorsNotCrashes) {
   core::Surface box;
   std::string hex = "FFFF";
-  EXPECT_FALSE(editor::drawElementPicture(hex, 0, false, box).status.ok());
-  EXPECT_FALSE(editor::drawElementPicture(hex, -2, true, box).status.ok());
+  EXPECT_FALSE(editor::drawElementPicture(hex, 0, false, box).ok());
+  EXPECT_FALSE(editor::drawElementPicture(hex, -2, true, box).ok());
   // Line by line drawing addresses rows with 16 bits; fast drawing has no such bound.
   std::string tall(2u * 40000u, 'F');
-  EXPECT_FALSE(editor::drawElementPicture(tall, 1, false, box).status.ok());
-  EXPECT_TRUE(editor::drawElementPicture(tall, 1, true, box).drawn);
+  EXPECT_FALSE(editor::drawElementPicture(tall, 1, false, box).ok());
+  EXPECT_TRUE(drew(editor::drawElementPicture(tall, 1, true, box)));
   EXPECT_EQ(box.height(), 40000);
   // 262136 pixels wide and 65 rows high is more than any picture we decode.
   std::string huge(2u * 32767u * 65u, 'F');
   for (bool fast : {false, true}) {
     const editor::DrawResult r = editor::drawElementPicture(huge, 32767, fast, box);
-    EXPECT_FALSE(r.status.ok());
-    EXPECT_FALSE(r.drawn);
-    EXPECT_NE(r.status.message().find("too large"), std::string::npos);
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(drew(r));
+    EXPECT_NE(r.status().message().find("too large"), std::string::npos);
   }
 }
 
@@ -346,7 +354,7 @@ TEST(ReplacementHex, GreyThresholdAndRepaintedBox) {
 TEST(ReplacementHex, UnreadableFileReencodesTheShownPicture) {
   std::string hex = noiseHex(2 * 6, 9);
   core::Surface box;
-  ASSERT_TRUE(editor::drawElementPicture(hex, 2, true, box).drawn);
+  ASSERT_TRUE(drew(editor::drawElementPicture(hex, 2, true, box)));
   const core::LoadedPicture notAPicture = core::loadPictureData(QByteArray("not a picture"));
   ASSERT_TRUE(notAPicture.image.isNull());
   EXPECT_EQ(editor::replacementHex(notAPicture.image, 2, 6, box, core::kWhite), hex);
@@ -356,7 +364,7 @@ TEST(ReplacementHex, SavedBitmapReadsBackToTheSameHex) {
   TempDir dir;
   std::string hex = noiseHex(3 * 9, 4);
   core::Surface box;
-  ASSERT_TRUE(editor::drawElementPicture(hex, 3, false, box).drawn);
+  ASSERT_TRUE(drew(editor::drawElementPicture(hex, 3, false, box)));
   const std::string path = dir.file("one.bmp");
   ASSERT_TRUE(core::saveBitmap(box, box.width(), box.height(), QString::fromStdString(path)).ok());
   const core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(path));
@@ -869,14 +877,14 @@ TEST_P(BatchTest, SaveAllThenLoadAllGivesTheSameHex) {
     fresh.table.row(pos).strErkennung = core::InvertHex(fresh.table.row(pos).strErkennung);
   }
   RecordingStatus loading;
-  const editor::LoadAllResult loaded = editor::loadAll(out, fresh.table, fresh.tree, box, loading);
+  const editor::LoadAllReport loaded = editor::loadAll(out, fresh.table, fresh.tree, box, loading);
   ASSERT_FALSE(loaded.cancelled);
   EXPECT_EQ(loaded.loaded, 3);
   ASSERT_EQ(loaded.items.size(), 4u);
   EXPECT_EQ(loaded.items[2].node, 4);
-  EXPECT_EQ(loaded.items[2].outcome, editor::LoadAllItem::Missing);
+  EXPECT_TRUE(isNot(loaded.items[2], core::StatusCode::NotFound));
   EXPECT_EQ(loaded.items[2].path, out + "4.bmp");
-  EXPECT_EQ(loaded.items[3].outcome, editor::LoadAllItem::Loaded);
+  EXPECT_TRUE(loaded.items[3].status.ok());
   EXPECT_EQ(editor::loadAllSummary(loaded), "Load All: 3 of 4 pictures loaded, 1 missing");
   for (int pos : {2, 3, 6}) {
     EXPECT_EQ(fresh.table.row(pos).strErkennung, d.table.row(pos).strErkennung) << pos;
@@ -918,13 +926,15 @@ TEST_F(BatchTest, WrongSizeIsRefused) {
   ASSERT_TRUE(core::saveBitmap(right, 8, 8, QString::fromStdString(out + "4.bmp")).ok());
   core::Surface box;
   RecordingStatus status;
-  const editor::LoadAllResult loaded = editor::loadAll(out, d.table, d.tree, box, status);
+  const editor::LoadAllReport loaded = editor::loadAll(out, d.table, d.tree, box, status);
   ASSERT_FALSE(loaded.cancelled);
   EXPECT_EQ(loaded.loaded, 1);
   ASSERT_EQ(loaded.items.size(), 4u);
-  EXPECT_EQ(loaded.items[0].outcome, editor::LoadAllItem::Refused);
-  EXPECT_EQ(loaded.items[0].reason, "wrong size: the bitmap is 16 x 6 pixels, the picture 16 x 5");
-  EXPECT_EQ(loaded.items[1].reason, "wrong size: the bitmap is 20 x 4 pixels, the picture 24 x 4");
+  EXPECT_TRUE(isNot(loaded.items[0], core::StatusCode::Refused));
+  EXPECT_EQ(loaded.items[0].status.message(),
+            "wrong size: the bitmap is 16 x 6 pixels, the picture 16 x 5");
+  EXPECT_EQ(loaded.items[1].status.message(),
+            "wrong size: the bitmap is 20 x 4 pixels, the picture 24 x 4");
   EXPECT_EQ(d.table.row(2).strErkennung, before2);
   EXPECT_EQ(d.table.row(3).strErkennung, before3);
   EXPECT_NE(d.table.row(4).strErkennung, before4);
@@ -950,7 +960,7 @@ TEST_F(BatchTest, PresentButUnusableFilesAreRefusedWithTheReason) {
   core::Surface box;
   RecordingStatus status;
   ::alarm(30);  // a load that waited for the FIFO's writer would hang the test
-  const editor::LoadAllResult loaded = editor::loadAll(out, d.table, d.tree, box, status);
+  const editor::LoadAllReport loaded = editor::loadAll(out, d.table, d.tree, box, status);
   ::alarm(0);
   ASSERT_FALSE(loaded.cancelled);
   EXPECT_EQ(loaded.loaded, 1);
@@ -968,30 +978,29 @@ TEST_F(BatchTest, PresentButUnusableFilesAreRefusedWithTheReason) {
   EXPECT_EQ(lines[3], "loading " + out + "6.bmp...ok");
 
   ASSERT_EQ(loaded.items.size(), 4u);
-  EXPECT_EQ(loaded.count(editor::LoadAllItem::Refused), 3);
-  EXPECT_EQ(loaded.items[0].reason, "not a regular file");
-  EXPECT_EQ(loaded.items[1].reason, "Is a directory");
-  EXPECT_FALSE(loaded.items[2].reason.empty());
+  EXPECT_EQ(loaded.count(core::StatusCode::Refused), 3);
+  EXPECT_EQ(loaded.items[0].status.message(), "not a regular file");
+  EXPECT_EQ(loaded.items[1].status.message(), "Is a directory");
+  EXPECT_FALSE(loaded.items[2].status.message().empty());
   EXPECT_EQ(editor::loadAllSummary(loaded), "Load All: 1 of 4 pictures loaded, 3 refused");
   const std::vector<std::string> listed = editor::notLoadedLines(loaded, 10);
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[0], "found (2.bmp): not a regular file");
   EXPECT_EQ(listed[1], "not found (3.bmp): Is a directory");
-  EXPECT_EQ(listed[2], "not searched (4.bmp): " + loaded.items[2].reason);
+  EXPECT_EQ(listed[2], "not searched (4.bmp): " + loaded.items[2].status.message());
 }
 
 TEST(Batch, NotLoadedListIsCapped) {
-  editor::LoadAllResult result;
+  editor::LoadAllReport result;
   for (int n = 1; n <= 30; ++n) {
     editor::LoadAllItem item;
     item.node = n;
     item.label = "e" + std::to_string(n);
     item.path = "/pics/" + std::to_string(n) + ".bmp";
     if (n % 3 == 0) {
-      item.outcome = editor::LoadAllItem::Loaded;
       ++result.loaded;
     } else {
-      item.reason = "file not found";
+      item.status = core::Status::Error("file not found", core::StatusCode::NotFound);
     }
     result.items.push_back(item);
   }
@@ -1005,8 +1014,8 @@ TEST(Batch, NotLoadedListIsCapped) {
   EXPECT_EQ(editor::notLoadedLines(result, 20).size(), 20u);
   EXPECT_EQ(editor::notLoadedLines(result, 20).back(), "e29 (29.bmp): file not found");
 
-  editor::LoadAllResult one;
-  one.items.push_back({editor::LoadAllItem::Loaded, 2, "a", "/p/2.bmp", ""});
+  editor::LoadAllReport one;
+  one.items.push_back({2, "a", "/p/2.bmp", core::Status::Ok()});
   one.loaded = 1;
   EXPECT_EQ(editor::loadAllSummary(one), "Load All: 1 of 1 picture loaded");
   EXPECT_TRUE(editor::notLoadedLines(one, 5).empty());
@@ -1037,7 +1046,7 @@ TEST(Batch, EmptyTreeDoesNothing) {
   EXPECT_TRUE(
       editor::saveAll(dir.folder(), dir.file("x.txt"), empty.table, empty.tree, true, box, status)
           .ok());
-  const editor::LoadAllResult loaded =
+  const editor::LoadAllReport loaded =
       editor::loadAll(dir.folder(), empty.table, empty.tree, box, status);
   EXPECT_TRUE(loaded.items.empty());
   EXPECT_EQ(loaded.loaded, 0);

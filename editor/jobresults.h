@@ -12,12 +12,10 @@
 
 namespace editor {
 
-// drawElementPicture: whether anything was drawn, and an error (picture too
-// large) for the "Error in PrintElement: " box.
-struct DrawResult {
-  bool drawn = false;
-  core::Status status;
-};
+// drawElementPicture: whether anything was drawn, or a failing Status
+// (picture too large) for the "Error in PrintElement: " box.
+enum class Drawn { Nothing, Picture };
+using DrawResult = core::Result<Drawn>;
 
 using core::FileStamp;
 
@@ -42,19 +40,23 @@ struct SavedFlash {
 };
 using SaveResult = core::Result<SavedFlash>;
 
-// One element node of a Load All, and the whole job.
+// One element node of a Load All, and the report of the whole job. A
+// picture that was not loaded has a failing status with why: the code
+// NotFound for a missing file, Refused for one that is there but was not
+// taken. A cancelled job is a report too, not a failure: the pictures
+// loaded before it stopped are in the table.
 struct LoadAllItem {
-  enum Outcome { Loaded, Missing, Refused } outcome = Missing;
-  int node = 0;        // the tree node, n of n.bmp
-  std::string label;   // the node's text
-  std::string path;    // folder + n + ".bmp"
-  std::string reason;  // Missing and Refused: why it was not loaded
+  int node = 0;         // the tree node, n of n.bmp
+  std::string label;    // the node's text
+  std::string path;     // folder + n + ".bmp"
+  core::Status status;  // ok: loaded
 };
-struct LoadAllResult {
+struct LoadAllReport {
   int loaded = 0;
   std::vector<LoadAllItem> items;  // every element node tried, in tree order
   bool cancelled = false;          // the window is closing: the job stopped early
-  int count(LoadAllItem::Outcome outcome) const;
+  // The items not loaded for this reason.
+  int count(core::StatusCode code) const;
 };
 
 }  // namespace editor

@@ -126,7 +126,7 @@ void MainForm::cmdLoadAllPics_Click() {
 void MainForm::LoadAll(const QString& strLoadPath) {
   if (busy_) return;
   intLastShownNode_ = -1;
-  LoadAllResult result;
+  LoadAllReport result;
   {
     BusyScope busy(*this);
     result = session_.loadAll(toPath(strLoadPath), PicSavePicture->surface(), jobStatus_,

@@ -142,7 +142,7 @@ void MainForm::TreeView1_Click() {
 
 void MainForm::PrintElement(int intRow) {
   core::Surface& picSave = PicSavePicture->surface();
-  DrawResult drawn;
+  DrawResult drawn = Drawn::Nothing;
   try {
     drawn = session_.drawPicture(intRow, isChecked(chkFastPrint), picSave);
   } catch (const std::exception& e) {
@@ -150,12 +150,13 @@ void MainForm::PrintElement(int intRow) {
                       ui::Icon::None, ui::Buttons::Ok);
     return;
   }
-  if (!drawn.status.ok()) {
-    prompter_.message(QStringLiteral("Error in PrintElement: ") + fromBytes(drawn.status.message()),
-                      QString(), ui::Icon::None, ui::Buttons::Ok);
+  if (!drawn.ok()) {
+    prompter_.message(
+        QStringLiteral("Error in PrintElement: ") + fromBytes(drawn.status().message()), QString(),
+        ui::Icon::None, ui::Buttons::Ok);
     return;
   }
-  if (!drawn.drawn) return;  // nothing to draw: the previous picture stays
+  if (*drawn == Drawn::Nothing) return;  // nothing to draw: the previous picture stays
 
   const double tx = twipsPerPixelX(), ty = twipsPerPixelY();
   const bool zoom = isChecked(chkZoomPreview);

@@ -113,9 +113,9 @@ core::Status Session::saveAll(const std::string& folder, const std::string& dete
   return editor::saveAll(folder, detectFile, table_, tree_, fast, picSave, status, progress);
 }
 
-LoadAllResult Session::loadAll(const std::string& folder, core::Surface& picSave,
+LoadAllReport Session::loadAll(const std::string& folder, core::Surface& picSave,
                                core::StatusSink& status, const core::Progress& progress) {
-  LoadAllResult result = editor::loadAll(folder, table_, tree_, picSave, status, progress);
+  LoadAllReport result = editor::loadAll(folder, table_, tree_, picSave, status, progress);
   if (result.loaded > 0) changed_ = true;
   return result;
 }

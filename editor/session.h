@@ -101,7 +101,7 @@ class Session {
   core::Status saveAll(const std::string& folder, const std::string& detectFile, bool fast,
                        core::Surface& picSave, core::StatusSink& status,
                        const core::Progress& progress = {});
-  LoadAllResult loadAll(const std::string& folder, core::Surface& picSave, core::StatusSink& status,
+  LoadAllReport loadAll(const std::string& folder, core::Surface& picSave, core::StatusSink& status,
                         const core::Progress& progress = {});
 
   // Saves the pictures into target from fullflash (saveFlash), refusing a

@@ -47,6 +47,9 @@ std::string noiseBytes(size_t size, uint32_t seed) {
 // A fullflash of noise and a detect file: group "Logos" (node 1) holding
 // "found" (node 2, 2 bytes x 4 rows, at kOffset in the fullflash), "absent"
 // (node 3, nowhere in it) and "no width" (node 4, no bytes, 0 bytes per row).
+// Whether a drawing went through and drew a picture.
+bool drew(const editor::DrawResult& r) { return r.ok() && *r == editor::Drawn::Picture; }
+
 class SessionTest : public ::testing::Test {
  protected:
   static constexpr size_t kOffset = 0x100;
@@ -146,7 +149,7 @@ TEST_F(SessionTest, ReplaceFromPictureTakesTheBitmapOrKeepsTheOwnPicture) {
   // The element's own picture as a bitmap, then the element inverted: taking
   // the bitmap brings the bytes back.
   core::Surface box;
-  ASSERT_TRUE(session.drawPicture(2, /*fast=*/true, box).drawn);
+  ASSERT_TRUE(drew(session.drawPicture(2, /*fast=*/true, box)));
   const std::string bitmap = dir.file("found.bmp");
   ASSERT_TRUE(
       core::saveBitmap(box, box.width(), box.height(), QString::fromStdString(bitmap)).ok());
@@ -164,7 +167,7 @@ TEST_F(SessionTest, ReplaceFromPictureTakesTheBitmapOrKeepsTheOwnPicture) {
   session.markUnchanged();
   const std::string text = dir.file("not-a-picture.bmp");
   writeFile(text, "no picture here");
-  ASSERT_TRUE(session.drawPicture(3, true, box).drawn);
+  ASSERT_TRUE(drew(session.drawPicture(3, true, box)));
   ASSERT_TRUE(session.replaceFromPicture(2, text, true, box, core::kWhite));
   EXPECT_EQ(hex(2), original);
   EXPECT_TRUE(session.changed());
@@ -232,19 +235,19 @@ TEST_F(SessionTest, LoadAllCountsAsAChangeOnlyWhenAPictureCameIn) {
   const std::string folder = dir.file("pictures") + "/";
   ASSERT_TRUE(std::filesystem::create_directory(folder));
   core::Surface box;
-  const editor::LoadAllResult none = session.loadAll(folder, box, status);
+  const editor::LoadAllReport none = session.loadAll(folder, box, status);
   EXPECT_EQ(none.loaded, 0);
   EXPECT_FALSE(session.changed());
 
   // Node 2's picture as 2.bmp, loaded into the element after it was inverted.
-  ASSERT_TRUE(session.drawPicture(2, true, box).drawn);
+  ASSERT_TRUE(drew(session.drawPicture(2, true, box)));
   ASSERT_TRUE(
       core::saveBitmap(box, box.width(), box.height(), QString::fromStdString(folder + "2.bmp"))
           .ok());
   const std::string original = hex(2);
   ASSERT_TRUE(session.invert(2));
   session.markUnchanged();
-  const editor::LoadAllResult loaded = session.loadAll(folder, box, status);
+  const editor::LoadAllReport loaded = session.loadAll(folder, box, status);
   EXPECT_EQ(loaded.loaded, 1);
   EXPECT_EQ(hex(2), original);
   EXPECT_TRUE(session.changed());

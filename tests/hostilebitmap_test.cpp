@@ -254,13 +254,14 @@ TEST_F(HostileBitmap, LoadAllRefusesAHostileBitmapAndKeepsThePicture) {
     put("2.bmp", c.bytes);
     core::Surface picSave;
     core::TextStatusLine status;
-    const editor::LoadAllResult result = editor::loadAll(folder, table, tree, picSave, status);
+    const editor::LoadAllReport result = editor::loadAll(folder, table, tree, picSave, status);
     EXPECT_EQ(result.loaded, 0);
     ASSERT_EQ(result.items.size(), 1u);
     const editor::LoadAllItem& item = result.items[0];
-    EXPECT_EQ(item.outcome, editor::LoadAllItem::Refused);
+    ASSERT_FALSE(item.status.ok());
+    EXPECT_EQ(item.status.code(), core::StatusCode::Refused);
     EXPECT_EQ(item.path, folder + "2.bmp");
-    EXPECT_NE(item.reason.find(c.cause), std::string::npos) << item.reason;
+    EXPECT_NE(item.status.message().find(c.cause), std::string::npos) << item.status.message();
     EXPECT_NE(status.text().find("error, " + std::string(c.cause)), std::string::npos)
         << status.text();
     EXPECT_EQ(table.row(2).strErkennung, "A55A");

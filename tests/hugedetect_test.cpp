@@ -151,8 +151,8 @@ TEST_F(HugeDetect, TenMillionDigitPictureIsReadTrimmedSearchedAndRefusedForDrawi
           core::Surface picSave(5, 5);
           const editor::DrawResult drawn =
               editor::drawElementPicture(table.row(2).strErkennung, 16, fast, picSave);
-          if (drawn.drawn || drawn.status.message() != "picture too large (128 x 312500 pixels)")
-            return "drawn: '" + drawn.status.message() + "'";
+          if (drawn.ok() || drawn.status().message() != "picture too large (128 x 312500 pixels)")
+            return "drawn: '" + drawn.status().message() + "'";
           if (picSave.width() != 5) return "the box was changed by a refused picture";
         }
         clock.step("refused by the preview");
