@@ -102,7 +102,7 @@ void BM_StripScreenful(benchmark::State& state) {
   int64_t offset = 0;
   for (auto _ : state) {
     quendal::StripResult strip = quendal::renderStrip(reader, offset, 7, quendal::kStripHeight);
-    benchmark::DoNotOptimize(strip.image.constBits());
+    benchmark::DoNotOptimize(strip->image.constBits());
     offset = (offset + 7 * quendal::kStripHeight) % static_cast<int64_t>(kImageSize);
   }
 }

@@ -86,25 +86,31 @@ void checkUnchanged(const quendal::ManualEdit& edit, const QString& text, const 
   FUZZ_CHECK(!edit.error.empty() && edit.text == text && edit.rowsRemoved == 0, what);
 }
 
+// A parsed number for a message: the value, or the refusal.
+template <typename T>
+std::string shown(const core::Result<T>& parsed) {
+  return parsed.ok() ? std::to_string(*parsed) : "0 " + parsed.status().message();
+}
+
 void checkVerify(const QString& text, const QString& widthText,
-                 const quendal::Parsed<int16_t>& width) {
+                 const core::Result<int16_t>& width) {
   const quendal::ManualEdit edit = quendal::verifyInput(text, widthText);
   if (!width.ok()) return checkUnchanged(edit, text, "verify with a refused width");
   FUZZ_CHECK(edit.error.empty() && edit.rowsRemoved == 0, edit.error);
-  const QString want = text.left(trimmedLength(text, width.value));
+  const QString want = text.left(trimmedLength(text, *width));
   FUZZ_CHECK(edit.text == want, "verify of " + std::to_string(text.size()) + " characters gave " +
                                     std::to_string(edit.text.size()) + ", expected " +
                                     std::to_string(want.size()));
 }
 
 void checkSplit(const QString& text, const QString& widthText, const QString& partsText,
-                const quendal::Parsed<int16_t>& width, const quendal::Parsed<int32_t>& parts) {
+                const core::Result<int16_t>& width, const core::Result<int32_t>& parts) {
   if (!width.ok() || !parts.ok()) {
     return checkUnchanged(quendal::splitInput(text, widthText, partsText), text,
                           "split with a refused field");
   }
-  const qsizetype m = width.value, p = parts.value;
-  qsizetype length = trimmedLength(text, width.value);
+  const qsizetype m = *width, p = *parts;
+  qsizetype length = trimmedLength(text, *width);
   qsizetype rows = length / 2 / m;
   int removed = 0;
   while (rows % p > 0) {
@@ -132,8 +138,7 @@ void checkSplit(const QString& text, const QString& widthText, const QString& pa
                                     std::to_string(edit.text.size()) + " characters");
 }
 
-void checkView(const QString& text, const QString& widthText,
-               const quendal::Parsed<int16_t>& width) {
+void checkView(const QString& text, const QString& widthText, const core::Result<int16_t>& width) {
   const quendal::ManualView view = quendal::viewInput(text, widthText);
   if (!width.ok()) {
     FUZZ_CHECK(!view.error.empty() && view.rows.empty(), "view with a refused width");
@@ -147,7 +152,7 @@ void checkView(const QString& text, const QString& widthText,
     const unsigned byte =
         i + 1 < text.size() ? digitOf(text[i]) * 16 + digitOf(text[i + 1]) : digitOf(text[i]);
     row += static_cast<char>(byte);
-    if (row.size() == static_cast<size_t>(width.value)) {
+    if (row.size() == static_cast<size_t>(*width)) {
       if (5 + want.size() <= kLastPixelRow) want.push_back(row);
       row.clear();
     }
@@ -173,20 +178,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString partsText = field(in, partsSelector, partsRaw);
   const QString text = decode(in.rest(), how);
 
-  const quendal::Parsed<int16_t> width = quendal::parseManualRowWidth(widthText);
-  const quendal::Parsed<int32_t> parts = quendal::parseSplitParts(partsText);
-  FUZZ_CHECK(width.ok() ? width.value >= 1 : width.value == 0, utf8(widthText));
-  FUZZ_CHECK(parts.ok() ? parts.value >= 1 : parts.value == 0, utf8(partsText));
+  const core::Result<int16_t> width = quendal::parseManualRowWidth(widthText);
+  const core::Result<int32_t> parts = quendal::parseSplitParts(partsText);
+  FUZZ_CHECK(!width.ok() || *width >= 1, utf8(widthText));
+  FUZZ_CHECK(!parts.ok() || *parts >= 1, utf8(partsText));
   uint64_t plain = 0;
   if (plainNumber(widthRaw, plain)) {
     const bool inRange = plain >= 1 && plain <= 32767;
-    FUZZ_CHECK(width.ok() == inRange && (!inRange || width.value == static_cast<int64_t>(plain)),
-               widthRaw + " gave " + std::to_string(width.value) + " " + width.error);
+    FUZZ_CHECK(width.ok() == inRange && (!inRange || *width == static_cast<int64_t>(plain)),
+               widthRaw + " gave " + shown(width));
   }
   if (plainNumber(partsRaw, plain)) {
     const bool inRange = plain >= 1 && plain <= 2147483647;
-    FUZZ_CHECK(parts.ok() == inRange && (!inRange || parts.value == static_cast<int64_t>(plain)),
-               partsRaw + " gave " + std::to_string(parts.value) + " " + parts.error);
+    FUZZ_CHECK(parts.ok() == inRange && (!inRange || *parts == static_cast<int64_t>(plain)),
+               partsRaw + " gave " + shown(parts));
   }
 
   checkVerify(text, widthText, width);

@@ -9,21 +9,21 @@
 
 #include "elementtable.h"
 #include "numberinput.h"
+#include "result.h"
 
 namespace quendal {
 
 // txtNewZeilenumbruch: its leading number rounded half to even (7.5 -> 8,
 // 6.5 -> 6, "12abc" -> 12, "" -> 0); refused outside -32768..32767.
-Parsed<int16_t> parseElementWidth(const QString& text);
+core::Result<int16_t> parseElementWidth(const QString& text);
 
 // The key of a new group: "c n" for the first n from count() + 1 upwards
 // that no node uses.
 std::string newGroupKey(const core::NodeTree& tree);
 
-struct EditResult {
-  int position = 0;   // the new node's position; 0 when nothing was added
-  std::string error;  // non-empty: show it in a message box; nothing added
-};
+// The new node's position, 0 when nothing was added; or a refusal to show in
+// a message box, with nothing added.
+using EditResult = core::Result<int>;
 
 // cmdNewMainGroup: a root node with newGroupKey, the label, picture 2.
 EditResult addGroup(core::NodeTree& tree, const std::string& label);

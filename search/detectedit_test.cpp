@@ -22,13 +22,16 @@ TEST(DetectEditor, ElementWidth) {
       {"-3", -3, true},    {"32767", 32767, true}, {"-32768", -32768, true}, {"32767.5", 0, false},
       {"40000", 0, false}, {"-32769", 0, false}};
   for (const Case& c : cases) {
-    const Parsed<int16_t> p = parseElementWidth(QString::fromUtf8(c.text));
+    const core::Result<int16_t> p = parseElementWidth(QString::fromUtf8(c.text));
     EXPECT_EQ(p.ok(), c.ok) << c.text;
     if (c.ok) {
-      EXPECT_EQ(p.value, c.value) << c.text;
+      EXPECT_EQ(*p, c.value) << c.text;
     }
   }
 }
+
+// The position of what was added; 0 for nothing or a refusal.
+int added(const EditResult& r) { return r.ok() ? *r : 0; }
 
 // 3 groups with 10 elements, keyed as the search program loads them.
 void loadThirteen(core::ElementTable& table, core::NodeTree& tree) {
@@ -56,13 +59,12 @@ TEST(DetectEditor, NewGroupAndElementAfterALoad) {
   ASSERT_EQ(tree.count(), 13);
 
   const EditResult group = addGroup(tree, "new");
-  ASSERT_TRUE(group.error.empty());
-  EXPECT_EQ(tree.node(group.position).key, "c 14");
-  const EditResult element =
-      addElement(table, tree, group.position, "pic", "0F0F", QStringLiteral("2"));
-  ASSERT_TRUE(element.error.empty());
-  EXPECT_EQ(tree.node(element.position).key, "CH 14");
-  EXPECT_EQ(tree.node(element.position).parent, group.position);
+  ASSERT_TRUE(group.ok());
+  EXPECT_EQ(tree.node(*group).key, "c 14");
+  const EditResult element = addElement(table, tree, *group, "pic", "0F0F", QStringLiteral("2"));
+  ASSERT_TRUE(element.ok());
+  EXPECT_EQ(tree.node(*element).key, "CH 14");
+  EXPECT_EQ(tree.node(*element).parent, *group);
   EXPECT_EQ(table.intRowCount, 14);
   EXPECT_EQ(table.row(14).strErkennung, "0F0F");
   EXPECT_EQ(table.row(14).intZeilenumbruch, 2);
@@ -87,14 +89,15 @@ TEST(DetectEditor, KeysStayUniqueAfterDeletions) {
   tree.removeAt(tree.findKey("CH 3"));
   tree.removeAt(tree.findKey("CH 4"));  // 11 nodes
   EXPECT_EQ(newGroupKey(tree), "c 12");
-  ASSERT_GT(addGroup(tree, "a").position, 0);  // c 12, 12 nodes
+  ASSERT_GT(added(addGroup(tree, "a")), 0);  // c 12, 12 nodes
   EXPECT_EQ(newGroupKey(tree), "c 13");
-  ASSERT_GT(addGroup(tree, "b").position, 0);  // c 13
+  ASSERT_GT(added(addGroup(tree, "b")), 0);    // c 13
   tree.removeAt(tree.findKey("CH 2"));         // 12 nodes: c 13 is taken
   EXPECT_EQ(newGroupKey(tree), "c 14");
   // Rows of deleted elements are not reused.
   const EditResult e = addElement(table, tree, tree.findKey("c 1"), "x", "", QString());
-  EXPECT_EQ(tree.node(e.position).key, "CH 14");
+  ASSERT_TRUE(e.ok());
+  EXPECT_EQ(tree.node(*e).key, "CH 14");
   EXPECT_EQ(table.row(14).intZeilenumbruch, 0);
 }
 
@@ -105,24 +108,24 @@ TEST(DetectEditor, WhatIsNotAddedAndWhy) {
   // No selection or an element selected: nothing, no message.
   for (int selected : {0, 2, 99}) {
     const EditResult r = addElement(table, tree, selected, "x", "FF", QStringLiteral("1"));
-    EXPECT_EQ(r.position, 0);
-    EXPECT_TRUE(r.error.empty());
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*r, 0);
   }
   // A width outside 16 bits: a message, nothing added.
   EditResult wide = addElement(table, tree, 1, "x", "FF", QStringLiteral("40000"));
-  EXPECT_EQ(wide.position, 0);
-  EXPECT_FALSE(wide.error.empty());
+  EXPECT_FALSE(wide.ok());
+  EXPECT_FALSE(wide.status().message().empty());
   EXPECT_EQ(tree.count(), 13);
   EXPECT_EQ(table.intRowCount, 13);
   // A full table: a message, nothing added.
   table.intRowCount = core::kMaxRows;
   EditResult full = addElement(table, tree, 1, "x", "FF", QStringLiteral("1"));
-  EXPECT_EQ(full.position, 0);
-  EXPECT_NE(full.error.find("5000"), std::string::npos);
+  EXPECT_FALSE(full.ok());
+  EXPECT_NE(full.status().message().find("5000"), std::string::npos);
   EXPECT_EQ(tree.count(), 13);
   EXPECT_EQ(table.intRowCount, core::kMaxRows);
   table.intRowCount = core::kMaxRows - 1;
-  EXPECT_GT(addElement(table, tree, 1, "x", "FF", QStringLiteral("1")).position, 0);
+  EXPECT_GT(added(addElement(table, tree, 1, "x", "FF", QStringLiteral("1"))), 0);
   EXPECT_EQ(table.intRowCount, core::kMaxRows);
 }
 

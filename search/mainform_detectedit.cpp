@@ -115,24 +115,24 @@ void MainForm::cmdNewElement_Click() {
   const EditResult result =
       addElement(table_, nodes_, selectedNodePosition(), typedLabel(txtNewBezeichnung->text()),
                  toDetectText(boxText(txtNewElement)), txtNewZeilenumbruch->text());
-  if (!result.error.empty()) {
-    showMessage(QString::fromStdString(result.error));
+  if (!result.ok()) {
+    showMessage(QString::fromStdString(result.status().message()));
     return;
   }
-  if (result.position == 0) return;
-  QTreeWidgetItem* item = addTreeItem(result.position);
+  if (*result == 0) return;
+  QTreeWidgetItem* item = addTreeItem(*result);
   if (item->parent()) item->parent()->setExpanded(true);
   setDetectModified(true);
 }
 
 void MainForm::cmdNewMainGroup_Click() {
   const EditResult result = addGroup(nodes_, typedLabel(txtNewGroup->text()));
-  if (!result.error.empty()) {
-    showMessage(QString::fromStdString(result.error));
+  if (!result.ok()) {
+    showMessage(QString::fromStdString(result.status().message()));
     return;
   }
-  if (result.position == 0) return;
-  addTreeItem(result.position);
+  if (*result == 0) return;
+  addTreeItem(*result);
   setDetectModified(true);
 }
 

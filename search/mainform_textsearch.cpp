@@ -39,20 +39,19 @@ void MainForm::cmdtxtSuchen_Click() {
     SearchBar->setValue(static_cast<int>(std::min(done, total) / unit));
     return run.pump();
   };
-  std::string changed;
-  const std::vector<std::string> results = searchCandidatesInFile(
-      candidates, toLocalPath(strFullflash), flags_.boolRunning, progress, &changed);
+  const core::Result<std::vector<std::string>> results =
+      searchCandidatesInFile(candidates, toLocalPath(strFullflash), flags_.boolRunning, progress);
   if (run.gone()) return;
   if (barShown) SearchBar->hide();
-  if (!changed.empty()) {
+  if (!results.ok()) {
     // One box that says why, instead of one "noch nicht gesucht" a candidate.
-    showMessage(QString::fromLocal8Bit(changed));
+    showMessage(QString::fromLocal8Bit(results.status().message()));
     job_ = Job::None;
     updateControls();
     return;
   }
 
-  for (const std::string& result : results) {
+  for (const std::string& result : *results) {
     if (run.stopped()) break;
     if (result != kResultNotFound) showMessage(QString::fromStdString(result));
     if (run.gone()) return;

@@ -50,26 +50,26 @@ void MainForm::VisualSearch() {
     return;
   }
 
-  const Parsed<int16_t> rowWidth = parseRowWidth(txtZeilenumbruch->text());
+  const core::Result<int16_t> rowWidth = parseRowWidth(txtZeilenumbruch->text());
   if (!rowWidth.ok()) {
-    showMessage(QString::fromStdString(rowWidth.error));
+    showMessage(QString::fromStdString(rowWidth.status().message()));
     return;
   }
-  const Parsed<int32_t> startOffset = parseOffset(txtOffset->text());
+  const core::Result<int32_t> startOffset = parseOffset(txtOffset->text());
   if (!startOffset.ok()) {
-    showMessage(QString::fromStdString(startOffset.error));
+    showMessage(QString::fromStdString(startOffset.status().message()));
     return;
   }
   // The pause time matters only while chkPause is checked; it may be changed
   // during the search, and a refused value then keeps the last good one.
   int16_t pauseTenths = 0;
   if (chkPause->checkState() == Qt::Checked) {
-    const Parsed<int16_t> pause = parsePauseTenths(txtPausetime->text());
+    const core::Result<int16_t> pause = parsePauseTenths(txtPausetime->text());
     if (!pause.ok()) {
-      showMessage(QString::fromStdString(pause.error));
+      showMessage(QString::fromStdString(pause.status().message()));
       return;
     }
-    pauseTenths = pause.value;
+    pauseTenths = *pause;
   }
 
   cmdOpen->setText("Pause");
@@ -84,7 +84,7 @@ void MainForm::VisualSearch() {
   clearRowOffsets();
   outPic->update();
 
-  VisualSearchRun run(reader, rowWidth.value, startOffset.value, outPic->height() - 5, pauseTenths);
+  VisualSearchRun run(reader, *rowWidth, *startOffset, outPic->height() - 5, pauseTenths);
   txtkBytes->setText("0");
   SearchBar->setRange(0, run.progressMaximum());
   VScroll1->setMaximum(run.scroll().maximum());

@@ -6,41 +6,41 @@
 
 namespace quendal {
 
-Parsed<int16_t> parseManualRowWidth(const QString& text) {
+core::Result<int16_t> parseManualRowWidth(const QString& text) {
   const double value = leadingNumber(text);
   if (!isWhole(value) || value < 1 || value > 32767) {
-    return {0, "The row width must be a whole number of bytes from 1 to 32767."};
+    return core::Status::Error("The row width must be a whole number of bytes from 1 to 32767.");
   }
-  return {static_cast<int16_t>(value), {}};
+  return static_cast<int16_t>(value);
 }
 
-Parsed<int32_t> parseSplitParts(const QString& text) {
+core::Result<int32_t> parseSplitParts(const QString& text) {
   const double value = leadingNumber(text);
   if (!isWhole(value) || value < 1 || value > 2147483647.0) {
-    return {0, "The number of parts must be a whole number from 1 to 2147483647."};
+    return core::Status::Error("The number of parts must be a whole number from 1 to 2147483647.");
   }
-  return {static_cast<int32_t>(value), {}};
+  return static_cast<int32_t>(value);
 }
 
 ManualEdit verifyInput(const QString& text, const QString& rowWidthText) {
-  const Parsed<int16_t> width = parseManualRowWidth(rowWidthText);
-  if (!width.ok()) return {text, 0, width.error};
-  return {text.left(trimmedLength(text.size(), width.value)), 0, {}};
+  const core::Result<int16_t> width = parseManualRowWidth(rowWidthText);
+  if (!width.ok()) return {text, 0, width.status().message()};
+  return {text.left(trimmedLength(text.size(), *width)), 0, {}};
 }
 
 ManualEdit splitInput(const QString& text, const QString& rowWidthText, const QString& partsText) {
-  const Parsed<int16_t> width = parseManualRowWidth(rowWidthText);
-  if (!width.ok()) return {text, 0, width.error};
-  const Parsed<int32_t> parts = parseSplitParts(partsText);
-  if (!parts.ok()) return {text, 0, parts.error};
+  const core::Result<int16_t> width = parseManualRowWidth(rowWidthText);
+  if (!width.ok()) return {text, 0, width.status().message()};
+  const core::Result<int32_t> parts = parseSplitParts(partsText);
+  if (!parts.ok()) return {text, 0, parts.status().message()};
 
-  const qsizetype rowChars = 2 * static_cast<qsizetype>(width.value);
-  qsizetype length = trimmedLength(text.size(), width.value);
+  const qsizetype rowChars = 2 * static_cast<qsizetype>(*width);
+  qsizetype length = trimmedLength(text.size(), *width);
   const qsizetype rows = length / rowChars;
-  const qsizetype removed = rows % parts.value;
+  const qsizetype removed = rows % *parts;
   length -= removed * rowChars;
-  const qsizetype partLen = length / parts.value;
-  const qsizetype resultLength = length + 2 * static_cast<qsizetype>(parts.value);
+  const qsizetype partLen = length / *parts;
+  const qsizetype resultLength = length + 2 * static_cast<qsizetype>(*parts);
   if (resultLength > kMaxSplitChars) {
     return {text, 0,
             "The split text would be " + std::to_string(resultLength) +
@@ -49,7 +49,7 @@ ManualEdit splitInput(const QString& text, const QString& rowWidthText, const QS
   }
   QString result;
   result.reserve(resultLength);
-  for (int32_t k = 0; k < parts.value; ++k) {
+  for (int32_t k = 0; k < *parts; ++k) {
     result += QStringView(text).mid(partLen * k, partLen);
     result += QStringLiteral("\r\n");
   }
@@ -58,13 +58,13 @@ ManualEdit splitInput(const QString& text, const QString& rowWidthText, const QS
 
 ManualView viewInput(const QString& text, const QString& rowWidthText) {
   ManualView view;
-  const Parsed<int16_t> width = parseManualRowWidth(rowWidthText);
+  const core::Result<int16_t> width = parseManualRowWidth(rowWidthText);
   if (!width.ok()) {
-    view.error = width.error;
+    view.error = width.status().message();
     return view;
   }
   constexpr size_t kMaxRows = 32767 - 5 + 1;  // pixel rows 5 .. 32767
-  const size_t rowWidth = static_cast<size_t>(width.value);
+  const size_t rowWidth = static_cast<size_t>(*width);
   std::string row;
   row.reserve(rowWidth);
   const qsizetype n = text.size();

@@ -18,8 +18,8 @@ inline constexpr qsizetype kMaxSplitChars = 64ll * 1024 * 1024;
 
 // txtZeilenumbruchManuell: its leading number; must be a whole number from
 // 1 to 32767. txtSplitParts: the same, from 1 to 2147483647.
-Parsed<int16_t> parseManualRowWidth(const QString& text);
-Parsed<int32_t> parseSplitParts(const QString& text);
+core::Result<int16_t> parseManualRowWidth(const QString& text);
+core::Result<int32_t> parseSplitParts(const QString& text);
 
 struct ManualEdit {
   QString text;         // the new text of txtInput (the old one on error)

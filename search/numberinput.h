@@ -1,6 +1,6 @@
 // The numbers of Quendal's text boxes: how a typed number is read (the whole
-// text, or its leading number), how it is rounded, and the value-or-refusal
-// that every page's parser gives. Also the few rules on hex texts that more
+// text, or its leading number) and how it is rounded; every page's parser
+// gives a core::Result, the value or the refusal to show. Also the few rules on hex texts that more
 // than one page shares: upper-case digits, and the length of a text cut to
 // whole rows of bytes.
 //
@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "result.h"
+
 namespace quendal {
 
 
@@ -24,15 +26,6 @@ namespace quendal {
 // at the first character that cannot continue the number. No number gives 0.
 // "12abc" -> 12, " 7.5" -> 7.5, "1 2" -> 12, "" -> 0, "abc" -> 0.
 double leadingNumber(const QString& text);
-
-// A value read from a text box, or why it was refused (error non-empty; the
-// value is then 0 and must not be used).
-template <typename T>
-struct Parsed {
-  T value{};
-  std::string error;
-  bool ok() const { return error.empty(); }
-};
 
 // True for a finite value without a fractional part.
 bool isWhole(double value);

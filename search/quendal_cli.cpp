@@ -94,10 +94,10 @@ int runStrip(const QStringList& args) {
   if (!width) return usage("strip needs --width N");
   if (!out) return usage("strip needs --out FILE.png");
 
-  const quendal::Parsed<int16_t> rowWidth = quendal::parseRowWidth(*width);
-  if (!rowWidth.ok()) return usage(rowWidth.error);
-  const quendal::Parsed<int32_t> start = quendal::parseOffset(offset.value_or(QStringLiteral("0")));
-  if (!start.ok()) return usage(start.error);
+  const core::Result<int16_t> rowWidth = quendal::parseRowWidth(*width);
+  if (!rowWidth.ok()) return usage(rowWidth.status().message());
+  const core::Result<int32_t> start = quendal::parseOffset(offset.value_or(QStringLiteral("0")));
+  if (!start.ok()) return usage(start.status().message());
   int rowCount = quendal::kStripHeight;
   if (rows) {
     bool ok = false;
@@ -115,14 +115,13 @@ int runStrip(const QStringList& args) {
   if (core::Status opened = reader.open(fsPath(*fullflash)); !opened.ok()) {
     return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
   }
-  const quendal::StripResult strip =
-      quendal::renderStrip(reader, start.value, rowWidth.value, rowCount);
-  if (!strip.error.empty()) return fail(strip.error);
+  const quendal::StripResult strip = quendal::renderStrip(reader, *start, *rowWidth, rowCount);
+  if (!strip.ok()) return fail(strip.status().message());
 
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  if (!strip.image.save(&buffer, "PNG")) return fail("the picture could not be encoded as PNG");
+  if (!strip->image.save(&buffer, "PNG")) return fail("the picture could not be encoded as PNG");
   const core::Status saved = core::writeFileAtomically(
       fsPath(*out), std::string_view(png.constData(), static_cast<size_t>(png.size())));
   if (!saved.ok()) return fail("cannot write " + quoted(*out) + ": " + saved.message());

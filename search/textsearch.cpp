@@ -236,21 +236,15 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
   return results;
 }
 
-std::vector<std::string> searchCandidatesInFile(const std::vector<Candidate>& candidates,
-                                                const std::string& fullflash,
-                                                bool visualSearchRunning,
-                                                const core::Progress& progress,
-                                                std::string* changed) {
-  if (changed != nullptr) changed->clear();
+core::Result<std::vector<std::string>> searchCandidatesInFile(
+    const std::vector<Candidate>& candidates, const std::string& fullflash,
+    bool visualSearchRunning, const core::Progress& progress) {
   std::vector<std::string> notSearched(candidates.size(), std::string(kResultNotSearched));
   if (visualSearchRunning || !core::existFile(fullflash)) return notSearched;
   core::MappedFile file;
   if (!file.open(fullflash).ok()) return notSearched;
   std::vector<std::string> results = searchCandidates(candidates, file.bytes(), progress);
-  if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
-    if (changed != nullptr) *changed = unchanged.message();
-    return notSearched;
-  }
+  if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) return unchanged;
   return results;
 }
 

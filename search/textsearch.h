@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "progress.h"
+#include "result.h"
 
 namespace quendal {
 
@@ -65,14 +66,11 @@ std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidat
                                           const core::Progress& progress = {});
 
 // The search of the "search" button on a file: every result is "noch nicht
-// gesucht" when the file cannot be read or a visual search is running, and
-// also when the file changed while it was read (another program cut it
-// short); *changed, when given, then names that change and is empty
-// otherwise.
-std::vector<std::string> searchCandidatesInFile(const std::vector<Candidate>& candidates,
-                                                const std::string& fullflash,
-                                                bool visualSearchRunning,
-                                                const core::Progress& progress = {},
-                                                std::string* changed = nullptr);
+// gesucht" when the file cannot be read or a visual search is running. A
+// file that changed while it was read (another program cut it short) gives
+// no results but a Status that names the change.
+core::Result<std::vector<std::string>> searchCandidatesInFile(
+    const std::vector<Candidate>& candidates, const std::string& fullflash,
+    bool visualSearchRunning, const core::Progress& progress = {});
 
 }  // namespace quendal

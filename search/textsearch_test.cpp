@@ -187,23 +187,31 @@ TEST(SearchCandidates, AListOfUnrelatedPatternsIsSearchedOneByOne) {
   EXPECT_EQ(r[2], foundText(1990));
 }
 
+// The results of a search of a file that did not change while it was read.
+std::vector<std::string> searched(const std::vector<Candidate>& candidates,
+                                  const std::string& fullflash, bool visualSearchRunning) {
+  core::Result<std::vector<std::string>> results =
+      searchCandidatesInFile(candidates, fullflash, visualSearchRunning);
+  EXPECT_TRUE(results.ok()) << results.status().message();
+  return results.ok() ? std::move(*results) : std::vector<std::string>(231);
+}
+
 TEST(SearchCandidates, InFileNotSearchedWhenUnreadableOrBusy) {
   QTemporaryDir dir;
   const QString path = dir.filePath("ff.bin");
   writeFile(path, {'x', 'a', 'b'});
   const std::vector<Candidate> ab = makeCandidates(QStringLiteral("ab"));
-  EXPECT_EQ(searchCandidatesInFile(ab, path.toStdString(), false)[97], "ja, Offset 0x1");
-  for (const std::string& r : searchCandidatesInFile(ab, path.toStdString(), true)) {
+  EXPECT_EQ(searched(ab, path.toStdString(), false)[97], "ja, Offset 0x1");
+  for (const std::string& r : searched(ab, path.toStdString(), true)) {
     EXPECT_EQ(r, "noch nicht gesucht");
   }
-  const std::vector<std::string> missing =
-      searchCandidatesInFile(ab, dir.filePath("none").toStdString(), false);
+  const std::vector<std::string> missing = searched(ab, dir.filePath("none").toStdString(), false);
   ASSERT_EQ(missing.size(), 231u);
   EXPECT_EQ(missing[97], "noch nicht gesucht");
   // An empty file is read, and nothing is in it.
   const QString empty = dir.filePath("empty.bin");
   writeFile(empty, {});
-  EXPECT_EQ(searchCandidatesInFile(ab, empty.toStdString(), false)[97], "nein");
+  EXPECT_EQ(searched(ab, empty.toStdString(), false)[97], "nein");
 }
 
 TEST(SearchCandidates, InFileCutShortWhileSearchedIsNotSearchedAndSaysWhy) {
@@ -217,29 +225,25 @@ TEST(SearchCandidates, InFileCutShortWhileSearchedIsNotSearchedAndSaysWhy) {
   const std::vector<Candidate> ab = makeCandidates(QStringLiteral("ab"));
   const std::string file = path.toStdString();
   bool cut = false;
-  std::string changed = "not told";
-  const std::vector<std::string> results = searchCandidatesInFile(
-      ab, file, false,
-      [&](uint64_t done, uint64_t) {
+  const core::Result<std::vector<std::string>> results =
+      searchCandidatesInFile(ab, file, false, [&](uint64_t done, uint64_t) {
         if (cut || done == 0) return true;
         cut = true;
         // Another program cuts the file while the search waits here.
         std::thread([&] { EXPECT_TRUE(QFile::resize(path, 3 << 19)); }).join();
         return true;
-      },
-      &changed);
+      });
   ASSERT_TRUE(cut);
-  EXPECT_EQ(changed, "the file " + file + " has changed (cut short) while it was read");
-  ASSERT_EQ(results.size(), 231u);
-  for (const std::string& r : results) EXPECT_EQ(r, "noch nicht gesucht");
+  ASSERT_FALSE(results.ok());
+  EXPECT_EQ(results.status().message(),
+            "the file " + file + " has changed (cut short) while it was read");
 
   // Searched whole, nothing is said.
   std::vector<uint8_t> whole(bytes.begin(), bytes.begin() + (3 << 19));
   whole[100] = 'a';
   whole[101] = 'b';
   writeFile(path, whole);
-  EXPECT_EQ(searchCandidatesInFile(ab, file, false, {}, &changed)[97], "ja, Offset 0x64");
-  EXPECT_EQ(changed, "");
+  EXPECT_EQ(searched(ab, file, false)[97], "ja, Offset 0x64");
 }
 
 // ---------------------------------------------------------------------------

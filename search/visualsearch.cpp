@@ -12,15 +12,15 @@ namespace quendal {
 // ---------------------------------------------------------------------------
 // Inputs
 
-Parsed<int16_t> parseRowWidth(const QString& text) {
+core::Result<int16_t> parseRowWidth(const QString& text) {
   const double value = strictNumber(text);
   if (!isWhole(value) || value < 1 || value > 32767) {
-    return {0, "The row width must be a whole number of bytes from 1 to 32767."};
+    return core::Status::Error("The row width must be a whole number of bytes from 1 to 32767.");
   }
-  return {static_cast<int16_t>(value), {}};
+  return static_cast<int16_t>(value);
 }
 
-Parsed<int32_t> parseOffset(const QString& text) {
+core::Result<int32_t> parseOffset(const QString& text) {
   // One byte per character, so that HexToLong counts the positions of the
   // characters the user sees.
   QByteArray latin = text.toLatin1();
@@ -31,18 +31,19 @@ Parsed<int32_t> parseOffset(const QString& text) {
   try {
     value = core::HexToLong(digits);
   } catch (const core::MathError&) {
-    return {0, kTooLarge};
+    return core::Status::Error(kTooLarge);
   }
-  if (value > 0x7FFFFFFE || value < 0) return {0, kTooLarge};
-  return {value, {}};
+  if (value > 0x7FFFFFFE || value < 0) return core::Status::Error(kTooLarge);
+  return value;
 }
 
-Parsed<int16_t> parsePauseTenths(const QString& text) {
+core::Result<int16_t> parsePauseTenths(const QString& text) {
   const double value = core::roundHalfEven(leadingNumber(text));
   if (!(value >= 0 && value <= 32767)) {
-    return {0, "The pause time must be a number of tenths of a second from 0 to 32767."};
+    return core::Status::Error(
+        "The pause time must be a number of tenths of a second from 0 to 32767.");
   }
-  return {static_cast<int16_t>(value), {}};
+  return static_cast<int16_t>(value);
 }
 
 // ---------------------------------------------------------------------------
@@ -149,8 +150,8 @@ int VisualSearchRun::progressValue() const {
   return static_cast<int>(std::clamp<int64_t>(position_, 0, progressEnd_) / progressUnit_);
 }
 
-void VisualSearchRun::offerPauseTime(const Parsed<int16_t>& typed) {
-  if (typed.ok()) pauseTenths_ = typed.value;
+void VisualSearchRun::offerPauseTime(const core::Result<int16_t>& typed) {
+  if (typed.ok()) pauseTenths_ = *typed;
 }
 
 // ---------------------------------------------------------------------------
@@ -158,19 +159,11 @@ void VisualSearchRun::offerPauseTime(const Parsed<int16_t>& typed) {
 
 StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int16_t rowWidth,
                         int maxRows) {
-  StripResult result;
-  if (!reader.isOpen()) {
-    result.error = "The fullflash is not open.";
-    return result;
-  }
-  if (rowWidth < 1) {
-    result.error = "The row width must be a whole number of bytes from 1 to 32767.";
-    return result;
-  }
-  if (maxRows < 1 || maxRows > 32767) {
-    result.error = "The number of rows must be a whole number from 1 to 32767.";
-    return result;
-  }
+  if (!reader.isOpen()) return core::Status::Error("The fullflash is not open.");
+  if (rowWidth < 1)
+    return core::Status::Error("The row width must be a whole number of bytes from 1 to 32767.");
+  if (maxRows < 1 || maxRows > 32767)
+    return core::Status::Error("The number of rows must be a whole number from 1 to 32767.");
   if (offset < 0) offset = 0;
   const int64_t length = static_cast<int64_t>(
       std::min<uint64_t>(reader.length(), std::numeric_limits<int64_t>::max() / 2));
@@ -181,19 +174,17 @@ StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int1
   rows = std::min<int64_t>(rows, maxRows);
   const int64_t width = 8ll * rowWidth;
   if (width * rows > kMaxStripPixels) {
-    result.error = "The strip would be " + std::to_string(width) + " x " + std::to_string(rows) +
-                   " pixels; at most " + std::to_string(kMaxStripPixels) +
-                   " pixels are drawn. Ask for fewer rows.";
-    return result;
+    return core::Status::Error("The strip would be " + std::to_string(width) + " x " +
+                               std::to_string(rows) + " pixels; at most " +
+                               std::to_string(kMaxStripPixels) +
+                               " pixels are drawn. Ask for fewer rows.");
   }
   core::Surface strip(static_cast<int>(width), static_cast<int>(rows), kStripBackground);
   for (int64_t k = 0; k < rows; ++k) {
     const std::string row = reader.readRowText(offset + k * rowWidth + 1, rowWidth);
     core::PutLine(row, static_cast<int16_t>(k), strip, kStripBackground);
   }
-  result.image = strip.image();
-  result.rows = static_cast<int>(rows);
-  return result;
+  return Strip{strip.image(), static_cast<int>(rows)};
 }
 
 }  // namespace quendal

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "numberinput.h"
+#include "result.h"
 #include "rowreader.h"
 #include "surface.h"
 
@@ -25,14 +26,14 @@ inline constexpr int kStripWidth = 185;
 
 // txtZeilenumbruch: the whole text must be a whole number from 1 to 32767
 // (blanks around it allowed). "7" ok; "7.5", "0", "", "abc", "40000" refused.
-Parsed<int16_t> parseRowWidth(const QString& text);
+core::Result<int16_t> parseRowWidth(const QString& text);
 // txtOffset: a leading "0x" is dropped, the rest converted with HexToLong
 // (non-hex characters count as zero digits); at most 7FFFFFFE. "0x10" and
 // "10" both give 16; "" gives 0. The value is the 0-based offset.
-Parsed<int32_t> parseOffset(const QString& text);
+core::Result<int32_t> parseOffset(const QString& text);
 // txtPausetime: its leading number (0 when none), rounded half to even, in
 // tenths of a second; refused outside 0 to 32767.
-Parsed<int16_t> parsePauseTenths(const QString& text);
+core::Result<int16_t> parsePauseTenths(const QString& text);
 
 // txtkBytes: P / 1024 rounded half to even, in decimal digits.
 std::string kBytesText(int64_t position);
@@ -138,7 +139,7 @@ class VisualSearchRun {
   // The pause time in tenths of a second. At each pause the window offers
   // what is typed then; a refused value keeps the last good one.
   int16_t pauseTenths() const { return pauseTenths_; }
-  void offerPauseTime(const Parsed<int16_t>& typed);
+  void offerPauseTime(const core::Result<int16_t>& typed);
 
  private:
   const core::FlashRowReader& reader_;
@@ -156,11 +157,12 @@ class VisualSearchRun {
 // 262,136 pixels wide).
 inline constexpr int64_t kMaxStripPixels = 64ll * 1024 * 1024;
 
-struct StripResult {
-  QImage image;       // Format_RGB32; null on error
-  int rows = 0;       // rows drawn (the image's height)
-  std::string error;  // non-empty on error
+struct Strip {
+  QImage image;  // Format_RGB32
+  int rows = 0;  // rows drawn (the image's height)
 };
+// A strip, or why it cannot be drawn.
+using StripResult = core::Result<Strip>;
 // The strip of quendal-cli: row k (from pixel row 0) holds the N bytes at the
 // 0-based offset + k * N, drawn with core::PutLine (1 bits black, 0 bits
 // kStripBackground), 8 * N pixels wide. As in the visual search the row

@@ -29,13 +29,13 @@ TEST(VisualInputs, RowWidth) {
                {"7.5", -1},   {"0", -1},     {"-3", -1},  {"", -1},         {"abc", -1},
                {"12abc", -1}, {"32768", -1}, {"1e10", -1}};
   for (const Case& c : cases) {
-    const Parsed<int16_t> p = parseRowWidth(QString::fromUtf8(c.text));
+    const core::Result<int16_t> p = parseRowWidth(QString::fromUtf8(c.text));
     if (c.value < 0) {
       EXPECT_FALSE(p.ok()) << c.text;
-      EXPECT_FALSE(p.error.empty());
+      EXPECT_FALSE(p.status().message().empty());
     } else {
-      EXPECT_TRUE(p.ok()) << c.text << ": " << p.error;
-      EXPECT_EQ(p.value, c.value) << c.text;
+      EXPECT_TRUE(p.ok()) << c.text << ": " << p.status().message();
+      EXPECT_EQ(*p, c.value) << c.text;
     }
   }
 }
@@ -57,16 +57,16 @@ TEST(VisualInputs, Offset) {
                {"80000000", -1},
                {"123456789", -1}};
   for (const Case& c : cases) {
-    const Parsed<int32_t> p = parseOffset(QString::fromUtf8(c.text));
+    const core::Result<int32_t> p = parseOffset(QString::fromUtf8(c.text));
     if (c.value < 0) {
       EXPECT_FALSE(p.ok()) << c.text;
     } else {
-      EXPECT_TRUE(p.ok()) << c.text << ": " << p.error;
-      EXPECT_EQ(p.value, c.value) << c.text;
+      EXPECT_TRUE(p.ok()) << c.text << ": " << p.status().message();
+      EXPECT_EQ(*p, c.value) << c.text;
     }
   }
   // Each character takes one position, whatever its encoding.
-  EXPECT_EQ(parseOffset(QStringLiteral("1\u00e4")).value, 16);
+  EXPECT_EQ(*parseOffset(QStringLiteral("1\u00e4")), 16);
 }
 
 TEST(VisualInputs, PauseTime) {
@@ -76,12 +76,12 @@ TEST(VisualInputs, PauseTime) {
   } cases[] = {{"1", 1},   {"10", 10}, {"0", 0},         {"", 0},    {"abc", 0},    {"2.5", 2},
                {"3.5", 4}, {"5s", 5},  {"32767", 32767}, {"-1", -1}, {"32768", -1}, {"1e9", -1}};
   for (const Case& c : cases) {
-    const Parsed<int16_t> p = parsePauseTenths(QString::fromUtf8(c.text));
+    const core::Result<int16_t> p = parsePauseTenths(QString::fromUtf8(c.text));
     if (c.value < 0) {
       EXPECT_FALSE(p.ok()) << c.text;
     } else {
       EXPECT_TRUE(p.ok()) << c.text;
-      EXPECT_EQ(p.value, c.value) << c.text;
+      EXPECT_EQ(*p, c.value) << c.text;
     }
   }
 }
@@ -327,6 +327,9 @@ TEST(VisualSearchRun, PausesEveryHRowsAndKeepsTheLastGoodPauseTime) {
 // ---------------------------------------------------------------------------
 // Strip rendering
 
+// The rows of a strip; 0 for a refused one.
+int rowsOf(const StripResult& strip) { return strip.ok() ? strip->rows : 0; }
+
 TEST(RenderStrip, RowsOfNBytesEndingWithTheRowThatHoldsTheLastByte) {
   QTemporaryDir dir;
   const QString path = dir.filePath("ff.bin");
@@ -335,11 +338,11 @@ TEST(RenderStrip, RowsOfNBytesEndingWithTheRowThatHoldsTheLastByte) {
   ASSERT_TRUE(reader.open(path.toStdString()).ok());
 
   StripResult strip = renderStrip(reader, 0, 2, 572);
-  ASSERT_TRUE(strip.error.empty()) << strip.error;
-  ASSERT_EQ(strip.rows, 3);
-  ASSERT_EQ(strip.image.width(), 16);
-  ASSERT_EQ(strip.image.height(), 3);
-  auto px = [&](int x, int y) { return strip.image.pixel(x, y); };
+  ASSERT_TRUE(strip.ok()) << strip.status().message();
+  ASSERT_EQ(strip->rows, 3);
+  ASSERT_EQ(strip->image.width(), 16);
+  ASSERT_EQ(strip->image.height(), 3);
+  auto px = [&](int x, int y) { return strip->image.pixel(x, y); };
   EXPECT_EQ(px(0, 0), kBlackArgb);  // 0x80: the leftmost pixel
   EXPECT_EQ(px(1, 0), kPaleArgb);
   EXPECT_EQ(px(15, 0), kBlackArgb);  // 0x01: the rightmost pixel of byte 2
@@ -351,13 +354,14 @@ TEST(RenderStrip, RowsOfNBytesEndingWithTheRowThatHoldsTheLastByte) {
   for (int x = 8; x < 16; ++x) EXPECT_EQ(px(x, 2), kPaleArgb);
 
   // A start offset; a row limit; an offset at the end still draws one row.
-  EXPECT_EQ(renderStrip(reader, 1, 2, 572).rows, 2);
-  EXPECT_EQ(renderStrip(reader, 0, 1, 2).rows, 2);
+  EXPECT_EQ(rowsOf(renderStrip(reader, 1, 2, 572)), 2);
+  EXPECT_EQ(rowsOf(renderStrip(reader, 0, 1, 2)), 2);
   StripResult past = renderStrip(reader, 5, 3, 572);
-  EXPECT_EQ(past.rows, 1);
-  EXPECT_EQ(past.image.pixel(0, 0), kPaleArgb);
+  ASSERT_TRUE(past.ok());
+  EXPECT_EQ(past->rows, 1);
+  EXPECT_EQ(past->image.pixel(0, 0), kPaleArgb);
   // The distance to the end a multiple of N: no row past the end.
-  EXPECT_EQ(renderStrip(reader, 0, 5, 572).rows, 1);
+  EXPECT_EQ(rowsOf(renderStrip(reader, 0, 5, 572)), 1);
 }
 
 TEST(RenderStrip, RefusesWhatItCannotDraw) {
@@ -370,16 +374,16 @@ TEST(RenderStrip, RefusesWhatItCannotDraw) {
     ASSERT_TRUE(file.resize(20'000'000));
   }
   core::FlashRowReader reader;
-  EXPECT_FALSE(renderStrip(reader, 0, 7).error.empty());  // not open
+  EXPECT_FALSE(renderStrip(reader, 0, 7).ok());  // not open
   ASSERT_TRUE(reader.open(path.toStdString()).ok());
-  EXPECT_FALSE(renderStrip(reader, 0, 0).error.empty());
-  EXPECT_FALSE(renderStrip(reader, 0, 7, 0).error.empty());
-  EXPECT_FALSE(renderStrip(reader, 0, 7, 40000).error.empty());
+  EXPECT_FALSE(renderStrip(reader, 0, 0).ok());
+  EXPECT_FALSE(renderStrip(reader, 0, 7, 0).ok());
+  EXPECT_FALSE(renderStrip(reader, 0, 7, 40000).ok());
   // 32767 bytes a row is 262136 pixels: 572 rows of it are too many.
   StripResult huge = renderStrip(reader, 0, 32767, 572);
-  EXPECT_TRUE(huge.image.isNull());
-  EXPECT_NE(huge.error.find("pixels"), std::string::npos);
-  EXPECT_EQ(renderStrip(reader, 0, 32767, 3).rows, 3);
+  EXPECT_FALSE(huge.ok());
+  EXPECT_NE(huge.status().message().find("pixels"), std::string::npos);
+  EXPECT_EQ(rowsOf(renderStrip(reader, 0, 32767, 3)), 3);
 }
 
 }  // namespace

@@ -53,15 +53,15 @@ TEST(HostileSearchProgram, GiBFullflashIsDrawnAndSearchedWithBoundedMemory) {
         if (scale.valueFor(static_cast<int64_t>(kGiB)) != scale.maximum()) return "end unreachable";
         const quendal::StripResult result =
             quendal::renderStrip(reader, static_cast<int64_t>(kPictureAt), 4, 20);
-        if (!result.error.empty()) return "strip: " + result.error;
+        if (!result.ok()) return "strip: " + result.status().message();
         // 16 rows hold the picture; the row with the file's last byte is the last drawn.
-        if (result.rows != 16) return "drew " + std::to_string(result.rows) + " rows";
+        if (result->rows != 16) return "drew " + std::to_string(result->rows) + " rows";
         for (int y = 0; y < 16; ++y) {
           for (int x = 0; x < 32; ++x) {
             const uint8_t byte = static_cast<uint8_t>(picture[static_cast<size_t>(y * 4 + x / 8)]);
             const bool black = (byte >> (7 - x % 8)) & 1;
             const QRgb want = core::toArgb(black ? core::kBlack : quendal::kStripBackground);
-            if (result.image.pixel(x, y) != want) return "wrong pixel in row " + std::to_string(y);
+            if (result->image.pixel(x, y) != want) return "wrong pixel in row " + std::to_string(y);
           }
         }
         return "";
@@ -74,8 +74,10 @@ TEST(HostileSearchProgram, GiBFullflashIsDrawnAndSearchedWithBoundedMemory) {
       [&]() -> std::string {
         const std::vector<quendal::Candidate> candidates =
             quendal::makeCandidates(QString::fromStdString(text));
-        const std::vector<std::string> results =
+        const core::Result<std::vector<std::string>> searched =
             quendal::searchCandidatesInFile(candidates, flash, false);
+        if (!searched.ok()) return "not searched: " + searched.status().message();
+        const std::vector<std::string>& results = *searched;
         if (results.size() != candidates.size()) return "not a result per candidate";
         for (size_t i = 0; i < candidates.size(); ++i) {
           const std::string want = candidates[i].shift == 0 ? quendal::foundText(kTextAt) : "nein";
