@@ -11,6 +11,7 @@
 
 #include "detectfile.h"
 #include "elementtable.h"
+#include "result.h"
 
 namespace cli {
 
@@ -34,15 +35,15 @@ struct Subcommand {
 
 // Arguments after the subcommand's name, split into the flags it knows and
 // its operands. Flags may stand anywhere; "--" ends them, so an operand may
-// begin with "-". A lone "-" is an operand.
+// begin with "-". A lone "-" is an operand. An unknown option fails with
+// "unknown option '...'" naming the first one.
 struct ParsedArgs {
   std::vector<std::string_view> flags;
   std::vector<std::string_view> operands;
-  std::string error;  // not empty: an unknown option
   bool has(std::string_view flag) const;
 };
-ParsedArgs parseArgs(std::span<const std::string_view> args,
-                     std::span<const std::string_view> knownFlags);
+core::Result<ParsedArgs> parseArgs(std::span<const std::string_view> args,
+                                   std::span<const std::string_view> knownFlags);
 
 // True when "--help" or "-h" stands before any "--".
 bool wantsHelp(std::span<const std::string_view> args);

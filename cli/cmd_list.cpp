@@ -18,8 +18,9 @@ constexpr std::array<std::string_view, 1> kFlags = {"--search-program"};
 
 int runList(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const ParsedArgs parsed = parseArgs(args, kFlags);
-  if (!parsed.error.empty()) return usageError(kListCommand, parsed.error);
+  const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
+  if (!parsedArgs.ok()) return usageError(kListCommand, parsedArgs.status().message());
+  const ParsedArgs& parsed = *parsedArgs;
   if (parsed.operands.size() != 1) return usageError(kListCommand, "expects one DETECTFILE");
 
   const core::DetectVariant variant = parsed.has("--search-program")

@@ -20,8 +20,9 @@ constexpr std::array<std::string_view, 2> kFlags = {"--single", "--invers"};
 
 int runScan(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const ParsedArgs parsed = parseArgs(args, kFlags);
-  if (!parsed.error.empty()) return usageError(kScanCommand, parsed.error);
+  const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
+  if (!parsedArgs.ok()) return usageError(kScanCommand, parsedArgs.status().message());
+  const ParsedArgs& parsed = *parsedArgs;
   const bool single = parsed.has("--single");
   const bool invers = parsed.has("--invers");
   if (invers && !single) return usageError(kScanCommand, "--invers needs --single");

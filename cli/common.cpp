@@ -12,9 +12,10 @@ bool ParsedArgs::has(std::string_view flag) const {
   return std::find(flags.begin(), flags.end(), flag) != flags.end();
 }
 
-ParsedArgs parseArgs(std::span<const std::string_view> args,
-                     std::span<const std::string_view> knownFlags) {
+core::Result<ParsedArgs> parseArgs(std::span<const std::string_view> args,
+                                   std::span<const std::string_view> knownFlags) {
   ParsedArgs parsed;
+  std::string unknown;
   bool optionsEnded = false;
   for (std::string_view arg : args) {
     if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
@@ -23,10 +24,11 @@ ParsedArgs parseArgs(std::span<const std::string_view> args,
       optionsEnded = true;
     } else if (std::find(knownFlags.begin(), knownFlags.end(), arg) != knownFlags.end()) {
       if (!parsed.has(arg)) parsed.flags.push_back(arg);
-    } else if (parsed.error.empty()) {
-      parsed.error = "unknown option '" + std::string(arg) + "'";
+    } else if (unknown.empty()) {
+      unknown = "unknown option '" + std::string(arg) + "'";
     }
   }
+  if (!unknown.empty()) return core::Status::Error(unknown);
   return parsed;
 }
 

@@ -138,15 +138,16 @@ int runExport(int argc, char** argv) {
 int runImport(int argc, char** argv) {
   constexpr std::string_view kFlags[] = {"--in-place", "--force"};
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const ParsedArgs parsed = parseArgs(args, kFlags);
-  if (!parsed.error.empty() || parsed.operands.size() != 4) {
+  const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
+  if (!parsedArgs.ok() || parsedArgs->operands.size() != 4) {
     std::cerr << "sorvane-cli import: "
-              << (parsed.error.empty() ? "expects FULLFLASH DETECTFILE FOLDER OUTFILE"
-                                       : parsed.error)
+              << (parsedArgs.ok() ? "expects FULLFLASH DETECTFILE FOLDER OUTFILE"
+                                  : parsedArgs.status().message())
               << "\nusage: sorvane-cli import [--in-place] [--force] FULLFLASH DETECTFILE FOLDER "
                  "OUTFILE\n";
     return kExitUsage;
   }
+  const ParsedArgs& parsed = *parsedArgs;
   const std::string fullflash(parsed.operands[0]);
   const std::string detectFile(parsed.operands[1]);
   const std::string folder = asFolder(std::string(parsed.operands[2]));
