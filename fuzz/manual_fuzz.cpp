@@ -82,8 +82,8 @@ qsizetype trimmedLength(const QString& text, int16_t rowWidth) {
       core::TrimToRows(std::string(static_cast<size_t>(text.size()), '0'), rowWidth).size());
 }
 
-void checkUnchanged(const quendal::ManualEdit& edit, const QString& text, const char* what) {
-  FUZZ_CHECK(!edit.error.empty() && edit.text == text && edit.rowsRemoved == 0, what);
+void checkRefused(const core::Result<quendal::ManualEdit>& edit, const char* what) {
+  FUZZ_CHECK(!edit.ok() && !edit.status().message().empty(), what);
 }
 
 // A parsed number for a message: the value, or the refusal.
@@ -94,20 +94,20 @@ std::string shown(const core::Result<T>& parsed) {
 
 void checkVerify(const QString& text, const QString& widthText,
                  const core::Result<int16_t>& width) {
-  const quendal::ManualEdit edit = quendal::verifyInput(text, widthText);
-  if (!width.ok()) return checkUnchanged(edit, text, "verify with a refused width");
-  FUZZ_CHECK(edit.error.empty() && edit.rowsRemoved == 0, edit.error);
+  const core::Result<quendal::ManualEdit> edit = quendal::verifyInput(text, widthText);
+  if (!width.ok()) return checkRefused(edit, "verify with a refused width");
+  FUZZ_CHECK(edit.ok() && edit->rowsRemoved == 0, edit.status().message());
   const QString want = text.left(trimmedLength(text, *width));
-  FUZZ_CHECK(edit.text == want, "verify of " + std::to_string(text.size()) + " characters gave " +
-                                    std::to_string(edit.text.size()) + ", expected " +
-                                    std::to_string(want.size()));
+  FUZZ_CHECK(edit->text == want, "verify of " + std::to_string(text.size()) + " characters gave " +
+                                     std::to_string(edit->text.size()) + ", expected " +
+                                     std::to_string(want.size()));
 }
 
 void checkSplit(const QString& text, const QString& widthText, const QString& partsText,
                 const core::Result<int16_t>& width, const core::Result<int32_t>& parts) {
   if (!width.ok() || !parts.ok()) {
-    return checkUnchanged(quendal::splitInput(text, widthText, partsText), text,
-                          "split with a refused field");
+    return checkRefused(quendal::splitInput(text, widthText, partsText),
+                        "split with a refused field");
   }
   const qsizetype m = *width, p = *parts;
   qsizetype length = trimmedLength(text, *width);
@@ -122,29 +122,30 @@ void checkSplit(const QString& text, const QString& widthText, const QString& pa
   FUZZ_CHECK(partLen * p == length, "parts of unequal length");
   const qsizetype resultLength = length + 2 * p;
   if (resultLength > quendal::kMaxSplitChars) {
-    return checkUnchanged(quendal::splitInput(text, widthText, partsText), text,
-                          "split beyond the largest text");
+    return checkRefused(quendal::splitInput(text, widthText, partsText),
+                        "split beyond the largest text");
   }
   if (resultLength > kLargestSplitTried) return;
 
-  const quendal::ManualEdit edit = quendal::splitInput(text, widthText, partsText);
-  FUZZ_CHECK(edit.error.empty(), edit.error);
-  FUZZ_CHECK(edit.rowsRemoved == removed, std::to_string(edit.rowsRemoved) +
-                                              " rows removed, expected " + std::to_string(removed));
+  const core::Result<quendal::ManualEdit> edit = quendal::splitInput(text, widthText, partsText);
+  FUZZ_CHECK(edit.ok(), edit.status().message());
+  FUZZ_CHECK(
+      edit->rowsRemoved == removed,
+      std::to_string(edit->rowsRemoved) + " rows removed, expected " + std::to_string(removed));
   QString want;
   for (qsizetype k = 0; k < p; ++k) want += text.mid(partLen * k, partLen) + "\r\n";
-  FUZZ_CHECK(edit.text == want, "split into " + std::to_string(p) + " parts of " +
-                                    std::to_string(partLen) + " gave " +
-                                    std::to_string(edit.text.size()) + " characters");
+  FUZZ_CHECK(edit->text == want, "split into " + std::to_string(p) + " parts of " +
+                                     std::to_string(partLen) + " gave " +
+                                     std::to_string(edit->text.size()) + " characters");
 }
 
 void checkView(const QString& text, const QString& widthText, const core::Result<int16_t>& width) {
-  const quendal::ManualView view = quendal::viewInput(text, widthText);
+  const core::Result<quendal::ManualView> view = quendal::viewInput(text, widthText);
   if (!width.ok()) {
-    FUZZ_CHECK(!view.error.empty() && view.rows.empty(), "view with a refused width");
+    FUZZ_CHECK(!view.ok() && !view.status().message().empty(), "view with a refused width");
     return;
   }
-  FUZZ_CHECK(view.error.empty() && view.firstPixelRow == 5, view.error);
+  FUZZ_CHECK(view.ok() && view->firstPixelRow == 5, view.status().message());
   std::vector<std::string> want;
   std::string row;
   constexpr size_t kLastPixelRow = 32767;
@@ -157,12 +158,12 @@ void checkView(const QString& text, const QString& widthText, const core::Result
       row.clear();
     }
   }
-  FUZZ_CHECK(view.rows.size() == want.size(),
-             std::to_string(view.rows.size()) + " rows, expected " + std::to_string(want.size()));
+  FUZZ_CHECK(view->rows.size() == want.size(),
+             std::to_string(view->rows.size()) + " rows, expected " + std::to_string(want.size()));
   for (size_t r = 0; r < want.size(); ++r) {
-    FUZZ_CHECK(view.rows[r] == want[r], "row " + std::to_string(r) + ": " +
-                                            fuzz::shown(view.rows[r]) + ", expected " +
-                                            fuzz::shown(want[r]));
+    FUZZ_CHECK(view->rows[r] == want[r], "row " + std::to_string(r) + ": " +
+                                             fuzz::shown(view->rows[r]) + ", expected " +
+                                             fuzz::shown(want[r]));
   }
 }
 

@@ -17,42 +17,44 @@ void MainForm::txtInput_Change() { lblLen2->setText(QString::number(boxText(txtI
 void MainForm::cmdCleartxtInput_Click() { setBoxText(txtInput, QString()); }
 
 void MainForm::cmdVerify_Click() {
-  const ManualEdit edit = verifyInput(boxText(txtInput), txtZeilenumbruchManuell->text());
-  if (!edit.error.empty()) {
-    showMessage(QString::fromStdString(edit.error));
+  const core::Result<ManualEdit> edit =
+      verifyInput(boxText(txtInput), txtZeilenumbruchManuell->text());
+  if (!edit.ok()) {
+    showMessage(QString::fromStdString(edit.status().message()));
     return;
   }
-  setBoxText(txtInput, edit.text);
+  setBoxText(txtInput, edit->text);
 }
 
 void MainForm::cmdSplit_Click() {
-  const ManualEdit edit =
+  const core::Result<ManualEdit> edit =
       splitInput(boxText(txtInput), txtZeilenumbruchManuell->text(), txtSplitParts->text());
-  if (!edit.error.empty()) {
-    showMessage(QString::fromStdString(edit.error));
+  if (!edit.ok()) {
+    showMessage(QString::fromStdString(edit.status().message()));
     return;
   }
   const ui::JobGuard::Run run = jobGuard_.run();
-  for (int i = 0; i < edit.rowsRemoved; ++i) {
+  for (int i = 0; i < edit->rowsRemoved; ++i) {
     showMessage(QString::fromUtf8(kRowRemovedMessage.data(),
                                   static_cast<qsizetype>(kRowRemovedMessage.size())));
     if (run.gone()) return;
   }
-  setBoxText(txtInput, edit.text);
+  setBoxText(txtInput, edit->text);
 }
 
 void MainForm::cmdView_Click() {
-  const ManualView view = viewInput(boxText(txtInput), txtZeilenumbruchManuell->text());
-  if (!view.error.empty()) {
-    showMessage(QString::fromStdString(view.error));
+  const core::Result<ManualView> view =
+      viewInput(boxText(txtInput), txtZeilenumbruchManuell->text());
+  if (!view.ok()) {
+    showMessage(QString::fromStdString(view.status().message()));
     return;
   }
   core::Surface& strip = outPic->surface();
   strip.clear(core::kWhite);
   clearRowOffsets();
-  for (size_t i = 0; i < view.rows.size(); ++i) {
-    const int y = view.firstPixelRow + static_cast<int>(i);
-    core::PutLine(view.rows[i], static_cast<int16_t>(y), strip, kStripBackground);
+  for (size_t i = 0; i < view->rows.size(); ++i) {
+    const int y = view->firstPixelRow + static_cast<int>(i);
+    core::PutLine(view->rows[i], static_cast<int16_t>(y), strip, kStripBackground);
   }
   outPic->update();
 }

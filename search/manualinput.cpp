@@ -22,17 +22,18 @@ core::Result<int32_t> parseSplitParts(const QString& text) {
   return static_cast<int32_t>(value);
 }
 
-ManualEdit verifyInput(const QString& text, const QString& rowWidthText) {
+core::Result<ManualEdit> verifyInput(const QString& text, const QString& rowWidthText) {
   const core::Result<int16_t> width = parseManualRowWidth(rowWidthText);
-  if (!width.ok()) return {text, 0, width.status().message()};
-  return {text.left(trimmedLength(text.size(), *width)), 0, {}};
+  if (!width.ok()) return width.status();
+  return ManualEdit{text.left(trimmedLength(text.size(), *width)), 0};
 }
 
-ManualEdit splitInput(const QString& text, const QString& rowWidthText, const QString& partsText) {
+core::Result<ManualEdit> splitInput(const QString& text, const QString& rowWidthText,
+                                    const QString& partsText) {
   const core::Result<int16_t> width = parseManualRowWidth(rowWidthText);
-  if (!width.ok()) return {text, 0, width.status().message()};
+  if (!width.ok()) return width.status();
   const core::Result<int32_t> parts = parseSplitParts(partsText);
-  if (!parts.ok()) return {text, 0, parts.status().message()};
+  if (!parts.ok()) return parts.status();
 
   const qsizetype rowChars = 2 * static_cast<qsizetype>(*width);
   qsizetype length = trimmedLength(text.size(), *width);
@@ -42,10 +43,9 @@ ManualEdit splitInput(const QString& text, const QString& rowWidthText, const QS
   const qsizetype partLen = length / *parts;
   const qsizetype resultLength = length + 2 * static_cast<qsizetype>(*parts);
   if (resultLength > kMaxSplitChars) {
-    return {text, 0,
-            "The split text would be " + std::to_string(resultLength) +
-                " characters long; at most " + std::to_string(kMaxSplitChars) +
-                " are made. Choose fewer parts."};
+    return core::Status::Error("The split text would be " + std::to_string(resultLength) +
+                               " characters long; at most " + std::to_string(kMaxSplitChars) +
+                               " are made. Choose fewer parts.");
   }
   QString result;
   result.reserve(resultLength);
@@ -53,16 +53,13 @@ ManualEdit splitInput(const QString& text, const QString& rowWidthText, const QS
     result += QStringView(text).mid(partLen * k, partLen);
     result += QStringLiteral("\r\n");
   }
-  return {result, static_cast<int>(removed), {}};
+  return ManualEdit{result, static_cast<int>(removed)};
 }
 
-ManualView viewInput(const QString& text, const QString& rowWidthText) {
-  ManualView view;
+core::Result<ManualView> viewInput(const QString& text, const QString& rowWidthText) {
   const core::Result<int16_t> width = parseManualRowWidth(rowWidthText);
-  if (!width.ok()) {
-    view.error = width.status().message();
-    return view;
-  }
+  if (!width.ok()) return width.status();
+  ManualView view;
   constexpr size_t kMaxRows = 32767 - 5 + 1;  // pixel rows 5 .. 32767
   const size_t rowWidth = static_cast<size_t>(*width);
   std::string row;

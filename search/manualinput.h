@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "numberinput.h"
+#include "result.h"
 
 namespace quendal {
 
@@ -21,27 +22,28 @@ inline constexpr qsizetype kMaxSplitChars = 64ll * 1024 * 1024;
 core::Result<int16_t> parseManualRowWidth(const QString& text);
 core::Result<int32_t> parseSplitParts(const QString& text);
 
+// The new text of txtInput, or a refusal to show instead: nothing changes.
 struct ManualEdit {
-  QString text;         // the new text of txtInput (the old one on error)
+  QString text;
   int rowsRemoved = 0;  // Split: one "zeile gelöscht" message for each
-  std::string error;    // non-empty: nothing changes, show this instead
 };
 inline constexpr std::string_view kRowRemovedMessage = "zeile gelöscht";
 
 // cmdVerify: TrimToRows(text, m); every character counts, line ends too.
-ManualEdit verifyInput(const QString& text, const QString& rowWidthText);
+core::Result<ManualEdit> verifyInput(const QString& text, const QString& rowWidthText);
 // cmdSplit: trim, drop rows from the end until they divide into p parts,
 // then p lines of equal length, each followed by CR LF.
-ManualEdit splitInput(const QString& text, const QString& rowWidthText, const QString& partsText);
+core::Result<ManualEdit> splitInput(const QString& text, const QString& rowWidthText,
+                                    const QString& partsText);
 
+// The rows to draw, or a refusal to show instead: draw nothing, clear nothing.
 struct ManualView {
   std::vector<std::string> rows;  // row texts for PutLine (one char a byte)
   int16_t firstPixelRow = 5;      // rows[i] goes to pixel row 5 + i
-  std::string error;              // non-empty: draw nothing, clear nothing
 };
 // cmdView: each pair of characters (a single one at an odd end) is one byte
 // by HexToLong's rule; every complete row of m bytes is drawn; an incomplete
 // last row is not. Rows that would lie below pixel row 32767 are left out.
-ManualView viewInput(const QString& text, const QString& rowWidthText);
+core::Result<ManualView> viewInput(const QString& text, const QString& rowWidthText);
 
 }  // namespace quendal

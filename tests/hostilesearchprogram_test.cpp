@@ -110,25 +110,28 @@ TEST(HostileSearchProgram, TenMillionTypedDigitsAreVerifiedViewedAndSplit) {
       [&]() -> std::string {
         const QString input =
             QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()));
-        const quendal::ManualEdit verified = quendal::verifyInput(input, QStringLiteral("16"));
-        if (!verified.error.empty() || verified.text.size() != 10000000) return "verify";
+        const core::Result<quendal::ManualEdit> verified =
+            quendal::verifyInput(input, QStringLiteral("16"));
+        if (!verified.ok() || verified->text.size() != 10000000) return "verify";
 
-        const quendal::ManualView view = quendal::viewInput(input, QStringLiteral("16"));
+        const core::Result<quendal::ManualView> view =
+            quendal::viewInput(input, QStringLiteral("16"));
         // Pixel rows 5 to 32767: the rest of the 312,500 rows is left out.
-        if (!view.error.empty() || view.rows.size() != 32763) return "view";
-        if (view.rows.front().size() != 16) return "view row width";
+        if (!view.ok() || view->rows.size() != 32763) return "view";
+        if (view->rows.front().size() != 16) return "view row width";
 
         // 312,500 rows into 7 parts: 6 rows go, 44,642 rows a part.
-        const quendal::ManualEdit split =
+        const core::Result<quendal::ManualEdit> split =
             quendal::splitInput(input, QStringLiteral("16"), QStringLiteral("7"));
-        if (!split.error.empty() || split.rowsRemoved != 6) return "split: " + split.error;
-        if (split.text.size() != 7 * (44642 * 32 + 2)) return "split length";
-        if (split.text.count(QStringLiteral("\r\n")) != 7) return "split lines";
+        if (!split.ok()) return "split: " + split.status().message();
+        if (split->rowsRemoved != 6) return "split: ";
+        if (split->text.size() != 7 * (44642 * 32 + 2)) return "split length";
+        if (split->text.count(QStringLiteral("\r\n")) != 7) return "split lines";
 
         // As many parts as the box allows would make a text of gigabytes.
-        const quendal::ManualEdit refused =
+        const core::Result<quendal::ManualEdit> refused =
             quendal::splitInput(input, QStringLiteral("16"), QStringLiteral("2147483647"));
-        if (refused.error.empty() || refused.text != input) return "huge split not refused";
+        if (refused.ok() || refused.status().message().empty()) return "huge split not refused";
         return "";
       },
       hostile::Limit::Data, 256);
