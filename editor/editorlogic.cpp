@@ -255,8 +255,9 @@ std::string describePiece(const WrittenPiece& piece) {
 }
 
 // Two changed pieces that put different bytes at one offset: the save cannot
-// hold both, and whichever it wrote last would silently undo the other.
-std::optional<std::string> conflictOf(const std::vector<WrittenPiece>& pieces) {
+// hold both, and whichever it wrote last would silently undo the other. An
+// error naming the first two such pieces; ok when there are none.
+core::Status checkNoConflict(const std::vector<WrittenPiece>& pieces) {
   std::vector<size_t> changed;
   for (size_t i = 0; i < pieces.size(); ++i)
     if (pieces[i].changed() && !pieces[i].bytes.empty()) changed.push_back(i);
@@ -271,11 +272,12 @@ std::optional<std::string> conflictOf(const std::vector<WrittenPiece>& pieces) {
       if (a.bytes.compare(from - a.offset, to - from, b.bytes, 0, to - from) == 0) continue;
       const WrittenPiece& first = changed[i] < changed[j] ? a : b;
       const WrittenPiece& second = changed[i] < changed[j] ? b : a;
-      return "the pictures " + describePiece(first) + " and " + describePiece(second) +
-             " were changed differently where they overlap; nothing was written";
+      return core::Status::Error(
+          "the pictures " + describePiece(first) + " and " + describePiece(second) +
+          " were changed differently where they overlap; nothing was written");
     }
   }
-  return std::nullopt;
+  return core::Status::Ok();
 }
 
 // An earlier save may be patched in place only when it is the fullflash with
@@ -437,7 +439,7 @@ SaveResult saveFlash(const std::string& fullflash, const std::string& target,
         return failed(namingFile(target, s.message(), fullflash));
     }
   }
-  if (std::optional<std::string> conflict = conflictOf(written)) return failed(*conflict);
+  if (core::Status s = checkNoConflict(written); !s.ok()) return failed(s.message());
 
   if (inPlace) {
     if (core::Status s = checkIsCopyOf(target, fullflash, written); !s.ok()) {
