@@ -361,14 +361,14 @@ DetectReadResult openErkennFile(const std::string& strFilename, DetectVariant va
                                 ElementTable& table, NodeTree& tree) {
   DetectReadResult result;
   if (!existFile(strFilename)) return result;
-  FileBytes read = readWholeFile(strFilename, kMaxDetectFileSize);
-  if (!read.status.ok()) {
+  Result<std::string> read = readWholeFile(strFilename, kMaxDetectFileSize);
+  if (!read) {
     // Readable a moment ago but not now: report it, and keep what is loaded.
     result.opened = true;
-    result.error = "cannot read the file: " + read.status.message();
+    result.error = "cannot read the file: " + read.status().message();
     return result;
   }
-  std::string bytes = std::move(read.bytes);
+  std::string bytes = std::move(read).value();
   if (isUtf16(bytes)) {
     // Converted first and the file's own bytes let go, so that the two are
     // never held together with the records read from them.

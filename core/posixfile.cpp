@@ -95,13 +95,12 @@ std::string sizeText(uint64_t bytes) {
 
 }  // namespace
 
-FileBytes readWholeFile(const std::string& path, uint64_t limit) {
-  FileBytes result;
-  auto fail = [&result](std::string message) {
-    result.bytes.clear();
-    result.bytes.shrink_to_fit();
-    result.status = Status::Error(std::move(message));
-    return std::move(result);
+Result<std::string> readWholeFile(const std::string& path, uint64_t limit) {
+  std::string out;
+  auto fail = [&out](std::string message) -> Result<std::string> {
+    out.clear();
+    out.shrink_to_fit();
+    return Status::Error(std::move(message));
   };
   auto tooLarge = [&] { return fail("the file is larger than " + sizeText(limit)); };
   // A path that became a FIFO since it was checked must not make the open
@@ -113,7 +112,6 @@ FileBytes readWholeFile(const std::string& path, uint64_t limit) {
   if (S_ISDIR(st.st_mode)) return fail(errnoText(EISDIR));
   if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   if (static_cast<uint64_t>(st.st_size) > limit) return tooLarge();
-  std::string& out = result.bytes;
   try {
     // One byte more than the file: the read that meets the end needs room
     // too, and should not make the string grow to twice its size.
@@ -132,7 +130,7 @@ FileBytes readWholeFile(const std::string& path, uint64_t limit) {
         return fail(errnoText(errno));
       }
       out.resize(used + static_cast<size_t>(n));
-      if (n == 0) return result;
+      if (n == 0) return out;
     }
   } catch (const std::bad_alloc&) {
     return tooLarge();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "result.h"
 #include "status.h"
 
 namespace core {
@@ -82,18 +83,12 @@ std::string readFailureReason(const std::string& path);
 // The test for a free name to create a new file under.
 bool pathTaken(const std::string& path);
 
-// A whole file's bytes, or why they could not be had.
-struct FileBytes {
-  Status status;
-  std::string bytes;  // empty unless status.ok()
-};
-
 // Reads the whole regular file with plain reads rather than a mapping, so
 // that a file cut short meanwhile gives an error and not a fault. The open
 // never waits. The error is the system's words, "Is a directory", "not a
 // regular file" (a device or a pipe could deliver bytes for ever), or "the
 // file is larger than 1 GiB" for a file, or a file growing while it is read,
 // beyond limit bytes (or too large for the memory).
-FileBytes readWholeFile(const std::string& path, uint64_t limit);
+Result<std::string> readWholeFile(const std::string& path, uint64_t limit);
 
 }  // namespace core

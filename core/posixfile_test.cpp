@@ -204,10 +204,11 @@ TEST(ReadWholeFile, ReadsRegularFilesUpToTheLimit) {
   ::alarm(20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " limit " + std::to_string(c.limit));
-    const FileBytes read = readWholeFile(c.path, c.limit);
-    EXPECT_EQ(read.status.ok(), c.error.empty());
-    EXPECT_EQ(read.status.message(), c.error);
-    EXPECT_TRUE(read.bytes == c.bytes) << read.bytes.size() << " bytes";
+    const Result<std::string> read = readWholeFile(c.path, c.limit);
+    EXPECT_EQ(read.ok(), c.error.empty());
+    EXPECT_EQ(read.status().message(), c.error);
+    const std::string bytes = read ? *read : std::string();
+    EXPECT_TRUE(bytes == c.bytes) << bytes.size() << " bytes";
   }
   ::alarm(0);
 }
