@@ -40,19 +40,14 @@ FileDescriptor openForReading(const std::string& path) {
 
 bool existFile(const std::string& path) { return checkReadableFile(path).ok(); }
 
-FileCheck checkReadableFile(const std::string& path) {
-  auto problem = [](FileCheck::Problem kind, std::string reason) {
-    FileCheck check;
-    check.problem = kind;
-    check.reason = std::move(reason);
-    return check;
+Status checkReadableFile(const std::string& path) {
+  auto fromErrno = [](int error) {
+    return Status::Error(errnoText(error),
+                         error == ENOENT ? StatusCode::NotFound : StatusCode::Error);
   };
-  auto fromErrno = [&](int error) {
-    return problem(error == ENOENT ? FileCheck::Missing : FileCheck::Unreadable, errnoText(error));
-  };
-  auto ofType = [&](const struct stat& info) {
-    return problem(FileCheck::NotRegular,
-                   S_ISDIR(info.st_mode) ? errnoText(EISDIR) : "not a regular file");
+  auto ofType = [](const struct stat& info) {
+    return Status::Error(S_ISDIR(info.st_mode) ? errnoText(EISDIR) : "not a regular file",
+                         StatusCode::Refused);
   };
   if (path.empty()) return fromErrno(ENOENT);
   // The type first: opening a FIFO or a device, even without blocking, is
@@ -66,10 +61,10 @@ FileCheck checkReadableFile(const std::string& path) {
   if (!fd.valid()) return fromErrno(errno);
   if (::fstat(fd.get(), &info) != 0) return fromErrno(errno);
   if (!S_ISREG(info.st_mode)) return ofType(info);
-  return {};
+  return Status::Ok();
 }
 
-std::string unreadableReason(const std::string& path) { return checkReadableFile(path).reason; }
+std::string unreadableReason(const std::string& path) { return checkReadableFile(path).message(); }
 
 std::string readFailureReason(const std::string& path) {
   std::string reason = unreadableReason(path);

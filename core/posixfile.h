@@ -61,17 +61,14 @@ bool existFile(const std::string& path);
 
 // Whether a file can be read as a whole, and if not, why, in the system's
 // words ("No such file or directory", "Permission denied", "Is a directory")
-// or "not a regular file" for a FIFO, a socket or a device. The type is
-// looked at before the file is opened, and the open never blocks, so a FIFO
-// without a writer cannot hang the caller.
-struct FileCheck {
-  enum Problem { None, Missing, NotRegular, Unreadable } problem = None;
-  std::string reason;  // empty when problem == None
-  bool ok() const { return problem == None; }
-};
-FileCheck checkReadableFile(const std::string& path);
+// or "not a regular file" for a FIFO, a socket or a device. The code tells a
+// missing file (NotFound) and a folder or other non-regular file (Refused)
+// from the rest (Error). The type is looked at before the file is opened,
+// and the open never blocks, so a FIFO without a writer cannot hang the
+// caller.
+Status checkReadableFile(const std::string& path);
 
-// checkReadableFile(path).reason: empty when the file can be read.
+// checkReadableFile(path).message(): empty when the file can be read.
 std::string unreadableReason(const std::string& path);
 
 // The reason to give after reading the file failed: unreadableReason(path),

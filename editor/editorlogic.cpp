@@ -571,13 +571,13 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
 
     // The type is looked at before the loader opens the file: a FIFO would
     // make it wait for a writer.
-    const core::FileCheck check = core::checkReadableFile(item.path);
-    if (check.problem == core::FileCheck::Missing) {
+    const core::Status check = core::checkReadableFile(item.path);
+    if (!check.ok() && check.code() == core::StatusCode::NotFound) {
       refuse(LoadAllItem::Missing, "file not found", "error, file not found.");
       continue;
     }
     if (!check.ok()) {
-      refuse(LoadAllItem::Refused, check.reason, "error, " + asClause(check.reason) + ".");
+      refuse(LoadAllItem::Refused, check.message(), "error, " + asClause(check.message()) + ".");
       continue;
     }
     core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(item.path));
