@@ -99,9 +99,9 @@ struct Detect {
 };
 
 void parseInto(Detect& d, const std::vector<Record>& records) {
-  const core::DetectReadResult read =
+  const core::Status read =
       core::parseDetectFile(detectText(records), core::DetectVariant::Editor, d.table, d.tree);
-  ASSERT_TRUE(read.ok) << read.error;
+  ASSERT_TRUE(read.ok()) << read.message();
   ASSERT_EQ(d.tree.count(), static_cast<int>(records.size()));
 }
 

@@ -28,7 +28,7 @@ Session::SaveTarget Session::saveTarget(const std::string& target, const std::st
   return result;
 }
 
-core::DetectReadResult Session::openDetectFile(const std::string& path) {
+core::Status Session::openDetectFile(const std::string& path) {
   return core::openErkennFile(path, core::DetectVariant::Editor, table_, tree_);
 }
 
