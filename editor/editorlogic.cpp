@@ -580,9 +580,10 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
       refuse(LoadAllItem::Refused, check.message(), "error, " + asClause(check.message()) + ".");
       continue;
     }
-    core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(item.path));
-    if (loaded.image.isNull()) {
-      const std::string reason = loaded.error.empty() ? "not a picture" : loaded.error;
+    const core::Result<QImage> loaded = core::loadPicture(QString::fromStdString(item.path));
+    if (!loaded) {
+      const std::string& why = loaded.status().message();
+      const std::string reason = why.empty() ? "not a picture" : why;
       refuse(LoadAllItem::Refused, reason, "error, " + asClause(reason) + ".");
       continue;
     }
@@ -590,18 +591,18 @@ LoadAllResult loadAll(const std::string& folder, core::ElementTable& table,
     const int rows = pictureRows(entry.strErkennung, entry.intZeilenumbruch);
     // Pictures are written in place at their offsets, so a bitmap of
     // another size must never change the element's byte count.
-    if (entry.intZeilenumbruch <= 0 || loaded.image.width() != entry.intZeilenumbruch * 8 ||
-        loaded.image.height() != rows) {
+    if (entry.intZeilenumbruch <= 0 || loaded->width() != entry.intZeilenumbruch * 8 ||
+        loaded->height() != rows) {
       refuse(LoadAllItem::Refused,
-             "wrong size: the bitmap is " + std::to_string(loaded.image.width()) + " x " +
-                 std::to_string(loaded.image.height()) + " pixels, the picture " +
+             "wrong size: the bitmap is " + std::to_string(loaded->width()) + " x " +
+                 std::to_string(loaded->height()) + " pixels, the picture " +
                  std::to_string(std::max(0, entry.intZeilenumbruch * 8)) + " x " +
                  std::to_string(rows),
              "error, wrong size.");
       continue;
     }
     status.addStatus("ok", false);
-    picSave.setImage(loaded.image);
+    picSave.setImage(*loaded);
     if (!core::keepGoing(progress, static_cast<uint64_t>(n), total)) {
       result.cancelled = true;
       return result;
