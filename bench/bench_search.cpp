@@ -153,9 +153,10 @@ void runFindPatternSet(benchmark::State& state, const Fixture& f) {
   set.strPattern = hex;
   size_t found = 0;
   for (auto _ : state) {
-    const core::PatternOffsets result =
+    const core::Result<core::FoundOffsets> result =
         core::FindPatternSet(set, static_cast<int>(hex.size()) - 1, f.path);
-    found = static_cast<size_t>(std::count_if(result.offsets.begin(), result.offsets.end(),
+    if (!result) continue;
+    found = static_cast<size_t>(std::count_if(result->begin(), result->end(),
                                               [](const auto& at) { return at.has_value(); }));
   }
   state.counters["found"] = static_cast<double>(found);

@@ -61,16 +61,16 @@ void printError(std::string_view message);
 // Reads a detect file into table and tree. A file that cannot be opened (a
 // FIFO or a device is refused without being waited for) is reported here
 // (kExitFailed, nothing read). A read error is left to the caller, which may
-// print the records read before it: then result.failed().
+// print the records read before it: then !result.ok().
 struct DetectLoad {
-  core::DetectReadResult result;
+  core::Status result;
   int exitCode = kExitOk;
 };
 DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
                           core::ElementTable& table, core::NodeTree& tree);
 
 // Writes "Error in File (Erkenndatei): " and the description to standard error.
-void printDetectError(const core::DetectReadResult& result);
+void printDetectError(const core::Status& result);
 
 // Writes text to standard output. False (after reporting the cause) when the
 // output could not be written, for example on a full disk.

@@ -30,7 +30,7 @@ int runList(int argc, char** argv) {
   core::ElementTable table;
   core::NodeTree tree;
   const DetectLoad load = loadDetectFile(path, variant, table, tree);
-  if (!load.result.opened) return load.exitCode;
+  if (core::notOpened(load.result)) return load.exitCode;
 
   // The records read before an error are printed as well: they are what the
   // window would show after the message box.
@@ -53,7 +53,7 @@ int runList(int argc, char** argv) {
     out += "\n";
   }
   if (!writeOut(out)) return kExitFailed;
-  if (load.result.failed()) printDetectError(load.result);
+  if (!load.result.ok()) printDetectError(load.result);
   return load.exitCode;
 }
 

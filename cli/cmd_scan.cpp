@@ -35,8 +35,8 @@ int runScan(int argc, char** argv) {
   core::ElementTable table;
   core::NodeTree tree;
   const DetectLoad load = loadDetectFile(detect, core::DetectVariant::Editor, table, tree);
-  if (!load.result.opened) return load.exitCode;
-  if (load.result.failed()) {
+  if (core::notOpened(load.result)) return load.exitCode;
+  if (!load.result.ok()) {
     printDetectError(load.result);
     return kExitFailed;
   }

@@ -64,18 +64,19 @@ DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
                           core::ElementTable& table, core::NodeTree& tree) {
   DetectLoad load;
   load.result = core::openErkennFile(path, variant, table, tree);
-  if (!load.result.opened) {
+  if (core::notOpened(load.result)) {
     printError("cannot open detect file '" + path + "': " + core::readFailureReason(path));
     load.exitCode = kExitFailed;
-  } else if (load.result.failed()) {
+  } else if (!load.result.ok()) {
     load.exitCode = kExitFailed;
   }
   return load;
 }
 
-void printDetectError(const core::DetectReadResult& result) {
+void printDetectError(const core::Status& result) {
   // The description may quote a label: shown by the labels' rule.
-  std::string text = std::string(core::kDetectErrorPrefix) + core::labelText(result.error) + "\n";
+  std::string text =
+      std::string(core::kDetectErrorPrefix) + core::labelText(result.message()) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 

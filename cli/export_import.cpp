@@ -87,15 +87,15 @@ bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
       return false;
     }
   }
-  const core::DetectReadResult read = session.openDetectFile(detectFile);
-  if (!read.opened) {
+  const core::Status read = session.openDetectFile(detectFile);
+  if (core::notOpened(read)) {
     std::cerr << "Error: cannot read " << detectFile << ": " << core::readFailureReason(detectFile)
               << '\n';
     return false;
   }
-  if (read.failed()) {
+  if (!read.ok()) {
     // A half-read detect file would export or save only some pictures.
-    std::cerr << core::kDetectErrorPrefix << read.error << '\n';
+    std::cerr << core::kDetectErrorPrefix << read.message() << '\n';
     return false;
   }
   session.multiSearchElements(fullflash, status);

@@ -247,21 +247,16 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, std::string& erro
   return out;
 }
 
-DetectReadResult parseText(std::string_view bytes, DetectVariant variant, ElementTable& table,
-                           NodeTree& tree) {
+Status parseText(std::string_view bytes, DetectVariant variant, ElementTable& table,
+                 NodeTree& tree) {
   if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-  DetectReadResult result;
-  result.opened = true;
   tree.clear();
   table.intRowCount = 0;
   int groupNumber = 0;
   int groupPos = 0;  // position of the last group node, the parent of elements
 
   FieldReader reader(bytes);
-  auto fail = [&result](std::string message) {
-    result.error = std::move(message);
-    return result;
-  };
+  auto fail = [](std::string message) { return Status::Error(std::move(message)); };
 
   // The end test follows each record, so an empty file still asks for one.
   do {
@@ -332,24 +327,20 @@ DetectReadResult parseText(std::string_view bytes, DetectVariant variant, Elemen
   if (table.intRowCount == 0 && bytes.find_first_not_of(" \t\r\n") != std::string_view::npos)
     return fail("no group (\"[label]\") and no element (\"{label}\") in the file");
 
-  result.ok = true;
-  return result;
+  return Status::Ok();
 }
 
 // A UTF-16 file that cannot be converted is an error before the first record.
-DetectReadResult notUtf16(std::string error, ElementTable& table, NodeTree& tree) {
+Status notUtf16(std::string error, ElementTable& table, NodeTree& tree) {
   tree.clear();
   table.intRowCount = 0;
-  DetectReadResult result;
-  result.opened = true;
-  result.error = std::move(error);
-  return result;
+  return Status::Error(std::move(error));
 }
 
 }  // namespace
 
-DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant, ElementTable& table,
-                                 NodeTree& tree) {
+Status parseDetectFile(std::string_view bytes, DetectVariant variant, ElementTable& table,
+                       NodeTree& tree) {
   if (!isUtf16(bytes)) return parseText(bytes, variant, table, tree);
   std::string error;
   const std::optional<std::string> text = utf16ToUtf8(bytes, error);
@@ -357,18 +348,16 @@ DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant, 
   return parseText(*text, variant, table, tree);
 }
 
-DetectReadResult openErkennFile(const std::string& strFilename, DetectVariant variant,
-                                ElementTable& table, NodeTree& tree) {
-  DetectReadResult result;
-  if (!existFile(strFilename)) return result;
-  FileBytes read = readWholeFile(strFilename, kMaxDetectFileSize);
-  if (!read.status.ok()) {
+Status openErkennFile(const std::string& strFilename, DetectVariant variant, ElementTable& table,
+                      NodeTree& tree) {
+  if (const Status readable = checkReadableFile(strFilename); !readable.ok())
+    return Status::Error(readable.message(), StatusCode::NotOpened);
+  Result<std::string> read = readWholeFile(strFilename, kMaxDetectFileSize);
+  if (!read) {
     // Readable a moment ago but not now: report it, and keep what is loaded.
-    result.opened = true;
-    result.error = "cannot read the file: " + read.status.message();
-    return result;
+    return Status::Error("cannot read the file: " + read.status().message());
   }
-  std::string bytes = std::move(read.bytes);
+  std::string bytes = std::move(read).value();
   if (isUtf16(bytes)) {
     // Converted first and the file's own bytes let go, so that the two are
     // never held together with the records read from them.

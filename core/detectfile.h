@@ -19,24 +19,26 @@ namespace core {
 // Prefix of the message box that reports a read error.
 inline constexpr std::string_view kDetectErrorPrefix = "Error in File (Erkenndatei): ";
 
-struct DetectReadResult {
-  bool opened = false;  // false: existFile failed, tree and table unchanged
-  bool ok = false;      // the whole file was read without error
-  std::string error;    // description of the first error (after the prefix)
-  bool failed() const { return opened && !ok; }
-};
-
 // Replaces table and tree by the records of the file. A file that cannot be
-// opened changes nothing (opened == false). On an error the complete records
-// read before it stay; a record whose reading failed leaves no node or row.
-// An empty file is an error, a file of blank lines an empty tree, and a file
-// with other content but no record an error.
-DetectReadResult openErkennFile(const std::string& strFilename, DetectVariant variant,
-                                ElementTable& table, NodeTree& tree);
+// opened changes nothing and fails with the code NotOpened (the message is
+// why, in checkReadableFile's words); every other failure (code Error) is a
+// read error, its message the description of the first error (after the
+// prefix). On a read error the complete records read before it stay; a
+// record whose reading failed leaves no node or row. An empty file is an
+// error, a file of blank lines an empty tree, and a file with other content
+// but no record an error.
+Status openErkennFile(const std::string& strFilename, DetectVariant variant, ElementTable& table,
+                      NodeTree& tree);
 
-// The same on bytes already in memory (opened is always true).
-DetectReadResult parseDetectFile(std::string_view bytes, DetectVariant variant,
-                                 ElementTable& table, NodeTree& tree);
+// The same on bytes already in memory (never NotOpened).
+Status parseDetectFile(std::string_view bytes, DetectVariant variant, ElementTable& table,
+                       NodeTree& tree);
+
+// True when the read failed because the file could not be opened at all, so
+// that tree and table are as they were; false for a read error.
+inline bool notOpened(const Status& read) {
+  return !read.ok() && read.code() == StatusCode::NotOpened;
+}
 
 // The bytes that saveErkennfile writes: every node in the order in which the
 // tree shows it, each group followed by its elements (in their order of

@@ -32,7 +32,7 @@ std::vector<std::string> describe(const ElementTable& table, const NodeTree& tre
 }
 
 struct Loaded {
-  DetectReadResult result;
+  Status result;
   ElementTable table;
   NodeTree tree;
   std::vector<std::string> nodes;
@@ -92,7 +92,7 @@ TEST(DetectFileTest, WriterOutputIsExactAndReadsBack) {
 
   for (V variant : {V::Editor, V::SearchProgram}) {
     const Loaded l = load(bytes, variant);
-    ASSERT_TRUE(l.result.ok) << l.result.error;
+    ASSERT_TRUE(l.result.ok()) << l.result.message();
     const std::string k = variant == V::Editor ? "" : "CH ";
     // The editor trims 00FF'A (3 bytes) to whole rows of 7 bytes: nothing left.
     EXPECT_EQ(l.nodes,
@@ -113,7 +113,7 @@ TEST(DetectFileTest, WriterOutputIsExactAndReadsBack) {
 TEST(DetectFileTest, SearchProgramWritesByKeyInTreeOrder) {
   const std::string file = "[A]\r\n{a1}\r\n11\r\n1\r\n[B]\r\n{b1}\r\n22\r\n1\r\n";
   Loaded l = load(file, V::SearchProgram);
-  ASSERT_TRUE(l.result.ok);
+  ASSERT_TRUE(l.result.ok());
   // The detect file editor's way: a new element under the older group, its own
   // row and key, and a removed one. The new element is written under its group.
   l.table.row(5) = {"33", 1, "", true};
@@ -135,7 +135,7 @@ TEST(DetectFileTest, WrittenAsTheTreeShowsItAndReadBackTheSame) {
       "[A]\r\n{a1}\r\n11\r\n1\r\n{a2}\r\n12\r\n1\r\n[B]\r\n{b1}\r\n21\r\n1\r\n"
       "[C]\r\n{c1}\r\n31\r\n1\r\n";
   Loaded l = load(file, V::SearchProgram);
-  ASSERT_TRUE(l.result.ok);
+  ASSERT_TRUE(l.result.ok());
   const auto add = [&](const char* group, int row, const char* label, const char* hex) {
     l.table.row(row) = {hex, 2, "", true};
     ASSERT_NE(l.tree.addChild(group, "CH " + std::to_string(row), label, kPictureNotSearched), 0);
@@ -159,7 +159,7 @@ TEST(DetectFileTest, WrittenAsTheTreeShowsItAndReadBackTheSame) {
                        "E d1|41|2|CH 10<D"};
 
   Loaded back = load(formatDetectFile(l.table, l.tree, V::SearchProgram), V::SearchProgram);
-  ASSERT_TRUE(back.result.ok);
+  ASSERT_TRUE(back.result.ok());
   // Read back, the nodes stand in the order the tree showed them, each under
   // the group it was added to; the keys are the rows of the new file.
   const auto withoutKeys = [](Lines lines) {
@@ -221,18 +221,18 @@ TEST(DetectFileTest, FieldRules) {
     EXPECT_EQ(l.nodes, c.search) << c.name;
   }
   // The unclosed quote leaves "7\r\n[H]" as the width: not a number.
-  EXPECT_FALSE(load(cases[9].bytes, V::SearchProgram).result.ok);
+  EXPECT_FALSE(load(cases[9].bytes, V::SearchProgram).result.ok());
 }
 
 TEST(DetectFileTest, UnquotedCommaInElementLineShiftsFields) {
   // The part before the comma loses its last character as the label; the real
   // hex string is read as the width.
   const Loaded bad = load("[G]\r\n{Logo,1}\r\nAB\r\n8\r\n", V::Editor);
-  EXPECT_FALSE(bad.result.ok);
-  EXPECT_NE(bad.result.error.find("'AB'"), std::string::npos) << bad.result.error;
+  EXPECT_FALSE(bad.result.ok());
+  EXPECT_NE(bad.result.message().find("'AB'"), std::string::npos) << bad.result.message();
   EXPECT_EQ(bad.nodes, Lines{"G G"});
   const Loaded lucky = load("[G]\r\n{Logo,1}\r\n12\r\n8\r\n", V::SearchProgram);
-  EXPECT_TRUE(lucky.result.ok);
+  EXPECT_TRUE(lucky.result.ok());
   EXPECT_EQ(lucky.nodes, (Lines{"G G", "E Log|1}|12|CH 2<G"}));
 }
 
@@ -240,7 +240,7 @@ TEST(DetectFileTest, EditorTrimsToRowsSearchProgramKeeps) {
   const std::string file = "[A]\r\n[B]\r\n{e}\r\nABCDE\r\n1\r\n{f}\r\nabcdef\r\n-4\r\n";
   const Loaded editor = load(file, V::Editor);
   const Loaded search = load(file, V::SearchProgram);
-  ASSERT_TRUE(editor.result.ok && search.result.ok);
+  ASSERT_TRUE(editor.result.ok() && search.result.ok());
   EXPECT_EQ(editor.nodes, (Lines{"G A", "G B", "E e|ABCD|1|<B", "E f||-4|<B"}));
   EXPECT_EQ(search.nodes, (Lines{"G A", "G B", "E e|ABCDE|1|CH 3<B", "E f|abcdef|-4|CH 4<B"}));
   EXPECT_EQ(editor.tree.node(2).key, "c 2");
@@ -288,10 +288,10 @@ TEST(DetectFileTest, WidthNumbers) {
     const std::string file = std::string("[G]\r\n{E}\r\n\"\"\r\n\"") + c.field + "\"\r\n";
     const Loaded l = load(file, V::SearchProgram);
     if (c.expected == kBad) {
-      EXPECT_FALSE(l.result.ok) << '"' << c.field << '"';
+      EXPECT_FALSE(l.result.ok()) << '"' << c.field << '"';
       EXPECT_EQ(l.nodes, Lines{"G G"}) << c.field;
     } else {
-      ASSERT_TRUE(l.result.ok) << '"' << c.field << "\": " << l.result.error;
+      ASSERT_TRUE(l.result.ok()) << '"' << c.field << "\": " << l.result.message();
       EXPECT_EQ(l.table.row(2).intZeilenumbruch, c.expected) << '"' << c.field << '"';
     }
   }
@@ -331,23 +331,23 @@ TEST(DetectFileTest, ErrorsKeepOnlyCompleteRecords) {
   };
   for (const Case& c : cases) {
     const Loaded l = load(c.bytes, c.variant);
-    EXPECT_TRUE(l.result.opened);
-    EXPECT_TRUE(l.result.failed()) << c.bytes;
-    EXPECT_NE(l.result.error.find(c.errorPart), std::string::npos)
-        << c.bytes << " -> " << l.result.error;
+    EXPECT_FALSE(notOpened(l.result));
+    EXPECT_FALSE(l.result.ok()) << c.bytes;
+    EXPECT_NE(l.result.message().find(c.errorPart), std::string::npos)
+        << c.bytes << " -> " << l.result.message();
     EXPECT_EQ(l.nodes, c.nodes) << c.bytes;
   }
   // Width 0 is harmless for an empty picture, and the search program never divides.
-  EXPECT_TRUE(load(ok + "{B}\r\n\r\n0\r\n", V::Editor).result.ok);
+  EXPECT_TRUE(load(ok + "{B}\r\n\r\n0\r\n", V::Editor).result.ok());
   EXPECT_EQ(load(ok + "{B}\r\nCD\r\n0\r\n", V::SearchProgram).nodes.back(), "E B|CD|0|CH 3<G");
 }
 
 TEST(DetectFileTest, ALoadReplacesTheEarlierOne) {
   ElementTable table;
   NodeTree tree;
-  ASSERT_TRUE(parseDetectFile("[a]\r\n[b]\r\n[c]\r\n", V::Editor, table, tree).ok);
-  const DetectReadResult r = parseDetectFile("[x]\r\n{y}\r\n", V::Editor, table, tree);
-  EXPECT_TRUE(r.failed());
+  ASSERT_TRUE(parseDetectFile("[a]\r\n[b]\r\n[c]\r\n", V::Editor, table, tree).ok());
+  const Status r = parseDetectFile("[x]\r\n{y}\r\n", V::Editor, table, tree);
+  EXPECT_TRUE(!r.ok() && !notOpened(r));
   EXPECT_EQ(describe(table, tree, V::Editor), Lines{"G x"});
   EXPECT_EQ(table.intRowCount, 1);
 }
@@ -404,10 +404,10 @@ TEST(DetectFileTest, FilesFromTextEditors) {
     for (const V variant : {V::SearchProgram, V::Editor}) {
       ElementTable table;
       NodeTree tree;
-      parseDetectFile("[stale]\r\n", variant, table, tree);
-      const DetectReadResult r = parseDetectFile(c.bytes, variant, table, tree);
-      EXPECT_EQ(r.error, c.error) << c.name;
-      EXPECT_EQ(r.ok, c.error.empty()) << c.name;
+      ASSERT_TRUE(parseDetectFile("[stale]\r\n", variant, table, tree).ok());
+      const Status r = parseDetectFile(c.bytes, variant, table, tree);
+      EXPECT_EQ(r.message(), c.error) << c.name;
+      EXPECT_EQ(r.ok(), c.error.empty()) << c.name;
       Lines expected = c.nodes;
       if (variant == V::Editor) {
         for (std::string& n : expected) {
@@ -424,8 +424,8 @@ TEST_F(DetectFileOnDiskTest, Utf16FileIsReadAndSavedAsUtf8) {
   put(file, utf16(u"[Logos]\r\n{B\u00E4r}\r\nF00F\r\n1\r\n", false));
   ElementTable table;
   NodeTree tree;
-  const DetectReadResult r = openErkennFile(file, V::Editor, table, tree);
-  ASSERT_TRUE(r.ok) << r.error;
+  const Status r = openErkennFile(file, V::Editor, table, tree);
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(describe(table, tree, V::Editor), (Lines{"G Logos", "E B\xC3\xA4r|F00F|1|<Logos"}));
   // Written back in the written form; the label's bytes are its UTF-8.
   const std::string saved = path("saved.txt");
@@ -433,10 +433,10 @@ TEST_F(DetectFileOnDiskTest, Utf16FileIsReadAndSavedAsUtf8) {
   EXPECT_EQ(slurp(saved), "\"[Logos]\"\r\n\"{B\xC3\xA4r}\"\r\n\"F00F\"\r\n\"1\"\r\n");
   // A broken one leaves an empty tree and says why.
   put(file, utf16(u"[Logos]", true) + std::string("\xDC\x00", 2));
-  const DetectReadResult broken = openErkennFile(file, V::Editor, table, tree);
-  EXPECT_TRUE(broken.failed());
-  EXPECT_NE(broken.error.find("broken character at byte offset 16"), std::string::npos)
-      << broken.error;
+  const Status broken = openErkennFile(file, V::Editor, table, tree);
+  EXPECT_TRUE(!broken.ok() && !notOpened(broken));
+  EXPECT_NE(broken.message().find("broken character at byte offset 16"), std::string::npos)
+      << broken.message();
   EXPECT_EQ(tree.count(), 0);
 }
 
@@ -445,23 +445,22 @@ TEST(DetectFileTest, MessagesCutLabelsBetweenCharacters) {
   // the 21st character and goes back before it.
   const std::string label = std::string(39, 'a') + "\xC3\xA4" "bbbb";
   const Loaded l = load("{" + label + "}\r\n", V::Editor);
-  EXPECT_EQ(l.result.error,
-            "element '" + std::string(39, 'a') + "...' before the first group");
+  EXPECT_EQ(l.result.message(), "element '" + std::string(39, 'a') + "...' before the first group");
 }
 
 TEST(DetectFileTest, FiveThousandRecordsAndNoMore) {
   std::string file = "[G]\r\n";
   for (int i = 2; i <= kMaxRows; ++i) file += "{e" + std::to_string(i) + "}\r\n0102\r\n2\r\n";
   const Loaded full = load(file, V::SearchProgram);
-  ASSERT_TRUE(full.result.ok) << full.result.error;
+  ASSERT_TRUE(full.result.ok()) << full.result.message();
   EXPECT_EQ(full.table.intRowCount, kMaxRows);
   EXPECT_EQ(full.tree.node(12).key, "CH 12");
   EXPECT_EQ(full.nodes.back(), "E e5000|0102|2|CH 5000<G");
 
   for (const char* extra : {"[H]\r\n", "{e}\r\n00\r\n1\r\n"}) {
     const Loaded over = load(file + extra, V::Editor);
-    EXPECT_TRUE(over.result.failed());
-    EXPECT_NE(over.result.error.find("more than 5000 records"), std::string::npos);
+    EXPECT_TRUE(!over.result.ok() && !notOpened(over.result));
+    EXPECT_NE(over.result.message().find("more than 5000 records"), std::string::npos);
     EXPECT_EQ(over.tree.count(), kMaxRows);
   }
 }
@@ -470,32 +469,31 @@ TEST(DetectFileTest, LongLineReadsWhole) {
   const std::string hex(10 << 20, 'A');
   const std::string file = "[G]\r\n{big}\r\n" + hex + "\r\n3\r\n";
   const Loaded search = load(file, V::SearchProgram);
-  ASSERT_TRUE(search.result.ok);
+  ASSERT_TRUE(search.result.ok());
   EXPECT_EQ(search.table.row(2).strErkennung, hex);
   const Loaded editor = load(file, V::Editor);
-  ASSERT_TRUE(editor.result.ok);
+  ASSERT_TRUE(editor.result.ok());
   EXPECT_EQ(editor.table.row(2).strErkennung.size(), hex.size() - 4);  // (5 Mi bytes) mod 3 = 2
   // A long bad width is shown shortened.
   const Loaded bad = load("[G]\r\n{E}\r\n00\r\n" + hex + "\r\n", V::Editor);
-  EXPECT_LT(bad.result.error.size(), 200u);
+  EXPECT_LT(bad.result.message().size(), 200u);
 }
 
 TEST_F(DetectFileOnDiskTest, OpenAndSaveFiles) {
   ElementTable table;
   NodeTree tree;
-  ASSERT_TRUE(parseDetectFile("[kept]\r\n", V::Editor, table, tree).ok);
+  ASSERT_TRUE(parseDetectFile("[kept]\r\n", V::Editor, table, tree).ok());
 
   for (const std::string& p : {path("missing.txt"), dir_, std::string()}) {
-    const DetectReadResult r = openErkennFile(p, V::Editor, table, tree);
-    EXPECT_FALSE(r.opened) << p;
-    EXPECT_FALSE(r.failed());
+    const Status r = openErkennFile(p, V::Editor, table, tree);
+    EXPECT_TRUE(notOpened(r)) << p;
     EXPECT_EQ(describe(table, tree, V::Editor), Lines{"G kept"});
   }
 
   const std::string file = path("erkenn.txt");
   put(file, "[G]\r\n{E}\r\n0F0F\r\n1\r\n");
-  DetectReadResult r = openErkennFile(file, V::SearchProgram, table, tree);
-  EXPECT_TRUE(r.opened && r.ok) << r.error;
+  Status r = openErkennFile(file, V::SearchProgram, table, tree);
+  EXPECT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(describe(table, tree, V::SearchProgram), (Lines{"G G", "E E|0F0F|1|CH 2<G"}));
 
   const std::string copy = path("copy.txt");
@@ -504,7 +502,7 @@ TEST_F(DetectFileOnDiskTest, OpenAndSaveFiles) {
   ElementTable table2;
   NodeTree tree2;
   r = openErkennFile(copy, V::Editor, table2, tree2);
-  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.ok());
   EXPECT_EQ(describe(table2, tree2, V::Editor), (Lines{"G G", "E E|0F0F|1|<G"}));
 
   const Status bad = saveErkennfile(path("no/such/folder.txt"), table, tree, V::Editor);
@@ -513,7 +511,7 @@ TEST_F(DetectFileOnDiskTest, OpenAndSaveFiles) {
 
   put(path("empty.txt"), "");
   r = openErkennFile(path("empty.txt"), V::Editor, table, tree);
-  EXPECT_TRUE(r.failed());
+  EXPECT_TRUE(!r.ok() && !notOpened(r));
   EXPECT_EQ(tree.count(), 0);
   EXPECT_EQ(table.intRowCount, 0);
 }

@@ -85,16 +85,20 @@ SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::str
       break;
     }
     done = i;
-    Status read;
-    entry.strGefunden = FindPattern(entry.strErkennung, strFilename, &read);
-    if (read.ok() && entry.strGefunden == kNotFound && searchInvers) {
+    Result<std::string> found = FindPattern(entry.strErkennung, strFilename);
+    if (found && *found == kNotFound && searchInvers) {
       std::string pattern = entry.strErkennung;
       std::string inverted = InvertHex(pattern);
-      entry.strGefunden = FindPattern(inverted, strFilename, &read);
+      found = FindPattern(inverted, strFilename);
       // The row now holds the picture as the fullflash stores it.
-      if (isOffset(entry.strGefunden)) entry.strErkennung = std::move(inverted);
+      if (found && isOffset(*found)) entry.strErkennung = std::move(inverted);
     }
-    if (!read.ok()) error = read.message();
+    if (found) {
+      entry.strGefunden = std::move(found).value();
+    } else {
+      entry.strGefunden = std::string(kNotSearchedYet);
+      error = found.status().message();
+    }
   }
   if (error.empty() && !cancelled) error = changeBetween(strFilename, stamp);
   if (!error.empty()) {
@@ -148,12 +152,12 @@ SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
     if (!keepGoing(progress, done, total + 10000)) cancelled = true;
     return !cancelled;
   };
-  const PatternOffsets result = FindPatternSet(set, rows, strFilename, bytesRead);
+  const Result<FoundOffsets> offsets = FindPatternSet(set, rows, strFilename, bytesRead);
   SearchSummary summary;
   summary.ran = true;
-  if (!result.readError.ok()) {
+  if (!offsets) {
     // Results from a file cut short are wrong: the rows keep what they held.
-    summary.error = result.readError.message();
+    summary.error = offsets.status().message();
     status.addStatus("Error: " + summary.error, true);
     return summary;
   }
@@ -168,7 +172,7 @@ SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
   for (int i = 1; i <= rows; ++i) {
     DetectEntry& entry = table.row(i);
     if (!entry.boolElement) continue;
-    entry.strGefunden = foundText(result.offsets[static_cast<size_t>(i)]);
+    entry.strGefunden = foundText((*offsets)[static_cast<size_t>(i)]);
   }
   summary = markRows(table, tree, rows);
   summary.ran = true;

@@ -19,7 +19,7 @@ namespace {
 // claimed: the largest picture we accept at four bytes a pixel.
 constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024));
 
-LoadedPicture failure(std::string why) { return {QImage(), std::move(why)}; }
+Result<QImage> failure(std::string why) { return Status::Error(std::move(why)); }
 
 uint32_t readLe(const QByteArray& bytes, int offset, int width) {
   uint32_t value = 0;
@@ -708,7 +708,7 @@ QImage flattenOnWhite(const QImage& image) {
   return out;
 }
 
-LoadedPicture decode(QIODevice& device) {
+Result<QImage> decode(QIODevice& device) {
   QImageReader::setAllocationLimit(kAllocationLimitMiB);
   const QByteArray head = peekHead(device, 4096);
   if (head.isEmpty()) return failure("cannot read picture: the file is empty");
@@ -778,19 +778,22 @@ LoadedPicture decode(QIODevice& device) {
     return failure("cannot read picture: " + reader.errorString().toStdString());
   if (check.skipsPixels && image.constBits() != cleared)
     return failure("cannot read picture: its runs leave pixels unwritten");
-  return {flattenOnWhite(image), std::string()};
+  QImage flat = flattenOnWhite(image);
+  // A conversion without the memory for it gives a null image, and no words.
+  if (flat.isNull()) return failure(std::string());
+  return flat;
 }
 
 }  // namespace
 
-LoadedPicture loadPicture(const QString& path) {
+Result<QImage> loadPicture(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return failure("cannot open " + path.toStdString() + ": " + file.errorString().toStdString());
   return decode(file);
 }
 
-LoadedPicture loadPictureData(const QByteArray& bytes) {
+Result<QImage> loadPictureData(const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);

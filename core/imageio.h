@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "result.h"
 #include "status.h"
 #include "surface.h"
 
@@ -23,12 +24,9 @@ namespace core {
 inline constexpr int kMaxPictureSide = 32768;
 inline constexpr qint64 kMaxPicturePixels = 16ll * 1024 * 1024;
 
-struct LoadedPicture {
-  QImage image;       // Format_RGB32 on success
-  std::string error;  // why it could not be read, when image is null
-};
-LoadedPicture loadPicture(const QString& path);
-LoadedPicture loadPictureData(const QByteArray& bytes);
+// The picture in Format_RGB32, or why it could not be read.
+Result<QImage> loadPicture(const QString& path);
+Result<QImage> loadPictureData(const QByteArray& bytes);
 
 // Saves the surface's top-left width x height pixels as a 24-bit Windows
 // bitmap, atomically.

@@ -137,10 +137,10 @@ TEST_F(ImageIoTest, SavedBitmapIs24BitAndLoadsBackExactly) {
   EXPECT_TRUE(bytes.startsWith("BM"));
   EXPECT_EQ(static_cast<uint8_t>(bytes[28]), 24);  // bits per pixel
 
-  const LoadedPicture loaded = loadPicture(file);
-  ASSERT_FALSE(loaded.image.isNull()) << loaded.error;
-  EXPECT_EQ(loaded.image.format(), QImage::Format_RGB32);
-  EXPECT_EQ(loaded.image, s.image());
+  const Result<QImage> loaded = loadPicture(file);
+  ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+  EXPECT_EQ(loaded->format(), QImage::Format_RGB32);
+  EXPECT_EQ(*loaded, s.image());
   EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files) == QStringList{"picture.bmp"});
 }
 
@@ -148,8 +148,10 @@ TEST_F(ImageIoTest, SavesTheTopLeftPartOrWhiteBeyondTheSurface) {
   const Surface s = testSurface();
   ASSERT_TRUE(saveBitmap(s, 8, 2, path("part.bmp")).ok());
   ASSERT_TRUE(saveBitmap(s, 24, 6, path("larger.bmp")).ok());
-  const QImage part = loadPicture(path("part.bmp")).image;
-  const QImage larger = loadPicture(path("larger.bmp")).image;
+  const Result<QImage> partRead = loadPicture(path("part.bmp"));
+  const Result<QImage> largerRead = loadPicture(path("larger.bmp"));
+  const QImage part = partRead ? *partRead : QImage();
+  const QImage larger = largerRead ? *largerRead : QImage();
   EXPECT_EQ(part, s.image().copy(0, 0, 8, 2));
   ASSERT_EQ(larger.size(), QSize(24, 6));
   EXPECT_EQ(larger.copy(0, 0, 21, 5), s.image());
@@ -182,12 +184,12 @@ TEST_F(ImageIoTest, LoadsPngAndFlattensTransparencyOnWhite) {
   image.setPixel(0, 0, qRgba(0, 0, 0, 255));
   image.setPixel(1, 0, qRgba(0, 0, 0, 0));
   image.setPixel(2, 0, qRgba(10, 20, 30, 255));
-  const LoadedPicture loaded = loadPictureData(encode(image, "PNG"));
-  ASSERT_FALSE(loaded.image.isNull()) << loaded.error;
-  EXPECT_EQ(loaded.image.format(), QImage::Format_RGB32);
-  EXPECT_EQ(loaded.image.pixel(0, 0), qRgb(0, 0, 0));
-  EXPECT_EQ(loaded.image.pixel(1, 0), qRgb(255, 255, 255));
-  EXPECT_EQ(loaded.image.pixel(2, 0), qRgb(10, 20, 30));
+  const Result<QImage> loaded = loadPictureData(encode(image, "PNG"));
+  ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+  EXPECT_EQ(loaded->format(), QImage::Format_RGB32);
+  EXPECT_EQ(loaded->pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(loaded->pixel(1, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(loaded->pixel(2, 0), qRgb(10, 20, 30));
 }
 
 TEST_F(ImageIoTest, LoadsATopDownBitmap) {
@@ -196,26 +198,26 @@ TEST_F(ImageIoTest, LoadsATopDownBitmap) {
   bmp.append(
       QByteArray::fromHex("000000FFFFFF0000"
                           "FFFFFF0000000000"));
-  const LoadedPicture loaded = loadPictureData(bmp);
-  ASSERT_FALSE(loaded.image.isNull()) << loaded.error;
-  ASSERT_EQ(loaded.image.size(), QSize(2, 2));
-  EXPECT_EQ(loaded.image.pixel(0, 0), qRgb(0, 0, 0));
-  EXPECT_EQ(loaded.image.pixel(1, 0), qRgb(255, 255, 255));
-  EXPECT_EQ(loaded.image.pixel(0, 1), qRgb(255, 255, 255));
-  EXPECT_EQ(loaded.image.pixel(1, 1), qRgb(0, 0, 0));
-  EXPECT_TRUE(loadPictureData(bmp.left(bmp.size() - 1)).image.isNull());
+  const Result<QImage> loaded = loadPictureData(bmp);
+  ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+  ASSERT_EQ(loaded->size(), QSize(2, 2));
+  EXPECT_EQ(loaded->pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(loaded->pixel(1, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(loaded->pixel(0, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(loaded->pixel(1, 1), qRgb(0, 0, 0));
+  EXPECT_FALSE(loadPictureData(bmp.left(bmp.size() - 1)).ok());
 }
 
 TEST_F(ImageIoTest, RefusesAHugeHeaderBeforeDecoding) {
   // 65535 x 65535 pixels would be 12 GiB; only the header is there.
-  const LoadedPicture huge = loadPictureData(bitmapHeader(65535, 65535));
-  EXPECT_TRUE(huge.image.isNull());
-  EXPECT_EQ(huge.error, "picture too large: 65535 x 65535 pixels");
+  const Result<QImage> huge = loadPictureData(bitmapHeader(65535, 65535));
+  EXPECT_FALSE(huge.ok());
+  EXPECT_EQ(huge.status().message(), "picture too large: 65535 x 65535 pixels");
 
   // Each side within bounds, but too many pixels in all.
-  const LoadedPicture tooMany = loadPictureData(bitmapHeader(kMaxPictureSide, -1024));
-  EXPECT_TRUE(tooMany.image.isNull());
-  EXPECT_EQ(tooMany.error, "picture too large: 32768 x 1024 pixels");
+  const Result<QImage> tooMany = loadPictureData(bitmapHeader(kMaxPictureSide, -1024));
+  EXPECT_FALSE(tooMany.ok());
+  EXPECT_EQ(tooMany.status().message(), "picture too large: 32768 x 1024 pixels");
 }
 
 TEST_F(ImageIoTest, BrokenFilesGiveAClearError) {
@@ -225,24 +227,27 @@ TEST_F(ImageIoTest, BrokenFilesGiveAClearError) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray whole = f.readAll();
 
-  const LoadedPicture cut = loadPictureData(whole.left(whole.size() - 1));
-  EXPECT_TRUE(cut.image.isNull());
-  EXPECT_EQ(cut.error, "cannot read picture: the file is cut off (" +
-                           std::to_string(whole.size() - 1) + " of " +
-                           std::to_string(whole.size()) + " bytes)");
+  const Result<QImage> cut = loadPictureData(whole.left(whole.size() - 1));
+  EXPECT_FALSE(cut.ok());
+  EXPECT_EQ(cut.status().message(), "cannot read picture: the file is cut off (" +
+                                        std::to_string(whole.size() - 1) + " of " +
+                                        std::to_string(whole.size()) + " bytes)");
 
   const QByteArray png = encode(s.image(), "PNG");
-  const LoadedPicture cutPng = loadPictureData(png.left(png.size() / 2));
-  EXPECT_TRUE(cutPng.image.isNull());
-  EXPECT_EQ(cutPng.error.rfind("cannot read picture: ", 0), 0u) << cutPng.error;
+  const Result<QImage> cutPng = loadPictureData(png.left(png.size() / 2));
+  EXPECT_FALSE(cutPng.ok());
+  EXPECT_EQ(cutPng.status().message().rfind("cannot read picture: ", 0), 0u)
+      << cutPng.status().message();
 
-  const LoadedPicture noPicture = loadPictureData(QByteArray("not a picture at all, just text"));
-  EXPECT_TRUE(noPicture.image.isNull());
-  EXPECT_EQ(noPicture.error.rfind("cannot read picture: ", 0), 0u) << noPicture.error;
+  const Result<QImage> noPicture = loadPictureData(QByteArray("not a picture at all, just text"));
+  EXPECT_FALSE(noPicture.ok());
+  EXPECT_EQ(noPicture.status().message().rfind("cannot read picture: ", 0), 0u)
+      << noPicture.status().message();
 
-  const LoadedPicture missing = loadPicture(path("missing.bmp"));
-  EXPECT_TRUE(missing.image.isNull());
-  EXPECT_NE(missing.error.find("No such file or directory"), std::string::npos) << missing.error;
+  const Result<QImage> missing = loadPicture(path("missing.bmp"));
+  EXPECT_FALSE(missing.ok());
+  EXPECT_NE(missing.status().message().find("No such file or directory"), std::string::npos)
+      << missing.status().message();
 }
 
 TEST_F(ImageIoTest, RunLengthBitmapsDecodeWithSkippedPixelsInColourZero) {
@@ -254,13 +259,13 @@ TEST_F(ImageIoTest, RunLengthBitmapsDecodeWithSkippedPixelsInColourZero) {
     // for the second one to pick up.
     for (int round = 0; round < 2; ++round) {
       dirtyTheHeap();
-      const LoadedPicture loaded = loadPictureData(bmp);
-      ASSERT_FALSE(loaded.image.isNull()) << loaded.error;
-      ASSERT_EQ(loaded.image.size(), QSize(8, 5));
+      const Result<QImage> loaded = loadPictureData(bmp);
+      ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+      ASSERT_EQ(loaded->size(), QSize(8, 5));
       for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 8; ++x) {
           const int index = std::max(kSkippingRows[y][x], 0);
-          EXPECT_EQ(loaded.image.pixel(x, y), kIndexColour[index])
+          EXPECT_EQ(loaded->pixel(x, y), kIndexColour[index])
               << "round " << round << " at " << x << "," << y;
         }
       }
@@ -275,23 +280,25 @@ TEST_F(ImageIoTest, RunLengthBitmapCutAnywhereIsRefused) {
     // and just before the end-of-bitmap marker.
     for (qsizetype kept = 0; kept < runs.size(); ++kept) {
       SCOPED_TRACE(std::string(name) + ", " + std::to_string(kept) + " bytes of runs");
-      const LoadedPicture cut = loadPictureData(runLengthBitmap(8, 5, bitCount, runs.left(kept)));
-      EXPECT_TRUE(cut.image.isNull());
-      EXPECT_EQ(cut.error.rfind("cannot read picture: the file is cut off (", 0), 0u) << cut.error;
+      const Result<QImage> cut = loadPictureData(runLengthBitmap(8, 5, bitCount, runs.left(kept)));
+      EXPECT_FALSE(cut.ok());
+      EXPECT_EQ(cut.status().message().rfind("cannot read picture: the file is cut off (", 0), 0u)
+          << cut.status().message();
     }
   }
   // The rows that ended are counted; the message says how far the runs got.
   const qsizetype twoRows = QByteArray::fromHex("0801 0000 000302010200 0000").size();
-  EXPECT_EQ(loadPictureData(runLengthBitmap(8, 5, 8, kSkippingRle8.left(twoRows))).error,
-            "cannot read picture: the file is cut off (its runs end after 2 of 5 rows)");
+  EXPECT_EQ(
+      loadPictureData(runLengthBitmap(8, 5, 8, kSkippingRle8.left(twoRows))).status().message(),
+      "cannot read picture: the file is cut off (its runs end after 2 of 5 rows)");
 
   // Every row ended, the end-of-bitmap marker missing: no pixel is lost.
   QByteArray allRows;
   for (int y = 0; y < 3; ++y) allRows += QByteArray::fromHex("0402 0000");
-  const LoadedPicture whole = loadPictureData(runLengthBitmap(4, 3, 8, allRows));
-  ASSERT_FALSE(whole.image.isNull()) << whole.error;
-  EXPECT_EQ(whole.image.pixel(3, 0), kIndexColour[2]);
-  EXPECT_EQ(whole.image.pixel(0, 2), kIndexColour[2]);
+  const Result<QImage> whole = loadPictureData(runLengthBitmap(4, 3, 8, allRows));
+  ASSERT_TRUE(whole.ok()) << whole.status().message();
+  EXPECT_EQ(whole->pixel(3, 0), kIndexColour[2]);
+  EXPECT_EQ(whole->pixel(0, 2), kIndexColour[2]);
 }
 
 TEST_F(ImageIoTest, PngSizeComesFromItsHeader) {
@@ -308,12 +315,15 @@ TEST_F(ImageIoTest, PngSizeComesFromItsHeader) {
     return bytes;
   };
   ASSERT_EQ(withSize(3, 2), png);
-  EXPECT_EQ(loadPictureData(withSize(70000, 2)).error, "picture too large: 70000 x 2 pixels");
-  EXPECT_EQ(loadPictureData(withSize(4097, 4097)).error, "picture too large: 4097 x 4097 pixels");
+  EXPECT_EQ(loadPictureData(withSize(70000, 2)).status().message(),
+            "picture too large: 70000 x 2 pixels");
+  EXPECT_EQ(loadPictureData(withSize(4097, 4097)).status().message(),
+            "picture too large: 4097 x 4097 pixels");
   // A size that is no size at all is the decoder's to judge.
-  const LoadedPicture zero = loadPictureData(withSize(0, 2));
-  EXPECT_TRUE(zero.image.isNull());
-  EXPECT_EQ(zero.error.rfind("cannot read picture: ", 0), 0u) << zero.error;
+  const Result<QImage> zero = loadPictureData(withSize(0, 2));
+  EXPECT_FALSE(zero.ok());
+  EXPECT_EQ(zero.status().message().rfind("cannot read picture: ", 0), 0u)
+      << zero.status().message();
 }
 
 // A picture in black, white and two greys, to see every format's pixels.
@@ -488,10 +498,10 @@ std::vector<WholeFile> wholeFiles() {
 TEST_F(ImageIoTest, EveryFormatReadGivesItsPixels) {
   for (const WholeFile& f : wholeFiles()) {
     SCOPED_TRACE(f.name);
-    const LoadedPicture loaded = loadPictureData(f.bytes);
-    ASSERT_FALSE(loaded.image.isNull()) << loaded.error;
-    EXPECT_EQ(loaded.image.format(), QImage::Format_RGB32);
-    EXPECT_EQ(loaded.image, f.expected);
+    const Result<QImage> loaded = loadPictureData(f.bytes);
+    ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+    EXPECT_EQ(loaded->format(), QImage::Format_RGB32);
+    EXPECT_EQ(*loaded, f.expected);
   }
 }
 
@@ -502,12 +512,13 @@ TEST_F(ImageIoTest, EveryFormatIsRefusedWhereverItIsCutOff) {
     for (qsizetype kept = 0; kept < f.bytes.size(); ++kept) {
       SCOPED_TRACE(f.name + ", " + std::to_string(kept) + " of " + std::to_string(f.bytes.size()) +
                    " bytes");
-      const LoadedPicture cut = loadPictureData(f.bytes.left(kept));
+      const Result<QImage> cut = loadPictureData(f.bytes.left(kept));
       if (kept < f.wholeFrom) {
-        EXPECT_TRUE(cut.image.isNull());
-        EXPECT_EQ(cut.error.rfind("cannot read picture: ", 0), 0u) << cut.error;
+        EXPECT_FALSE(cut.ok());
+        EXPECT_EQ(cut.status().message().rfind("cannot read picture: ", 0), 0u)
+            << cut.status().message();
       } else {
-        EXPECT_EQ(cut.image, f.expected) << cut.error;
+        EXPECT_EQ(cut ? *cut : QImage(), f.expected) << cut.status().message();
       }
     }
   }
@@ -561,9 +572,9 @@ TEST_F(ImageIoTest, ACutOffFileSaysWhereItEnds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LoadedPicture loaded = loadPictureData(c.bytes);
-    EXPECT_TRUE(loaded.image.isNull());
-    EXPECT_EQ(loaded.error, c.error);
+    const Result<QImage> loaded = loadPictureData(c.bytes);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.status().message(), c.error);
   }
 }
 
@@ -605,14 +616,14 @@ TEST_F(ImageIoTest, FilesThatQtWouldMisreadAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LoadedPicture loaded = loadPictureData(c.bytes);
-    EXPECT_TRUE(loaded.image.isNull());
-    EXPECT_EQ(loaded.error, c.error);
+    const Result<QImage> loaded = loadPictureData(c.bytes);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.status().message(), c.error);
   }
   // A 0 in the directory stands for 256, which the bitmap then has.
-  const LoadedPicture tall = loadPictureData(icon(256, 8, 0));
-  ASSERT_FALSE(tall.image.isNull()) << tall.error;
-  EXPECT_EQ(tall.image, iconPixels(256));
+  const Result<QImage> tall = loadPictureData(icon(256, 8, 0));
+  ASSERT_TRUE(tall.ok()) << tall.status().message();
+  EXPECT_EQ(*tall, iconPixels(256));
 }
 
 TEST_F(ImageIoTest, OtherFormatsAreRefusedNamingTheFormatsRead) {
@@ -625,11 +636,12 @@ TEST_F(ImageIoTest, OtherFormatsAreRefusedNamingTheFormatsRead) {
                             "0000FF"),
         QByteArray("RIFF\x1A\0\0\0WEBPVP8 ", 16), QByteArray("GIF8"), QByteArray("P7\n")}) {
     SCOPED_TRACE(bytes.toHex().toStdString());
-    const LoadedPicture loaded = loadPictureData(bytes);
-    EXPECT_TRUE(loaded.image.isNull());
-    EXPECT_EQ(loaded.error, refused);
+    const Result<QImage> loaded = loadPictureData(bytes);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.status().message(), refused);
   }
-  EXPECT_EQ(loadPictureData(QByteArray()).error, "cannot read picture: the file is empty");
+  EXPECT_EQ(loadPictureData(QByteArray()).status().message(),
+            "cannot read picture: the file is empty");
 
   // The bytes decide, not the name.
   const QImage bw = testSurface().image();
@@ -637,9 +649,9 @@ TEST_F(ImageIoTest, OtherFormatsAreRefusedNamingTheFormatsRead) {
   ASSERT_TRUE(named.open(QIODevice::WriteOnly));
   named.write(gif(bw));
   named.close();
-  const LoadedPicture fromGif = loadPicture(path("picture.bmp"));
-  ASSERT_FALSE(fromGif.image.isNull()) << fromGif.error;
-  EXPECT_EQ(fromGif.image, bw);
+  const Result<QImage> fromGif = loadPicture(path("picture.bmp"));
+  ASSERT_TRUE(fromGif.ok()) << fromGif.status().message();
+  EXPECT_EQ(*fromGif, bw);
 }
 
 }  // namespace

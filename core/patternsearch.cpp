@@ -21,8 +21,7 @@ int64_t findFirst(std::span<const uint8_t> haystack, std::string_view needle) {
   return static_cast<const uint8_t*>(hit) - haystack.data();
 }
 
-std::string FindPattern(const std::string& patternHex, const std::string& path, Status* readError) {
-  if (readError != nullptr) *readError = Status::Ok();
+Result<std::string> FindPattern(const std::string& patternHex, const std::string& path) {
   std::string pattern = hexToBytes(patternHex);
   MappedFile file;
   if (!file.open(path).ok()) return std::string(kNotSearchedYet);
@@ -36,10 +35,7 @@ std::string FindPattern(const std::string& patternHex, const std::string& path, 
     searcher.scan(file.bytes(), 0, file.size());
     at = searcher.offsetOf(0);
   }
-  if (Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
-    if (readError != nullptr) *readError = std::move(unchanged);
-    return std::string(kNotSearchedYet);
-  }
+  if (Status unchanged = file.checkUnchanged(); !unchanged.ok()) return unchanged;
   return at < 0 ? std::string(kNotFound) : hexOffset(static_cast<uint64_t>(at));
 }
 
@@ -166,15 +162,14 @@ std::string foundText(std::optional<uint64_t> offset) {
   return offset ? hexOffset(*offset) : std::string(kNotFound);
 }
 
-PatternOffsets FindPatternSet(const PatternSet& set, int highestIndex, const std::string& path,
-                              const Progress& progress) {
-  PatternOffsets result;
-  result.offsets.resize(set.size());
+Result<FoundOffsets> FindPatternSet(const PatternSet& set, int highestIndex,
+                                    const std::string& path, const Progress& progress) {
+  FoundOffsets offsets(set.size());
   const size_t count =
       highestIndex < 0 ? 0 : std::min(set.size(), static_cast<size_t>(highestIndex) + 1);
 
   MappedFile file;
-  if (count == 0 || !file.open(path).ok()) return result;
+  if (count == 0 || !file.open(path).ok()) return offsets;
   const uint64_t n = file.size();
   std::vector<std::string> patterns(count);
   for (size_t i = 0; i < count; ++i) patterns[i] = hexToBytes(set.strPattern[i]);
@@ -182,22 +177,17 @@ PatternOffsets FindPatternSet(const PatternSet& set, int highestIndex, const std
 
   // Pieces of 1 MiB let the caller's window breathe between them.
   constexpr uint64_t kPiece = uint64_t{1} << 20;
-  if (progress && !progress(0, n)) return result;
+  if (progress && !progress(0, n)) return offsets;
   for (uint64_t begin = 0; begin < n && !searcher.allFound() && !file.cutShort(); begin += kPiece) {
     const uint64_t end = std::min(n, begin + kPiece);
     searcher.scan(file.bytes(), begin, end);
     if (progress && !progress(end, n)) break;
   }
-  if (Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
-    result.readError = std::move(unchanged);
-    return result;
-  }
+  if (Status unchanged = file.checkUnchanged(); !unchanged.ok()) return unchanged;
   for (size_t i = 0; i < count; ++i) {
-    if (const int64_t at = searcher.offsetOf(i); at >= 0) {
-      result.offsets[i] = static_cast<uint64_t>(at);
-    }
+    if (const int64_t at = searcher.offsetOf(i); at >= 0) offsets[i] = static_cast<uint64_t>(at);
   }
-  return result;
+  return offsets;
 }
 
 }  // namespace core

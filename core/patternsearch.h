@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "progress.h"
+#include "result.h"
 #include "status.h"
 
 namespace core {
@@ -25,11 +26,10 @@ namespace core {
 // needle gives -1.
 int64_t findFirst(std::span<const uint8_t> haystack, std::string_view needle);
 
-// patternHex: a hex string (an odd last digit is dropped). When the file
-// changed while it was read the result is "not searched yet" and
-// *readError, when given, names the change; otherwise *readError is ok.
-std::string FindPattern(const std::string& patternHex, const std::string& path,
-                        Status* readError = nullptr);
+// patternHex: a hex string (an odd last digit is dropped). The found text,
+// or, when the file changed while it was read, the Status that names the
+// change.
+Result<std::string> FindPattern(const std::string& patternHex, const std::string& path);
 
 // Many patterns at once. Built once from byte patterns; scan() may be called
 // on consecutive pieces of one image (pass the same haystack and growing
@@ -64,12 +64,7 @@ struct PatternSet {
 
 // What the search of all elements found: one entry for each entry of the
 // set, the offset of its first occurrence or nothing.
-struct PatternOffsets {
-  std::vector<std::optional<uint64_t>> offsets;
-  // An error when the file changed while it was read; every offset is then
-  // empty and means nothing.
-  Status readError;
-};
+using FoundOffsets = std::vector<std::optional<uint64_t>>;
 
 // The found text of an element row for an offset: "0x" + offset in
 // upper-case hex, or "no".
@@ -78,8 +73,10 @@ std::string foundText(std::optional<uint64_t> offset);
 // Searches entries 0..highestIndex of the set in the file; the offsets of
 // the other entries stay empty. A file that cannot be opened leaves every
 // offset empty. progress hears bytes done and total about every MiB;
-// answering false stops the search early (offsets found so far stay).
-[[nodiscard]] PatternOffsets FindPatternSet(const PatternSet& set, int highestIndex,
-                                            const std::string& path, const Progress& progress = {});
+// answering false stops the search early (offsets found so far stay). A
+// file that changed while it was read gives no offsets but the Status that
+// names the change.
+Result<FoundOffsets> FindPatternSet(const PatternSet& set, int highestIndex,
+                                    const std::string& path, const Progress& progress = {});
 
 }  // namespace core

@@ -153,9 +153,13 @@ class FlashSearch : public ::testing::Test {
 
 TEST_F(FlashSearch, FindPatternGivesTheFoundText) {
   for (const Case& c : cases()) {
-    EXPECT_EQ(FindPattern(c.hex, path_), c.expected) << c.hex.substr(0, 40);
+    const Result<std::string> found = FindPattern(c.hex, path_);
+    ASSERT_TRUE(found.ok()) << found.status().message();
+    EXPECT_EQ(*found, c.expected) << c.hex.substr(0, 40);
   }
-  EXPECT_EQ(FindPattern("909192", dir_.file("missing.bin")), "not searched yet");
+  const Result<std::string> missing = FindPattern("909192", dir_.file("missing.bin"));
+  ASSERT_TRUE(missing.ok()) << missing.status().message();
+  EXPECT_EQ(*missing, "not searched yet");
 }
 
 TEST_F(FlashSearch, FindPatternSetAgrees) {
@@ -166,7 +170,7 @@ TEST_F(FlashSearch, FindPatternSetAgrees) {
   set.strPattern[all.size() + 1] = "909192";  // beyond the highest index: not searched
   int calls = 0;
   uint64_t lastDone = 0;
-  const PatternOffsets result =
+  const Result<FoundOffsets> result =
       FindPatternSet(set, static_cast<int>(all.size()), path_, [&](uint64_t done, uint64_t total) {
         EXPECT_EQ(total, kSize);
         EXPECT_GE(done, lastDone);
@@ -174,12 +178,14 @@ TEST_F(FlashSearch, FindPatternSetAgrees) {
         ++calls;
         return true;
       });
-  ASSERT_EQ(result.offsets.size(), set.size());
+  ASSERT_TRUE(result.ok()) << result.status().message();
+  const FoundOffsets& offsets = *result;
+  ASSERT_EQ(offsets.size(), set.size());
   for (size_t i = 0; i < all.size(); ++i) {
-    EXPECT_EQ(foundText(result.offsets[i]), all[i].expected) << i;
-    EXPECT_EQ(result.offsets[i].has_value(), all[i].expected != "no") << i;
+    EXPECT_EQ(foundText(offsets[i]), all[i].expected) << i;
+    EXPECT_EQ(offsets[i].has_value(), all[i].expected != "no") << i;
   }
-  EXPECT_EQ(result.offsets[all.size() + 1], std::nullopt);
+  EXPECT_EQ(offsets[all.size() + 1], std::nullopt);
   // Progress in pieces of about 1 MiB, the last at the end of the file.
   EXPECT_GE(calls, 4);
   EXPECT_EQ(lastDone, kSize);
@@ -191,11 +197,12 @@ TEST_F(FlashSearch, FindPatternSetStopsWhenProgressSaysSo) {
   set.strPattern[0] = "EE";      // the last byte: needs the whole file
   set.strPattern[1] = "909192";  // at 0: found in the first piece
   int calls = 0;
-  const PatternOffsets result =
+  const Result<FoundOffsets> result =
       FindPatternSet(set, 1, path_, [&](uint64_t, uint64_t) { return ++calls < 2; });
   EXPECT_EQ(calls, 2);
-  EXPECT_EQ(result.offsets[0], std::nullopt);
-  EXPECT_EQ(result.offsets[1], 0u);
+  ASSERT_TRUE(result.ok()) << result.status().message();
+  EXPECT_EQ((*result)[0], std::nullopt);
+  EXPECT_EQ((*result)[1], 0u);
 }
 
 TEST_F(FlashSearch, FileCutShortDuringTheSearchGivesNoResults) {
@@ -203,7 +210,7 @@ TEST_F(FlashSearch, FileCutShortDuringTheSearchGivesNoResults) {
   set.resize(3);
   set.strPattern = {"909192", "EE", "B1B2B3B4"};  // before the cut, after it, before it
   uint64_t cutAt = 0;
-  const PatternOffsets result = FindPatternSet(set, 2, path_, [&](uint64_t done, uint64_t) {
+  const Result<FoundOffsets> result = FindPatternSet(set, 2, path_, [&](uint64_t done, uint64_t) {
     if (done > 0 && cutAt == 0) {
       cutAt = done;
       // Another program cuts the file, while this search waits at a known point.
@@ -212,16 +219,16 @@ TEST_F(FlashSearch, FileCutShortDuringTheSearchGivesNoResults) {
     return true;
   });
   EXPECT_EQ(cutAt, uint64_t{1} << 20);
-  EXPECT_FALSE(result.readError.ok());
-  EXPECT_EQ(result.readError.message(),
+  // Nothing from a half file passes for a result, not even what was found:
+  // the failure carries no offsets.
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.status().message(),
             "the file " + path_ + " has changed (cut short) while it was read");
-  // Nothing from a half file passes for a result, not even what was found.
-  EXPECT_EQ(result.offsets, Offsets(3));
 
   // The shorter file, searched afresh, is searched as any other.
-  const PatternOffsets again = FindPatternSet(set, 2, path_);
-  EXPECT_TRUE(again.readError.ok());
-  EXPECT_EQ(again.offsets, (Offsets{0x0, std::nullopt, 0x186A0}));
+  const Result<FoundOffsets> again = FindPatternSet(set, 2, path_);
+  ASSERT_TRUE(again.ok()) << again.status().message();
+  EXPECT_EQ(*again, (Offsets{0x0, std::nullopt, 0x186A0}));
 }
 
 TEST(FindPatternSet, UnreadableFileLeavesEveryEntryNo) {
@@ -230,13 +237,15 @@ TEST(FindPatternSet, UnreadableFileLeavesEveryEntryNo) {
   set.resize(3);
   set.strPattern = {"00", "ABCD", ""};
   bool called = false;
-  const PatternOffsets result = FindPatternSet(set, 2, dir.file("missing.bin"),
-                                               [&](uint64_t, uint64_t) { return called = true; });
+  const Result<FoundOffsets> result = FindPatternSet(
+      set, 2, dir.file("missing.bin"), [&](uint64_t, uint64_t) { return called = true; });
   EXPECT_FALSE(called);
-  EXPECT_EQ(result.offsets, Offsets(3));
+  ASSERT_TRUE(result.ok()) << result.status().message();
+  EXPECT_EQ(*result, Offsets(3));
   // A folder is no fullflash either.
-  const PatternOffsets folder = FindPatternSet(set, 2, fs::temp_directory_path().string());
-  EXPECT_EQ(folder.offsets, Offsets(3));
+  const Result<FoundOffsets> folder = FindPatternSet(set, 2, fs::temp_directory_path().string());
+  ASSERT_TRUE(folder.ok()) << folder.status().message();
+  EXPECT_EQ(*folder, Offsets(3));
 }
 
 // Searches the patterns with the searcher (whole, and in uneven pieces) and

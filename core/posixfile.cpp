@@ -40,19 +40,14 @@ FileDescriptor openForReading(const std::string& path) {
 
 bool existFile(const std::string& path) { return checkReadableFile(path).ok(); }
 
-FileCheck checkReadableFile(const std::string& path) {
-  auto problem = [](FileCheck::Problem kind, std::string reason) {
-    FileCheck check;
-    check.problem = kind;
-    check.reason = std::move(reason);
-    return check;
+Status checkReadableFile(const std::string& path) {
+  auto fromErrno = [](int error) {
+    return Status::Error(errnoText(error),
+                         error == ENOENT ? StatusCode::NotFound : StatusCode::Error);
   };
-  auto fromErrno = [&](int error) {
-    return problem(error == ENOENT ? FileCheck::Missing : FileCheck::Unreadable, errnoText(error));
-  };
-  auto ofType = [&](const struct stat& info) {
-    return problem(FileCheck::NotRegular,
-                   S_ISDIR(info.st_mode) ? errnoText(EISDIR) : "not a regular file");
+  auto ofType = [](const struct stat& info) {
+    return Status::Error(S_ISDIR(info.st_mode) ? errnoText(EISDIR) : "not a regular file",
+                         StatusCode::Refused);
   };
   if (path.empty()) return fromErrno(ENOENT);
   // The type first: opening a FIFO or a device, even without blocking, is
@@ -66,10 +61,10 @@ FileCheck checkReadableFile(const std::string& path) {
   if (!fd.valid()) return fromErrno(errno);
   if (::fstat(fd.get(), &info) != 0) return fromErrno(errno);
   if (!S_ISREG(info.st_mode)) return ofType(info);
-  return {};
+  return Status::Ok();
 }
 
-std::string unreadableReason(const std::string& path) { return checkReadableFile(path).reason; }
+std::string unreadableReason(const std::string& path) { return checkReadableFile(path).message(); }
 
 std::string readFailureReason(const std::string& path) {
   std::string reason = unreadableReason(path);
@@ -95,13 +90,12 @@ std::string sizeText(uint64_t bytes) {
 
 }  // namespace
 
-FileBytes readWholeFile(const std::string& path, uint64_t limit) {
-  FileBytes result;
-  auto fail = [&result](std::string message) {
-    result.bytes.clear();
-    result.bytes.shrink_to_fit();
-    result.status = Status::Error(std::move(message));
-    return std::move(result);
+Result<std::string> readWholeFile(const std::string& path, uint64_t limit) {
+  std::string out;
+  auto fail = [&out](std::string message) -> Result<std::string> {
+    out.clear();
+    out.shrink_to_fit();
+    return Status::Error(std::move(message));
   };
   auto tooLarge = [&] { return fail("the file is larger than " + sizeText(limit)); };
   // A path that became a FIFO since it was checked must not make the open
@@ -113,7 +107,6 @@ FileBytes readWholeFile(const std::string& path, uint64_t limit) {
   if (S_ISDIR(st.st_mode)) return fail(errnoText(EISDIR));
   if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   if (static_cast<uint64_t>(st.st_size) > limit) return tooLarge();
-  std::string& out = result.bytes;
   try {
     // One byte more than the file: the read that meets the end needs room
     // too, and should not make the string grow to twice its size.
@@ -132,7 +125,7 @@ FileBytes readWholeFile(const std::string& path, uint64_t limit) {
         return fail(errnoText(errno));
       }
       out.resize(used + static_cast<size_t>(n));
-      if (n == 0) return result;
+      if (n == 0) return out;
     }
   } catch (const std::bad_alloc&) {
     return tooLarge();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "result.h"
 #include "status.h"
 
 namespace core {
@@ -60,17 +61,14 @@ bool existFile(const std::string& path);
 
 // Whether a file can be read as a whole, and if not, why, in the system's
 // words ("No such file or directory", "Permission denied", "Is a directory")
-// or "not a regular file" for a FIFO, a socket or a device. The type is
-// looked at before the file is opened, and the open never blocks, so a FIFO
-// without a writer cannot hang the caller.
-struct FileCheck {
-  enum Problem { None, Missing, NotRegular, Unreadable } problem = None;
-  std::string reason;  // empty when problem == None
-  bool ok() const { return problem == None; }
-};
-FileCheck checkReadableFile(const std::string& path);
+// or "not a regular file" for a FIFO, a socket or a device. The code tells a
+// missing file (NotFound) and a folder or other non-regular file (Refused)
+// from the rest (Error). The type is looked at before the file is opened,
+// and the open never blocks, so a FIFO without a writer cannot hang the
+// caller.
+Status checkReadableFile(const std::string& path);
 
-// checkReadableFile(path).reason: empty when the file can be read.
+// checkReadableFile(path).message(): empty when the file can be read.
 std::string unreadableReason(const std::string& path);
 
 // The reason to give after reading the file failed: unreadableReason(path),
@@ -82,18 +80,12 @@ std::string readFailureReason(const std::string& path);
 // The test for a free name to create a new file under.
 bool pathTaken(const std::string& path);
 
-// A whole file's bytes, or why they could not be had.
-struct FileBytes {
-  Status status;
-  std::string bytes;  // empty unless status.ok()
-};
-
 // Reads the whole regular file with plain reads rather than a mapping, so
 // that a file cut short meanwhile gives an error and not a fault. The open
 // never waits. The error is the system's words, "Is a directory", "not a
 // regular file" (a device or a pipe could deliver bytes for ever), or "the
 // file is larger than 1 GiB" for a file, or a file growing while it is read,
 // beyond limit bytes (or too large for the memory).
-FileBytes readWholeFile(const std::string& path, uint64_t limit);
+Result<std::string> readWholeFile(const std::string& path, uint64_t limit);
 
 }  // namespace core

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -111,31 +112,31 @@ TEST(CheckReadableFile, SaysWhyAndNeverWaitsForAFifo) {
   ASSERT_EQ(::symlink(data.c_str(), dir.file("link").c_str()), 0);
   struct Case {
     std::string path;
-    FileCheck::Problem problem;
+    std::optional<StatusCode> code;  // nullopt: readable
     std::string reason;
   } cases[] = {
-      {data, FileCheck::None, ""},
-      {write(dir.file("empty.bin"), ""), FileCheck::None, ""},
-      {dir.file("link"), FileCheck::None, ""},
-      {dir.file("missing.bin"), FileCheck::Missing, "No such file or directory"},
-      {dir.file("missing/deeper.bin"), FileCheck::Missing, "No such file or directory"},
-      {dir.file("dangling"), FileCheck::Missing, "No such file or directory"},
-      {"", FileCheck::Missing, "No such file or directory"},
-      {dir.path(), FileCheck::NotRegular, "Is a directory"},
-      {fifo, FileCheck::NotRegular, "not a regular file"},
-      {"/dev/null", FileCheck::NotRegular, "not a regular file"},
-      {data + "/x", FileCheck::Unreadable, "Not a directory"},
+      {data, std::nullopt, ""},
+      {write(dir.file("empty.bin"), ""), std::nullopt, ""},
+      {dir.file("link"), std::nullopt, ""},
+      {dir.file("missing.bin"), StatusCode::NotFound, "No such file or directory"},
+      {dir.file("missing/deeper.bin"), StatusCode::NotFound, "No such file or directory"},
+      {dir.file("dangling"), StatusCode::NotFound, "No such file or directory"},
+      {"", StatusCode::NotFound, "No such file or directory"},
+      {dir.path(), StatusCode::Refused, "Is a directory"},
+      {fifo, StatusCode::Refused, "not a regular file"},
+      {"/dev/null", StatusCode::Refused, "not a regular file"},
+      {data + "/x", StatusCode::Error, "Not a directory"},
   };
   // A check that waited for the FIFO's writer would hang: end it instead.
   ::alarm(20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const FileCheck check = checkReadableFile(c.path);
-    EXPECT_EQ(check.problem, c.problem);
-    EXPECT_EQ(check.reason, c.reason);
-    EXPECT_EQ(check.ok(), c.problem == FileCheck::None);
+    const Status check = checkReadableFile(c.path);
+    EXPECT_EQ(check.ok() ? std::nullopt : std::optional(check.code()), c.code);
+    EXPECT_EQ(check.message(), c.reason);
+    EXPECT_EQ(check.ok(), c.code == std::nullopt);
     EXPECT_EQ(unreadableReason(c.path), c.reason);
-    EXPECT_EQ(existFile(c.path), c.problem == FileCheck::None);
+    EXPECT_EQ(existFile(c.path), c.code == std::nullopt);
   }
   ::alarm(0);
 }
@@ -150,8 +151,11 @@ TEST(CheckReadableFile, NoRightToRead) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (isRoot() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    const FileCheck check = checkReadableFile(path);
-    ::_exit(check.problem == FileCheck::Unreadable && check.reason == "Permission denied" ? 0 : 1);
+    const Status check = checkReadableFile(path);
+    ::_exit(!check.ok() && check.code() == StatusCode::Error &&
+                    check.message() == "Permission denied"
+                ? 0
+                : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -204,10 +208,11 @@ TEST(ReadWholeFile, ReadsRegularFilesUpToTheLimit) {
   ::alarm(20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " limit " + std::to_string(c.limit));
-    const FileBytes read = readWholeFile(c.path, c.limit);
-    EXPECT_EQ(read.status.ok(), c.error.empty());
-    EXPECT_EQ(read.status.message(), c.error);
-    EXPECT_TRUE(read.bytes == c.bytes) << read.bytes.size() << " bytes";
+    const Result<std::string> read = readWholeFile(c.path, c.limit);
+    EXPECT_EQ(read.ok(), c.error.empty());
+    EXPECT_EQ(read.status().message(), c.error);
+    const std::string bytes = read ? *read : std::string();
+    EXPECT_TRUE(bytes == c.bytes) << bytes.size() << " bytes";
   }
   ::alarm(0);
 }

@@ -11,10 +11,11 @@
 namespace core {
 
 enum class StatusCode {
-  Error,     // any failure
-  NotFound,  // what the operation needed is not there
-  Refused,   // the operation declined to touch what it was given
-  Overflow,  // a number did not fit (MathError's overflow)
+  Error,      // any failure
+  NotFound,   // what the operation needed is not there
+  Refused,    // the operation declined to touch what it was given
+  Overflow,   // a number did not fit (MathError's overflow)
+  NotOpened,  // a file could not be opened at all, so nothing of it was read
 };
 
 class [[nodiscard]] Status {

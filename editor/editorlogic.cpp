@@ -563,18 +563,19 @@ LoadAllReport loadAll(const std::string& folder, core::ElementTable& table,
 
     // The type is looked at before the loader opens the file: a FIFO would
     // make it wait for a writer.
-    const core::FileCheck check = core::checkReadableFile(item.path);
-    if (check.problem == core::FileCheck::Missing) {
+    const core::Status check = core::checkReadableFile(item.path);
+    if (!check.ok() && check.code() == core::StatusCode::NotFound) {
       refuse(core::StatusCode::NotFound, "file not found", "error, file not found.");
       continue;
     }
     if (!check.ok()) {
-      refuse(core::StatusCode::Refused, check.reason, "error, " + asClause(check.reason) + ".");
+      refuse(core::StatusCode::Refused, check.message(), "error, " + asClause(check.message()) + ".");
       continue;
     }
-    core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(item.path));
-    if (loaded.image.isNull()) {
-      const std::string reason = loaded.error.empty() ? "not a picture" : loaded.error;
+    const core::Result<QImage> loaded = core::loadPicture(QString::fromStdString(item.path));
+    if (!loaded) {
+      const std::string& why = loaded.status().message();
+      const std::string reason = why.empty() ? "not a picture" : why;
       refuse(core::StatusCode::Refused, reason, "error, " + asClause(reason) + ".");
       continue;
     }
@@ -582,18 +583,18 @@ LoadAllReport loadAll(const std::string& folder, core::ElementTable& table,
     const int rows = pictureRows(entry.strErkennung, entry.intZeilenumbruch);
     // Pictures are written in place at their offsets, so a bitmap of
     // another size must never change the element's byte count.
-    if (entry.intZeilenumbruch <= 0 || loaded.image.width() != entry.intZeilenumbruch * 8 ||
-        loaded.image.height() != rows) {
+    if (entry.intZeilenumbruch <= 0 || loaded->width() != entry.intZeilenumbruch * 8 ||
+        loaded->height() != rows) {
       refuse(core::StatusCode::Refused,
-             "wrong size: the bitmap is " + std::to_string(loaded.image.width()) + " x " +
-                 std::to_string(loaded.image.height()) + " pixels, the picture " +
+             "wrong size: the bitmap is " + std::to_string(loaded->width()) + " x " +
+                 std::to_string(loaded->height()) + " pixels, the picture " +
                  std::to_string(std::max(0, entry.intZeilenumbruch * 8)) + " x " +
                  std::to_string(rows),
              "error, wrong size.");
       continue;
     }
     status.addStatus("ok", false);
-    picSave.setImage(loaded.image);
+    picSave.setImage(*loaded);
     if (!core::keepGoing(progress, static_cast<uint64_t>(n), total)) {
       result.items.pop_back();  // not loaded, and not refused either
       result.cancelled = true;

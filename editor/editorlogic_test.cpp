@@ -99,9 +99,9 @@ struct Detect {
 };
 
 void parseInto(Detect& d, const std::vector<Record>& records) {
-  const core::DetectReadResult read =
+  const core::Status read =
       core::parseDetectFile(detectText(records), core::DetectVariant::Editor, d.table, d.tree);
-  ASSERT_TRUE(read.ok) << read.error;
+  ASSERT_TRUE(read.ok()) << read.message();
   ASSERT_EQ(d.tree.count(), static_cast<int>(records.size()));
 }
 
@@ -355,9 +355,9 @@ TEST(ReplacementHex, UnreadableFileReencodesTheShownPicture) {
   std::string hex = noiseHex(2 * 6, 9);
   core::Surface box;
   ASSERT_TRUE(drew(editor::drawElementPicture(hex, 2, true, box)));
-  const core::LoadedPicture notAPicture = core::loadPictureData(QByteArray("not a picture"));
-  ASSERT_TRUE(notAPicture.image.isNull());
-  EXPECT_EQ(editor::replacementHex(notAPicture.image, 2, 6, box, core::kWhite), hex);
+  const core::Result<QImage> notAPicture = core::loadPictureData(QByteArray("not a picture"));
+  ASSERT_FALSE(notAPicture.ok());
+  EXPECT_EQ(editor::replacementHex(QImage(), 2, 6, box, core::kWhite), hex);
 }
 
 TEST(ReplacementHex, SavedBitmapReadsBackToTheSameHex) {
@@ -367,10 +367,10 @@ TEST(ReplacementHex, SavedBitmapReadsBackToTheSameHex) {
   ASSERT_TRUE(drew(editor::drawElementPicture(hex, 3, false, box)));
   const std::string path = dir.file("one.bmp");
   ASSERT_TRUE(core::saveBitmap(box, box.width(), box.height(), QString::fromStdString(path)).ok());
-  const core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(path));
-  ASSERT_FALSE(loaded.image.isNull()) << loaded.error;
+  const core::Result<QImage> loaded = core::loadPicture(QString::fromStdString(path));
+  ASSERT_TRUE(loaded.ok()) << loaded.status().message();
   core::Surface other(24, 9, core::kBlack);
-  EXPECT_EQ(editor::replacementHex(loaded.image, 3, 9, other, core::kWhite), hex);
+  EXPECT_EQ(editor::replacementHex(*loaded, 3, 9, other, core::kWhite), hex);
 }
 
 // ---------------------------------------------------------------------------
@@ -865,9 +865,9 @@ TEST_P(BatchTest, SaveAllThenLoadAllGivesTheSameHex) {
   for (int n = 1; n <= 6; ++n)
     expectedLines.push_back("saving " + out + std::to_string(n) + ".bmp...ok");
   EXPECT_EQ(status.lines(), expectedLines);
-  const core::LoadedPicture six = core::loadPicture(QString::fromStdString(out + "6.bmp"));
-  EXPECT_EQ(six.image.width(), 104);
-  EXPECT_EQ(six.image.height(), 3);
+  const core::Result<QImage> six = core::loadPicture(QString::fromStdString(out + "6.bmp"));
+  EXPECT_EQ(six ? six->width() : 0, 104);
+  EXPECT_EQ(six ? six->height() : 0, 3);
 
   // Load into a table whose pictures were all inverted: the exported ones come
   // back, the one without a file keeps its inverted bytes.
@@ -1105,11 +1105,11 @@ TEST(CommandLine, ExportEditImportChangesExactlyThatPicture) {
 
   // Paint one pixel of picture a black: x = 9, y = 2 is byte 2 * 2 + 1, bit 6.
   const QString aPath = QString::fromStdString(folder + "/2.bmp");
-  core::LoadedPicture pic = core::loadPicture(aPath);
-  ASSERT_FALSE(pic.image.isNull()) << pic.error;
-  const bool wasBlack = qRed(pic.image.pixel(9, 2)) == 0;
+  core::Result<QImage> pic = core::loadPicture(aPath);
+  ASSERT_TRUE(pic.ok()) << pic.status().message();
+  const bool wasBlack = qRed(pic->pixel(9, 2)) == 0;
   core::Surface edited;
-  edited.setImage(pic.image);
+  edited.setImage(*pic);
   edited.setPixelV(9, 2, wasBlack ? core::kWhite : core::kBlack);
   ASSERT_TRUE(core::saveBitmap(edited, 16, 6, aPath).ok());
   fs::remove(folder + "/4.bmp");

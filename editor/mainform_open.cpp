@@ -16,13 +16,13 @@ namespace editor {
 // ---------------------------------------------------------------- opening
 
 void MainForm::openErkennFile(const QString& strFilename) {
-  const core::DetectReadResult result = session_.openDetectFile(toPath(strFilename));
-  if (!result.opened) return;
+  const core::Status result = session_.openDetectFile(toPath(strFilename));
+  if (core::notOpened(result)) return;
   rebuildTree();
-  if (result.failed())
+  if (!result.ok())
     prompter_.message(QString::fromUtf8(core::kDetectErrorPrefix.data(),
                                         qsizetype(core::kDetectErrorPrefix.size())) +
-                          fromBytes(result.error),
+                          fromBytes(result.message()),
                       QString(), ui::Icon::None, ui::Buttons::Ok);
 }
 

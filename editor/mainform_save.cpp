@@ -135,6 +135,7 @@ bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
         return false;
       return cmd_saveFile_Click();
     case core::StatusCode::Error:
+    case core::StatusCode::NotOpened:
       break;
   }
   prompter_.message(QStringLiteral("Error saving ") + strFile + QStringLiteral(": ") +

@@ -28,7 +28,7 @@ Session::SaveTarget Session::saveTarget(const std::string& target, const std::st
   return result;
 }
 
-core::DetectReadResult Session::openDetectFile(const std::string& path) {
+core::Status Session::openDetectFile(const std::string& path) {
   return core::openErkennFile(path, core::DetectVariant::Editor, table_, tree_);
 }
 
@@ -90,14 +90,15 @@ bool Session::replaceFromPicture(int node, const std::string& picturePath, bool 
   const int16_t bytesPerRow = row.intZeilenumbruch;
   if (bytesPerRow <= 0) return false;
   const int rows = int(row.strErkennung.size() / 2 / size_t(bytesPerRow));
-  const core::LoadedPicture picture = core::loadPicture(QFile::decodeName(picturePath.c_str()));
-  if (picture.image.isNull()) {
+  const core::Result<QImage> picture = core::loadPicture(QFile::decodeName(picturePath.c_str()));
+  if (!picture) {
     // Not a picture: the element's own picture is read back, so the box must
     // hold it (a Save All may have drawn others into it since).
     std::string hex = row.strErkennung;
     (void)drawElementPicture(hex, bytesPerRow, fast, picSave);
   }
-  row.strErkennung = replacementHex(picture.image, bytesPerRow, rows, picSave, background);
+  row.strErkennung =
+      replacementHex(picture ? *picture : QImage(), bytesPerRow, rows, picSave, background);
   changed_ = true;
   return true;
 }

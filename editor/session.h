@@ -64,7 +64,7 @@ class Session {
   // Replaces the table and the tree by the records of the detect file
   // (core::openErkennFile, the editor's variant). The changed flag is the
   // caller's: it asks about the changes before.
-  core::DetectReadResult openDetectFile(const std::string& path);
+  core::Status openDetectFile(const std::string& path);
 
   // The two searches of core/elementsearch.h over fullflash. They remember
   // the file and its stamp, so that a save from it refuses a fullflash that

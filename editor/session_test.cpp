@@ -67,8 +67,8 @@ class SessionTest : public ::testing::Test {
           std::string("{no width}"), std::string(), std::string("0")})
       text += "\"" + line + "\"\r\n";
     writeFile(detectPath, text);
-    const core::DetectReadResult read = session.openDetectFile(detectPath);
-    ASSERT_TRUE(read.ok) << read.error;
+    const core::Status read = session.openDetectFile(detectPath);
+    ASSERT_TRUE(read.ok()) << read.message();
     ASSERT_EQ(session.tree().count(), 4);
   }
 

@@ -75,9 +75,9 @@ std::vector<Record> records(const core::ElementTable& table, const core::NodeTre
   return out;
 }
 
-void checkResult(const core::DetectReadResult& result) {
-  FUZZ_CHECK(result.opened, "parse reported an unopened file");
-  FUZZ_CHECK(result.ok == result.error.empty(), result.error);
+void checkResult(const core::Status& result) {
+  FUZZ_CHECK(!core::notOpened(result), "parse reported an unopened file");
+  FUZZ_CHECK(result.ok() == result.message().empty(), result.message());
 }
 
 std::string apostrophes(std::string s) {
@@ -92,14 +92,14 @@ void roundTrip(const std::vector<Record>& loaded, const core::ElementTable& tabl
                const core::NodeTree& tree, DetectVariant variant, core::ElementTable& again,
                core::NodeTree& againTree) {
   const std::string written = core::formatDetectFile(table, tree, variant);
-  const core::DetectReadResult reread = core::parseDetectFile(written, variant, again, againTree);
+  const core::Status reread = core::parseDetectFile(written, variant, again, againTree);
   checkResult(reread);
   // Nothing loaded writes nothing, and an empty file is an error to read.
-  FUZZ_CHECK(reread.ok == !loaded.empty(), reread.error + " on " + fuzz::shown(written));
+  FUZZ_CHECK(reread.ok() == !loaded.empty(), reread.message() + " on " + fuzz::shown(written));
   const std::vector<Record> back = records(again, againTree, variant);
   FUZZ_CHECK(back.size() == loaded.size(), std::to_string(back.size()) + " of " +
                                                std::to_string(loaded.size()) +
-                                               " records read back: " + reread.error);
+                                               " records read back: " + reread.message());
   for (size_t i = 0; i < loaded.size(); ++i) {
     Record expected = loaded[i];
     expected.label = apostrophes(expected.label);
@@ -120,9 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static core::ElementTable editorTable, searchTable, againTable;
   static core::NodeTree editorTree, searchTree, againTree;
 
-  const core::DetectReadResult editor =
+  const core::Status editor =
       core::parseDetectFile(bytes, DetectVariant::Editor, editorTable, editorTree);
-  const core::DetectReadResult search =
+  const core::Status search =
       core::parseDetectFile(bytes, DetectVariant::SearchProgram, searchTable, searchTree);
   checkResult(editor);
   checkResult(search);
@@ -141,13 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  describe(expected));
   }
   if (editorRecords.size() < searchRecords.size()) {
-    FUZZ_CHECK(!editor.ok, "the editor read fewer records without an error");
+    FUZZ_CHECK(!editor.ok(), "the editor read fewer records without an error");
     const Record& refused = searchRecords[editorRecords.size()];
     FUZZ_CHECK(!refused.group && refused.width == 0 && !refused.hex.empty(),
-               editor.error + " at " + describe(refused));
+               editor.message() + " at " + describe(refused));
   } else {
-    FUZZ_CHECK(editor.ok == search.ok && editor.error == search.error,
-               "editor: " + editor.error + "; search: " + search.error);
+    FUZZ_CHECK(editor.ok() == search.ok() && editor.message() == search.message(),
+               "editor: " + editor.message() + "; search: " + search.message());
   }
 
   roundTrip(editorRecords, editorTable, editorTree, DetectVariant::Editor, againTable, againTree);

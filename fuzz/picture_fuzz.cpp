@@ -55,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int height = 1 + in.byte() % 96;
   const std::string_view file = in.rest();
 
-  const core::LoadedPicture loaded =
+  const core::Result<QImage> loaded =
       core::loadPictureData(QByteArray(file.data(), static_cast<qsizetype>(file.size())));
-  if (loaded.image.isNull()) {
-    FUZZ_CHECK(!loaded.error.empty(), "a failed load without a reason");
+  if (!loaded) {
+    FUZZ_CHECK(!loaded.status().message().empty(), "a failed load without a reason");
     return 0;
   }
-  FUZZ_CHECK(loaded.error.empty(), loaded.error);
-  const QImage& image = loaded.image;
+  FUZZ_CHECK(!loaded->isNull(), "a null picture without a reason");
+  const QImage& image = *loaded;
   FUZZ_CHECK(image.format() == QImage::Format_RGB32, std::to_string(image.format()));
   FUZZ_CHECK(image.width() > 0 && image.height() > 0 && image.width() <= core::kMaxPictureSide &&
                  image.height() <= core::kMaxPictureSide &&

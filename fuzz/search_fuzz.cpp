@@ -190,16 +190,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if ((flags & 16) != 0) hex += 'F';  // an odd last digit is dropped
       set.strPattern[i] = hex;
     }
-    const core::PatternOffsets result = core::FindPatternSet(set, highest, imageFile(image));
-    FUZZ_CHECK(result.offsets.size() == total, std::to_string(result.offsets.size()));
+    const core::Result<core::FoundOffsets> result =
+        core::FindPatternSet(set, highest, imageFile(image));
+    FUZZ_CHECK(result.ok(), result.status().message());
+    const core::FoundOffsets& offsets = *result;
+    FUZZ_CHECK(offsets.size() == total, std::to_string(offsets.size()));
     for (size_t i = 0; i < total; ++i) {
       const bool searched = static_cast<int>(i) <= highest;
       const int64_t at = searched ? expected[i] : -1;
       const std::string wantText = at < 0 ? "no" : core::hexOffset(static_cast<uint64_t>(at));
-      const std::string text = core::foundText(result.offsets[i]);
+      const std::string text = core::foundText(offsets[i]);
       FUZZ_CHECK(text == wantText,
                  "entry " + std::to_string(i) + " gave " + text + ", expected " + wantText);
-      const int64_t got = result.offsets[i] ? static_cast<int64_t>(*result.offsets[i]) : -1;
+      const int64_t got = offsets[i] ? static_cast<int64_t>(*offsets[i]) : -1;
       FUZZ_CHECK(got == at, std::to_string(i));
     }
   }

@@ -74,7 +74,7 @@ TEST(DetectEditor, NewGroupAndElementAfterALoad) {
   core::NodeTree readTree;
   const std::string bytes = core::formatDetectFile(table, tree, core::DetectVariant::SearchProgram);
   ASSERT_TRUE(
-      core::parseDetectFile(bytes, core::DetectVariant::SearchProgram, readTable, readTree).ok);
+      core::parseDetectFile(bytes, core::DetectVariant::SearchProgram, readTable, readTree).ok());
   ASSERT_EQ(readTree.count(), 15);
   EXPECT_EQ(readTree.node(14).text, "new");
   EXPECT_EQ(readTree.node(15).text, "pic");

@@ -542,16 +542,16 @@ bool MainForm::refuseBinaryDetectFile(const QString& path) {
 // --- Detect files ---------------------------------------------------------------
 
 void MainForm::openErkennFile(const QString& strFilename) {
-  const core::DetectReadResult result = core::openErkennFile(
+  const core::Status result = core::openErkennFile(
       toLocalPath(strFilename), core::DetectVariant::SearchProgram, table_, nodes_);
-  if (!result.opened) return;
+  if (core::notOpened(result)) return;
   rebuildTree();
   // The tree now holds what the file holds (up to an error, if any).
   setDetectModified(false);
-  if (result.failed()) {
+  if (!result.ok()) {
     showMessage(QString::fromUtf8(core::kDetectErrorPrefix.data(),
                                   static_cast<qsizetype>(core::kDetectErrorPrefix.size())) +
-                QString::fromStdString(core::labelText(result.error)));
+                QString::fromStdString(core::labelText(result.message())));
   }
 }
 

@@ -28,10 +28,10 @@ void MainForm::cmdOpenBmp_Click() {
     updateControls();
     // A file that is no picture leaves the previous one in the box, and the
     // conversion runs on that.
-    const core::LoadedPicture picture = core::loadPicture(*path);
-    if (!picture.image.isNull()) {
-      bmptohexPicture->surface().setImage(picture.image);
-      bmptohexPicture->resize(picture.image.size());
+    const core::Result<QImage> picture = core::loadPicture(*path);
+    if (picture) {
+      bmptohexPicture->surface().setImage(*picture);
+      bmptohexPicture->resize(picture->size());
       bmptohexPicture->update();
     }
     run.pump();

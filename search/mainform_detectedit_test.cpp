@@ -42,7 +42,7 @@ void clickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
 struct ReadBack {
   core::ElementTable table;
   core::NodeTree tree;
-  core::DetectReadResult result;
+  core::Status result;
 };
 std::unique_ptr<ReadBack> readDetectFile(const QString& path, core::DetectVariant variant) {
   auto back = std::make_unique<ReadBack>();
@@ -117,7 +117,7 @@ void MainFormDetectEditTest::addGroupAndElementThenSave() {
   // Written in the tree's order: the element follows Logos, the group it
   // was added to, and Icons comes after it.
   const auto back = readDetectFile(saved, core::DetectVariant::Editor);
-  QVERIFY2(back->result.ok, back->result.error.c_str());
+  QVERIFY2(back->result.ok(), back->result.message().c_str());
   QCOMPARE(back->tree.count(), 15);
   QCOMPARE(back->tree.node(12).text, std::string("Element 10"));
   QCOMPARE(back->tree.node(13).text, std::string("Logos"));
@@ -270,7 +270,7 @@ void MainFormDetectEditTest::deleteKeyRemovesAnElement() {
   f.prompter.pushFile(saved);
   f.button("cmdSaveErkennfile")->click();
   const auto back = readDetectFile(saved, core::DetectVariant::Editor);
-  QVERIFY(back->result.ok);
+  QVERIFY(back->result.ok());
   QCOMPARE(back->tree.count(), 3);
   QCOMPARE(back->tree.node(2).text, std::string("one"));
   QCOMPARE(back->table.row(2).strErkennung, std::string("01"));

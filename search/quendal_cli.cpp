@@ -154,11 +154,11 @@ int runBmp2Hex(const QStringList& args) {
   // Looked at before the loader opens it: a FIFO must be refused, not waited for.
   if (const std::string why = core::unreadableReason(fsPath(path)); !why.empty())
     return fail("cannot read " + quoted(path) + ": " + why);
-  core::LoadedPicture picture = core::loadPicture(path);
-  if (picture.image.isNull()) return fail("cannot load " + quoted(path) + ": " + picture.error);
-  const std::string hex = quendal::bitmapToHex(picture.image);
+  core::Result<QImage> picture = core::loadPicture(path);
+  if (!picture) return fail("cannot load " + quoted(path) + ": " + picture.status().message());
+  const std::string hex = quendal::bitmapToHex(*picture);
   const QString text = quendal::trimToPictureRows(
-      QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())), picture.image.width());
+      QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())), picture->width());
   std::printf("%s\n%s\n", text.toLatin1().constData(),
               local(quendal::lengthText(text.size())).c_str());
   return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");

@@ -165,13 +165,13 @@ TEST_F(HostileBitmap, HugeHeadersAreRefusedAtOnceWithoutAllocating) {
     // the 512 MiB that even the 1-bit picture would need.
     const hostile::ChildReport report = hostile::runInChild(
         [&]() -> std::string {
-          const core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(path));
-          if (!loaded.image.isNull()) return "a picture came back";
-          if (c.error != nullptr && loaded.error != c.error)
-            return "message '" + loaded.error + "'";
-          if (loaded.error.rfind("picture too large", 0) != 0 &&
-              loaded.error.rfind("cannot read picture: ", 0) != 0)
-            return "unclear message '" + loaded.error + "'";
+          const core::Result<QImage> loaded = core::loadPicture(QString::fromStdString(path));
+          if (loaded.ok()) return "a picture came back";
+          if (c.error != nullptr && loaded.status().message() != c.error)
+            return "message '" + loaded.status().message() + "'";
+          if (loaded.status().message().rfind("picture too large", 0) != 0 &&
+              loaded.status().message().rfind("cannot read picture: ", 0) != 0)
+            return "unclear message '" + loaded.status().message() + "'";
           return "";
         },
         hostile::Limit::Address, 128, 10);
@@ -185,9 +185,9 @@ TEST_F(HostileBitmap, HugeHeadersAreRefusedAtOnceWithoutAllocating) {
 
 TEST_F(HostileBitmap, TruncatedBitmapsGiveAClearErrorAndNoPicture) {
   const QByteArray whole = wholeBitmap(64, 32);
-  ASSERT_FALSE(core::loadPictureData(whole).image.isNull());
+  ASSERT_TRUE(core::loadPictureData(whole).ok());
   const QByteArray rle = rleBitmap(64, 32);
-  ASSERT_FALSE(core::loadPictureData(rle).image.isNull()) << core::loadPictureData(rle).error;
+  ASSERT_TRUE(core::loadPictureData(rle).ok()) << core::loadPictureData(rle).status().message();
   const struct {
     const char* name;
     QByteArray bytes;
@@ -204,10 +204,10 @@ TEST_F(HostileBitmap, TruncatedBitmapsGiveAClearErrorAndNoPicture) {
     const std::string path = put("cut.bmp", c.bytes);
     const hostile::ChildReport report = hostile::runInChild(
         [&]() -> std::string {
-          const core::LoadedPicture loaded = core::loadPicture(QString::fromStdString(path));
-          if (!loaded.image.isNull()) return "a picture came back";
-          if (loaded.error.rfind("cannot read picture: ", 0) != 0)
-            return "unclear message '" + loaded.error + "'";
+          const core::Result<QImage> loaded = core::loadPicture(QString::fromStdString(path));
+          if (loaded.ok()) return "a picture came back";
+          if (loaded.status().message().rfind("cannot read picture: ", 0) != 0)
+            return "unclear message '" + loaded.status().message() + "'";
           return "";
         },
         hostile::Limit::Address, 128, 10);
@@ -225,9 +225,10 @@ TEST_F(HostileBitmap, TruncatedRunLengthBitmapIsRefused) {
   const int headers = static_cast<int>(bitmapHeader(64, 32, 8, 1).size());
   for (const int rows : {0, 10, 31}) {
     SCOPED_TRACE(std::to_string(rows) + " of 32 rows present");
-    const core::LoadedPicture cut = core::loadPictureData(rle.left(headers + 4 * rows));
-    EXPECT_TRUE(cut.image.isNull());
-    EXPECT_EQ(cut.error.rfind("cannot read picture: ", 0), 0u) << cut.error;
+    const core::Result<QImage> cut = core::loadPictureData(rle.left(headers + 4 * rows));
+    EXPECT_FALSE(cut.ok());
+    EXPECT_EQ(cut.status().message().rfind("cannot read picture: ", 0), 0u)
+        << cut.status().message();
   }
 }
 

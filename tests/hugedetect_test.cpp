@@ -72,8 +72,8 @@ TEST_F(HugeDetect, HundredMiBFileWithATenMiBLineIsReadByBothPrograms) {
         [&]() -> std::string {
           core::ElementTable table;
           core::NodeTree tree;
-          const core::DetectReadResult read = core::openErkennFile(path, variant, table, tree);
-          if (!read.ok) return "not read: " + read.error;
+          const core::Status read = core::openErkennFile(path, variant, table, tree);
+          if (!read.ok()) return "not read: " + read.message();
           if (table.intRowCount != 3 || tree.count() != 3) return "not three records";
           if (table.row(2).strErkennung != hugeHex) return "the long line changed";
           if (table.row(3).strErkennung != "ABCD" || table.row(3).intZeilenumbruch != 2)
@@ -97,12 +97,13 @@ TEST_F(HugeDetect, DetectFileOverOneGiBIsRefusedUnreadAndKeepsTheLoadedOne) {
       [&]() -> std::string {
         core::ElementTable table;
         core::NodeTree tree;
-        core::parseDetectFile(quoted("[kept]"), core::DetectVariant::Editor, table, tree);
-        const core::DetectReadResult read =
+        if (!core::parseDetectFile(quoted("[kept]"), core::DetectVariant::Editor, table, tree).ok())
+          return "the first file not read";
+        const core::Status read =
             core::openErkennFile(path, core::DetectVariant::Editor, table, tree);
-        if (!read.failed()) return "not reported as a read error";
-        if (read.error != "cannot read the file: the file is larger than 1 GiB")
-          return "message '" + read.error + "'";
+        if (read.ok() || core::notOpened(read)) return "not reported as a read error";
+        if (read.message() != "cannot read the file: the file is larger than 1 GiB")
+          return "message '" + read.message() + "'";
         if (tree.count() != 1 || tree.node(1).text != "kept") return "the loaded file was dropped";
         return "";
       },
@@ -128,11 +129,12 @@ TEST_F(HugeDetect, TenMillionDigitPictureIsReadTrimmedSearchedAndRefusedForDrawi
         const std::string detect = quoted("[g]") + element("big", hex, 16);
         core::ElementTable table;
         core::NodeTree tree;
-        core::DetectReadResult read =
+        core::Status read =
             core::parseDetectFile(detect, core::DetectVariant::SearchProgram, table, tree);
-        if (!read.ok || table.row(2).strErkennung != hex) return "search program: " + read.error;
+        if (!read.ok() || table.row(2).strErkennung != hex)
+          return "search program: " + read.message();
         read = core::parseDetectFile(detect, core::DetectVariant::Editor, table, tree);
-        if (!read.ok) return "editor: " + read.error;
+        if (!read.ok()) return "editor: " + read.message();
         if (table.row(2).strErkennung.size() != 10000000) return "not trimmed to whole rows";
         clock.step("read and trimmed");
 
@@ -200,7 +202,7 @@ TEST_F(HugeDetect, FullTableIsSearchedAndSavedAndTheNextRecordRefused) {
       [&]() -> std::string {
         core::ElementTable table;
         core::NodeTree tree;
-        if (!core::openErkennFile(detectPath, core::DetectVariant::Editor, table, tree).ok)
+        if (!core::openErkennFile(detectPath, core::DetectVariant::Editor, table, tree).ok())
           return "5000 records not read";
         core::TextStatusLine status;
         const core::SearchSummary multi = core::MultiSearchElements(table, tree, flash, status);
@@ -218,7 +220,7 @@ TEST_F(HugeDetect, FullTableIsSearchedAndSavedAndTheNextRecordRefused) {
           return "not saved";
         core::ElementTable again;
         core::NodeTree againTree;
-        if (!core::openErkennFile(saved, core::DetectVariant::Editor, again, againTree).ok)
+        if (!core::openErkennFile(saved, core::DetectVariant::Editor, again, againTree).ok())
           return "saved file not read";
         if (core::formatDetectFile(again, againTree, core::DetectVariant::Editor) !=
             hostile::readFile(saved))
@@ -227,9 +229,10 @@ TEST_F(HugeDetect, FullTableIsSearchedAndSavedAndTheNextRecordRefused) {
         // One record more: the 5000 stay, the rest is refused with a message.
         const std::string over = dir_.file("over.txt");
         hostile::writeFile(over, detect + element("one too many", "00", 1));
-        const core::DetectReadResult read =
+        const core::Status read =
             core::openErkennFile(over, core::DetectVariant::Editor, table, tree);
-        if (read.ok || read.error != "more than 5000 records") return "5001: '" + read.error + "'";
+        if (read.ok() || read.message() != "more than 5000 records")
+          return "5001: '" + read.message() + "'";
         if (table.intRowCount != core::kMaxRows || tree.count() != core::kMaxRows)
           return "the 5000 records did not stay";
         return "";

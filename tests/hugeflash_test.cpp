@@ -72,9 +72,9 @@ class HugeFlash : public ::testing::Test {
   static std::string searchAndCheck(bool multi) {
     core::ElementTable table;
     core::NodeTree tree;
-    const core::DetectReadResult read =
+    const core::Status read =
         core::parseDetectFile(detect_, core::DetectVariant::Editor, table, tree);
-    if (!read.ok) return "detect text not read: " + read.error;
+    if (!read.ok()) return "detect text not read: " + read.message();
     core::TextStatusLine status;
     const core::SearchSummary summary =
         multi ? core::MultiSearchElements(table, tree, flash_, status)
