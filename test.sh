@@ -98,6 +98,7 @@ sorvane_test_main() {
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   fi
   sorvane_install_packages
+  sorvane_check_format
   sorvane_build "$build" "${options[@]}"
   export QT_QPA_PLATFORM=offscreen
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"

@@ -116,12 +116,14 @@ TEST_F(CliTest, ListPrintsLabelsAsUtf8InTheirColumns) {
   // A label in UTF-8, one in Windows-1252, one with a tab, a backslash and
   // a carriage return, a hex string with a tab: each stays in its column.
   const std::string detect =
-      makeFile("labels.txt", quoted({"[Gr\xC3\xBC\xC3\x9F" "e]", "{B\xE4r \x80}", "00", "1",
-                                     "{a\tb\\c\rd}", "\tFF", "1"}));
+      makeFile("labels.txt", quoted({"[Gr\xC3\xBC\xC3\x9F"
+                                     "e]",
+                                     "{B\xE4r \x80}", "00", "1", "{a\tb\\c\rd}", "\tFF", "1"}));
   ProcessResult r = cli({"list", "--search-program", detect});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
-            "G\t1\tGr\xC3\xBC\xC3\x9F" "e\n"
+            "G\t1\tGr\xC3\xBC\xC3\x9F"
+            "e\n"
             "E\t2\tB\xC3\xA4r \xE2\x82\xAC\t1\t00\n"
             "E\t3\ta\\tb\\\\c\\rd\t1\t\\tFF\n");
   const std::string flash = makeFile("flash.bin", std::string(64, '\0'));
@@ -149,7 +151,8 @@ TEST_F(CliTest, ListReadsFilesAsTextEditorsSaveThem) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + quoted({"[Logos]", "{B\xC3\xA4r}", "F0", "1"})},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBF" + quoted({"[Logos]", "{B\xC3\xA4r}", "F0", "1"})},
       // "{B", U+00E4, "r}" and the rest.
       {"UTF-16", utf16le("[Logos]\r\n{B", std::string("\xE4\0", 2)) +
                      utf16le("r}\r\nF0\r\n1\r\n", "").substr(2)},

@@ -323,7 +323,8 @@ Status copyFileAtomically(const std::string& source, const std::string& target) 
   struct stat st {};
   if (::fstat(in.get(), &st) != 0) return Status::Error(cannotRead(source, errno));
   if (S_ISDIR(st.st_mode)) return Status::Error(cannotRead(source, EISDIR));
-  if (!S_ISREG(st.st_mode)) return Status::Error("cannot read '" + source + "': not a regular file");
+  if (!S_ISREG(st.st_mode))
+    return Status::Error("cannot read '" + source + "': not a regular file");
   AtomicFile out(target);
   if (Status status = out.open(); !status.ok()) return status;
   if (Status status = appendCopy(out, in, st, source); !status.ok()) return status;

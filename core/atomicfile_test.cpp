@@ -328,8 +328,7 @@ TEST_F(AtomicFileTest, ReadOnlyFileIsNotReplaced) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (::geteuid() == 0) {
-      if (::chown(dir_.c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 ||
-          ::setuid(65534) != 0)
+      if (::chown(dir_.c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
         ::_exit(90);
     }
     const Status whole = writeFileAtomically(path("t.bin"), "new");

@@ -222,8 +222,10 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, std::string& erro
     return bigEndian ? (a << 8 | b) : (b << 8 | a);
   };
   auto broken = [&](size_t at) {
-    error = "the file is UTF-16 (it begins with a byte-order mark) but holds a broken character "
-            "at byte offset " + std::to_string(at);
+    error =
+        "the file is UTF-16 (it begins with a byte-order mark) but holds a broken character "
+        "at byte offset " +
+        std::to_string(at);
     return std::nullopt;
   };
   if (size % 2 != 0) {

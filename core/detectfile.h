@@ -51,7 +51,7 @@ std::string formatDetectFile(const ElementTable& table, const NodeTree& tree,
 
 // Writes formatDetectFile atomically: the old file keeps its bytes unless the
 // new one was written completely.
-Status saveErkennfile(const std::string& strFile, const ElementTable& table,
-                      const NodeTree& tree, DetectVariant variant);
+Status saveErkennfile(const std::string& strFile, const ElementTable& table, const NodeTree& tree,
+                      DetectVariant variant);
 
 }  // namespace core

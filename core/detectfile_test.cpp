@@ -365,9 +365,13 @@ std::string utf16(std::u16string_view text, bool bigEndian) {
 }
 
 TEST(DetectFileTest, FilesFromTextEditors) {
-  const std::u16string text = u"\"[Gr\u00FC\u00DFe]\"\r\n\"{\u20AC \U0001F4F1}\"\r\n\"0A0B\"\r\n\"2\"\r\n";
-  const Lines records = {"G Gr\xC3\xBC\xC3\x9F" "e",
-                         "E \xE2\x82\xAC \xF0\x9F\x93\xB1|0A0B|2|CH 2<Gr\xC3\xBC\xC3\x9F" "e"};
+  const std::u16string text =
+      u"\"[Gr\u00FC\u00DFe]\"\r\n\"{\u20AC \U0001F4F1}\"\r\n\"0A0B\"\r\n\"2\"\r\n";
+  const Lines records = {
+      "G Gr\xC3\xBC\xC3\x9F"
+      "e",
+      "E \xE2\x82\xAC \xF0\x9F\x93\xB1|0A0B|2|CH 2<Gr\xC3\xBC\xC3\x9F"
+      "e"};
   struct Case {
     const char* name;
     std::string bytes;
@@ -375,28 +379,44 @@ TEST(DetectFileTest, FilesFromTextEditors) {
     std::string error;  // empty: read without an error
   };
   const Case cases[] = {
-      {"a UTF-8 byte-order mark is skipped", "\xEF\xBB\xBF[G]\r\n{E}\r\nAB\r\n1\r\n",
-       {"G G", "E E|AB|1|CH 2<G"}, ""},
+      {"a UTF-8 byte-order mark is skipped",
+       "\xEF\xBB\xBF[G]\r\n{E}\r\nAB\r\n1\r\n",
+       {"G G", "E E|AB|1|CH 2<G"},
+       ""},
       {"UTF-16 little-endian reads as UTF-8", utf16(text, false), records, ""},
       {"UTF-16 big-endian reads as UTF-8", utf16(text, true), records, ""},
       {"tabs in front of a field are skipped like blanks",
-       "\t[G]\r\n\t\t{E}\r\n\t \"AB\"\r\n\t1\r\n\t\r\n", {"G G", "E E|AB|1|CH 2<G"}, ""},
-      {"a tab inside quotes stays", "[G]\r\n{E}\r\n\"\tABC\"\r\n1\r\n",
-       {"G G", "E E|\tABC|1|CH 2<G"}, ""},
-      {"comment lines only", "; a comment\r\nnothing here\r\n", {},
+       "\t[G]\r\n\t\t{E}\r\n\t \"AB\"\r\n\t1\r\n\t\r\n",
+       {"G G", "E E|AB|1|CH 2<G"},
+       ""},
+      {"a tab inside quotes stays",
+       "[G]\r\n{E}\r\n\"\tABC\"\r\n1\r\n",
+       {"G G", "E E|\tABC|1|CH 2<G"},
+       ""},
+      {"comment lines only",
+       "; a comment\r\nnothing here\r\n",
+       {},
        "no group (\"[label]\") and no element (\"{label}\") in the file"},
-      {"UTF-16 of comment lines only", utf16(u"; comment\r\n", false), {},
+      {"UTF-16 of comment lines only",
+       utf16(u"; comment\r\n", false),
+       {},
        "no group (\"[label]\") and no element (\"{label}\") in the file"},
-      {"a comma is content too", ",\r\n", {},
+      {"a comma is content too",
+       ",\r\n",
+       {},
        "no group (\"[label]\") and no element (\"{label}\") in the file"},
       {"blank lines alone are an empty detect file", "  \r\n\t\r\n\r\n\n", {}, ""},
       {"UTF-16 blank lines alone too", utf16(u" \r\n", true), {}, ""},
       {"an empty file is what it was", "", {}, "unexpected end of file"},
       {"so is a byte-order mark alone", "\xEF\xBB\xBF", {}, "unexpected end of file"},
       {"and a UTF-16 one", "\xFF\xFE", {}, "unexpected end of file"},
-      {"UTF-16 cut in half a character", utf16(u"[G]", false) + "x", {},
+      {"UTF-16 cut in half a character",
+       utf16(u"[G]", false) + "x",
+       {},
        "the file is UTF-16 (it begins with a byte-order mark) but ends in half a character"},
-      {"UTF-16 with a lone surrogate", utf16(u"[G]\r\n", false) + std::string("\x00\xD8[\x00", 4), {},
+      {"UTF-16 with a lone surrogate",
+       utf16(u"[G]\r\n", false) + std::string("\x00\xD8[\x00", 4),
+       {},
        "the file is UTF-16 (it begins with a byte-order mark) but holds a broken character at "
        "byte offset 12"},
   };
@@ -443,7 +463,9 @@ TEST_F(DetectFileOnDiskTest, Utf16FileIsReadAndSavedAsUtf8) {
 TEST(DetectFileTest, MessagesCutLabelsBetweenCharacters) {
   // Forty bytes of two-byte characters and one more: the cut falls inside
   // the 21st character and goes back before it.
-  const std::string label = std::string(39, 'a') + "\xC3\xA4" "bbbb";
+  const std::string label = std::string(39, 'a') +
+                            "\xC3\xA4"
+                            "bbbb";
   const Loaded l = load("{" + label + "}\r\n", V::Editor);
   EXPECT_EQ(l.result.message(), "element '" + std::string(39, 'a') + "...' before the first group");
 }

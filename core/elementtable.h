@@ -48,7 +48,7 @@ struct TreeNode {
   std::string key;   // empty when the node has none
   std::string text;  // label, bytes as read from the file
   int picture = kPictureNotSearched;
-  int parent = 0;    // 1-based position of the parent node, 0 for a root
+  int parent = 0;  // 1-based position of the parent node, 0 for a root
 };
 
 // Nodes in the order of addition, whatever their parents, addressed by 1-based

@@ -49,7 +49,8 @@ class FingerprintIndex {
   uint8_t accepts(const uint8_t* at) const {
     if (allEqual(at)) return 0;
     uint8_t buckets = 0xFF;
-    for (size_t i = 0; i < kPrint; ++i) buckets = static_cast<uint8_t>(buckets & low_[i][at[i] & 15] & high_[i][at[i] >> 4]);
+    for (size_t i = 0; i < kPrint; ++i)
+      buckets = static_cast<uint8_t>(buckets & low_[i][at[i] & 15] & high_[i][at[i] >> 4]);
     return buckets;
   }
   void candidates(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t q,

@@ -1,5 +1,5 @@
-#include "testing/tempdir.h"
 #include "flashfile.h"
+#include "testing/tempdir.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -12,10 +12,14 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // Windows-1252 differs from Latin-1 only in 0x80-0x9F.
 constexpr std::array<char32_t, 32> kHigh1252 = {
-    0x20AC, kReplacement, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030,       0x0160, 0x2039, 0x0152, kReplacement, 0x017D, kReplacement,  // 88-8F
-    kReplacement, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122,       0x0161, 0x203A, 0x0153, kReplacement, 0x017E, 0x0178,  // 98-9F
+    0x20AC,       kReplacement, 0x201A, 0x0192,
+    0x201E,       0x2026,       0x2020, 0x2021,  // 80-87
+    0x02C6,       0x2030,       0x0160, 0x2039,
+    0x0152,       kReplacement, 0x017D, kReplacement,  // 88-8F
+    kReplacement, 0x2018,       0x2019, 0x201C,
+    0x201D,       0x2022,       0x2013, 0x2014,  // 90-97
+    0x02DC,       0x2122,       0x0161, 0x203A,
+    0x0153,       kReplacement, 0x017E, 0x0178,  // 98-9F
 };
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when there is none.
@@ -130,11 +134,20 @@ std::string labelColumn(std::string_view bytes) {
   out.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -16,9 +16,16 @@ TEST(LabelTextTest, Utf8StaysAndOtherBytesAreWindows1252) {
   const Case cases[] = {
       {"ASCII as it is", "Logo 1 [x]", "Logo 1 [x]"},
       {"empty", "", ""},
-      {"valid UTF-8 as it is", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x93\xB1",
-       "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x93\xB1"},
-      {"Windows-1252 umlauts", "Gr\xFC\xDF" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"valid UTF-8 as it is",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x93\xB1",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x93\xB1"},
+      {"Windows-1252 umlauts",
+       "Gr\xFC\xDF"
+       "e",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
       {"0x80-0x9F are the code page's own characters", "\x80\x85\x8A\x93\x94\x99\x9F",
        "\xE2\x82\xAC\xE2\x80\xA6\xC5\xA0\xE2\x80\x9C\xE2\x80\x9D\xE2\x84\xA2\xC5\xB8"},
       {"undefined bytes show as U+FFFD", "a\x81\x8D\x8F\x90\x9D",
@@ -55,14 +62,22 @@ TEST(LabelTextTest, ShownPartIsCutAtACharacter) {
 TEST(LabelTextTest, TypedLabelsReadBackAsTyped) {
   // What the windows hand over is UTF-8; stored so, it reads back the same,
   // also when it looks like text decoded from another code page.
-  for (const std::string typed :
-       {"Logo", "", "Gr\xC3\xBC\xC3\x9F" "e", "\xC3\x83\xC2\xBC", "\xE2\x82\xAC 5", "a\tb"}) {
+  for (const std::string typed : {"Logo", "",
+                                  "Gr\xC3\xBC\xC3\x9F"
+                                  "e",
+                                  "\xC3\x83\xC2\xBC", "\xE2\x82\xAC 5", "a\tb"}) {
     EXPECT_EQ(labelBytes(typed), typed);
     EXPECT_EQ(labelText(labelBytes(typed)), typed);
   }
   // Bytes that are no UTF-8 would read back as other characters.
-  EXPECT_EQ(labelBytes("a\xFC" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(labelText(labelBytes("a\xFC" "b")), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(labelBytes("a\xFC"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(labelText(labelBytes("a\xFC"
+                                 "b")),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(LabelTextTest, ColumnEscapesWhatWouldSplitALine) {

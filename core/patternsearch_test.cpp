@@ -1,5 +1,5 @@
-#include "testing/tempdir.h"
 #include "patternsearch.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -76,7 +76,8 @@ std::vector<uint8_t> flashLike(size_t size, uint32_t seed) {
         break;
       }
       default:
-        for (size_t n = pick(8, 200); n > 0; --n) out.push_back(static_cast<uint8_t>(pick(0, 3) ? 0 : pick(1, 20)));
+        for (size_t n = pick(8, 200); n > 0; --n)
+          out.push_back(static_cast<uint8_t>(pick(0, 3) ? 0 : pick(1, 20)));
         break;
     }
   }

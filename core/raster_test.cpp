@@ -136,7 +136,7 @@ TEST(DrawPatternFastTest, MatchesPutLineForEveryPadding) {
     ASSERT_TRUE(DrawPatternFast(hex, static_cast<int16_t>(bytesPerRow), fast).ok());
     for (int16_t r = 0; r < rowCount; ++r)
       PutLine(std::string_view(bytes).substr(static_cast<size_t>(r * bytesPerRow),
-                                              static_cast<size_t>(bytesPerRow)),
+                                             static_cast<size_t>(bytesPerRow)),
               r, slow, kWhite);
     EXPECT_TRUE(sameContent(fast, slow)) << "bytes per row " << bytesPerRow;
   }

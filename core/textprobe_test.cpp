@@ -1,5 +1,5 @@
-#include "testing/tempdir.h"
 #include "textprobe.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

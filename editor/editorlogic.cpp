@@ -569,7 +569,8 @@ LoadAllReport loadAll(const std::string& folder, core::ElementTable& table,
       continue;
     }
     if (!check.ok()) {
-      refuse(core::StatusCode::Refused, check.message(), "error, " + asClause(check.message()) + ".");
+      refuse(core::StatusCode::Refused, check.message(),
+             "error, " + asClause(check.message()) + ".");
       continue;
     }
     const core::Result<QImage> loaded = core::loadPicture(QString::fromStdString(item.path));

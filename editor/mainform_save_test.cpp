@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <functional>
 
-#include "windowtestsupport.h"
 #include "ui/scriptedprompter.h"
+#include "windowtestsupport.h"
 
 using namespace wintest;
 using ui::Answer;

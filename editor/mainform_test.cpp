@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "hostile_support.h"
-#include "ui/scriptedprompter.h"
 #include "texteditorforms.h"
+#include "ui/scriptedprompter.h"
 #include "windowtestsupport.h"
 
 using namespace wintest;
@@ -427,7 +427,9 @@ void MainFormTest::detectFileReadError() {
 
   // Labels in an 8-bit code page are shown as Latin-1, valid UTF-8 as such.
   QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write("\"[Gr\xFC\xDF" "e]\"\r\n\"{\xC3\xA4rger}\"\r\n\"FF\"\r\n\"1\"\r\n");
+  file.write(
+      "\"[Gr\xFC\xDF"
+      "e]\"\r\n\"{\xC3\xA4rger}\"\r\n\"FF\"\r\n\"1\"\r\n");
   file.close();
   w.prompter.pushFile(path);
   w.click("cmd_openErkennfile");
@@ -481,8 +483,10 @@ void MainFormTest::labelsFollowOneTextRule() {
   const QByteArray longLabel(1500, 'x');
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write("\"[Gr\xC3\xBC\xC3\x9F" "e]\"\r\n\"{B\xE4r \x80\x99}\"\r\n\"FF\"\r\n\"1\"\r\n\"{" +
-             longLabel + "}\"\r\n\"FF\"\r\n\"1\"\r\n\"{\x93q\x94}\"\r\n\"FF\"\r\n\"x\"\r\n");
+  file.write(
+      "\"[Gr\xC3\xBC\xC3\x9F"
+      "e]\"\r\n\"{B\xE4r \x80\x99}\"\r\n\"FF\"\r\n\"1\"\r\n\"{" +
+      longLabel + "}\"\r\n\"FF\"\r\n\"1\"\r\n\"{\x93q\x94}\"\r\n\"FF\"\r\n\"x\"\r\n");
   file.close();
   Window w;
   w.start();
@@ -830,8 +834,8 @@ void MainFormTest::hugeSparseFullflashOpensAfterTheQuestion() {
   const QByteArray near = patternBytes(64, 7);
   writeFlash(flash, size, {{size - 4096, near}, {size - 2, fromHex("5AA5")}});
   const QString detect = dir.path() + "/detect.txt";
-  writeDetectFile(detect, {{"Huge", {{"Near the end", near.toHex().toUpper(), 8},
-                                     {"Last bytes", "5AA5", 1}}}});
+  writeDetectFile(
+      detect, {{"Huge", {{"Near the end", near.toHex().toUpper(), 8}, {"Last bytes", "5AA5", 1}}}});
   Window w;
   w.settings.values = {{"ErkennFile", detect.toStdString()}, {"AutoScan", "1"}};
   w.start();

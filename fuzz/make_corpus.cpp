@@ -73,7 +73,9 @@ void detectSeeds() {
   put(t, "empty", "");
   put(t, "lone_line_ends", "[G]\n{E}\nAB\n1\r[H]\r{F}\rCD\r1");
   // As text editors save them: byte-order marks, UTF-16, tabs, no record.
-  put(t, "utf8_bom", "\xEF\xBB\xBF\"[Gr\xC3\xBC\xC3\x9F" "e]\"\r\n\"{E}\"\r\n\"AB\"\r\n\"1\"\r\n");
+  put(t, "utf8_bom",
+      "\xEF\xBB\xBF\"[Gr\xC3\xBC\xC3\x9F"
+      "e]\"\r\n\"{E}\"\r\n\"AB\"\r\n\"1\"\r\n");
   auto utf16 = [](std::u16string_view text, bool bigEndian) {
     std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (const char16_t unit : text) {
@@ -83,7 +85,8 @@ void detectSeeds() {
     }
     return out;
   };
-  const std::u16string unicode = u"\"[B\u00E4r]\"\r\n\"{\u20AC \U0001F4F1}\"\r\n\"0A0B\"\r\n\"2\"\r\n";
+  const std::u16string unicode =
+      u"\"[B\u00E4r]\"\r\n\"{\u20AC \U0001F4F1}\"\r\n\"0A0B\"\r\n\"2\"\r\n";
   put(t, "utf16_le", utf16(unicode, false));
   put(t, "utf16_be", utf16(unicode, true));
   put(t, "utf16_lone_surrogate", utf16(u"[G]\r\n", false) + std::string("\x00\xD8{\x00", 4));

@@ -91,8 +91,8 @@ TEST(DetectEditor, KeysStayUniqueAfterDeletions) {
   EXPECT_EQ(newGroupKey(tree), "c 12");
   ASSERT_GT(added(addGroup(tree, "a")), 0);  // c 12, 12 nodes
   EXPECT_EQ(newGroupKey(tree), "c 13");
-  ASSERT_GT(added(addGroup(tree, "b")), 0);    // c 13
-  tree.removeAt(tree.findKey("CH 2"));         // 12 nodes: c 13 is taken
+  ASSERT_GT(added(addGroup(tree, "b")), 0);  // c 13
+  tree.removeAt(tree.findKey("CH 2"));       // 12 nodes: c 13 is taken
   EXPECT_EQ(newGroupKey(tree), "c 14");
   // Rows of deleted elements are not reused.
   const EditResult e = addElement(table, tree, tree.findKey("c 1"), "x", "", QString());

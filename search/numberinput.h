@@ -19,7 +19,6 @@
 
 namespace quendal {
 
-
 // The number at the start of a text: blanks, tabs and line feeds anywhere in
 // it are ignored; an optional sign, digits, one decimal point (always ".")
 // and an exponent ("e" or "d" followed by digits) are read, and reading stops
@@ -33,7 +32,6 @@ bool isWhole(double value);
 // The whole text (blanks around it allowed) as a decimal number, or NaN when
 // anything else stands in it. "7" -> 7, " 7.5 " -> 7.5, "12abc" -> NaN.
 double strictNumber(const QString& text);
-
 
 // Length of TrimToRows(text, bytesPerRow) for a text of this length: the
 // result is always a prefix, so the characters themselves do not matter.

@@ -70,7 +70,8 @@ ScrollScale::ScrollScale(uint64_t fileLength) {
   }
   const uint64_t maxLength = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   const int64_t length = static_cast<int64_t>(std::min(fileLength, maxLength));
-  maximum_ = static_cast<int>(std::min<int64_t>(core::divideRoundHalfEven(length, unit_), kMaxValue));
+  maximum_ =
+      static_cast<int>(std::min<int64_t>(core::divideRoundHalfEven(length, unit_), kMaxValue));
 }
 
 int ScrollScale::valueFor(int64_t position) const {

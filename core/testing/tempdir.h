@@ -15,8 +15,7 @@ namespace testing_support {
 class TempDir {
  public:
   explicit TempDir(const std::string& prefix = "sorvane-test") {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
   }

@@ -108,8 +108,7 @@ Answer QtPrompter::message(const QString& text, const QString& title, Icon icon,
   const bool yesNo = buttons == Buttons::YesNo;
   QMessageBox box(qtIcon, title.isEmpty() ? programTitle_ : title, text,
                   yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
-  if (yesNo)
-    box.setDefaultButton(byDefault == Answer::No ? QMessageBox::No : QMessageBox::Yes);
+  if (yesNo) box.setDefaultButton(byDefault == Answer::No ? QMessageBox::No : QMessageBox::Yes);
   box.exec();
   if (!yesNo) return Answer::Ok;
   // Closing the box without a button counts as No.

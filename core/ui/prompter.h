@@ -19,8 +19,8 @@ enum class Answer { Ok, Yes, No };
 
 struct FileRequest {
   bool save = false;
-  QString filter;    // "description|pattern|description|pattern", as the programs give it
-  QString title;     // empty: the toolkit's default title
+  QString filter;  // "description|pattern|description|pattern", as the programs give it
+  QString title;   // empty: the toolkit's default title
   // Preset name: a full path, or a bare name placed in the folder of the last
   // dialog. Empty: no name, in the last dialog's folder (a dialog never
   // proposes a file of another kind that was chosen before).

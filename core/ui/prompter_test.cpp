@@ -2,13 +2,13 @@
 #include "scriptedprompter.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QAbstractItemView>
-#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -275,7 +275,6 @@ void PrompterTest::qtFileDialogAcceptsAMissingNameWhenAsked() {
   QCOMPARE(chosen, std::optional<QString>(dir.filePath("wird ignoriert")));
   QCOMPARE(seen.fileMode, int(QFileDialog::AnyFile));
   QVERIFY(seen.readOnly);
-
 }
 
 void PrompterTest::fileDialogsCannotRenameOrDelete_data() {

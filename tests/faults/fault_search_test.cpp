@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, DetectFileFault,
 
 // Known fault: a read-only detect file is replaced, since AtomicFile's
 // rename needs only a writable folder.
-INSTANTIATE_TEST_SUITE_P(KnownFaults, DetectFileFault,
-                         ::testing::Values(Fault::ReadOnlyFile), caseName);
+INSTANTIATE_TEST_SUITE_P(KnownFaults, DetectFileFault, ::testing::Values(Fault::ReadOnlyFile),
+                         caseName);
 
 }  // namespace
 }  // namespace faults
