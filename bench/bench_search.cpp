@@ -225,7 +225,10 @@ void BM_MultiSearchElements(benchmark::State& state) {
   std::string status;
   for (auto _ : state) {
     core::TextStatusLine line;
-    core::MultiSearchElements(table, tree, small().path, line);
+    if (!core::MultiSearchElements(table, tree, small().path, line).ok()) {
+      state.SkipWithError("the image changed while it was searched");
+      break;
+    }
     status = line.text();
   }
   state.SetLabel(status);
@@ -330,7 +333,7 @@ int peakChild(const std::string& image, const std::string& patternFile) {
     tree.appendNode(0, "", "element", core::kPictureNotSearched);
   }
   core::TextStatusLine status;
-  core::MultiSearchElements(table, tree, image, status);
+  if (!core::MultiSearchElements(table, tree, image, status).ok()) return 1;
   std::printf("  child: %d elements: %s\n", row, status.text().c_str());
   return 0;
 }

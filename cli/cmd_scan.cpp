@@ -55,9 +55,9 @@ int runScan(int argc, char** argv) {
   }
 
   core::TextStatusLine status;
-  const core::SearchSummary summary = single
-                                          ? core::SearchElements(table, tree, flash, invers, status)
-                                          : core::MultiSearchElements(table, tree, flash, status);
+  const core::SearchResult summary = single
+                                         ? core::SearchElements(table, tree, flash, invers, status)
+                                         : core::MultiSearchElements(table, tree, flash, status);
 
   std::string out;
   for (int row : elementRows) {
@@ -66,11 +66,11 @@ int runScan(int argc, char** argv) {
   }
   out += status.text() + "\n";
   if (!writeOut(out)) return kExitFailed;
-  if (!summary.error.empty()) {
-    printError(summary.error);
+  if (!summary) {
+    printError(summary.status().message());
     return kExitFailed;
   }
-  if (summary.cancelled) {
+  if (summary->cancelled) {
     printError("the search ended early");
     return kExitFailed;
   }

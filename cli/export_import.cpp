@@ -98,7 +98,12 @@ bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
     std::cerr << core::kDetectErrorPrefix << read.message() << '\n';
     return false;
   }
-  session.multiSearchElements(fullflash, status);
+  const core::SearchResult searched = session.multiSearchElements(fullflash, status);
+  if (!searched) {
+    // Offsets found in a file that changed meanwhile describe no file.
+    std::cerr << "sorvane-cli: " << searched.status().message() << '\n';
+    return false;
+  }
   return true;
 }
 

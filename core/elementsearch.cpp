@@ -54,11 +54,11 @@ std::string changeBetween(const std::string& path, const std::optional<FileStamp
 
 }  // namespace
 
-SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::string& strFilename,
-                             bool searchInvers, StatusSink& status, const Progress& progress) {
+SearchResult SearchElements(ElementTable& table, NodeTree& tree, const std::string& strFilename,
+                            bool searchInvers, StatusSink& status, const Progress& progress) {
   if (tree.count() == 0) {
     status.addStatus("no elements known", true);
-    return {};
+    return SearchSummary{};
   }
   status.addStatus("searching elements...", true);
   const uint64_t total = static_cast<uint64_t>(tree.count()) + 2;
@@ -107,10 +107,7 @@ SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::str
       table.row(i).strErkennung = std::move(held[static_cast<size_t>(i) - 1].second);
     }
     status.addStatus("Error: " + error, true);
-    SearchSummary summary;
-    summary.ran = true;
-    summary.error = std::move(error);
-    return summary;
+    return Status::Error(std::move(error));
   }
 
   SearchSummary summary = markRows(table, tree, cancelled ? done : rows);
@@ -121,12 +118,12 @@ SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::str
   return summary;
 }
 
-SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
-                                  const std::string& strFilename, StatusSink& status,
-                                  const Progress& progress) {
+SearchResult MultiSearchElements(ElementTable& table, NodeTree& tree,
+                                 const std::string& strFilename, StatusSink& status,
+                                 const Progress& progress) {
   if (tree.count() == 0) {
     status.addStatus("no elements known", true);
-    return {};
+    return SearchSummary{};
   }
   status.addStatus("preloading...", true);
   if (!keepGoing(progress, 0, static_cast<uint64_t>(tree.count()) + 2)) {
@@ -157,9 +154,8 @@ SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
   summary.ran = true;
   if (!offsets) {
     // Results from a file cut short are wrong: the rows keep what they held.
-    summary.error = offsets.status().message();
-    status.addStatus("Error: " + summary.error, true);
-    return summary;
+    status.addStatus("Error: " + offsets.status().message(), true);
+    return offsets.status();
   }
   if (cancelled) {
     // A search cut short proves no absence: the rows keep what they held.

@@ -13,6 +13,7 @@
 
 #include "elementtable.h"
 #include "progress.h"
+#include "result.h"
 #include "statusline.h"
 
 namespace core {
@@ -22,17 +23,19 @@ struct SearchSummary {
   int elements = 0;
   bool ran = false;        // false: no elements known
   bool cancelled = false;  // ended early by the progress
-  // Not empty when the fullflash changed while it was read (another program
-  // cut it short): the rows keep what they held before the search, and the
-  // status line says "Error: " and this text.
-  std::string error;
 };
 
-SearchSummary SearchElements(ElementTable& table, NodeTree& tree, const std::string& strFilename,
-                             bool searchInvers, StatusSink& status, const Progress& progress = {});
+// How a search went, or why its results were dropped: the fullflash changed
+// while it was read (another program cut it short). Then the rows keep what
+// they held before the search, and the status line says "Error: " and the
+// failure's message.
+using SearchResult = Result<SearchSummary>;
 
-SearchSummary MultiSearchElements(ElementTable& table, NodeTree& tree,
-                                  const std::string& strFilename, StatusSink& status,
-                                  const Progress& progress = {});
+SearchResult SearchElements(ElementTable& table, NodeTree& tree, const std::string& strFilename,
+                            bool searchInvers, StatusSink& status, const Progress& progress = {});
+
+SearchResult MultiSearchElements(ElementTable& table, NodeTree& tree,
+                                 const std::string& strFilename, StatusSink& status,
+                                 const Progress& progress = {});
 
 }  // namespace core

@@ -132,8 +132,10 @@ const std::string kNs(kNotSearchedYet);
 
 TEST_F(ElementSearch, SingleSearchSetsFoundTextsPicturesAndStatus) {
   RecordingObserver observer;
-  const SearchSummary summary =
+  const SearchResult summaryResult =
       SearchElements(table_, tree_, flash_, false, observer, observer.progress());
+  ASSERT_TRUE(summaryResult.ok());
+  const SearchSummary& summary = *summaryResult;
   EXPECT_EQ(found(),
             (std::vector<std::string>{kNs, "0x64", "no", "0x1B58", kNs, "no", "no", "0x4E16"}));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 1, 3, 1, 2, 3, 3, 1}));
@@ -150,7 +152,7 @@ TEST_F(ElementSearch, SingleSearchSetsFoundTextsPicturesAndStatus) {
 
 TEST_F(ElementSearch, InverseOptionStoresThePictureAsFound) {
   RecordingObserver observer;
-  SearchElements(table_, tree_, flash_, true, observer, observer.progress());
+  EXPECT_TRUE(SearchElements(table_, tree_, flash_, true, observer, observer.progress()).ok());
   EXPECT_EQ(table_.row(6).strGefunden, "0x2EE0");
   EXPECT_EQ(table_.row(6).strErkennung, kInvertedStored);
   EXPECT_EQ(tree_.node(6).picture, kPictureFound);
@@ -162,8 +164,10 @@ TEST_F(ElementSearch, InverseOptionStoresThePictureAsFound) {
 
 TEST_F(ElementSearch, MultiSearchAgreesAndKeepsElementRows) {
   RecordingObserver observer;
-  const SearchSummary summary =
+  const SearchResult summaryResult =
       MultiSearchElements(table_, tree_, flash_, observer, observer.progress());
+  ASSERT_TRUE(summaryResult.ok());
+  const SearchSummary& summary = *summaryResult;
   EXPECT_EQ(found(),
             (std::vector<std::string>{kNs, "0x64", "no", "0x1B58", kNs, "no", "no", "0x4E16"}));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 1, 3, 1, 2, 3, 3, 1}));
@@ -181,7 +185,7 @@ TEST_F(ElementSearch, MultiSearchAgreesAndKeepsElementRows) {
   std::fstream(flash_, std::ios::binary | std::ios::in | std::ios::out).seekp(50)
       << hexToBytes("DEADBEEFDEADBEEF");
   RecordingObserver again;
-  MultiSearchElements(table_, tree_, flash_, again, again.progress());
+  EXPECT_TRUE(MultiSearchElements(table_, tree_, flash_, again, again.progress()).ok());
   EXPECT_EQ(table_.row(3).strGefunden, "0x32");
   EXPECT_EQ(tree_.node(3).picture, kPictureFound);
   EXPECT_EQ(again.line.text(), "searching elements...ok (4/6)");
@@ -190,13 +194,13 @@ TEST_F(ElementSearch, MultiSearchAgreesAndKeepsElementRows) {
 TEST_F(ElementSearch, UnreadableFullflash) {
   const std::string missing = (dir_ / "missing.bin").string();
   RecordingObserver single;
-  SearchElements(table_, tree_, missing, true, single, single.progress());
+  EXPECT_TRUE(SearchElements(table_, tree_, missing, true, single, single.progress()).ok());
   EXPECT_EQ(found(), (std::vector<std::string>(8, kNs)));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 4, 4, 4, 2, 4, 4, 4}));
   EXPECT_EQ(single.line.text(), "searching elements...ok (0/6)");
 
   RecordingObserver multi;
-  MultiSearchElements(table_, tree_, missing, multi, multi.progress());
+  EXPECT_TRUE(MultiSearchElements(table_, tree_, missing, multi, multi.progress()).ok());
   EXPECT_EQ(found(), (std::vector<std::string>{kNs, "no", "no", "no", kNs, "no", "no", "no"}));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 3, 3, 3, 2, 3, 3, 3}));
   EXPECT_EQ(multi.line.text(), "searching elements...ok (0/6)");
@@ -206,9 +210,11 @@ TEST_F(ElementSearch, EmptyTreeOnlySaysNoElementsKnown) {
   tree_.clear();
   for (bool multi : {false, true}) {
     RecordingObserver observer;
-    const SearchSummary summary =
+    const SearchResult summaryResult =
         multi ? MultiSearchElements(table_, tree_, flash_, observer, observer.progress())
               : SearchElements(table_, tree_, flash_, false, observer, observer.progress());
+    ASSERT_TRUE(summaryResult.ok());
+    const SearchSummary& summary = *summaryResult;
     EXPECT_EQ(observer.statuses, (std::vector<std::string>{"no elements known"}));
     EXPECT_TRUE(observer.maxima.empty());
     EXPECT_FALSE(summary.ran);
@@ -219,7 +225,10 @@ TEST_F(ElementSearch, EmptyTreeOnlySaysNoElementsKnown) {
 TEST_F(ElementSearch, ClosingWindowEndsTheSearch) {
   RecordingObserver single;
   single.pumpsAllowed = 3;  // the start, then two elements
-  const SearchSummary s = SearchElements(table_, tree_, flash_, false, single, single.progress());
+  const SearchResult sResult =
+      SearchElements(table_, tree_, flash_, false, single, single.progress());
+  ASSERT_TRUE(sResult.ok());
+  const SearchSummary& s = *sResult;
   EXPECT_TRUE(s.cancelled);
   EXPECT_EQ(table_.row(2).strGefunden, "0x64");
   EXPECT_EQ(table_.row(3).strGefunden, "no");
@@ -229,7 +238,9 @@ TEST_F(ElementSearch, ClosingWindowEndsTheSearch) {
   load({{true, kLogo}});
   RecordingObserver multi;
   multi.pumpsAllowed = 1;  // the preloading pump only
-  const SearchSummary m = MultiSearchElements(table_, tree_, flash_, multi, multi.progress());
+  const SearchResult mResult = MultiSearchElements(table_, tree_, flash_, multi, multi.progress());
+  ASSERT_TRUE(mResult.ok());
+  const SearchSummary& m = *mResult;
   EXPECT_TRUE(m.cancelled);
   EXPECT_EQ(table_.row(1).strGefunden, kNs);
 }
@@ -258,11 +269,11 @@ TEST_F(ElementSearch, SingleSearchOfAFileCutShortKeepsTheRowsAndSaysSo) {
   // The start, row 2, then row 3: cut there, between the searches of two
   // elements; the picture of row 4 lay past the cut.
   CuttingObserver observer(flash_, 5000, 3);
-  const SearchSummary summary =
+  const SearchResult result =
       SearchElements(table_, tree_, flash_, true, observer, observer.progress());
   const std::string expected = "the file " + flash_ + " has changed (cut short) while it was read";
-  EXPECT_EQ(summary.error, expected);
-  EXPECT_TRUE(summary.ran);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.status().message(), expected);
   EXPECT_EQ(observer.line.text(), "Error: " + expected);
   EXPECT_EQ(found(), (std::vector<std::string>{kNs, kNs, "0x5", kNs, kNs, kNs, kNs, kNs}));
   EXPECT_EQ(pictures(), (std::vector<int>{2, 4, 4, 4, 2, 4, 4, 4}));
@@ -278,10 +289,11 @@ TEST_F(ElementSearch, MultiSearchOfAFileCutShortKeepsTheRowsAndSaysSo) {
   load({{true, kLogo}, {true, "DEADBEEFDEADBEEF"}});
   // Preloading, the start of the reading, the end of its first piece.
   CuttingObserver observer(flash_, 3 << 19, 3);
-  const SearchSummary summary =
+  const SearchResult result =
       MultiSearchElements(table_, tree_, flash_, observer, observer.progress());
   const std::string expected = "the file " + flash_ + " has changed (cut short) while it was read";
-  EXPECT_EQ(summary.error, expected);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.status().message(), expected);
   EXPECT_EQ(observer.line.text(), "Error: " + expected);
   EXPECT_EQ(found(), (std::vector<std::string>{kNs, kNs}));
   EXPECT_EQ(pictures(), (std::vector<int>{4, 4}));

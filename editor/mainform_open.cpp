@@ -95,14 +95,17 @@ void MainForm::SearchElements(const QString& strFilename) {
   // The inverse retry runs only while its check box is enabled on the form.
   const bool invers = chkSearchInvers->isEnabled() && isChecked(chkSearchInvers);
   BusyScope busy(*this);
-  session_.searchElements(toPath(strFilename), invers, jobStatus_, jobStatus_.progress());
+  // The status line says how the search went, a changed file too.
+  static_cast<void>(
+      session_.searchElements(toPath(strFilename), invers, jobStatus_, jobStatus_.progress()));
   syncTreePictures();
 }
 
 void MainForm::MultiSearchElements(const QString& strFilename) {
   if (busy_) return;
   BusyScope busy(*this);
-  session_.multiSearchElements(toPath(strFilename), jobStatus_, jobStatus_.progress());
+  static_cast<void>(
+      session_.multiSearchElements(toPath(strFilename), jobStatus_, jobStatus_.progress()));
   syncTreePictures();
 }
 

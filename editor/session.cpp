@@ -37,24 +37,23 @@ void Session::rememberSearched(const std::string& fullflash) {
   searchedStamp_ = core::stampOf(fullflash);
 }
 
-core::SearchSummary Session::searchElements(const std::string& fullflash, bool invers,
-                                            core::StatusSink& status,
-                                            const core::Progress& progress) {
+core::SearchResult Session::searchElements(const std::string& fullflash, bool invers,
+                                           core::StatusSink& status,
+                                           const core::Progress& progress) {
   rememberSearched(fullflash);
-  const core::SearchSummary summary =
+  core::SearchResult result =
       core::SearchElements(table_, tree_, fullflash, invers, status, progress);
-  if (summary.cancelled) settleNodePictures();
-  return summary;
+  if (result && result->cancelled) settleNodePictures();
+  return result;
 }
 
-core::SearchSummary Session::multiSearchElements(const std::string& fullflash,
-                                                 core::StatusSink& status,
-                                                 const core::Progress& progress) {
+core::SearchResult Session::multiSearchElements(const std::string& fullflash,
+                                                core::StatusSink& status,
+                                                const core::Progress& progress) {
   rememberSearched(fullflash);
-  const core::SearchSummary summary =
-      core::MultiSearchElements(table_, tree_, fullflash, status, progress);
-  if (summary.cancelled) settleNodePictures();
-  return summary;
+  core::SearchResult result = core::MultiSearchElements(table_, tree_, fullflash, status, progress);
+  if (result && result->cancelled) settleNodePictures();
+  return result;
 }
 
 // A search ended early leaves the rows it did not reach with their old

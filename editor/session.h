@@ -71,10 +71,10 @@ class Session {
   // has changed since. A search ended early leaves every node picture
   // agreeing with its row's found text (picture 1 only with an offset),
   // since picture 1 is what a save takes as "has an offset".
-  core::SearchSummary searchElements(const std::string& fullflash, bool invers,
-                                     core::StatusSink& status, const core::Progress& progress = {});
-  core::SearchSummary multiSearchElements(const std::string& fullflash, core::StatusSink& status,
-                                          const core::Progress& progress = {});
+  core::SearchResult searchElements(const std::string& fullflash, bool invers,
+                                    core::StatusSink& status, const core::Progress& progress = {});
+  core::SearchResult multiSearchElements(const std::string& fullflash, core::StatusSink& status,
+                                         const core::Progress& progress = {});
 
   // Inverts the picture of node i (every byte b becomes 255 - b). False, with
   // nothing changed, when node i is no element: outside the tree or the

@@ -182,7 +182,7 @@ TEST_F(SessionTest, ReplaceFromPictureTakesTheBitmapOrKeepsTheOwnPicture) {
 }
 
 TEST_F(SessionTest, SaveRefusesAFullflashChangedSinceTheSearch) {
-  session.multiSearchElements(flashPath, status);
+  ASSERT_TRUE(session.multiSearchElements(flashPath, status).ok());
   ASSERT_EQ(session.tree().node(2).picture, core::kPictureFound);
   ASSERT_EQ(session.tree().node(3).picture, core::kPictureNotFound);
   ASSERT_TRUE(session.invert(2));
@@ -204,7 +204,7 @@ TEST_F(SessionTest, SaveRefusesAFullflashChangedSinceTheSearch) {
   // Searched again (for the picture as the fullflash holds it), it saves;
   // the changes count as saved.
   ASSERT_TRUE(session.invert(2));
-  session.multiSearchElements(flashPath, status);
+  ASSERT_TRUE(session.multiSearchElements(flashPath, status).ok());
   ASSERT_EQ(session.tree().node(2).picture, core::kPictureFound);
   ASSERT_TRUE(session.invert(2));
   const editor::SaveResult saved = session.save(flashPath, copy, editor::SaveMode::Copy, status);
@@ -214,7 +214,7 @@ TEST_F(SessionTest, SaveRefusesAFullflashChangedSinceTheSearch) {
 }
 
 TEST_F(SessionTest, SaveOntoTheSearchedFullflashLetsLaterSavesStartFromIt) {
-  session.searchElements(flashPath, /*invers=*/false, status);
+  ASSERT_TRUE(session.searchElements(flashPath, /*invers=*/false, status).ok());
   ASSERT_EQ(session.tree().node(2).picture, core::kPictureFound);
   ASSERT_TRUE(session.invert(2));
   const std::string inverted = hex(2);

@@ -140,11 +140,11 @@ TEST_F(HugeDetect, TenMillionDigitPictureIsReadTrimmedSearchedAndRefusedForDrawi
 
         const std::string where = core::hexOffset(kAt);
         core::TextStatusLine status;
-        core::MultiSearchElements(table, tree, flash, status);
+        if (!core::MultiSearchElements(table, tree, flash, status)) return "multi search failed";
         if (table.row(2).strGefunden != where) return "multi search: " + table.row(2).strGefunden;
         clock.step("MultiSearchElements");
         table.row(2).strGefunden = "not searched yet";
-        core::SearchElements(table, tree, flash, false, status);
+        if (!core::SearchElements(table, tree, flash, false, status)) return "single search failed";
         if (table.row(2).strGefunden != where) return "single search: " + table.row(2).strGefunden;
         clock.step("SearchElements");
 
@@ -205,14 +205,16 @@ TEST_F(HugeDetect, FullTableIsSearchedAndSavedAndTheNextRecordRefused) {
         if (!core::openErkennFile(detectPath, core::DetectVariant::Editor, table, tree).ok())
           return "5000 records not read";
         core::TextStatusLine status;
-        const core::SearchSummary multi = core::MultiSearchElements(table, tree, flash, status);
-        if (multi.found != core::kMaxRows - 1) return "multi search found " + status.text();
+        const core::SearchResult multi = core::MultiSearchElements(table, tree, flash, status);
+        if (!multi || multi->found != core::kMaxRows - 1)
+          return "multi search found " + status.text();
         for (int i = 1; i < core::kMaxRows; ++i) {
           if (table.row(i + 1).strGefunden != core::hexOffset(static_cast<uint64_t>(i) * 800))
             return "element " + std::to_string(i) + " at " + table.row(i + 1).strGefunden;
         }
-        const core::SearchSummary single = core::SearchElements(table, tree, flash, false, status);
-        if (single.found != core::kMaxRows - 1) return "single search found " + status.text();
+        const core::SearchResult single = core::SearchElements(table, tree, flash, false, status);
+        if (!single || single->found != core::kMaxRows - 1)
+          return "single search found " + status.text();
 
         // Written and read again, the table gives the same file.
         const std::string saved = dir_.file("saved.txt");

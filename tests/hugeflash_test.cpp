@@ -76,9 +76,10 @@ class HugeFlash : public ::testing::Test {
         core::parseDetectFile(detect_, core::DetectVariant::Editor, table, tree);
     if (!read.ok()) return "detect text not read: " + read.message();
     core::TextStatusLine status;
-    const core::SearchSummary summary =
+    const core::SearchResult searched =
         multi ? core::MultiSearchElements(table, tree, flash_, status)
               : core::SearchElements(table, tree, flash_, false, status);
+    if (!searched) return "search failed: " + searched.status().message();
     std::string problems;
     for (size_t i = 0; i < pictures_.size(); ++i) {
       const Picture& p = pictures_[i];
@@ -90,7 +91,7 @@ class HugeFlash : public ::testing::Test {
     const std::string ok = "searching elements...ok (" + std::to_string(found) + "/" +
                            std::to_string(pictures_.size()) + ")";
     if (status.text() != ok) problems += "status '" + status.text() + "'; ";
-    if (summary.found != found) problems += "found " + std::to_string(summary.found) + "; ";
+    if (searched->found != found) problems += "found " + std::to_string(searched->found) + "; ";
     return problems;
   }
 
