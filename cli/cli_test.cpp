@@ -368,6 +368,26 @@ TEST_F(ScanTest, FullflashCutShortWhileSearchedFailsWithTheReason) {
   }
 }
 
+TEST_F(ScanTest, ImportOfAFullflashCutShortWhileSearchedWritesNothing) {
+  const std::string big = flashBytes_ + std::string((6u << 20) - flashBytes_.size(), '\x11');
+  const std::string flash = makeFile("big.bin", big);
+  const std::string folder = scratch_.file("pictures");
+  ASSERT_EQ(cli({"export", flash, detect_, folder}).exitCode, 0);
+  const std::string out = scratch_.file("out.bin");
+  const testing_support::CutRun r = testing_support::runCuttingWhenMapped(
+      SORVANE_CLI, {"import", flash, detect_, folder, out}, flash, big.size(), 8192,
+      scratch_.file(".stdout"), scratch_.file(".stderr"));
+  ASSERT_TRUE(r.cut) << "the search never mapped the fullflash";
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(
+      r.err.find("sorvane-cli: the file " + flash + " has changed (cut short) while it was read\n"),
+      std::string::npos)
+      << r.err;
+  struct stat st {};
+  EXPECT_NE(::stat(out.c_str(), &st), 0) << "the import wrote its output";
+}
+
 TEST_F(ScanTest, WithoutRecordsOnlyTheStatusIsPrinted) {
   // Blank lines read as an empty detect file; text that holds no record at
   // all is no detect file.
