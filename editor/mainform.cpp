@@ -490,7 +490,10 @@ void MainForm::RestoreINI() {
   if (!existFile(txtFullflashFile->text()))
     txtFullflashFile->setText(QString::fromLatin1(kNoFileOpened));
   if (!existFile(txtSaveFile->text())) txtSaveFile->setText(QString::fromLatin1(kNoFileOpened));
-  if (existFile(txtErkennfile->text())) {
+  if (existFile(txtErkennfile->text()) && refuseBinaryDetectFile(txtErkennfile->text())) {
+    // A remembered detect file that has become binary data is forgotten.
+    txtErkennfile->setText(QString::fromLatin1(kNoFileOpened));
+  } else if (existFile(txtErkennfile->text())) {
     addStatus(QStringLiteral("loading..."), true);
     openErkennFile(txtErkennfile->text());
     if (restoreSearches_ && existFile(txtFullflashFile->text()) && isChecked(chkAutoScan))

@@ -158,6 +158,8 @@ class MainForm : public QWidget {
   void openFullflash(const QString& path, bool autoscan);
   void openDetectFile(const QString& path, bool autoscan);
   void openErkennFile(const QString& strFilename);
+  // Shows why a file with binary data is no detect file; true when it is one.
+  bool refuseBinaryDetectFile(const QString& path);
 
   // Draws row intRow's picture into PicSavePicture and shows it in the
   // preview.

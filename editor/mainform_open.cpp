@@ -15,7 +15,20 @@ namespace editor {
 
 // ---------------------------------------------------------------- opening
 
+bool MainForm::refuseBinaryDetectFile(const QString& path) {
+  // A fullflash or a picture chosen by mistake would read as garbage records
+  // and replace the tree; it is turned away before anything changes.
+  if (!core::hasBinaryData(toPath(path))) return false;
+  prompter_.message(path + QStringLiteral(" is not a detect file: it holds binary data (a NUL "
+                                          "byte in its first 4 KiB). Detect files are text."),
+                    QString(), ui::Icon::Critical, ui::Buttons::Ok);
+  return true;
+}
+
 void MainForm::openErkennFile(const QString& strFilename) {
+  // Every way to a read comes here: the dialog, start-up, the re-read after
+  // "open fullflash" (the file may have been replaced since).
+  if (refuseBinaryDetectFile(strFilename)) return;
   const core::Status result = session_.openDetectFile(toPath(strFilename));
   if (core::notOpened(result)) return;
   rebuildTree();
@@ -72,14 +85,8 @@ void MainForm::cmd_openErkennfile_Click() {
 
 void MainForm::openDetectFile(const QString& path, bool autoscan) {
   if (!existFile(path)) return;
-  // A fullflash or a picture chosen by mistake would read as garbage records
-  // and replace the tree; it is turned away before anything changes.
-  if (core::hasBinaryData(toPath(path))) {
-    prompter_.message(path + QStringLiteral(" is not a detect file: it holds binary data (a NUL "
-                                            "byte in its first 4 KiB). Detect files are text."),
-                      QString(), ui::Icon::Critical, ui::Buttons::Ok);
-    return;
-  }
+  // Before the question about unsaved changes: nothing is to be read.
+  if (refuseBinaryDetectFile(path)) return;
   if (!askAboutUnsavedChanges(false)) return;
   txtErkennfile->setText(path);
   openErkennFile(path);

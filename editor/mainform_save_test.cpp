@@ -103,6 +103,7 @@ class MainFormSaveTest : public QObject {
 
   void fileDialogsProposeNamesOfTheirKind();
   void binaryDetectFileIsRefused();
+  void binaryDetectFileIsRefusedAtStartUpAndOnReread();
 
  private:
   // Opened and searched, Alpha inverted: one unsaved change.
@@ -629,6 +630,44 @@ void MainFormSaveTest::binaryDetectFileIsRefused() {
     QCOMPARE(w.form->nodeTree().count(), 5);
     QCOMPARE(w.row(2).strErkennung, "0FF0F00F");
     QVERIFY(w.form->changed());
+  }
+}
+
+void MainFormSaveTest::binaryDetectFileIsRefusedAtStartUpAndOnReread() {
+  const QByteArray text = readAll(files_.detect);
+  QByteArray binary = text;
+  binary.insert(20, '\0');
+  const QString expected = files_.detect +
+                           " is not a detect file: it holds binary data (a NUL byte in its first "
+                           "4 KiB). Detect files are text.";
+  {
+    // Remembered from the last run, and replaced by binary data since.
+    writeFlash(files_.detect, binary.size(), {{0, binary}});
+    Window w;
+    w.rememberFiles(files_);
+    w.start();
+    const auto messages = w.takeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    QCOMPARE(messages[0].text, expected);
+    QCOMPARE(w.form->nodeTree().count(), 0);
+    QCOMPARE(w.text("txtErkennfile"), QString("no file opened"));
+  }
+  {
+    // Read when the window opened, replaced before "open fullflash" reads it again.
+    writeFlash(files_.detect, text.size(), {{0, text}});
+    Window w;
+    w.start({files_.flash, files_.detect});
+    QCOMPARE(w.form->nodeTree().count(), 5);
+    const std::string alpha = w.row(2).strErkennung;
+    w.takeMessages();
+    writeFlash(files_.detect, binary.size(), {{0, binary}});
+    w.prompter.pushFile(files_.flash);
+    w.click("cmd_open");
+    const auto messages = w.takeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    QCOMPARE(messages[0].text, expected);
+    QCOMPARE(w.form->nodeTree().count(), 5);
+    QVERIFY(w.row(2).strErkennung == alpha);
   }
 }
 
