@@ -1,4 +1,5 @@
 #include "posixfile.h"
+#include "testing/files.h"
 #include "testing/tempdir.h"
 
 #include <fcntl.h>
@@ -24,9 +25,7 @@ namespace fs = std::filesystem;
 using TempDir = testing_support::TempDir;
 
 std::string write(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  return path;
+  return testing_support::writeFile(path, bytes);
 }
 
 bool isRoot() { return ::geteuid() == 0; }

@@ -1,4 +1,5 @@
 #include "editorlogic.h"
+#include "testing/files.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -38,27 +39,14 @@ namespace fs = std::filesystem;
 
 using TempDir = testing_support::TempDir;
 
+// Written whole; a write that fails stops the test.
 void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
+  testing_support::writeFile(path, bytes);
+  ASSERT_EQ(testing_support::readFile(path), bytes) << path;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Deterministic noise: no picture pattern turns up in it by chance.
-std::string noiseBytes(size_t size, uint32_t seed) {
-  std::string bytes(size, '\0');
-  uint32_t x = seed * 2654435761u + 1;
-  for (char& c : bytes) {
-    x = x * 1664525u + 1013904223u;
-    c = static_cast<char>(x >> 24);
-  }
-  return bytes;
-}
+using testing_support::noiseBytes;
+using testing_support::readFile;
 
 std::string noiseHex(size_t bytes, uint32_t seed) {
   return core::bytesToHex(noiseBytes(bytes, seed));

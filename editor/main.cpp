@@ -1,32 +1,20 @@
 // sorvane [FULLFLASH [DETECTFILE]]: the picture editor's window.
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QStringList>
 #include <memory>
 
 #include "mainform.h"
 #include "settingsstore.h"
 #include "ui/prompter.h"
+#include "ui/windowargs.h"
 
 int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Halvex"));
   QApplication::setApplicationName(QStringLiteral("Sorvane"));
   QApplication::setApplicationVersion(editor::programVersion());
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Edit the pictures of a fullflash."));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("files"),
-                               QStringLiteral("The fullflash and the detect file to open."),
-                               QStringLiteral("[FULLFLASH [DETECTFILE]]"));
-  // Parsed under a plain core application, before the window system is
-  // reached: --help, --version and a wrong option answer on the terminal
-  // without needing a display.
-  {
-    QCoreApplication parsing(argc, argv);
-    parser.process(parsing);  // unknown options end the program with a message
-  }
+  const QStringList files =
+      ui::windowArguments(argc, argv, QStringLiteral("Edit the pictures of a fullflash."));
 
   QApplication app(argc, argv);
 
@@ -37,6 +25,6 @@ int main(int argc, char** argv) {
   editor::MainForm form(forward, *settings);
   ui::QtPrompter prompter(&form, editor::programTitle());
   forward.setTarget(&prompter);
-  form.startUp(parser.positionalArguments());
+  form.startUp(files);
   return app.exec();
 }

@@ -16,33 +16,21 @@
 #include "imageio.h"
 #include "mathconv.h"
 #include "surface.h"
+#include "testing/files.h"
 #include "testing/tempdir.h"
 
 namespace {
 
 using testing_support::TempDir;
 
+// Written whole; a write that fails stops the test.
 void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
+  testing_support::writeFile(path, bytes);
+  ASSERT_EQ(testing_support::readFile(path), bytes) << path;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Deterministic noise: no picture pattern turns up in it by chance.
-std::string noiseBytes(size_t size, uint32_t seed) {
-  std::string bytes(size, '\0');
-  uint32_t x = seed * 2654435761u + 1;
-  for (char& c : bytes) {
-    x = x * 1664525u + 1013904223u;
-    c = static_cast<char>(x >> 24);
-  }
-  return bytes;
-}
+using testing_support::noiseBytes;
+using testing_support::readFile;
 
 // A fullflash of noise and a detect file: group "Logos" (node 1) holding
 // "found" (node 2, 2 bytes x 4 rows, at kOffset in the fullflash), "absent"
