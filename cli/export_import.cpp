@@ -166,7 +166,7 @@ int runImport(int argc, char** argv) {
                  " itself; patching it would change the backup (give --in-place to do so)");
       return kExitUsage;
     }
-  } else if (struct stat st; ::lstat(outFile.c_str(), &st) == 0) {
+  } else if (core::pathTaken(outFile)) {
     if (!parsed.has("--force")) {
       printError(outFile + " exists; give --force to replace it");
       return kExitUsage;

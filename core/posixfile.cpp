@@ -76,6 +76,12 @@ bool pathTaken(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
+std::string freshName(const std::string& folder, const std::string& stem, const std::string& ext) {
+  std::string name = folder + stem + ext;
+  for (uint64_t n = 2; pathTaken(name); ++n) name = folder + stem + "_" + std::to_string(n) + ext;
+  return name;
+}
+
 namespace {
 
 // "1 GiB", "16 MiB", "4 KiB" or "100 bytes".

@@ -80,6 +80,10 @@ std::string readFailureReason(const std::string& path);
 // The test for a free name to create a new file under.
 bool pathTaken(const std::string& path);
 
+// A name in folder (ending with '/', or empty for a bare name) that nothing
+// has yet (pathTaken): stem + ext, else stem + "_2" + ext, stem + "_3" + ext...
+std::string freshName(const std::string& folder, const std::string& stem, const std::string& ext);
+
 // Reads the whole regular file with plain reads rather than a mapping, so
 // that a file cut short meanwhile gives an error and not a fault. The open
 // never waits. The error is the system's words, "Is a directory", "not a

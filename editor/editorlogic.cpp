@@ -335,12 +335,6 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
 
 }  // namespace
 
-std::string freshName(const std::string& folder, const std::string& stem, const std::string& ext) {
-  std::string name = folder + stem + ext;
-  for (uint64_t n = 2; pathTaken(name); ++n) name = folder + stem + "_" + std::to_string(n) + ext;
-  return name;
-}
-
 std::string freshSaveName(const std::string& fullflash) {
   const size_t slash = fullflash.rfind('/');
   const std::string folder =

@@ -73,9 +73,7 @@ struct SaveElement {
 std::vector<SaveElement> writtenElements(const core::ElementTable& table,
                                          const core::NodeTree& tree);
 
-// A name in folder (ending with '/', or empty for a bare name) that no file
-// has yet: stem + ext, else stem + "_2" + ext, stem + "_3" + ext, ...
-std::string freshName(const std::string& folder, const std::string& stem, const std::string& ext);
+using core::freshName;
 // The name "save file as..." proposes: <name>_patched<ext> beside the
 // fullflash, numbered when taken, so that Return never names the backup.
 std::string freshSaveName(const std::string& fullflash);

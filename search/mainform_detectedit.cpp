@@ -173,11 +173,8 @@ QString MainForm::proposedDetectFileName() const {
   if (!strErkennFile.isEmpty()) return strErkennFile;
   // A bare name goes into the folder of the last dialog.
   if (!fullflashOpened_) return QStringLiteral("detect.txt");
-  const QDir folder = QFileInfo(strFullflash).absoluteDir();
-  QString name = folder.filePath(QStringLiteral("detect.txt"));
-  for (int n = 2; QFileInfo::exists(name); ++n)
-    name = folder.filePath(QStringLiteral("detect_%1.txt").arg(n));
-  return name;
+  const QString folder = QFileInfo(strFullflash).absolutePath() + QLatin1Char('/');
+  return QString::fromLocal8Bit(core::freshName(toLocalPath(folder), "detect", ".txt"));
 }
 
 bool MainForm::askAboutUnsavedDetectChanges() {
