@@ -216,14 +216,7 @@ void MainFormDetectEditTest::largeDetectFileInASmallMultipleOfItsSize() {
   Fixture f;
   const QString path = f.path("huge.txt");
   constexpr qsizetype kLabel = 100 * 1024 * 1024;
-  {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\"[");
-    const QByteArray piece(1024 * 1024, '\xE4');
-    for (qsizetype i = 0; i < kLabel / piece.size(); ++i) file.write(piece);
-    file.write("]\"\r\n\"{after}\"\r\n\"F00F\"\r\n\"2\"\r\n");
-  }
+  QVERIFY(testutil::writeHugeLabelDetectFile(path, kLabel));
   MainForm& form = f.make();
   auto* tree = f.get<QTreeWidget>("TreeView1");
   const hostile::ChildReport report = hostile::runInChild(
