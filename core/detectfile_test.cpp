@@ -1,4 +1,5 @@
 #include "detectfile.h"
+#include "testing/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -354,15 +355,7 @@ TEST(DetectFileTest, ALoadReplacesTheEarlierOne) {
 
 // Files as text editors save them: with a byte-order mark, as UTF-16
 // ("Unicode"), indented with tabs, or holding no record at all.
-std::string utf16(std::u16string_view text, bool bigEndian) {
-  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char16_t unit : text) {
-    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    out += bigEndian ? high : low;
-    out += bigEndian ? low : high;
-  }
-  return out;
-}
+constexpr auto utf16 = testing_support::utf16Bytes;
 
 TEST(DetectFileTest, FilesFromTextEditors) {
   const std::u16string text =

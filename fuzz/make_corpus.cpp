@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "mathconv.h"
+#include "testing/files.h"
 
 namespace {
 
@@ -76,15 +77,7 @@ void detectSeeds() {
   put(t, "utf8_bom",
       "\xEF\xBB\xBF\"[Gr\xC3\xBC\xC3\x9F"
       "e]\"\r\n\"{E}\"\r\n\"AB\"\r\n\"1\"\r\n");
-  auto utf16 = [](std::u16string_view text, bool bigEndian) {
-    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-      out += bigEndian ? high : low;
-      out += bigEndian ? low : high;
-    }
-    return out;
-  };
+  constexpr auto utf16 = testing_support::utf16Bytes;
   const std::u16string unicode =
       u"\"[B\u00E4r]\"\r\n\"{\u20AC \U0001F4F1}\"\r\n\"0A0B\"\r\n\"2\"\r\n";
   put(t, "utf16_le", utf16(unicode, false));

@@ -1,11 +1,13 @@
-// Small file helpers of the tests: whole files written and read as bytes, and
-// deterministic noise in which no picture pattern turns up by chance.
+// Small file helpers of the tests: whole files written and read as bytes,
+// deterministic noise in which no picture pattern turns up by chance, and text
+// in the UTF-16 form of other systems' editors.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace testing_support {
 
@@ -30,6 +32,17 @@ inline std::string noiseBytes(size_t size, uint32_t seed) {
     c = static_cast<char>(x >> 24);
   }
   return bytes;
+}
+
+// text as UTF-16 with its byte-order mark, as Windows editors save "Unicode".
+inline std::string utf16Bytes(std::u16string_view text, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  }
+  return out;
 }
 
 }  // namespace testing_support
