@@ -27,6 +27,7 @@
 
 #include "detectfile.h"
 #include "elementtable.h"
+#include "result.h"
 #include "settingsstore.h"
 #include "status.h"
 #include "textsearch.h"
@@ -114,6 +115,17 @@ class MainForm : public QWidget {
   Job runningJob() const { return job_; }
   // The detect file editor's tree holds changes that were not saved.
   bool detectChangesUnsaved() const { return detectModified_; }
+
+  // The labels of the tree's groups (root nodes that are groups), in tree
+  // order, as the tree shows them.
+  QStringList detectGroupLabels() const;
+  // Adds an element as "new Element" does, under the first group that shows
+  // groupLabel, made first as "new MainGroup" makes one when there is none:
+  // the table gets the hex string and the row width, the tree the label, and
+  // the detect file editor counts it as an unsaved change. Returns the new
+  // node's position, or the refusal (nothing added).
+  core::Result<int> addElementToGroup(const QString& groupLabel, const QString& label,
+                                      const std::string& hex, int width);
 
   const QString& fullflashPath() const { return strFullflash; }
   const QString& erkennFilePath() const { return strErkennFile; }

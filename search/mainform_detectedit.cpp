@@ -136,6 +136,42 @@ void MainForm::cmdNewMainGroup_Click() {
   setDetectModified(true);
 }
 
+QStringList MainForm::detectGroupLabels() const {
+  QStringList labels;
+  for (int pos = 1; pos <= nodes_.count(); ++pos) {
+    const core::TreeNode& node = nodes_.node(pos);
+    if (node.parent == 0 && node.picture == core::kPictureGroup) labels << shownLabel(node.text);
+  }
+  return labels;
+}
+
+core::Result<int> MainForm::addElementToGroup(const QString& groupLabel, const QString& label,
+                                              const std::string& hex, int width) {
+  int group = 0;
+  for (int pos = 1; pos <= nodes_.count() && group == 0; ++pos) {
+    const core::TreeNode& node = nodes_.node(pos);
+    if (node.parent == 0 && node.picture == core::kPictureGroup &&
+        shownLabel(node.text) == groupLabel)
+      group = pos;
+  }
+  if (group == 0) {
+    const EditResult added = addGroup(nodes_, typedLabel(groupLabel));
+    if (!added.ok()) return added.status();
+    if (*added == 0) return core::Status::Error("The group could not be added.");
+    group = *added;
+    addTreeItem(group);
+    setDetectModified(true);
+  }
+  const EditResult result =
+      addElement(table_, nodes_, group, typedLabel(label), hex, QString::number(width));
+  if (!result.ok()) return result.status();
+  if (*result == 0) return core::Status::Error("The element could not be added.");
+  QTreeWidgetItem* item = addTreeItem(*result);
+  if (item->parent()) item->parent()->setExpanded(true);
+  setDetectModified(true);
+  return *result;
+}
+
 void MainForm::cmdSaveErkennfile_Click() { (void)saveDetectFileAs(); }
 
 bool MainForm::saveDetectFileAs() {

@@ -68,6 +68,7 @@ class MainFormDetectEditTest : public QObject {
   void newElementRefusals();
   void saveAsksBeforeOverwriting();
   void saveFailureIsReported();
+  void elementAddedToAGroupByLabel();
 };
 
 void MainFormDetectEditTest::addGroupAndElementThenSave() {
@@ -397,6 +398,38 @@ void MainFormDetectEditTest::saveFailureIsReported() {
   f.button("cmdSaveErkennfile")->click();
   QCOMPARE(f.prompter.messages().size(), size_t(2));
   QVERIFY(QFileInfo(f.path("taken.txt")).isDir());
+}
+
+// Another window of the program adds elements by the group's label: into
+// the group that shows it, or into a group made for it.
+void MainFormDetectEditTest::elementAddedToAGroupByLabel() {
+  Fixture f;
+  const QString detect = f.write("detect.txt", threeGroupsTenElements());
+  MainForm& form = f.make();
+  f.prompter.pushFile(detect);
+  f.button("cmdOpenAutoFile")->click();
+  QCOMPARE(form.detectGroupLabels(), QStringList({"Group 1", "Group 2", "Group 3"}));
+  QVERIFY(!form.detectChangesUnsaved());
+
+  const core::Result<int> into = form.addElementToGroup("Group 2", "Clock", "00FF00", 3);
+  QVERIFY(into.ok());
+  QCOMPARE(form.nodeTree().node(*into).parent, form.nodeTree().findKey("c 2"));
+  const int row = core::rowOfNode(form.nodeTree(), *into, core::DetectVariant::SearchProgram);
+  QCOMPARE(form.elementTable().row(row).strErkennung, std::string("00FF00"));
+  QCOMPARE(form.elementTable().row(row).intZeilenumbruch, int16_t(3));
+  QVERIFY(form.detectChangesUnsaved());
+
+  const core::Result<int> fresh = form.addElementToGroup("Found", "Lock", "AA55", 1);
+  QVERIFY(fresh.ok());
+  QCOMPARE(form.detectGroupLabels(), QStringList({"Group 1", "Group 2", "Group 3", "Found"}));
+  auto* tree = f.get<QTreeWidget>("TreeView1");
+  QTreeWidgetItem* found = itemByText(tree, "Found");
+  QVERIFY(found && found->childCount() == 1);
+  QCOMPARE(found->child(0)->text(0), QString("Lock"));
+
+  const core::Result<int> refused = form.addElementToGroup("Found", "Wide", "AA", 40000);
+  QVERIFY(!refused.ok());
+  QCOMPARE(found->childCount(), 1);
 }
 
 QTEST_MAIN(MainFormDetectEditTest)
