@@ -127,6 +127,11 @@ class MainForm : public QWidget {
   core::Result<int> addElementToGroup(const QString& groupLabel, const QString& label,
                                       const std::string& hex, int width);
 
+  // Save without a dialog: the tree is written onto the open detect file
+  // (atomically); with none open, or when it is gone, as the page's save
+  // button does, with its dialog and questions. True when the tree was saved.
+  bool saveDetectFile();
+
   const QString& fullflashPath() const { return strFullflash; }
   const QString& erkennFilePath() const { return strErkennFile; }
   const core::ElementTable& elementTable() const { return table_; }

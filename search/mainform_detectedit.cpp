@@ -174,6 +174,21 @@ core::Result<int> MainForm::addElementToGroup(const QString& groupLabel, const Q
 
 void MainForm::cmdSaveErkennfile_Click() { (void)saveDetectFileAs(); }
 
+bool MainForm::saveDetectFile() {
+  if (strErkennFile.isEmpty() || !core::existFile(toLocalPath(strErkennFile)))
+    return saveDetectFileAs();
+  const core::Status saved = saveErkennfile(strErkennFile);
+  if (!saved.ok()) {
+    prompter_.message(QStringLiteral("The detect file ") + strErkennFile +
+                          QStringLiteral(" could not be written: ") +
+                          QString::fromStdString(saved.message()),
+                      QString(), ui::Icon::Critical, ui::Buttons::Ok);
+    return false;
+  }
+  setDetectModified(false);
+  return true;
+}
+
 bool MainForm::saveDetectFileAs() {
   ui::FileRequest request;
   request.save = true;

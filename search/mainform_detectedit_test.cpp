@@ -69,6 +69,7 @@ class MainFormDetectEditTest : public QObject {
   void saveAsksBeforeOverwriting();
   void saveFailureIsReported();
   void elementAddedToAGroupByLabel();
+  void saveWithoutADialogWritesTheOpenDetectFile();
 };
 
 void MainFormDetectEditTest::addGroupAndElementThenSave() {
@@ -430,6 +431,35 @@ void MainFormDetectEditTest::elementAddedToAGroupByLabel() {
   const core::Result<int> refused = form.addElementToGroup("Found", "Wide", "AA", 40000);
   QVERIFY(!refused.ok());
   QCOMPARE(found->childCount(), 1);
+}
+
+// The save without a dialog writes onto the open detect file and asks
+// nothing; with no detect file open it is the page's save with its dialog.
+void MainFormDetectEditTest::saveWithoutADialogWritesTheOpenDetectFile() {
+  Fixture f;
+  const QString detect = f.write("detect.txt", threeGroupsTenElements());
+  MainForm& form = f.make();
+  f.prompter.pushFile(detect);
+  f.button("cmdOpenAutoFile")->click();
+  const size_t shown = f.prompter.shown().size();
+  QVERIFY(form.addElementToGroup("Group 3", "Clock", "0102", 2).ok());
+  QVERIFY(form.saveDetectFile());
+  QCOMPARE(f.prompter.shown().size(), shown);
+  QVERIFY(!form.detectChangesUnsaved());
+  const auto back = readDetectFile(detect, core::DetectVariant::Editor);
+  QVERIFY2(back->result.ok(), back->result.message().c_str());
+  QCOMPARE(back->tree.node(back->tree.count()).text, std::string("Clock"));
+  QCOMPARE(back->table.row(back->tree.count()).strErkennung, std::string("0102"));
+
+  Fixture g;
+  MainForm& fresh = g.make();
+  QVERIFY(fresh.addElementToGroup("Found", "Lock", "AA55", 1).ok());
+  const QString saved = g.path("new.txt");
+  g.prompter.pushFile(saved);
+  QVERIFY(fresh.saveDetectFile());
+  QVERIFY(g.prompter.shown().back().file.save);
+  QCOMPARE(fresh.erkennFilePath(), saved);
+  QVERIFY(QFileInfo::exists(saved));
 }
 
 QTEST_MAIN(MainFormDetectEditTest)
