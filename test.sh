@@ -15,6 +15,8 @@ set -euo pipefail
 SORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 SORVANE_PACKAGES=(build-essential cmake qt6-base-dev libgl1-mesa-dev libgtest-dev googletest
                   libbenchmark-dev xvfb xauth clang-format)
+# What only the tests use: the package's making and checking.
+SORVANE_TEST_PACKAGES=(dpkg-dev lintian appstream desktop-file-utils)
 
 # sorvane_install_packages [PACKAGE...]: installs those of the packages (by
 # default the build's own) that dpkg does not report as installed; apt-get
@@ -98,6 +100,7 @@ sorvane_test_main() {
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   fi
   sorvane_install_packages
+  sorvane_install_packages "${SORVANE_TEST_PACKAGES[@]}"
   sorvane_check_format
   sorvane_build "$build" "${options[@]}"
   export QT_QPA_PLATFORM=offscreen

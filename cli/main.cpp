@@ -37,7 +37,8 @@ std::string overview() {
     text += "  " + std::string(kProgram) + " " + std::string(command->name) + " " +
             std::string(command->synopsis) + "\n      " + std::string(command->summary) + "\n";
   }
-  text += "\n" + std::string(kProgram) + " COMMAND --help shows the options of a command.\n" +
+  text += "\n" + std::string(kProgram) + " COMMAND --help shows the options of a command, " +
+          std::string(kProgram) + " --version the version.\n" +
           "Exit status: 0 done, 1 the job failed, 2 wrong usage. Messages go to standard "
           "error.\n";
   return text;
@@ -54,6 +55,9 @@ int dispatch(int argc, char** argv) {
   const std::string_view name = args.front();
   if (name == "--help" || name == "-h" || name == "help") {
     return writeOut(overview()) ? kExitOk : kExitFailed;
+  }
+  if (name == "--version") {
+    return writeOut(std::string(kProgram) + " " SORVANE_VERSION "\n") ? kExitOk : kExitFailed;
   }
   for (const Subcommand* command : kCommands) {
     if (command->name != name) continue;

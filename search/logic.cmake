@@ -17,6 +17,7 @@ set_target_properties(quendal_logic PROPERTIES AUTOMOC OFF)
 add_executable(quendal-cli ${CMAKE_CURRENT_LIST_DIR}/quendal_cli.cpp)
 target_link_libraries(quendal-cli PRIVATE quendal_logic)
 set_target_properties(quendal-cli PROPERTIES AUTOMOC OFF)
+target_compile_definitions(quendal-cli PRIVATE SORVANE_VERSION="${PROJECT_VERSION}")
 install(TARGETS quendal-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # One test file per page, and the command line tested as a user runs it.

@@ -39,7 +39,9 @@ constexpr const char kUsageText[] =
     "  quendal-cli findtext FULLFLASH TEXT\n"
     "      searches TEXT under every shift of its character codes from -97 to +133\n"
     "  quendal-cli bmp2hex IMAGEFILE\n"
-    "      prints the picture's bytes as hex, then their count\n";
+    "      prints the picture's bytes as hex, then their count\n"
+    "  quendal-cli --help | --version\n"
+    "      prints this text, or the version\n";
 
 int usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "quendal-cli: %s\n", problem.c_str());
@@ -174,6 +176,10 @@ int main(int argc, char** argv) {
   const QString command = args.takeFirst();
   if (command == u"--help" || command == u"-h" || command == u"help") {
     std::fputs(kUsageText, stdout);
+    return kOk;
+  }
+  if (command == u"--version") {
+    std::fputs("quendal-cli " SORVANE_VERSION "\n", stdout);
     return kOk;
   }
   if (command == u"strip") return runStrip(args);

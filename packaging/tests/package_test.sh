@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder, checks what it holds and
+# its dependencies, runs a program from an extracted copy, and validates the
+# metadata with the tools that are installed (lintian: no error findings).
+#   package_test.sh BUILD_DIR CPACK
+set -euo pipefail
+build="$1"
+cpack="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack did not make the package"; }
+mapfile -t debs < <(find "$work/out" -maxdepth 1 -name 'sorvane_*.deb')
+[[ ${#debs[@]} -eq 1 ]] || fail "expected one sorvane_<version>_<arch>.deb, found ${#debs[@]}"
+deb="${debs[0]}"
+arch="$(dpkg --print-architecture)"
+[[ "$(basename "$deb")" =~ ^sorvane_[0-9]+\.[0-9]+\.[0-9]+_${arch}\.deb$ ]] ||
+  fail "package name $(basename "$deb")"
+
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
+for path in /usr/bin/sorvane /usr/bin/quendal /usr/bin/sorvane-cli /usr/bin/quendal-cli \
+    /usr/share/applications/sorvane.desktop /usr/share/applications/quendal.desktop \
+    /usr/share/icons/hicolor/48x48/apps/sorvane.png /usr/share/icons/hicolor/scalable/apps/sorvane.svg \
+    /usr/share/icons/hicolor/64x64/apps/quendal.png /usr/share/icons/hicolor/128x128/apps/quendal.png \
+    /usr/share/metainfo/io.github.sorvane.Sorvane.metainfo.xml \
+    /usr/share/metainfo/io.github.sorvane.Quendal.metainfo.xml \
+    /usr/share/man/man1/sorvane.1.gz /usr/share/man/man1/quendal.1.gz \
+    /usr/share/man/man1/sorvane-cli.1.gz /usr/share/man/man1/quendal-cli.1.gz \
+    /usr/share/bash-completion/completions/sorvane-cli \
+    /usr/share/bash-completion/completions/quendal-cli \
+    /usr/share/doc/sorvane/copyright /usr/share/doc/sorvane/changelog.gz; do
+  grep -qxF "$path" "$work/contents" || fail "$path is not in the package"
+done
+# Nothing of the build's own: no tests, benchmarks or the demo generator.
+if grep -E '_test|bench_|sorvane-demo|fuzz' "$work/contents"; then
+  fail "the package holds build-only programs"
+fi
+
+depends="$(dpkg-deb -f "$deb" Depends)"
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
+  [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+version="$("$work/root/usr/bin/sorvane-cli" --version)"
+[[ "$version" == "sorvane-cli "* ]] || fail "packed sorvane-cli --version printed: $version"
+version="$("$work/root/usr/bin/quendal-cli" --version)"
+[[ "$version" == "quendal-cli "* ]] || fail "packed quendal-cli --version printed: $version"
+for program in sorvane quendal sorvane-cli quendal-cli; do
+  if readelf -S "$work/root/usr/bin/$program" | grep -qE '\.(symtab|debug_info)'; then
+    fail "$program is not stripped"
+  fi
+done
+
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.xml ||
+    fail "appstreamcli validate"
+fi
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "desktop-file-validate"
+fi
+if command -v lintian >/dev/null; then
+  # Root runs the test here; lintian refuses nothing for that.
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+  cat "$work/lintian.log"
+  if grep -q '^E: ' "$work/lintian.log"; then fail "lintian reports errors"; fi
+fi
+echo "package ok: $(basename "$deb")"
