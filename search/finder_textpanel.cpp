@@ -100,6 +100,7 @@ TextHitsPanel::TextHitsPanel(QWidget* parent)
   list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   list_->header()->setStretchLastSection(true);
   list_->installEventFilter(this);
+  text_->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -181,6 +182,7 @@ void TextHitsPanel::finishSearch(uint64_t generation, std::string codes, TextHit
   if (worker_.joinable()) worker_.join();
   running_ = false;
   stop_.reset();
+  model_->clear();  // the model points into found_
   found_ = std::move(found);
   foundLength_ = codes.size();
   model_->show(image_, &found_.hits, foundLength_);
@@ -208,6 +210,13 @@ bool TextHitsPanel::eventFilter(QObject* watched, QEvent* event) {
       choose(list_->currentIndex());
       return true;
     }
+  }
+  // Down from the box goes to the list, so that Return there chooses a hit.
+  if (watched == text_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && model_->rowCount() > 0) {
+    list_->setFocus();
+    if (!list_->currentIndex().isValid()) list_->setCurrentIndex(model_->index(0, 0));
+    return true;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -1,8 +1,9 @@
 // The finder's text box: typing a text lists every hit of it under every
 // shift of its character codes (offset, shift, and the text around the hit
 // decoded with that shift), with their count, or says that there is none.
-// Choosing a hit (a click, or Return on the list) emits hitChosen, for the
-// finder to show it. The search (texthits.h) runs in a worker thread a short
+// Choosing a hit (a click, or Return on the list; Down in the box goes to
+// the list) emits hitChosen, for the finder to show it. Return in the box
+// starts the search without the delay. The search (texthits.h) runs in a worker thread a short
 // delay after the last key, so typing never waits for a large fullflash; a
 // newer text stops an older search, whose hits are then dropped.
 #pragma once

@@ -119,10 +119,20 @@ void FinderTextPanelTest::clickOrReturnChoosesAHit() {
   QCOMPARE(chosen.count(), 2);
   QCOMPARE(chosen[1][0].value<quint64>(), quint64{501});
   QCOMPARE(chosen[1][1].toInt(), 3);
+  // From the box, Down goes to the list, at its first row on a new list.
+  QVERIFY(p.type("!"));
+  QTest::keyClick(p.text, Qt::Key_Backspace);
+  QVERIFY(QTest::qWaitFor([&] { return !p.panel.searching(); }, 10000));
+  QVERIFY(p.text->hasFocus());
+  QTest::keyClick(p.text, Qt::Key_Down);
+  QVERIFY(p.list->hasFocus());
+  QTest::keyClick(p.list, Qt::Key_Enter);
+  QCOMPARE(chosen.count(), 3);
+  QCOMPARE(chosen[2][0].value<quint64>(), quint64{100});
   // A click below the last row chooses nothing.
   QTest::mouseClick(p.list->viewport(), Qt::LeftButton, {},
                     QPoint(5, p.list->viewport()->height() - 3));
-  QCOMPARE(chosen.count(), 2);
+  QCOMPARE(chosen.count(), 3);
 }
 
 void FinderTextPanelTest::manyHitsAreCappedAndANewImageIsSearched() {
