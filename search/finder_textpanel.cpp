@@ -120,7 +120,11 @@ TextHitsPanel::TextHitsPanel(QWidget* parent)
   connect(list_, &QTreeView::clicked, this, &TextHitsPanel::choose);
 }
 
-TextHitsPanel::~TextHitsPanel() { stopWorker(); }
+TextHitsPanel::~TextHitsPanel() {
+  stopWorker();
+  // The view outlives found_ (children go last) and may still ask the model.
+  model_->clear();
+}
 
 void TextHitsPanel::setImage(std::span<const uint8_t> image) {
   stopWorker();
