@@ -7,6 +7,8 @@ add_library(quendal_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/detectedit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manualinput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numberinput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stripmarks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texthits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textsearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/visualsearch.cpp
 )
@@ -27,6 +29,7 @@ add_executable(quendal_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/manualinput_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numberinput_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texthits_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textsearch_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/visualsearch_test.cpp
 )

@@ -1,7 +1,8 @@
 // quendal-cli: the search program's jobs without its window, for scripts.
 //
-//   quendal-cli strip FULLFLASH --width N [--offset OFFSET] [--rows R] --out FILE.png
-//   quendal-cli findtext FULLFLASH TEXT
+//   quendal-cli strip FULLFLASH --width N [--offset OFFSET] [--rows R] [--zoom Z]
+//                     [--mark DETECTFILE] --out FILE.png
+//   quendal-cli findtext FULLFLASH TEXT [--all]
 //   quendal-cli bmp2hex IMAGEFILE
 //
 // Exit status: 0 done, 1 failed (the reason on stderr), 2 bad usage.
@@ -21,8 +22,13 @@
 
 #include "atomicfile.h"
 #include "bitmaphex.h"
+#include "detectfile.h"
 #include "flashfile.h"
 #include "imageio.h"
+#include "knownranges.h"
+#include "mathconv.h"
+#include "stripmarks.h"
+#include "texthits.h"
 #include "textsearch.h"
 #include "visualsearch.h"
 
@@ -34,10 +40,14 @@ constexpr int kUsage = 2;
 
 constexpr const char kUsageText[] =
     "usage:\n"
-    "  quendal-cli strip FULLFLASH --width N [--offset OFFSET] [--rows R] --out FILE.png\n"
-    "      draws R rows (572 unless given) of N bytes each from the hex OFFSET on\n"
-    "  quendal-cli findtext FULLFLASH TEXT\n"
-    "      searches TEXT under every shift of its character codes from -97 to +133\n"
+    "  quendal-cli strip FULLFLASH --width N [--offset OFFSET] [--rows R] [--zoom Z]\n"
+    "                   [--mark DETECTFILE] --out FILE.png\n"
+    "      draws R rows (572 unless given) of N bytes each from the hex OFFSET on;\n"
+    "      --zoom Z (1 to 16) draws every pixel as a Z x Z block, --mark tints the\n"
+    "      bytes of the elements of DETECTFILE that are found in FULLFLASH\n"
+    "  quendal-cli findtext FULLFLASH TEXT [--all]\n"
+    "      searches TEXT under every shift of its character codes from -97 to +133;\n"
+    "      --all prints every hit (the first 10000) as 0xOFFSET<TAB>SHIFT\n"
     "  quendal-cli bmp2hex IMAGEFILE\n"
     "      prints the picture's bytes as hex, then their count\n"
     "  quendal-cli --help | --version\n"
@@ -67,8 +77,29 @@ bool isFifoOrSocket(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
+// The elements of the detect file (read as the search program reads it)
+// found in the fullflash, or why they cannot be known.
+core::Result<std::vector<core::KnownRange>> knownRanges(const QString& detectFile,
+                                                        const QString& fullflash) {
+  if (const std::string why = core::unreadableReason(fsPath(detectFile)); !why.empty())
+    return core::Status::Error("cannot read " + quoted(detectFile) + ": " + why);
+  core::ElementTable table;
+  core::NodeTree tree;
+  const core::Status read =
+      core::openErkennFile(fsPath(detectFile), core::DetectVariant::SearchProgram, table, tree);
+  if (!read.ok())
+    return core::Status::Error("cannot read " + quoted(detectFile) + ": " + read.message());
+  core::MappedFile file;
+  if (core::Status opened = file.open(fsPath(fullflash)); !opened.ok())
+    return core::Status::Error("cannot read " + quoted(fullflash) + ": " + opened.message());
+  std::vector<core::KnownRange> ranges =
+      core::knownElementRanges(table, tree, core::DetectVariant::SearchProgram, file.bytes());
+  if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) return unchanged;
+  return ranges;
+}
+
 int runStrip(const QStringList& args) {
-  std::optional<QString> fullflash, width, offset, rows, out;
+  std::optional<QString> fullflash, width, offset, rows, out, zoom, mark;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
     auto value = [&](std::optional<QString>& into) {
@@ -85,6 +116,10 @@ int runStrip(const QStringList& args) {
       ok = value(rows);
     } else if (arg == u"--out") {
       ok = value(out);
+    } else if (arg == u"--zoom") {
+      ok = value(zoom);
+    } else if (arg == u"--mark") {
+      ok = value(mark);
     } else if (arg.startsWith(u"--") || fullflash) {
       return usage("unexpected argument \"" + local(arg) + "\"");
     } else {
@@ -108,6 +143,12 @@ int runStrip(const QStringList& args) {
       return usage("the number of rows must be a whole number from 1 to 32767");
     }
   }
+  int zoomFactor = 1;
+  if (zoom) {
+    const core::Result<int> parsed = quendal::parseZoom(*zoom);
+    if (!parsed.ok()) return usage(parsed.status().message());
+    zoomFactor = *parsed;
+  }
 
   // The reader takes devices too, but a FIFO or a socket would make its
   // open wait for a writer.
@@ -117,26 +158,62 @@ int runStrip(const QStringList& args) {
   if (core::Status opened = reader.open(fsPath(*fullflash)); !opened.ok()) {
     return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
   }
-  const quendal::StripResult strip = quendal::renderStrip(reader, *start, *rowWidth, rowCount);
+  quendal::StripResult strip = quendal::renderStrip(reader, *start, *rowWidth, rowCount);
   if (!strip.ok()) return fail(strip.status().message());
+  if (mark) {
+    const core::Result<std::vector<core::KnownRange>> known = knownRanges(*mark, *fullflash);
+    if (!known.ok()) return fail(known.status().message());
+    quendal::markKnownBytes(strip->image, *start, *rowWidth, *known);
+  }
+  const core::Result<QImage> picture = quendal::zoomStrip(strip->image, zoomFactor);
+  if (!picture.ok()) return fail(picture.status().message());
 
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  if (!strip->image.save(&buffer, "PNG")) return fail("the picture could not be encoded as PNG");
+  if (!picture->save(&buffer, "PNG")) return fail("the picture could not be encoded as PNG");
   const core::Status saved = core::writeFileAtomically(
       fsPath(*out), std::string_view(png.constData(), static_cast<size_t>(png.size())));
   if (!saved.ok()) return fail("cannot write " + quoted(*out) + ": " + saved.message());
   return kOk;
 }
 
-int runFindText(const QStringList& args) {
+// findtext --all: every hit of every shift, in file order, up to the cap.
+int printAllHits(const quendal::TextHits& found) {
+  std::string out;
+  for (const quendal::TextHit& hit : found.hits)
+    out += core::hexOffset(hit.offset) + "\t" + std::to_string(hit.shift) + "\n";
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    return fail("cannot write the results");
+  if (found.more) {
+    std::fprintf(stderr, "quendal-cli: more than %zu hits; the first %zu are printed\n",
+                 quendal::kMaxTextHits, quendal::kMaxTextHits);
+  }
+  return kOk;
+}
+
+int runFindText(QStringList args) {
+  // --all counts only beside the two operands, so that a TEXT of "--all"
+  // alone is searched as before.
+  bool all = false;
+  if (args.size() == 3 && args.lastIndexOf(QStringLiteral("--all")) >= 0) {
+    args.removeAt(args.lastIndexOf(QStringLiteral("--all")));
+    all = true;
+  }
   if (args.size() != 2) return usage("findtext needs FULLFLASH and TEXT");
   if (const std::string why = core::unreadableReason(fsPath(args[0])); !why.empty())
     return fail("cannot read " + quoted(args[0]) + ": " + why);
   core::MappedFile file;
   if (core::Status opened = file.open(fsPath(args[0])); !opened.ok()) {
     return fail("cannot read " + quoted(args[0]) + ": " + opened.message());
+  }
+  if (all) {
+    const quendal::TextHits found = quendal::findTextHits(args[1], file.bytes());
+    // Hits in a file that changed meanwhile may be wrong: none is printed.
+    if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
+      return fail(unchanged.message());
+    }
+    return printAllHits(found);
   }
   const std::vector<quendal::Candidate> candidates = quendal::makeCandidates(args[1]);
   const std::vector<std::string> results = quendal::searchCandidates(candidates, file.bytes());

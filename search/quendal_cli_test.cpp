@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <QBuffer>
+
 #include "logictestsupport.h"
+#include "rowreader.h"
+#include "stripmarks.h"
 #include "testing/cutshort.h"
 
 namespace quendal {
@@ -68,6 +72,126 @@ TEST(QuendalCli, StripDrawsRowsAsPng) {
   EXPECT_EQ(QImage(png).height(), 3);
 }
 
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The strip's fixture: 64 bytes, 0x80 0xFF 0x01 at 0x10 (listed in the
+// detect file as "dot"), 0x01 at the end.
+struct StripFixture {
+  QTemporaryDir dir;
+  QString flash = dir.filePath("ff.bin");
+  QString detect = dir.filePath("detect.txt");
+  QString png = dir.filePath("strip.png");
+  StripFixture() {
+    std::vector<uint8_t> bytes(64, 0x00);
+    bytes[16] = 0x80;
+    bytes[17] = 0xFF;
+    bytes[18] = 0x01;
+    bytes[63] = 0x01;
+    writeFile(flash, bytes);
+    const char text[] = "[Logos]\r\n{dot}\r\n80FF01\r\n2\r\n{absent}\r\n123456\r\n1\r\n";
+    writeFile(detect, std::vector<uint8_t>(text, text + sizeof text - 1));
+  }
+};
+
+// Without --zoom and --mark the file is the PNG of renderStrip, as it always
+// was; --zoom 1 and a detect file whose elements lie elsewhere change no byte.
+TEST(QuendalCli, StripWithoutTheNewOptionsIsUnchanged) {
+  StripFixture f;
+  core::FlashRowReader reader;
+  ASSERT_TRUE(reader.open(f.flash.toStdString()).ok());
+  const StripResult strip = renderStrip(reader, 0x20, 2, 572);
+  ASSERT_TRUE(strip.ok());
+  QByteArray expected;
+  QBuffer buffer(&expected);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(strip->image.save(&buffer, "PNG"));
+
+  const QStringList base = {"strip", f.flash, "--width", "2", "--offset", "20", "--out", f.png};
+  const QStringList variants[] = {{}, {"--zoom", "1"}, {"--mark", f.detect}};
+  for (const QStringList& extra : variants) {
+    SCOPED_TRACE(extra.join(' ').toStdString());
+    const CliRun run = runCli(base + extra);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(readAll(f.png), expected);
+  }
+}
+
+TEST(QuendalCli, StripMarksTheKnownElementsAndZooms) {
+  StripFixture f;
+  const uint32_t set = core::toArgb(kKnownSetColor);
+  const uint32_t clear = core::toArgb(kKnownClearColor);
+  ASSERT_EQ(set, 0xFF0000C0u);
+  ASSERT_EQ(clear, 0xFFCDDCFFu);
+  for (const int zoom : {1, 3, 16}) {
+    SCOPED_TRACE(zoom);
+    const CliRun run = runCli({"strip", f.flash, "--width", "2", "--offset", "0x10", "--zoom",
+                               QString::number(zoom), "--mark", f.detect, "--out", f.png});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage image(f.png);
+    ASSERT_EQ(image.width(), 16 * zoom);
+    ASSERT_EQ(image.height(), 24 * zoom);
+    // Pixel (x, y) of the strip as drawn before zooming: every pixel of its block.
+    auto at = [&](int x, int y) {
+      const uint32_t colour = image.pixel(x * zoom, y * zoom);
+      for (int dy = 0; dy < zoom; ++dy) {
+        for (int dx = 0; dx < zoom; ++dx) {
+          if (image.pixel(x * zoom + dx, y * zoom + dy) != colour) return uint32_t{0};
+        }
+      }
+      return colour;
+    };
+    // Row 0: 0x80 0xFF, both of "dot".
+    EXPECT_EQ(at(0, 0), set);
+    for (int x = 1; x < 8; ++x) EXPECT_EQ(at(x, 0), clear) << x;
+    for (int x = 8; x < 16; ++x) EXPECT_EQ(at(x, 0), set) << x;
+    // Row 1: 0x01 of "dot", then 0x00 of no element.
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(at(x, 1), clear) << x;
+    EXPECT_EQ(at(7, 1), set);
+    for (int x = 8; x < 16; ++x) EXPECT_EQ(at(x, 1), kPaleArgb) << x;
+    // The rest as ever: the last byte 0x01 black on the strip's colour.
+    EXPECT_EQ(at(15, 23), kBlackArgb);
+    EXPECT_EQ(at(14, 23), kPaleArgb);
+  }
+  // Zoom alone: the strip's own colours in blocks.
+  const CliRun run =
+      runCli({"strip", f.flash, "--width", "2", "--offset", "0x10", "--zoom", "2", "--out", f.png});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QImage image(f.png);
+  ASSERT_EQ(image.size(), QSize(32, 48));
+  EXPECT_EQ(image.pixel(1, 1), kBlackArgb);
+  EXPECT_EQ(image.pixel(2, 1), kPaleArgb);
+  EXPECT_EQ(image.pixel(17, 1), kBlackArgb);
+  EXPECT_EQ(image.pixel(16, 3), kPaleArgb);
+  EXPECT_EQ(image.pixel(31, 47), kBlackArgb);
+  EXPECT_EQ(image.pixel(29, 47), kPaleArgb);
+}
+
+TEST(QuendalCli, StripRefusesABadZoomOrAnUnreadableDetectFile) {
+  StripFixture f;
+  const QStringList base = {"strip", f.flash, "--width", "2", "--out", f.png};
+  for (const char* zoom : {"0", "17", "-1", "2.5", "x", ""}) {
+    SCOPED_TRACE(zoom);
+    const CliRun run = runCli(base + QStringList{"--zoom", zoom});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("the zoom must be a whole number from 1 to 16"));
+  }
+  CliRun run = runCli(base + QStringList{"--zoom"});
+  EXPECT_EQ(run.exitCode, 2);
+  run = runCli(base + QStringList{"--mark", f.dir.filePath("none.txt")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("none.txt")) << run.err.toStdString();
+  // Too many pixels once zoomed: refused, nothing written.
+  const QString big = f.dir.filePath("big.bin");
+  writeFile(big, std::vector<uint8_t>(40000, 0x55));
+  run = runCli({"strip", big, "--width", "4096", "--zoom", "16", "--out", f.png});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("at most")) << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(f.png));
+}
+
 TEST(QuendalCli, FindTextPrintsTheHits) {
   QTemporaryDir dir;
   const QString flash = dir.filePath("ff.bin");
@@ -79,6 +203,53 @@ TEST(QuendalCli, FindTextPrintsTheHits) {
   run = runCli({"findtext", dir.filePath("none.bin"), "ab"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains("No such file or directory"));
+}
+
+TEST(QuendalCli, FindTextAllPrintsEveryHitOfEveryShift) {
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  // "ab" at 1 (shift 0), "abab" shifted by 1 at 0x20 (hits at 0x20 and 0x22),
+  // 0001 at the end (shift -97).
+  std::vector<uint8_t> bytes(0x30, 0x11);
+  bytes[1] = 'a';
+  bytes[2] = 'b';
+  const uint8_t shifted[] = {'b', 'c', 'b', 'c'};
+  std::copy(std::begin(shifted), std::end(shifted), bytes.begin() + 0x20);
+  bytes[0x2E] = 0x00;
+  bytes[0x2F] = 0x01;
+  writeFile(flash, bytes);
+  CliRun run = runCli({"findtext", flash, "ab", "--all"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "0x1\t0\n0x20\t1\n0x22\t1\n0x2E\t-97\n");
+  EXPECT_EQ(run.err, "");
+  // Without --all the first hit of each shift, as ever.
+  run = runCli({"findtext", flash, "ab"});
+  EXPECT_EQ(run.out,
+            "-97\t0001\tja, Offset 0x2E\n0\t6162\tja, Offset 0x1\n1\t6263\tja, Offset 0x20\n");
+  // No hit: nothing printed, done. A TEXT "--all" alone is a text.
+  run = runCli({"findtext", flash, "--all", "xyzzy"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  bytes.assign({'-', '-', 'a', 'l', 'l'});
+  writeFile(flash, bytes);
+  run = runCli({"findtext", flash, "--all"});
+  EXPECT_EQ(run.out, "0\t2D2D616C6C\tja, Offset 0x0\n");
+}
+
+TEST(QuendalCli, FindTextAllSaysWhenThereAreMoreHitsThanItPrints) {
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  std::vector<uint8_t> bytes(30000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i % 200);
+  writeFile(flash, bytes);
+  // Every byte below 231 is "a" under some shift.
+  const CliRun run = runCli({"findtext", flash, "a", "--all"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QList<QByteArray> lines = run.out.split('\n');
+  ASSERT_EQ(lines.size(), 10001);  // the last one empty
+  EXPECT_EQ(lines[0], "0x0\t-97");
+  EXPECT_EQ(lines[9999], "0x270F\t102");  // offset 9999 holds 199 = 'a' + 102
+  EXPECT_EQ(run.err, "quendal-cli: more than 10000 hits; the first 10000 are printed\n");
 }
 
 TEST(QuendalCli, FindTextInAFileCutShortWhileSearchedFailsWithTheReason) {
