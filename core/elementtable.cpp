@@ -63,6 +63,35 @@ void NodeTree::removeAt(int pos) {
   nodes_ = std::move(kept);
 }
 
+int NodeTree::insertAt(int pos, TreeNode node) {
+  if (pos < 1 || pos > count() + 1) return 0;
+  if (node.parent < 0 || node.parent >= pos) return 0;
+  if (!node.key.empty() && findKey(node.key) != 0) return 0;
+  // Only nodes after pos can have a parent at pos or later.
+  for (size_t i = static_cast<size_t>(pos - 1); i < nodes_.size(); ++i) {
+    if (nodes_[i].parent >= pos) ++nodes_[i].parent;
+  }
+  nodes_.insert(nodes_.begin() + (pos - 1), std::move(node));
+  return pos;
+}
+
+std::vector<int> NodeTree::subtree(int pos) const {
+  std::vector<int> out;
+  if (pos < 1 || pos > count()) return out;
+  // Parents stand before their children, so one forward pass marks them all.
+  std::vector<bool> inside(nodes_.size() + 1, false);
+  inside[static_cast<size_t>(pos)] = true;
+  out.push_back(pos);
+  for (int p = pos + 1; p <= count(); ++p) {
+    const int parent = nodes_[static_cast<size_t>(p - 1)].parent;
+    if (parent >= pos && parent < p && inside[static_cast<size_t>(parent)]) {
+      inside[static_cast<size_t>(p)] = true;
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
 int rowOfNode(const NodeTree& tree, int pos, DetectVariant variant) {
   if (variant == DetectVariant::Editor) return pos;
   if (pos < 1 || pos > tree.count()) return 0;

@@ -29,6 +29,8 @@ struct DetectEntry {
   int16_t intZeilenumbruch = 0;  // row width in bytes
   std::string strGefunden;       // "not searched yet", "no" or "0x" + offset
   bool boolElement = false;      // element row (true) or group row (false)
+
+  bool operator==(const DetectEntry&) const = default;
 };
 
 class ElementTable {
@@ -49,6 +51,8 @@ struct TreeNode {
   std::string text;  // label, bytes as read from the file
   int picture = kPictureNotSearched;
   int parent = 0;  // 1-based position of the parent node, 0 for a root
+
+  bool operator==(const TreeNode&) const = default;
 };
 
 // Nodes in the order of addition, whatever their parents, addressed by 1-based
@@ -76,6 +80,15 @@ class NodeTree {
   bool hasChildren(int pos) const;
   // Removes the node and its descendants.
   void removeAt(int pos);
+  // Puts a node in at position pos, moving the nodes from pos on one place
+  // back (their parent numbers follow). node.parent is a position before pos,
+  // 0 for a root. Returns pos, or 0 (nothing changed) when pos is not 1 to
+  // count() + 1, the parent is not before pos, or a non-empty key is in use.
+  // Removing the node again gives back the tree as it was.
+  int insertAt(int pos, TreeNode node);
+  // The positions of the node and of all its descendants, ascending; empty
+  // when pos is no node.
+  std::vector<int> subtree(int pos) const;
   void clear() { nodes_.clear(); }
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace core {
@@ -80,6 +81,66 @@ TEST(NodeTreeTest, RemovalTakesDescendantsAndRenumbers) {
   tree.removeAt(0);
   tree.removeAt(4);
   EXPECT_EQ(tree.count(), 3);
+}
+
+// The nodes of a tree, for comparing whole trees.
+std::vector<TreeNode> nodesOf(const NodeTree& tree) {
+  std::vector<TreeNode> out;
+  for (int i = 1; i <= tree.count(); ++i) out.push_back(tree.node(i));
+  return out;
+}
+
+TEST(NodeTreeTest, InsertAtRenumbersAndRemovalUndoesIt) {
+  NodeTree tree;
+  tree.addRoot("c 1", "G1", kPictureGroup);            // 1
+  tree.addChild("c 1", "CH 2", "A", kPictureFound);    // 2
+  tree.addRoot("c 3", "G2", kPictureGroup);            // 3
+  tree.addChild("c 3", "CH 4", "B", kPictureFound);    // 4
+  tree.addChild("CH 4", "CH 5", "B1", kPictureFound);  // 5
+  const std::vector<TreeNode> before = nodesOf(tree);
+
+  // A child of G1 in front of A: G2's children keep their parents.
+  EXPECT_EQ(tree.insertAt(2, TreeNode{"CH 9", "Z", kPictureNotSearched, 1}), 2);
+  EXPECT_EQ(layout(tree),
+            (std::vector<std::string>{"G1<-", "Z<G1", "A<G1", "G2<-", "B<G2", "B1<B"}));
+  EXPECT_EQ(tree.node(6).parent, 5);
+  tree.removeAt(2);
+  EXPECT_EQ(nodesOf(tree), before);
+
+  // At the end, and a root in the middle.
+  EXPECT_EQ(tree.insertAt(6, TreeNode{"CH 8", "Y", kPictureFound, 3}), 6);
+  EXPECT_EQ(layout(tree).back(), "Y<G2");
+  tree.removeAt(6);
+  EXPECT_EQ(tree.insertAt(3, TreeNode{"c 7", "G0", kPictureGroup, 0}), 3);
+  EXPECT_EQ(layout(tree),
+            (std::vector<std::string>{"G1<-", "A<G1", "G0<-", "G2<-", "B<G2", "B1<B"}));
+  tree.removeAt(3);
+  EXPECT_EQ(nodesOf(tree), before);
+
+  // Refused: outside 1..count()+1, a parent not before pos, a key in use.
+  for (const auto& [pos, parent, key] : std::vector<std::tuple<int, int, std::string>>{
+           {0, 0, "n"}, {7, 0, "n"}, {3, 3, "n"}, {3, 4, "n"}, {3, -1, "n"}, {3, 1, "CH 4"}}) {
+    EXPECT_EQ(tree.insertAt(pos, TreeNode{key, "x", kPictureFound, parent}), 0) << pos;
+    EXPECT_EQ(nodesOf(tree), before);
+  }
+  EXPECT_EQ(tree.insertAt(3, TreeNode{"", "no key", kPictureFound, 1}), 3);
+  EXPECT_EQ(tree.insertAt(3, TreeNode{"", "no key", kPictureFound, 1}), 3);  // empty keys repeat
+}
+
+TEST(NodeTreeTest, SubtreeListsTheNodeAndItsDescendants) {
+  NodeTree tree;
+  tree.addRoot("c 1", "G1", kPictureGroup);            // 1
+  tree.addRoot("c 2", "G2", kPictureGroup);            // 2
+  tree.addChild("c 1", "CH 3", "A", kPictureFound);    // 3
+  tree.addChild("c 2", "CH 4", "B", kPictureFound);    // 4
+  tree.addChild("CH 4", "CH 5", "B1", kPictureFound);  // 5
+  tree.addChild("c 1", "CH 6", "C", kPictureFound);    // 6
+  EXPECT_EQ(tree.subtree(1), (std::vector<int>{1, 3, 6}));
+  EXPECT_EQ(tree.subtree(2), (std::vector<int>{2, 4, 5}));
+  EXPECT_EQ(tree.subtree(4), (std::vector<int>{4, 5}));
+  EXPECT_EQ(tree.subtree(6), (std::vector<int>{6}));
+  EXPECT_TRUE(tree.subtree(0).empty());
+  EXPECT_TRUE(tree.subtree(7).empty());
 }
 
 TEST(RowOfNodeTest, EditorByPositionSearchProgramByKey) {

@@ -286,7 +286,9 @@ void MainForm::buildVisualSearchPage(QWidget* page) {
 }
 
 void MainForm::buildDetectEditPage(QWidget* page) {
-  TreeView1 = make<QTreeWidget>(page, "TreeView1", onPage(120, 480, 4935, 4455));
+  TreeView1 = makeTreeView1(page);
+  TreeView1->setObjectName(QStringLiteral("TreeView1"));
+  TreeView1->setGeometry(onPage(120, 480, 4935, 4455));
   TreeView1->setHeaderHidden(true);
   TreeView1->setColumnCount(1);
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -313,6 +315,8 @@ void MainForm::buildDetectEditPage(QWidget* page) {
 
   cmdSaveErkennfile = makeButton(page, "cmdSaveErkennfile", "  Detect file for append...  ",
                                  onPage(6720, 5160, 2295, 495));
+  // Between "new Groups " and the save button.
+  buildTreeEditing(page, onPage(5280, 4950, 3855, 210));
 }
 
 void MainForm::buildManualInputPage(QWidget* page) {
@@ -547,6 +551,7 @@ void MainForm::openErkennFile(const QString& strFilename) {
   if (core::notOpened(result)) return;
   rebuildTree();
   // The tree now holds what the file holds (up to an error, if any).
+  resetTreeHistory();
   setDetectModified(false);
   if (!result.ok()) {
     showMessage(QString::fromUtf8(core::kDetectErrorPrefix.data(),

@@ -34,8 +34,10 @@
 #include "ui/jobguard.h"
 #include "visualsearch.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -44,6 +46,7 @@ class QPushButton;
 class QScrollBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUndoStack;
 
 namespace ui {
 class Prompter;
@@ -51,6 +54,8 @@ class SurfaceWidget;
 }  // namespace ui
 
 namespace quendal {
+
+struct TreeEdit;
 
 // The title line of the caption and of the message boxes, and the version
 // that start-up appends to the caption.
@@ -113,8 +118,12 @@ class MainForm : public QWidget {
   const std::vector<int64_t>& rowOffsets() const { return rowOffsets_; }
 
   Job runningJob() const { return job_; }
-  // The detect file editor's tree holds changes that were not saved.
+  // The detect file editor's tree holds changes that were not saved: the
+  // undo stack is away from the state last loaded or saved.
   bool detectChangesUnsaved() const { return detectModified_; }
+  // Every change of the detect file editor's tree since it was loaded, one
+  // undoable step each (Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y on the page).
+  QUndoStack* detectUndoStack() const { return detectUndo_; }
 
   // The labels of the tree's groups (root nodes that are groups), in tree
   // order, as the tree shows them.
@@ -122,8 +131,9 @@ class MainForm : public QWidget {
   // Adds an element as "new Element" does, under the first group that shows
   // groupLabel, made first as "new MainGroup" makes one when there is none:
   // the table gets the hex string and the row width, the tree the label, and
-  // the detect file editor counts it as an unsaved change. Returns the new
-  // node's position, or the refusal (nothing added).
+  // the detect file editor counts it as an unsaved change, one step of its
+  // undo stack (group and element together). Returns the new node's
+  // position, or the refusal (nothing added).
   core::Result<int> addElementToGroup(const QString& groupLabel, const QString& label,
                                       const std::string& hex, int width);
 
@@ -215,6 +225,29 @@ class MainForm : public QWidget {
   QTreeWidgetItem* addTreeItem(int position);
   int selectedNodePosition() const;
 
+  // Editing the tree in place: rename (F2, a double-click), the context
+  // menu, dragging elements between groups, and the undo stack.
+  QTreeWidget* makeTreeView1(QWidget* page);
+  void buildTreeEditing(QWidget* page, const QRect& savedLabel);
+  void TreeView1_ContextMenu(const QPoint& pos);
+  void TreeView1_Rename(const QString& key, const QString& text);
+  void TreeView1_Drop(const QString& key, const QString& targetKey, bool beforeTarget);
+  void mnuEdit_Click();
+  void mnuDeleteGroup_Click();
+  // Puts the edit on the undo stack, which applies it; nothing for an empty
+  // edit.
+  void pushTreeEdit(const QString& text, const TreeEdit& edit);
+  // Applies or takes back an edit on the table, the tree and its view; with
+  // refresh, the selection and the preview follow.
+  void applyTreeEdit(const TreeEdit& edit, bool forward, bool refresh);
+  // The view's item for a node put in at position, among its siblings.
+  QTreeWidgetItem* insertTreeItem(int position);
+  void fillTreeItem(QTreeWidgetItem* item, int position);
+  // A loaded detect file starts a new history; a saved one is the clean
+  // state, and the page says where it went.
+  void resetTreeHistory();
+  void detectFileSaved(const QString& path);
+
   void clearRowOffsets();
   void showMessage(const QString& text);
 
@@ -240,6 +273,7 @@ class MainForm : public QWidget {
   std::vector<Candidate> candidates_;
   std::array<QIcon, 5> Treeview;  // node pictures 1 to 4 (index 0 unused)
   std::unordered_map<std::string, QTreeWidgetItem*> itemsByKey_;
+  QUndoStack* detectUndo_ = nullptr;
 
   // The controls that the handlers use; frames and captions are made by the
   // build functions and known only by their objectName.
@@ -274,6 +308,12 @@ class MainForm : public QWidget {
   QLineEdit* txtNewGroup = nullptr;
   QPushButton* cmdNewMainGroup = nullptr;
   QPushButton* cmdSaveErkennfile = nullptr;
+  QLabel* lblDetectSaved = nullptr;  // "Saved " + path after a save
+  QMenu* TreeView1Menu = nullptr;
+  QAction* mnuRename = nullptr;
+  QAction* mnuEdit = nullptr;
+  QAction* mnuDelete = nullptr;
+  QAction* mnuDeleteGroup = nullptr;
 
   // " Manual Input   ".
   QPlainTextEdit* txtInput = nullptr;

@@ -1,15 +1,29 @@
 // The detect file editor page ("Detectfile Edit"): the tree of groups and
 // elements, the preview of an element, new groups and elements, deletion
-// with the Delete key, and saving with its questions. The rules live in
-// detectedit.
+// with the Delete key, and saving with its questions; and editing the tree
+// in place: rename (F2, a double-click), "edit..." of an element's hex
+// string and row width, dragging an element to another group, the tree's
+// context menu, and undo and redo of every change since the tree was loaded.
+// The rules live in detectedit.
+#include <QAction>
 #include <QDir>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <QUndoStack>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "detectedit.h"
 #include "flashfile.h"
@@ -36,7 +50,259 @@ QString shownLabel(const std::string& bytes) {
 }
 std::string typedLabel(const QString& text) { return core::labelBytes(text.toStdString()); }
 
+bool isElementKey(const std::string& key) { return key.find("CH") != std::string::npos; }
+
+// A node dragged in the tree: the tree it came from and its key, so that a
+// drop from another window is not taken for one of ours.
+constexpr char kNodeMime[] = "application/x-quendal-tree-node";
+
+// TreeView1: a tree view whose drags carry a node's key and whose drops are
+// handed to the form, which moves the node itself (Qt never moves items).
+class DetectTree : public QTreeWidget {
+ public:
+  using DropCheck = std::function<bool(const QString& key, const QString& target, bool before)>;
+  using Drop = std::function<void(const QString& key, const QString& target, bool before)>;
+
+  explicit DetectTree(QWidget* parent) : QTreeWidget(parent) {}
+  DropCheck canDrop;
+  Drop dropped;
+
+ protected:
+  QStringList mimeTypes() const override { return {QString::fromLatin1(kNodeMime)}; }
+
+  QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+    auto* mime = new QMimeData;
+    if (!items.isEmpty())
+      mime->setData(QString::fromLatin1(kNodeMime),
+                    token() + '\n' + items.first()->data(0, Qt::UserRole).toString().toUtf8());
+    return mime;
+  }
+
+  void startDrag(Qt::DropActions) override {
+    QTreeWidgetItem* item = currentItem();
+    if (!item || !(item->flags() & Qt::ItemIsDragEnabled)) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeData({item}));
+    // The drop has moved the node already, whatever this returns.
+    drag->exec(Qt::MoveAction);
+  }
+
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (draggedKey(event->mimeData())) {
+      setState(DraggingState);
+      event->acceptProposedAction();
+    } else {
+      event->ignore();
+    }
+  }
+
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    QTreeWidget::dragMoveEvent(event);  // scrolls at the edges
+    if (target(event)) {
+      event->setDropAction(Qt::MoveAction);
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  }
+
+  void dropEvent(QDropEvent* event) override {
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    const std::optional<std::pair<QString, bool>> onto = target(event);
+    if (!onto) {
+      event->ignore();
+      return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    if (dropped) dropped(*draggedKey(event->mimeData()), onto->first, onto->second);
+  }
+
+ private:
+  QByteArray token() const { return QByteArray::number(reinterpret_cast<quintptr>(this)); }
+
+  std::optional<QString> draggedKey(const QMimeData* mime) const {
+    if (!mime || !mime->hasFormat(QString::fromLatin1(kNodeMime))) return std::nullopt;
+    const QByteArray bytes = mime->data(QString::fromLatin1(kNodeMime));
+    const qsizetype end = bytes.indexOf('\n');
+    if (end < 0 || bytes.left(end) != token()) return std::nullopt;
+    return QString::fromUtf8(bytes.mid(end + 1));
+  }
+
+  // The node under the drop and whether it goes in before it (upper half).
+  std::optional<std::pair<QString, bool>> target(const QDropEvent* event) const {
+    const std::optional<QString> key = draggedKey(event->mimeData());
+    const QPoint pos = event->position().toPoint();
+    const QTreeWidgetItem* item = itemAt(pos);
+    if (!key || !item) return std::nullopt;
+    const QString targetKey = item->data(0, Qt::UserRole).toString();
+    const bool before = pos.y() < visualItemRect(item).center().y();
+    if (canDrop && !canDrop(*key, targetKey, before)) return std::nullopt;
+    return std::make_pair(targetKey, before);
+  }
+};
+
+// The in-place editor's text goes to the form, which renames the node as an
+// undoable step; the item is never written directly.
+class RenameDelegate : public QStyledItemDelegate {
+ public:
+  using Commit = std::function<void(const QString& key, const QString& text)>;
+  RenameDelegate(QObject* parent, Commit commit)
+      : QStyledItemDelegate(parent), commit_(std::move(commit)) {}
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    const auto* line = qobject_cast<const QLineEdit*>(editor);
+    if (line && commit_) commit_(index.data(Qt::UserRole).toString(), line->text());
+  }
+
+ private:
+  Commit commit_;
+};
+
+// One change of the tree on the undo stack. The first redo is the action
+// itself, which does what its handler says; later ones and every undo also
+// bring the selection and the preview along.
+class TreeEditCommand : public QUndoCommand {
+ public:
+  using Apply = std::function<void(const TreeEdit&, bool forward, bool refresh)>;
+  TreeEditCommand(const QString& text, TreeEdit edit, Apply apply)
+      : QUndoCommand(text), edit_(std::move(edit)), apply_(std::move(apply)) {}
+
+  void redo() override {
+    apply_(edit_, true, !first_);
+    first_ = false;
+  }
+  void undo() override { apply_(edit_, false, true); }
+
+ private:
+  TreeEdit edit_;
+  Apply apply_;
+  bool first_ = true;
+};
+
 }  // namespace
+
+QTreeWidget* MainForm::makeTreeView1(QWidget* page) {
+  auto* tree = new DetectTree(page);
+  tree->canDrop = [this](const QString& key, const QString& target, bool before) {
+    return !moveElementEdit(nodes_, nodes_.findKey(key.toStdString()),
+                            nodes_.findKey(target.toStdString()), before)
+                .empty();
+  };
+  tree->dropped = [this](const QString& key, const QString& target, bool before) {
+    TreeView1_Drop(key, target, before);
+  };
+  return tree;
+}
+
+void MainForm::buildTreeEditing(QWidget* page, const QRect& savedLabel) {
+  TreeView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+  TreeView1->setItemDelegate(new RenameDelegate(
+      TreeView1, [this](const QString& key, const QString& text) { TreeView1_Rename(key, text); }));
+  TreeView1->setDragDropMode(QAbstractItemView::DragDrop);
+  TreeView1->setDefaultDropAction(Qt::MoveAction);
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TreeView1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { TreeView1_ContextMenu(pos); });
+
+  TreeView1Menu = new QMenu(this);
+  TreeView1Menu->setObjectName(QStringLiteral("TreeView1Menu"));
+  const auto addAction = [this](const char* name, const char* text) {
+    QAction* action = TreeView1Menu->addAction(QString::fromUtf8(text));
+    action->setObjectName(QString::fromUtf8(name));
+    return action;
+  };
+  mnuRename = addAction("mnuRename", "rename");
+  mnuEdit = addAction("mnuEdit", "edit...");
+  mnuDelete = addAction("mnuDelete", "delete");
+  mnuDeleteGroup = addAction("mnuDeleteGroup", "delete group...");
+  connect(mnuRename, &QAction::triggered, this, [this] {
+    if (QTreeWidgetItem* item = TreeView1->currentItem()) TreeView1->editItem(item);
+  });
+  connect(mnuEdit, &QAction::triggered, this, [this] { mnuEdit_Click(); });
+  connect(mnuDelete, &QAction::triggered, this, [this] { TreeView1_KeyDown(Qt::Key_Delete); });
+  connect(mnuDeleteGroup, &QAction::triggered, this, [this] { mnuDeleteGroup_Click(); });
+
+  detectUndo_ = new QUndoStack(this);
+  detectUndo_->setObjectName(QStringLiteral("detectUndoStack"));
+  // The keys work wherever the focus is on the page; a text box there keeps
+  // Ctrl+Z for its own text.
+  QAction* undo = detectUndo_->createUndoAction(page, QStringLiteral("undo"));
+  undo->setObjectName(QStringLiteral("actTreeUndo"));
+  undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+  undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  page->addAction(undo);
+  QAction* redo = detectUndo_->createRedoAction(page, QStringLiteral("redo"));
+  redo->setObjectName(QStringLiteral("actTreeRedo"));
+  redo->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  redo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  page->addAction(redo);
+  connect(detectUndo_, &QUndoStack::cleanChanged, this,
+          [this](bool clean) { setDetectModified(!clean); });
+
+  lblDetectSaved = new QLabel(page);
+  lblDetectSaved->setObjectName(QStringLiteral("lblDetectSaved"));
+  lblDetectSaved->setGeometry(savedLabel);
+  // What it says holds until the tree changes again.
+  connect(detectUndo_, &QUndoStack::indexChanged, lblDetectSaved, &QLabel::clear);
+}
+
+void MainForm::resetTreeHistory() {
+  detectUndo_->clear();
+  lblDetectSaved->clear();
+  lblDetectSaved->setToolTip(QString());
+}
+
+void MainForm::detectFileSaved(const QString& path) {
+  detectUndo_->setClean();
+  setDetectModified(false);
+  lblDetectSaved->setText(QStringLiteral("Saved ") + path);
+  lblDetectSaved->setToolTip(path);
+}
+
+void MainForm::pushTreeEdit(const QString& text, const TreeEdit& edit) {
+  if (edit.empty()) return;
+  detectUndo_->push(
+      new TreeEditCommand(text, edit, [this](const TreeEdit& e, bool forward, bool refresh) {
+        applyTreeEdit(e, forward, refresh);
+      }));
+}
+
+void MainForm::applyTreeEdit(const TreeEdit& edit, bool forward, bool refresh) {
+  TreeEditSteps steps;
+  steps.removing = [this](int pos) {
+    const auto found = itemsByKey_.find(nodes_.node(pos).key);
+    if (found == itemsByKey_.end()) return;
+    QTreeWidgetItem* item = found->second;
+    itemsByKey_.erase(found);
+    delete item;
+  };
+  steps.inserted = [this](int pos) { insertTreeItem(pos); };
+  steps.relabelled = [this](int pos) {
+    const auto found = itemsByKey_.find(nodes_.node(pos).key);
+    if (found != itemsByKey_.end()) found->second->setText(0, shownLabel(nodes_.node(pos).text));
+  };
+  if (forward) {
+    applyEdit(edit, table_, nodes_, steps);
+  } else {
+    revertEdit(edit, table_, nodes_, steps);
+  }
+  if (!refresh) return;
+  // The node that came back or moved is the one to look at.
+  const std::vector<TreeEdit::Placed>& back = forward ? edit.inserted : edit.removed;
+  const int focus = !back.empty()     ? back.front().position
+                    : edit.relabelled ? edit.relabelled->position
+                                      : 0;
+  if (focus > 0) {
+    const auto found = itemsByKey_.find(nodes_.node(focus).key);
+    if (found != itemsByKey_.end()) TreeView1->setCurrentItem(found->second);
+  }
+  if (QTreeWidgetItem* current = TreeView1->currentItem()) current->setSelected(true);
+  TreeView1_Click();
+}
 
 void MainForm::rebuildTree() {
   TreeView1->clear();
@@ -53,11 +319,42 @@ QTreeWidgetItem* MainForm::addTreeItem(int position) {
   }
   QTreeWidgetItem* item =
       parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(TreeView1);
+  fillTreeItem(item, position);
+  return item;
+}
+
+QTreeWidgetItem* MainForm::insertTreeItem(int position) {
+  const core::TreeNode& node = nodes_.node(position);
+  QTreeWidgetItem* parentItem = nullptr;
+  if (node.parent > 0) {
+    const auto found = itemsByKey_.find(nodes_.node(node.parent).key);
+    if (found != itemsByKey_.end()) parentItem = found->second;
+  }
+  // Siblings are shown in the order of their positions.
+  int index = 0;
+  for (int pos = 1; pos < position; ++pos)
+    if (nodes_.node(pos).parent == node.parent) ++index;
+  auto* item = new QTreeWidgetItem;
+  if (parentItem) {
+    parentItem->insertChild(index, item);
+    parentItem->setExpanded(true);
+  } else {
+    TreeView1->insertTopLevelItem(index, item);
+  }
+  fillTreeItem(item, position);
+  return item;
+}
+
+void MainForm::fillTreeItem(QTreeWidgetItem* item, int position) {
+  const core::TreeNode& node = nodes_.node(position);
   item->setText(0, shownLabel(node.text));
   if (node.picture >= 1 && node.picture <= 4) item->setIcon(0, Treeview[node.picture]);
   item->setData(0, Qt::UserRole, QString::fromStdString(node.key));
+  // Elements are dragged, groups take them.
+  Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+  flags |= isElementKey(node.key) ? Qt::ItemIsDragEnabled : Qt::ItemIsDropEnabled;
+  item->setFlags(flags);
   if (!node.key.empty()) itemsByKey_[node.key] = item;
-  return item;
 }
 
 int MainForm::selectedNodePosition() const {
@@ -96,14 +393,9 @@ void MainForm::TreeView1_Click() {
 
 void MainForm::TreeView1_KeyDown(int key) {
   if (key == Qt::Key_Delete && nodes_.count() > 0) {
-    const int pos = selectedNodePosition();
-    if (pos > 0 && nodes_.node(pos).key.find("CH") != std::string::npos) {
-      const std::string nodeKey = nodes_.node(pos).key;
-      QTreeWidgetItem* item = itemsByKey_[nodeKey];
-      itemsByKey_.erase(nodeKey);
-      nodes_.removeAt(pos);
-      delete item;
-      setDetectModified(true);
+    const TreeEdit edit = deleteElementEdit(nodes_, selectedNodePosition());
+    if (!edit.empty()) {
+      pushTreeEdit(QStringLiteral("delete"), edit);
       // The tree made a neighbour current; it becomes the selection.
       if (QTreeWidgetItem* current = TreeView1->currentItem()) current->setSelected(true);
     }
@@ -112,28 +404,87 @@ void MainForm::TreeView1_KeyDown(int key) {
 }
 
 void MainForm::cmdNewElement_Click() {
-  const EditResult result =
-      addElement(table_, nodes_, selectedNodePosition(), typedLabel(txtNewBezeichnung->text()),
-                 toDetectText(boxText(txtNewElement)), txtNewZeilenumbruch->text());
-  if (!result.ok()) {
-    showMessage(QString::fromStdString(result.status().message()));
+  const core::Result<TreeEdit> edit =
+      newElementEdit(table_, nodes_, selectedNodePosition(), typedLabel(txtNewBezeichnung->text()),
+                     toDetectText(boxText(txtNewElement)), txtNewZeilenumbruch->text());
+  if (!edit.ok()) {
+    showMessage(QString::fromStdString(edit.status().message()));
     return;
   }
-  if (*result == 0) return;
-  QTreeWidgetItem* item = addTreeItem(*result);
-  if (item->parent()) item->parent()->setExpanded(true);
-  setDetectModified(true);
+  pushTreeEdit(QStringLiteral("new Element"), *edit);
 }
 
 void MainForm::cmdNewMainGroup_Click() {
-  const EditResult result = addGroup(nodes_, typedLabel(txtNewGroup->text()));
-  if (!result.ok()) {
-    showMessage(QString::fromStdString(result.status().message()));
+  pushTreeEdit(QStringLiteral("new Groups"), newGroupEdit(nodes_, typedLabel(txtNewGroup->text())));
+}
+
+void MainForm::TreeView1_ContextMenu(const QPoint& pos) {
+  if (QTreeWidgetItem* item = TreeView1->itemAt(pos)) {
+    TreeView1->setCurrentItem(item);
+    item->setSelected(true);
+  }
+  const int selected = selectedNodePosition();
+  const bool element = selected > 0 && isElementKey(nodes_.node(selected).key);
+  mnuRename->setEnabled(selected > 0);
+  mnuEdit->setEnabled(element);
+  mnuDelete->setEnabled(element);
+  mnuDeleteGroup->setEnabled(!deleteGroupEdit(nodes_, selected).empty());
+  TreeView1Menu->popup(TreeView1->viewport()->mapToGlobal(pos));
+}
+
+void MainForm::TreeView1_Rename(const QString& key, const QString& text) {
+  pushTreeEdit(QStringLiteral("rename"),
+               renameEdit(nodes_, nodes_.findKey(key.toStdString()), text.toStdString()));
+}
+
+void MainForm::TreeView1_Drop(const QString& key, const QString& targetKey, bool beforeTarget) {
+  const std::string nodeKey = key.toStdString();
+  pushTreeEdit(QStringLiteral("move"),
+               moveElementEdit(nodes_, nodes_.findKey(nodeKey),
+                               nodes_.findKey(targetKey.toStdString()), beforeTarget));
+  // The moved element stays the selection.
+  const auto found = itemsByKey_.find(nodeKey);
+  if (found != itemsByKey_.end()) {
+    TreeView1->setCurrentItem(found->second);
+    found->second->setSelected(true);
+  }
+}
+
+void MainForm::mnuEdit_Click() {
+  const int pos = selectedNodePosition();
+  if (pos == 0 || !isElementKey(nodes_.node(pos).key)) return;
+  const int row = core::rowOfNode(nodes_, pos, core::DetectVariant::SearchProgram);
+  if (row < 1 || row > core::kMaxRows) return;
+  const core::DetectEntry& entry = table_.row(row);
+  ui::ElementRequest request;
+  request.title = QStringLiteral("edit ") + shownLabel(nodes_.node(pos).text);
+  request.fields.hex = fromDetectText(entry.strErkennung);
+  request.fields.width = QString::number(entry.intZeilenumbruch);
+  const std::optional<ui::ElementFields> fields = prompter_.askElement(request);
+  if (!fields) return;
+  const core::Result<TreeEdit> edit =
+      elementContentEdit(table_, nodes_, pos, toDetectText(fields->hex), fields->width);
+  if (!edit.ok()) {
+    showMessage(QString::fromStdString(edit.status().message()));
     return;
   }
-  if (*result == 0) return;
-  addTreeItem(*result);
-  setDetectModified(true);
+  pushTreeEdit(QStringLiteral("edit"), *edit);
+  TreeView1_Click();
+}
+
+void MainForm::mnuDeleteGroup_Click() {
+  const int pos = selectedNodePosition();
+  const TreeEdit edit = deleteGroupEdit(nodes_, pos);
+  if (edit.empty()) return;
+  int elements = 0;
+  for (const TreeEdit::Placed& placed : edit.removed)
+    if (isElementKey(placed.node.key)) ++elements;
+  const ui::Answer answer =
+      prompter_.message(deleteGroupQuestion(shownLabel(nodes_.node(pos).text), elements), QString(),
+                        ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No);
+  if (answer != ui::Answer::Yes) return;
+  pushTreeEdit(QStringLiteral("delete group"), edit);
+  if (QTreeWidgetItem* current = TreeView1->currentItem()) current->setSelected(true);
 }
 
 QStringList MainForm::detectGroupLabels() const {
@@ -147,6 +498,10 @@ QStringList MainForm::detectGroupLabels() const {
 
 core::Result<int> MainForm::addElementToGroup(const QString& groupLabel, const QString& label,
                                               const std::string& hex, int width) {
+  const QString widthText = QString::number(width);
+  // Refused before a group is made for it, so that a refusal adds nothing.
+  if (const core::Status refused = newElementRefusal(table_, nodes_, widthText); !refused.ok())
+    return refused;
   int group = 0;
   for (int pos = 1; pos <= nodes_.count() && group == 0; ++pos) {
     const core::TreeNode& node = nodes_.node(pos);
@@ -154,22 +509,20 @@ core::Result<int> MainForm::addElementToGroup(const QString& groupLabel, const Q
         shownLabel(node.text) == groupLabel)
       group = pos;
   }
+  // The group and the element are one step.
+  detectUndo_->beginMacro(QStringLiteral("new Element"));
   if (group == 0) {
-    const EditResult added = addGroup(nodes_, typedLabel(groupLabel));
-    if (!added.ok()) return added.status();
-    if (*added == 0) return core::Status::Error("The group could not be added.");
-    group = *added;
-    addTreeItem(group);
-    setDetectModified(true);
+    const TreeEdit added = newGroupEdit(nodes_, typedLabel(groupLabel));
+    pushTreeEdit(QStringLiteral("new Groups"), added);
+    group = added.inserted.front().position;
   }
-  const EditResult result =
-      addElement(table_, nodes_, group, typedLabel(label), hex, QString::number(width));
-  if (!result.ok()) return result.status();
-  if (*result == 0) return core::Status::Error("The element could not be added.");
-  QTreeWidgetItem* item = addTreeItem(*result);
-  if (item->parent()) item->parent()->setExpanded(true);
-  setDetectModified(true);
-  return *result;
+  const core::Result<TreeEdit> edit =
+      newElementEdit(table_, nodes_, group, typedLabel(label), hex, widthText);
+  if (edit.ok()) pushTreeEdit(QStringLiteral("new Element"), *edit);
+  detectUndo_->endMacro();
+  if (!edit.ok()) return edit.status();
+  if (edit->empty()) return core::Status::Error("The element could not be added.");
+  return edit->inserted.front().position;
 }
 
 void MainForm::cmdSaveErkennfile_Click() { (void)saveDetectFileAs(); }
@@ -185,7 +538,7 @@ bool MainForm::saveDetectFile() {
                       QString(), ui::Icon::Critical, ui::Buttons::Ok);
     return false;
   }
-  setDetectModified(false);
+  detectFileSaved(strErkennFile);
   return true;
 }
 
@@ -216,7 +569,7 @@ bool MainForm::saveDetectFileAs() {
   // What was saved is the open detect file from now on.
   strErkennFile = *path;
   txtErkennFile->setText(strErkennFile);
-  setDetectModified(false);
+  detectFileSaved(strErkennFile);
   return true;
 }
 

@@ -1,9 +1,14 @@
 #include "prompter.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 
 namespace ui {
@@ -115,6 +120,36 @@ Answer QtPrompter::message(const QString& text, const QString& title, Icon icon,
   return box.clickedButton() == box.button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
 }
 
+std::optional<ElementFields> QtPrompter::askElement(const ElementRequest& request) {
+  QDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("frmEditElement"));
+  dialog.setWindowTitle(request.title.isEmpty() ? programTitle_ : request.title);
+  auto* hex = new QPlainTextEdit(&dialog);
+  hex->setObjectName(QStringLiteral("txtEditElement"));
+  QString shownHex = request.fields.hex;
+  shownHex.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  hex->setPlainText(shownHex);
+  // What the box made of the preset: unchanged, the preset comes back as it
+  // was, line ends and all.
+  const QString presetShown = hex->toPlainText();
+  auto* width = new QLineEdit(request.fields.width, &dialog);
+  width->setObjectName(QStringLiteral("txtEditZeilenumbruch"));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QFormLayout(&dialog);
+  layout->addRow(QStringLiteral("Element:"), hex);
+  layout->addRow(QStringLiteral("Newline after:"), width);
+  layout->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  ElementFields fields{request.fields.hex, width->text()};
+  if (hex->toPlainText() != presetShown) {
+    fields.hex = hex->toPlainText();
+    fields.hex.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  }
+  return fields;
+}
+
 std::optional<QString> ForwardingPrompter::askFile(const FileRequest& request) {
   return target_ != nullptr ? target_->askFile(request) : std::nullopt;
 }
@@ -123,6 +158,10 @@ Answer ForwardingPrompter::message(const QString& text, const QString& title, Ic
                                    Buttons buttons, Answer byDefault) {
   if (target_ != nullptr) return target_->message(text, title, icon, buttons, byDefault);
   return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+}
+
+std::optional<ElementFields> ForwardingPrompter::askElement(const ElementRequest& request) {
+  return target_ != nullptr ? target_->askElement(request) : std::nullopt;
 }
 
 }  // namespace ui

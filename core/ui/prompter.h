@@ -30,6 +30,20 @@ struct FileRequest {
   bool anyName = false;
 };
 
+// An element's picture as the detect file editor's "edit..." dialog shows and
+// returns it: the hex string (line ends CR LF, as the window's boxes hand
+// them over) and the row width as typed.
+struct ElementFields {
+  QString hex;
+  QString width;
+  bool operator==(const ElementFields&) const = default;
+};
+
+struct ElementRequest {
+  QString title;         // empty: the program's title
+  ElementFields fields;  // preset
+};
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -40,6 +54,9 @@ class Prompter {
   // overwrite or patch a file).
   virtual Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                          Answer byDefault = Answer::Yes) = 0;
+  // A modal dialog with the element's hex string and row width; what the
+  // user confirmed, or nothing when the dialog was cancelled.
+  virtual std::optional<ElementFields> askElement(const ElementRequest& request) = 0;
 };
 
 // "Binary (*.bin)|*.bin|all (*.*)|*.*" -> "Binary (*.bin);;all (*)": the programs'
@@ -52,6 +69,7 @@ class QtPrompter : public Prompter {
   std::optional<QString> askFile(const FileRequest& request) override;
   Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                  Answer byDefault = Answer::Yes) override;
+  std::optional<ElementFields> askElement(const ElementRequest& request) override;
 
  private:
   QWidget* parent_;
@@ -75,6 +93,7 @@ class ForwardingPrompter : public Prompter {
   std::optional<QString> askFile(const FileRequest& request) override;
   Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                  Answer byDefault = Answer::Yes) override;
+  std::optional<ElementFields> askElement(const ElementRequest& request) override;
 
  private:
   Prompter* target_ = nullptr;

@@ -40,6 +40,24 @@ Answer ScriptedPrompter::message(const QString& text, const QString& title, Icon
   return answer;
 }
 
+std::optional<ElementFields> ScriptedPrompter::askElement(const ElementRequest& request) {
+  Shown shown;
+  shown.kind = Shown::Element;
+  shown.element = request;
+  shown.title = request.title.isEmpty() ? programTitle_ : request.title;
+  shown_.push_back(shown);
+  if (elements_.empty()) {
+    ++unscripted_;
+    return std::nullopt;
+  }
+  const bool cancelled = !elements_.front().has_value();
+  ElementFields fields;
+  if (!cancelled) fields = *elements_.front();
+  elements_.pop_front();
+  if (cancelled) return std::nullopt;
+  return fields;
+}
+
 std::vector<ScriptedPrompter::Shown> ScriptedPrompter::messages() const {
   std::vector<Shown> result;
   for (const Shown& s : shown_)

@@ -14,8 +14,9 @@ namespace ui {
 class ScriptedPrompter : public Prompter {
  public:
   struct Shown {
-    enum Kind { File, Message } kind = Message;
-    FileRequest file;  // kind == File
+    enum Kind { File, Message, Element } kind = Message;
+    FileRequest file;        // kind == File
+    ElementRequest element;  // kind == Element
     QString text, title;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
@@ -28,22 +29,26 @@ class ScriptedPrompter : public Prompter {
   void pushFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
   // Queues the answer to the next Yes/No box.
   void pushAnswer(Answer answer) { answers_.push_back(answer); }
+  // Queues what the next element dialog returns (nothing = cancel).
+  void pushElement(std::optional<ElementFields> fields) { elements_.push_back(std::move(fields)); }
 
   std::optional<QString> askFile(const FileRequest& request) override;
   Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                  Answer byDefault = Answer::Yes) override;
+  std::optional<ElementFields> askElement(const ElementRequest& request) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
   std::vector<Shown> messages() const;  // only the message boxes
   void clearShown() { shown_.clear(); }
   // Dialogs or questions that came without a queued answer (cancelled / No).
   int unscripted() const { return unscripted_; }
-  bool allAnswersUsed() const { return files_.empty() && answers_.empty(); }
+  bool allAnswersUsed() const { return files_.empty() && answers_.empty() && elements_.empty(); }
 
  private:
   QString programTitle_;
   std::deque<std::optional<QString>> files_;
   std::deque<Answer> answers_;
+  std::deque<std::optional<ElementFields>> elements_;
   std::vector<Shown> shown_;
   int unscripted_ = 0;
 };
