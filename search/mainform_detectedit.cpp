@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -72,6 +73,8 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
       TreeView1_KeyDown(static_cast<QKeyEvent*>(event)->key());
     else if (event->type() == QEvent::KeyRelease)
       TreeView1_Click();
+  } else if (watched == outPic && event->type() == QEvent::MouseButtonDblClick) {
+    outPic_DblClick(static_cast<QMouseEvent*>(event)->position().toPoint().y());
   }
   return QWidget::eventFilter(watched, event);
 }

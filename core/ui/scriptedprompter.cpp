@@ -40,6 +40,25 @@ Answer ScriptedPrompter::message(const QString& text, const QString& title, Icon
   return answer;
 }
 
+std::optional<NewElementChoice> ScriptedPrompter::askNewElement(const QStringList& groups,
+                                                              const QString& proposedLabel,
+                                                              const QString& proposedGroup) {
+  Shown shown;
+  shown.kind = Shown::NewElement;
+  shown.groups = groups;
+  shown.proposedLabel = proposedLabel;
+  shown.proposedGroup = proposedGroup;
+  shown_.push_back(shown);
+  if (newElements_.empty()) {
+    ++unscripted_;
+    return std::nullopt;
+  }
+  const NewElementAnswer answer = newElements_.front();
+  newElements_.pop_front();
+  if (answer.acceptProposal) return NewElementChoice{proposedLabel, proposedGroup};
+  return answer.choice;
+}
+
 std::vector<ScriptedPrompter::Shown> ScriptedPrompter::messages() const {
   std::vector<Shown> result;
   for (const Shown& s : shown_)

@@ -3,6 +3,7 @@
 // buttons, filters and default buttons. Part of the test library only.
 #pragma once
 
+#include <QStringList>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -14,12 +15,15 @@ namespace ui {
 class ScriptedPrompter : public Prompter {
  public:
   struct Shown {
-    enum Kind { File, Message } kind = Message;
+    enum Kind { File, Message, NewElement } kind = Message;
     FileRequest file;  // kind == File
     QString text, title;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     Answer byDefault = Answer::Yes;  // a Yes/No box's default button
+    // kind == NewElement: the groups offered and the two proposals.
+    QStringList groups;
+    QString proposedLabel, proposedGroup;
   };
 
   explicit ScriptedPrompter(QString programTitle = QString());
@@ -28,22 +32,39 @@ class ScriptedPrompter : public Prompter {
   void pushFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
   // Queues the answer to the next Yes/No box.
   void pushAnswer(Answer answer) { answers_.push_back(answer); }
+  // Queues the answer to the next new-element dialog (nothing = cancel).
+  void pushNewElement(std::optional<NewElementChoice> choice) {
+    newElements_.push_back({false, std::move(choice)});
+  }
+  // Queues an answer that accepts what the next new-element dialog
+  // proposes, as one Return does.
+  void pushAcceptProposal() { newElements_.push_back({true, std::nullopt}); }
 
   std::optional<QString> askFile(const FileRequest& request) override;
   Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                  Answer byDefault = Answer::Yes) override;
+  std::optional<NewElementChoice> askNewElement(const QStringList& groups,
+                                                const QString& proposedLabel,
+                                                const QString& proposedGroup) override;
 
   const std::vector<Shown>& shown() const { return shown_; }
   std::vector<Shown> messages() const;  // only the message boxes
   void clearShown() { shown_.clear(); }
   // Dialogs or questions that came without a queued answer (cancelled / No).
   int unscripted() const { return unscripted_; }
-  bool allAnswersUsed() const { return files_.empty() && answers_.empty(); }
+  bool allAnswersUsed() const {
+    return files_.empty() && answers_.empty() && newElements_.empty();
+  }
 
  private:
   QString programTitle_;
   std::deque<std::optional<QString>> files_;
   std::deque<Answer> answers_;
+  struct NewElementAnswer {
+    bool acceptProposal = false;
+    std::optional<NewElementChoice> choice;
+  };
+  std::deque<NewElementAnswer> newElements_;
   std::vector<Shown> shown_;
   int unscripted_ = 0;
 };
