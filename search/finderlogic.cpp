@@ -21,9 +21,7 @@ uint64_t scaled(uint64_t value, uint64_t numerator, uint64_t denominator) {
 
 }  // namespace
 
-int fullRowsIn(int pixelHeight, int zoom) {
-  return std::max(1, pixelHeight / std::max(zoom, 1));
-}
+int fullRowsIn(int pixelHeight, int zoom) { return std::max(1, pixelHeight / std::max(zoom, 1)); }
 
 std::optional<PointedBit> pointAt(const FinderGeometry& g, std::span<const uint8_t> file, int x,
                                   int y) {
@@ -280,8 +278,8 @@ void renderFinder(QImage& image, const FinderGeometry& g, std::span<const uint8_
   const uint64_t w = static_cast<uint64_t>(std::clamp(g.width, kFinderMinWidth, kFinderMaxWidth));
   const uint64_t size = std::min<uint64_t>(g.fileSize, file.size());
   const int cell = 8 * zoom;  // pixels of one byte
-  const int rowPixels = static_cast<int>(std::min<uint64_t>(w * static_cast<uint64_t>(cell),
-                                                            static_cast<uint64_t>(viewWidth)));
+  const int rowPixels = static_cast<int>(
+      std::min<uint64_t>(w * static_cast<uint64_t>(cell), static_cast<uint64_t>(viewWidth)));
   const size_t bytesShown = static_cast<size_t>((rowPixels + cell - 1) / cell);
   const bool grid = zoom >= kFinderGridZoom;
   const uint32_t outside = core::toArgb(kFinderOutside);

@@ -37,8 +37,8 @@ TEST(FinderPointAt, NamesOffsetRowColumnBitAndValue) {
   EXPECT_EQ(pointAt(g, file, 15, 0)->bit, 0);
   // Right of the row, and past the file's end: nothing.
   EXPECT_FALSE(pointAt(g, file, 160, 0).has_value());
-  EXPECT_FALSE(pointAt(g, file, 0, 2 * 100).has_value());  // row start 1005
-  EXPECT_TRUE(pointAt(g, file, 16 * 4, 2 * 99).has_value());  // offset 999
+  EXPECT_FALSE(pointAt(g, file, 0, 2 * 100).has_value());      // row start 1005
+  EXPECT_TRUE(pointAt(g, file, 16 * 4, 2 * 99).has_value());   // offset 999
   EXPECT_FALSE(pointAt(g, file, 16 * 5, 2 * 99).has_value());  // offset 1000
   EXPECT_FALSE(pointAt(g, file, -1, 0).has_value());
 }
@@ -83,10 +83,10 @@ TEST(FinderWidth, TheByteUnderTheMouseStaysOnItsScreenRow) {
     uint64_t top;
   };
   const Case cases[] = {
-      {1000, 5, 3, 8, 1000 - 5 * 8 - 3},    // same column
-      {1000, 5, 12, 8, 1000 - 5 * 8 - 7},   // column beyond the new row: its last byte
-      {1000, 2, 0, 256, 1000 - 2 * 256},    // wider
-      {100, 10, 3, 16, 0},                  // no room above: top 0
+      {1000, 5, 3, 8, 1000 - 5 * 8 - 3},   // same column
+      {1000, 5, 12, 8, 1000 - 5 * 8 - 7},  // column beyond the new row: its last byte
+      {1000, 2, 0, 256, 1000 - 2 * 256},   // wider
+      {100, 10, 3, 16, 0},                 // no room above: top 0
       {1000, 0, 0, 1, 1000},
   };
   for (const Case& c : cases) {
@@ -152,11 +152,24 @@ TEST(FinderGoTo, HexOrDecimalAfterAHash) {
     std::optional<uint64_t> offset;
   };
   const Case cases[] = {
-      {"1A2B", 0x1A2B},  {"0x1a2b", 0x1A2B}, {"  ff ", 0xFF}, {"#6699", 6699},
-      {"0", 0},          {"#0", 0},          {"", {}},        {"#", {}},
-      {"0x", {}},        {"12G", {}},        {"#12a", {}},    {"-5", {}},
-      {"#-5", {}},       {"100000", {}},     {"#1048576", {}}, {"FFFFFFFFFFFFFFFFF", {}},
-      {"#99999999999999999999999", {}},      {"FFFFE", 0xFFFFE},
+      {"1A2B", 0x1A2B},
+      {"0x1a2b", 0x1A2B},
+      {"  ff ", 0xFF},
+      {"#6699", 6699},
+      {"0", 0},
+      {"#0", 0},
+      {"", {}},
+      {"#", {}},
+      {"0x", {}},
+      {"12G", {}},
+      {"#12a", {}},
+      {"-5", {}},
+      {"#-5", {}},
+      {"100000", {}},
+      {"#1048576", {}},
+      {"FFFFFFFFFFFFFFFFF", {}},
+      {"#99999999999999999999999", {}},
+      {"FFFFE", 0xFFFFE},
   };
   for (const Case& c : cases) {
     const core::Result<uint64_t> parsed = parseGoTo(QString::fromUtf8(c.text), 0x100000);
@@ -192,7 +205,8 @@ uint32_t expectedPixel(const FinderGeometry& g, const std::vector<uint8_t>& file
                        const std::vector<Stretch>& known, const Band& band, int x, int y) {
   const int cell = 8 * g.zoom;
   if (x >= g.width * cell) return core::toArgb(kFinderOutside);
-  const uint64_t offset = g.top + static_cast<uint64_t>(y / g.zoom) * static_cast<uint64_t>(g.width) +
+  const uint64_t offset = g.top +
+                          static_cast<uint64_t>(y / g.zoom) * static_cast<uint64_t>(g.width) +
                           static_cast<uint64_t>(x / cell);
   if (offset >= file.size()) return core::toArgb(kFinderOutside);
   if (g.zoom >= kFinderGridZoom) {
@@ -200,7 +214,8 @@ uint32_t expectedPixel(const FinderGeometry& g, const std::vector<uint8_t>& file
     if (x % g.zoom == g.zoom - 1 || y % g.zoom == g.zoom - 1) return core::toArgb(kFinderGridBit);
   }
   const bool set = (file[offset] >> (7 - (x / g.zoom) % 8)) & 1;
-  const bool inBand = !band.empty() && offset >= band.offset && offset < band.offset + band.length();
+  const bool inBand =
+      !band.empty() && offset >= band.offset && offset < band.offset + band.length();
   bool inKnown = false;
   for (const Stretch& s : known) inKnown = inKnown || (offset >= s.begin && offset < s.end);
   if (inBand) return core::toArgb(set ? kFinderBandSet : kFinderBandClear);

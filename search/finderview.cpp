@@ -59,9 +59,9 @@ void FinderView::setRowWidth(int bytes) {
   geometry_.width = width;
   if (!band_.empty()) {
     // The band stays the same rows from the same start, at the new width.
-    band_ = bandBetween(band_.offset,
-                        band_.offset + (band_.rows - 1) * static_cast<uint64_t>(width), width,
-                        geometry_.fileSize);
+    band_ =
+        bandBetween(band_.offset, band_.offset + (band_.rows - 1) * static_cast<uint64_t>(width),
+                    width, geometry_.fileSize);
     emit bandChanged();
   }
   emit rowWidthChanged(width);
@@ -147,14 +147,30 @@ void FinderView::keyPressEvent(QKeyEvent* event) {
   const int rows = visibleRows();
   std::optional<FinderMove> move;
   switch (event->key()) {
-    case Qt::Key_Up: move = FinderMove::RowUp; break;
-    case Qt::Key_Down: move = FinderMove::RowDown; break;
-    case Qt::Key_PageUp: move = FinderMove::PageUp; break;
-    case Qt::Key_PageDown: move = FinderMove::PageDown; break;
-    case Qt::Key_Home: move = FinderMove::Home; break;
-    case Qt::Key_End: move = FinderMove::End; break;
-    case Qt::Key_Left: move = FinderMove::ByteLeft; break;
-    case Qt::Key_Right: move = FinderMove::ByteRight; break;
+    case Qt::Key_Up:
+      move = FinderMove::RowUp;
+      break;
+    case Qt::Key_Down:
+      move = FinderMove::RowDown;
+      break;
+    case Qt::Key_PageUp:
+      move = FinderMove::PageUp;
+      break;
+    case Qt::Key_PageDown:
+      move = FinderMove::PageDown;
+      break;
+    case Qt::Key_Home:
+      move = FinderMove::Home;
+      break;
+    case Qt::Key_End:
+      move = FinderMove::End;
+      break;
+    case Qt::Key_Left:
+      move = FinderMove::ByteLeft;
+      break;
+    case Qt::Key_Right:
+      move = FinderMove::ByteRight;
+      break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
       if (ctrl)
@@ -167,9 +183,8 @@ void FinderView::keyPressEvent(QKeyEvent* event) {
       if (ctrl)
         setZoom(geometry_.zoom - 1);
       else
-        setRowWidth(geometry_.width - (shift || event->key() == Qt::Key_Underscore
-                                           ? kWidthShiftStep
-                                           : kWidthStep));
+        setRowWidth(geometry_.width -
+                    (shift || event->key() == Qt::Key_Underscore ? kWidthShiftStep : kWidthStep));
       return;
     case Qt::Key_Escape:
       clearBand();
@@ -205,11 +220,14 @@ void FinderView::mouseMoveEvent(QMouseEvent* event) {
   mouse_ = event->position().toPoint();
   reportHover();
   if (!pressAt_ || !(event->buttons() & Qt::LeftButton)) return;
-  if (!dragging_ &&
+  // A drag once the mouse reaches another row (rows may be one pixel high)
+  // or moves the drag distance along its row.
+  const uint64_t row = rowStartAt(mouse_->y());
+  if (!dragging_ && row == pressRow_ &&
       (*mouse_ - *pressAt_).manhattanLength() < QApplication::startDragDistance())
     return;
   dragging_ = true;
-  setBand(bandBetween(pressRow_, rowStartAt(mouse_->y()), geometry_.width, geometry_.fileSize));
+  setBand(bandBetween(pressRow_, row, geometry_.width, geometry_.fileSize));
 }
 
 void FinderView::mouseReleaseEvent(QMouseEvent* event) {

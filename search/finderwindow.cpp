@@ -275,16 +275,16 @@ void FinderWindow::addAsElement() {
   const std::optional<ui::NewElementChoice> choice = prompter_.askNewElement(
       form_.detectGroupLabels(), proposedElementLabel(band.offset), proposedGroup());
   if (!choice) return;
-  const core::Result<int> added = form_.addElementToGroup(
-      choice->group, choice->label, bandHex(band, flashBytes()), band.width);
+  const core::Result<int> added = form_.addElementToGroup(choice->group, choice->label,
+                                                          bandHex(band, flashBytes()), band.width);
   if (!added.ok()) {
     prompter_.message(QString::fromStdString(added.status().message()), QString(),
                       ui::Icon::Exclamation, ui::Buttons::Ok);
     return;
   }
   lastGroup_ = choice->group;
-  hoverLabel_->setText(QStringLiteral("\"%1\" added to the group \"%2\"")
-                           .arg(choice->label, choice->group));
+  hoverLabel_->setText(
+      QStringLiteral("\"%1\" added to the group \"%2\"").arg(choice->label, choice->group));
 }
 
 void FinderWindow::copyHex() {

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "finderview.h"
 #include "finderwindow.h"
 #include "flashfile.h"
 #include "mainform.h"
@@ -206,7 +207,8 @@ void MainForm::openFinderAt(quint64 offset, int width) {
   FinderWindow* finder = showFinder();
   if (finder == nullptr) return;
   finder->setRowWidth(width);
-  finder->showOffset(offset);
+  // The row at offset is the top row, the view aligned to it.
+  finder->view()->setTop(offset);
 }
 
 void MainForm::cmdFinder_Click() { openFinder(); }

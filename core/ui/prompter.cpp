@@ -5,9 +5,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -131,8 +131,8 @@ Answer ForwardingPrompter::message(const QString& text, const QString& title, Ic
 }
 
 std::optional<NewElementChoice> ForwardingPrompter::askNewElement(const QStringList& groups,
-                                                                const QString& proposedLabel,
-                                                                const QString& proposedGroup) {
+                                                                  const QString& proposedLabel,
+                                                                  const QString& proposedGroup) {
   if (target_ == nullptr) return std::nullopt;
   return target_->askNewElement(groups, proposedLabel, proposedGroup);
 }

@@ -41,8 +41,8 @@ Answer ScriptedPrompter::message(const QString& text, const QString& title, Icon
 }
 
 std::optional<NewElementChoice> ScriptedPrompter::askNewElement(const QStringList& groups,
-                                                              const QString& proposedLabel,
-                                                              const QString& proposedGroup) {
+                                                                const QString& proposedLabel,
+                                                                const QString& proposedGroup) {
   Shown shown;
   shown.kind = Shown::NewElement;
   shown.groups = groups;

@@ -52,9 +52,7 @@ class ScriptedPrompter : public Prompter {
   void clearShown() { shown_.clear(); }
   // Dialogs or questions that came without a queued answer (cancelled / No).
   int unscripted() const { return unscripted_; }
-  bool allAnswersUsed() const {
-    return files_.empty() && answers_.empty() && newElements_.empty();
-  }
+  bool allAnswersUsed() const { return files_.empty() && answers_.empty() && newElements_.empty(); }
 
  private:
   QString programTitle_;
