@@ -245,16 +245,28 @@ namespace {
 // 1 a known element's, 2 the band's.
 struct ByteTable {
   std::array<std::array<uint32_t, 2>, 3> colours{};  // [pair][bit]
-  std::array<std::array<std::array<uint32_t, 8>, 256>, 3> pixels{};
+  // Below the grid's zoom: the 8 * zoom pixels of each byte, for each pair,
+  // at pixels[zoom][(pair * 256 + value) * 8 * zoom].
+  std::array<std::vector<uint32_t>, kFinderGridZoom> pixels;
   ByteTable() {
     const core::ColorRef pairs[3][2] = {{kStripBackground, core::kBlack},
                                         {kFinderKnownClear, kFinderKnownSet},
                                         {kFinderBandClear, kFinderBandSet}};
-    for (size_t p = 0; p < 3; ++p) {
+    for (size_t p = 0; p < 3; ++p)
       colours[p] = {core::toArgb(pairs[p][0]), core::toArgb(pairs[p][1])};
-      for (size_t v = 0; v < 256; ++v)
-        for (size_t b = 0; b < 8; ++b) pixels[p][v][b] = colours[p][(v >> (7 - b)) & 1];
+    for (size_t zoom = 1; zoom < pixels.size(); ++zoom) {
+      std::vector<uint32_t>& table = pixels[zoom];
+      table.resize(3 * 256 * 8 * zoom);
+      size_t at = 0;
+      for (size_t p = 0; p < 3; ++p)
+        for (size_t v = 0; v < 256; ++v)
+          for (size_t b = 0; b < 8; ++b)
+            for (size_t i = 0; i < zoom; ++i) table[at++] = colours[p][(v >> (7 - b)) & 1];
     }
+  }
+  const uint32_t* byte(int zoom, uint8_t pair, uint8_t value) const {
+    const size_t z = static_cast<size_t>(zoom);
+    return pixels[z].data() + (static_cast<size_t>(pair) * 256 + value) * 8 * z;
   }
 };
 
@@ -306,9 +318,19 @@ void renderFinder(QImage& image, const FinderGeometry& g, std::span<const uint8_
     int x = 0;
     const uint8_t* bytes = file.data() + (valid > 0 ? rowStart : 0);
     if (zoom == 1) {
+      // The common case in full bytes, a copy of fixed size.
+      const size_t whole = std::min(valid, static_cast<size_t>(rowPixels / 8));
+      for (size_t c = 0; c < whole; ++c, x += 8)
+        std::memcpy(out + x, table.byte(1, pairs[c], bytes[c]), 8 * sizeof(uint32_t));
+      if (whole < valid) {
+        std::memcpy(out + x, table.byte(1, pairs[whole], bytes[whole]),
+                    static_cast<size_t>(rowPixels - x) * sizeof(uint32_t));
+        x = rowPixels;
+      }
+    } else if (!grid) {
       for (size_t c = 0; c < valid; ++c) {
-        const int n = std::min(8, rowPixels - x);
-        std::memcpy(out + x, table.pixels[pairs[c]][bytes[c]].data(),
+        const int n = std::min(cell, rowPixels - x);
+        std::memcpy(out + x, table.byte(zoom, pairs[c], bytes[c]),
                     static_cast<size_t>(n) * sizeof(uint32_t));
         x += n;
       }
@@ -318,7 +340,7 @@ void renderFinder(QImage& image, const FinderGeometry& g, std::span<const uint8_
         for (int b = 0; b < 8 && x < rowPixels; ++b) {
           const int n = std::min(zoom, rowPixels - x);
           std::fill(out + x, out + x + n, colours[(bytes[c] >> (7 - b)) & 1]);
-          if (grid && n == zoom) out[x + zoom - 1] = b == 7 ? gridByte : gridBit;
+          if (n == zoom) out[x + zoom - 1] = b == 7 ? gridByte : gridBit;
           x += n;
         }
       }
