@@ -5,6 +5,7 @@
 // file larger than the scroll bar's int range.
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <memory>
 
@@ -445,6 +447,11 @@ void FinderTest::knownRangesTintExactlyTheirBytes() {
       QCOMPARE(image.pixel(p), core::toArgb(expected));
     }
   }
+  // The tooltip, as a resting mouse asks for it.
+  const QPoint resting = t.at(14, 2, 4);
+  QHelpEvent help(QEvent::ToolTip, resting, t.view->mapToGlobal(resting));
+  QApplication::sendEvent(t.view, &help);
+  QCOMPARE(QToolTip::text(), QStringLiteral("Alarm clock"));
   QCOMPARE(t.view->toolTipAt(t.at(12, 0)), QStringLiteral("Alarm clock"));
   QCOMPARE(t.view->toolTipAt(t.at(17, 3, 7)), QStringLiteral("Alarm clock"));
   QCOMPARE(t.view->toolTipAt(t.at(11, 3, 7)), QString());
