@@ -65,6 +65,10 @@ void FinderWindow::build() {
   topLabel_ = makeLabel(this, "finderTop");
   hoverLabel_ = makeLabel(this, "finderHover");
   bandLabel_ = makeLabel(this, "finderBand");
+  bandLabel_->setWordWrap(true);
+  // Room for the longest top-row text, so that the bar never clips it.
+  topLabel_->setMinimumWidth(
+      topLabel_->fontMetrics().horizontalAdvance(finderTopText(0xFFFFFFFFFull, 0xFFFFFFFFFull)));
 
   widthBox_ = new QSpinBox(this);
   widthBox_->setObjectName(QStringLiteral("finderWidth"));

@@ -352,7 +352,7 @@ void PrompterTest::scriptedNewElementAnswers() {
   ui::ScriptedPrompter prompter("Quendal");
   prompter.pushAcceptProposal();
   prompter.pushNewElement(ui::NewElementChoice{"Clock", "Icons"});
-  prompter.pushNewElement(std::nullopt);
+  prompter.pushCancelNewElement();
   const QStringList groups{"Icons", "Logos"};
   QCOMPARE(prompter.askNewElement(groups, "Picture at 0x10", "Found"),
            (std::optional<ui::NewElementChoice>{{"Picture at 0x10", "Found"}}));

@@ -55,8 +55,15 @@ std::optional<NewElementChoice> ScriptedPrompter::askNewElement(const QStringLis
   }
   const NewElementAnswer answer = newElements_.front();
   newElements_.pop_front();
-  if (answer.acceptProposal) return NewElementChoice{proposedLabel, proposedGroup};
-  return answer.choice;
+  switch (answer.kind) {
+    case NewElementAnswer::Choose:
+      return answer.choice;
+    case NewElementAnswer::AcceptProposal:
+      return NewElementChoice{proposedLabel, proposedGroup};
+    case NewElementAnswer::Cancel:
+      break;
+  }
+  return std::nullopt;
 }
 
 std::vector<ScriptedPrompter::Shown> ScriptedPrompter::messages() const {

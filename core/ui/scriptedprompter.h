@@ -32,13 +32,13 @@ class ScriptedPrompter : public Prompter {
   void pushFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
   // Queues the answer to the next Yes/No box.
   void pushAnswer(Answer answer) { answers_.push_back(answer); }
-  // Queues the answer to the next new-element dialog (nothing = cancel).
-  void pushNewElement(std::optional<NewElementChoice> choice) {
-    newElements_.push_back({false, std::move(choice)});
+  // Queue the answer to the next new-element dialog: a choice, a cancel, or
+  // the acceptance of what it proposes (as one Return does).
+  void pushNewElement(const NewElementChoice& choice) {
+    newElements_.push_back({NewElementAnswer::Choose, choice});
   }
-  // Queues an answer that accepts what the next new-element dialog
-  // proposes, as one Return does.
-  void pushAcceptProposal() { newElements_.push_back({true, std::nullopt}); }
+  void pushCancelNewElement() { newElements_.push_back({NewElementAnswer::Cancel, {}}); }
+  void pushAcceptProposal() { newElements_.push_back({NewElementAnswer::AcceptProposal, {}}); }
 
   std::optional<QString> askFile(const FileRequest& request) override;
   Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
@@ -59,8 +59,8 @@ class ScriptedPrompter : public Prompter {
   std::deque<std::optional<QString>> files_;
   std::deque<Answer> answers_;
   struct NewElementAnswer {
-    bool acceptProposal = false;
-    std::optional<NewElementChoice> choice;
+    enum Kind { Choose, Cancel, AcceptProposal } kind = Cancel;
+    NewElementChoice choice;
   };
   std::deque<NewElementAnswer> newElements_;
   std::vector<Shown> shown_;
