@@ -5,6 +5,7 @@ include(GNUInstallDirs)
 add_library(quendal_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bitmaphex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detectedit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/finderlogic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manualinput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numberinput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stripmarks.cpp
@@ -26,6 +27,7 @@ install(TARGETS quendal-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 add_executable(quendal_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/bitmaphex_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detectedit_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/finderlogic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manualinput_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numberinput_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_test.cpp

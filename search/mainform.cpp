@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "finderwindow.h"
 #include "flashfile.h"
 #include "labeltext.h"
 #include "textprobe.h"
@@ -260,6 +261,8 @@ void MainForm::buildVisualSearchPage(QWidget* page) {
   cmdOpen = makeButton(page, "cmdOpen", "Start", onPage(240, 720, 1575, 495));
   cmdStop = makeButton(page, "cmdStop", "Stop ", onPage(240, 1320, 1575, 495));
   cmdReverse = makeButton(page, "cmdReverse", "reverse", onPage(240, 1920, 1575, 495));
+  // Ours: in the free space under reverse, above the search mode.
+  cmdFinder = makeButton(page, "cmdFinder", "finder...", onPage(240, 2520, 1575, 495));
   QGroupBox* Frame1 = makeFrame(page, "Frame1", "Description ", onPage(3840, 600, 5535, 1935));
   QPlainTextEdit* txtVisuellBeschreibung =
       make<QPlainTextEdit>(Frame1, "txtVisuellBeschreibung", twips(120, 360, 5295, 855));
@@ -368,6 +371,8 @@ void MainForm::connectHandlers() {
   connect(cmdOpen, &QPushButton::clicked, this, [this] { VisualSearch(); });
   connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
   connect(cmdReverse, &QPushButton::clicked, this, [this] { cmdReverse_Click(); });
+  connect(cmdFinder, &QPushButton::clicked, this, [this] { cmdFinder_Click(); });
+  outPic->installEventFilter(this);
   connect(chkPause, &QCheckBox::stateChanged, this, [this] { chkPause_Click(); });
   // A restored greyed state is shown as such; a click of the user toggles
   // between checked and unchecked only.
@@ -418,6 +423,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
   flags_.boolStopSearch = true;
   jobGuard_.stop();
   SaveINI();
+  if (finder_ != nullptr) finder_->close();
   event->accept();
 }
 
@@ -512,6 +518,9 @@ void MainForm::openFullflash(const QString& path) {
   fullflashOpened_ = core::existFile(toLocalPath(strFullflash));
   txtOpendFile->setText(fullflashOpened_ ? strFullflash : QString::fromUtf8(kNoFileOpened));
   updateControls();
+  // An open finder follows the fullflash.
+  if (finder_ != nullptr && fullflashOpened_ && finder_->flashPath() != strFullflash)
+    finder_->openFlash(strFullflash);
 }
 
 void MainForm::openDetectFile(const QString& path) {

@@ -56,6 +56,7 @@ class SurfaceWidget;
 namespace quendal {
 
 struct TreeEdit;
+class FinderWindow;
 
 // The title line of the caption and of the message boxes, and the version
 // that start-up appends to the caption.
@@ -142,6 +143,18 @@ class MainForm : public QWidget {
   // button does, with its dialog and questions. True when the tree was saved.
   bool saveDetectFile();
 
+  // The finder window (nothing until it was first opened). "finder..."
+  // opens it at its last place, a double-click on the strip at the row
+  // clicked and the width of txtZeilenumbruch; without an open fullflash a
+  // message box says so and nothing opens. A second request brings it to
+  // the front and goes there.
+  FinderWindow* finderWindow() const { return finder_; }
+  void openFinder();
+  void openFinderAt(quint64 offset, int width);
+  // Writes an offset into the visual search's txtOffset, as the box takes
+  // it ("0x" and upper-case hex digits).
+  void setVisualSearchOffset(quint64 offset);
+
   const QString& fullflashPath() const { return strFullflash; }
   const QString& erkennFilePath() const { return strErkennFile; }
   const core::ElementTable& elementTable() const { return table_; }
@@ -182,6 +195,10 @@ class MainForm : public QWidget {
   // Visual search.
   void cmdStop_Click();
   void cmdReverse_Click();
+  void cmdFinder_Click();
+  void outPic_DblClick(int pixelRow);
+  // The finder, made and shown with the open fullflash; nothing without one.
+  FinderWindow* showFinder();
   void chkPause_Click();
   void setSetupEnabled(bool enabled);
   // One row of the strip: the move the step asks for, then the row at its
@@ -274,6 +291,7 @@ class MainForm : public QWidget {
   std::array<QIcon, 5> Treeview;  // node pictures 1 to 4 (index 0 unused)
   std::unordered_map<std::string, QTreeWidgetItem*> itemsByKey_;
   QUndoStack* detectUndo_ = nullptr;
+  FinderWindow* finder_ = nullptr;  // a child window, destroyed with the form
 
   // The controls that the handlers use; frames and captions are made by the
   // build functions and known only by their objectName.
@@ -292,6 +310,7 @@ class MainForm : public QWidget {
   QPushButton* cmdOpen = nullptr;
   QPushButton* cmdStop = nullptr;
   QPushButton* cmdReverse = nullptr;
+  QPushButton* cmdFinder = nullptr;
   std::array<QLabel*, 4> setupLBL{};
   QLineEdit* txtZeilenumbruch = nullptr;
   QLineEdit* txtOffset = nullptr;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -369,6 +370,8 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
       TreeView1_KeyDown(static_cast<QKeyEvent*>(event)->key());
     else if (event->type() == QEvent::KeyRelease)
       TreeView1_Click();
+  } else if (watched == outPic && event->type() == QEvent::MouseButtonDblClick) {
+    outPic_DblClick(static_cast<QMouseEvent*>(event)->position().toPoint().y());
   }
   return QWidget::eventFilter(watched, event);
 }

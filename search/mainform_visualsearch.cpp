@@ -14,6 +14,8 @@
 #include <QThread>
 #include <algorithm>
 
+#include "finderview.h"
+#include "finderwindow.h"
 #include "flashfile.h"
 #include "mainform.h"
 #include "raster.h"
@@ -181,6 +183,57 @@ void MainForm::cmdReverse_Click() {
 }
 
 void MainForm::chkPause_Click() { updateControls(); }
+
+// --- The finder -------------------------------------------------------------
+
+FinderWindow* MainForm::showFinder() {
+  if (!fullflashOpened_ || !core::existFile(toLocalPath(strFullflash))) {
+    prompter_.message(QStringLiteral("No fullflash is open: open one with \"open fullflash\" "
+                                     "first, then the finder shows it."),
+                      QString(), ui::Icon::Information, ui::Buttons::Ok);
+    return nullptr;
+  }
+  if (finder_ == nullptr) finder_ = new FinderWindow(*this, prompter_);
+  if (finder_->flashPath() != strFullflash && !finder_->openFlash(strFullflash)) return nullptr;
+  finder_->show();
+  finder_->raise();
+  finder_->activateWindow();
+  return finder_;
+}
+
+void MainForm::openFinder() { (void)showFinder(); }
+
+void MainForm::openFinderAt(quint64 offset, int width) {
+  FinderWindow* finder = showFinder();
+  if (finder == nullptr) return;
+  finder->setRowWidth(width);
+  // The row at offset is the top row, the view aligned to it.
+  finder->view()->setTop(offset);
+}
+
+void MainForm::cmdFinder_Click() { openFinder(); }
+
+void MainForm::outPic_DblClick(int pixelRow) {
+  if (pixelRow < 0 || static_cast<size_t>(pixelRow) >= rowOffsets_.size() ||
+      rowOffsets_[static_cast<size_t>(pixelRow)] < 0) {
+    openFinder();
+    return;
+  }
+  // The strip's width, within what the finder shows; a width the box
+  // refuses leaves the finder's own.
+  const core::Result<int16_t> width = parseRowWidth(txtZeilenumbruch->text());
+  const quint64 offset = static_cast<quint64>(rowOffsets_[static_cast<size_t>(pixelRow)]);
+  if (!width.ok()) {
+    FinderWindow* finder = showFinder();
+    if (finder != nullptr) finder->showOffset(offset);
+    return;
+  }
+  openFinderAt(offset, std::clamp<int>(*width, kFinderMinWidth, kFinderMaxWidth));
+}
+
+void MainForm::setVisualSearchOffset(quint64 offset) {
+  txtOffset->setText(QStringLiteral("0x") + QString::number(offset, 16).toUpper());
+}
 
 void MainForm::setSetupEnabled(bool enabled) {
   for (QLabel* label : setupLBL) label->setEnabled(enabled);

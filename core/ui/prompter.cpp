@@ -1,5 +1,6 @@
 #include "prompter.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -162,6 +163,40 @@ Answer ForwardingPrompter::message(const QString& text, const QString& title, Ic
 
 std::optional<ElementFields> ForwardingPrompter::askElement(const ElementRequest& request) {
   return target_ != nullptr ? target_->askElement(request) : std::nullopt;
+}
+
+std::optional<NewElementChoice> ForwardingPrompter::askNewElement(const QStringList& groups,
+                                                                  const QString& proposedLabel,
+                                                                  const QString& proposedGroup) {
+  if (target_ == nullptr) return std::nullopt;
+  return target_->askNewElement(groups, proposedLabel, proposedGroup);
+}
+
+std::optional<NewElementChoice> QtPrompter::askNewElement(const QStringList& groups,
+                                                          const QString& proposedLabel,
+                                                          const QString& proposedGroup) {
+  QDialog dialog(parent_);
+  dialog.setWindowTitle(QString::fromUtf8(kNewElementTitle));
+  auto* label = new QLineEdit(proposedLabel, &dialog);
+  label->setObjectName(QString::fromUtf8(kNewElementLabelBox));
+  label->selectAll();
+  // Editable: a name that is not in the list makes a new group.
+  auto* group = new QComboBox(&dialog);
+  group->setObjectName(QString::fromUtf8(kNewElementGroupBox));
+  group->setEditable(true);
+  group->setInsertPolicy(QComboBox::NoInsert);
+  group->addItems(groups);
+  group->setEditText(proposedGroup);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* form = new QFormLayout(&dialog);
+  form->addRow(QStringLiteral("Label:"), label);
+  form->addRow(QStringLiteral("Group:"), group);
+  form->addRow(buttons);
+  label->setFocus();
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return NewElementChoice{label->text(), group->currentText()};
 }
 
 }  // namespace ui

@@ -17,6 +17,14 @@ enum class Icon { None, Critical, Question, Exclamation, Information };
 enum class Buttons { Ok, YesNo };
 enum class Answer { Ok, Yes, No };
 
+// What the user chose in the new-element dialog: the element's label and the
+// group it goes into (one of the offered groups, or a new name).
+struct NewElementChoice {
+  QString label;
+  QString group;
+  bool operator==(const NewElementChoice&) const = default;
+};
+
 struct FileRequest {
   bool save = false;
   QString filter;  // "description|pattern|description|pattern", as the programs give it
@@ -57,6 +65,13 @@ class Prompter {
   // A modal dialog with the element's hex string and row width; what the
   // user confirmed, or nothing when the dialog was cancelled.
   virtual std::optional<ElementFields> askElement(const ElementRequest& request) = 0;
+  // Asks for the label and the group of a new element: groups are the
+  // existing ones to choose from, a new name may be typed instead. The
+  // proposals are filled in, so that Return alone accepts them. Nothing when
+  // the user cancelled.
+  virtual std::optional<NewElementChoice> askNewElement(const QStringList& groups,
+                                                        const QString& proposedLabel,
+                                                        const QString& proposedGroup) = 0;
 };
 
 // "Binary (*.bin)|*.bin|all (*.*)|*.*" -> "Binary (*.bin);;all (*)": the programs'
@@ -70,6 +85,9 @@ class QtPrompter : public Prompter {
   Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                  Answer byDefault = Answer::Yes) override;
   std::optional<ElementFields> askElement(const ElementRequest& request) override;
+  std::optional<NewElementChoice> askNewElement(const QStringList& groups,
+                                                const QString& proposedLabel,
+                                                const QString& proposedGroup) override;
 
  private:
   QWidget* parent_;
@@ -84,6 +102,11 @@ class QtPrompter : public Prompter {
 void configureFileDialog(QFileDialog& dialog, const FileRequest& request,
                          const QString& startFolder);
 
+// The new-element dialog's title and the object names of its two boxes.
+inline constexpr char kNewElementTitle[] = "add as element";
+inline constexpr char kNewElementLabelBox[] = "newElementLabel";
+inline constexpr char kNewElementGroupBox[] = "newElementGroup";
+
 // Hands every call on to a target that is set later: a window needs its
 // prompter when it is built, and the real dialogs want the window as their
 // parent. Without a target a dialog counts as cancelled and a question as No.
@@ -94,6 +117,9 @@ class ForwardingPrompter : public Prompter {
   Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                  Answer byDefault = Answer::Yes) override;
   std::optional<ElementFields> askElement(const ElementRequest& request) override;
+  std::optional<NewElementChoice> askNewElement(const QStringList& groups,
+                                                const QString& proposedLabel,
+                                                const QString& proposedGroup) override;
 
  private:
   Prompter* target_ = nullptr;

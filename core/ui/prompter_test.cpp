@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -88,6 +90,9 @@ class PrompterTest : public QObject {
   void fileDialogsCannotRenameOrDelete();
   void qtQuestionDefaultButton_data();
   void qtQuestionDefaultButton();
+  void scriptedNewElementAnswers();
+  void qtNewElementAcceptsTheProposalWithReturn();
+  void qtNewElementTakesATypedGroupAndCancels();
 };
 
 void PrompterTest::toQtFilter_data() {
@@ -341,6 +346,62 @@ void PrompterTest::qtQuestionDefaultButton() {
   returned = prompter.message("Overwrite?", "!!! ACHTUNG !!!", ui::Icon::Critical,
                               ui::Buttons::YesNo, byDefault);
   QCOMPARE(returned, byDefault);
+}
+
+void PrompterTest::scriptedNewElementAnswers() {
+  ui::ScriptedPrompter prompter("Quendal");
+  prompter.pushAcceptProposal();
+  prompter.pushNewElement(ui::NewElementChoice{"Clock", "Icons"});
+  prompter.pushCancelNewElement();
+  const QStringList groups{"Icons", "Logos"};
+  QCOMPARE(prompter.askNewElement(groups, "Picture at 0x10", "Found"),
+           (std::optional<ui::NewElementChoice>{{"Picture at 0x10", "Found"}}));
+  QCOMPARE(prompter.askNewElement(groups, "Picture at 0x20", "Found"),
+           (std::optional<ui::NewElementChoice>{{"Clock", "Icons"}}));
+  QCOMPARE(prompter.askNewElement(groups, "x", "y"), std::optional<ui::NewElementChoice>());
+  QCOMPARE(prompter.unscripted(), 0);
+  QVERIFY(prompter.allAnswersUsed());
+  QCOMPARE(prompter.askNewElement(groups, "x", "y"), std::optional<ui::NewElementChoice>());
+  QCOMPARE(prompter.unscripted(), 1);
+  QCOMPARE(prompter.shown().size(), size_t{4});
+  QCOMPARE(prompter.shown()[1].kind, ui::ScriptedPrompter::Shown::NewElement);
+  QCOMPARE(prompter.shown()[1].groups, groups);
+  QCOMPARE(prompter.shown()[1].proposedLabel, QString("Picture at 0x20"));
+  QCOMPARE(prompter.shown()[1].proposedGroup, QString("Found"));
+  QVERIFY(prompter.messages().empty());
+}
+
+void PrompterTest::qtNewElementAcceptsTheProposalWithReturn() {
+  QString title;
+  whenShown<QDialog>([&title](QDialog* dialog) {
+    title = dialog->windowTitle();
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+  });
+  ui::QtPrompter prompter(nullptr, "Quendal");
+  QCOMPARE(prompter.askNewElement({"Icons", "Logos"}, "Picture at 0x1A2B", "Logos"),
+           (std::optional<ui::NewElementChoice>{{"Picture at 0x1A2B", "Logos"}}));
+  QCOMPARE(title, QString("add as element"));
+}
+
+void PrompterTest::qtNewElementTakesATypedGroupAndCancels() {
+  whenShown<QDialog>([](QDialog* dialog) {
+    auto* label = dialog->findChild<QLineEdit*>(ui::kNewElementLabelBox);
+    auto* group = dialog->findChild<QComboBox*>(ui::kNewElementGroupBox);
+    label->selectAll();
+    QTest::keyClicks(label, "Clock");
+    group->setFocus();
+    group->lineEdit()->selectAll();
+    QTest::keyClicks(group->lineEdit(), "Alarms");
+    QTest::keyClick(group->lineEdit(), Qt::Key_Return);
+  });
+  ui::QtPrompter prompter(nullptr, "Quendal");
+  QCOMPARE(prompter.askNewElement({"Icons"}, "Picture at 0x10", "Found"),
+           (std::optional<ui::NewElementChoice>{{"Clock", "Alarms"}}));
+
+  whenShown<QDialog>(
+      [](QDialog* dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape); });
+  QCOMPARE(prompter.askNewElement({"Icons"}, "Picture at 0x10", "Found"),
+           std::optional<ui::NewElementChoice>());
 }
 
 QTEST_MAIN(PrompterTest)

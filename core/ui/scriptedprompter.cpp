@@ -58,6 +58,32 @@ std::optional<ElementFields> ScriptedPrompter::askElement(const ElementRequest& 
   return fields;
 }
 
+std::optional<NewElementChoice> ScriptedPrompter::askNewElement(const QStringList& groups,
+                                                                const QString& proposedLabel,
+                                                                const QString& proposedGroup) {
+  Shown shown;
+  shown.kind = Shown::NewElement;
+  shown.groups = groups;
+  shown.proposedLabel = proposedLabel;
+  shown.proposedGroup = proposedGroup;
+  shown_.push_back(shown);
+  if (newElements_.empty()) {
+    ++unscripted_;
+    return std::nullopt;
+  }
+  const NewElementAnswer answer = newElements_.front();
+  newElements_.pop_front();
+  switch (answer.kind) {
+    case NewElementAnswer::Choose:
+      return answer.choice;
+    case NewElementAnswer::AcceptProposal:
+      return NewElementChoice{proposedLabel, proposedGroup};
+    case NewElementAnswer::Cancel:
+      break;
+  }
+  return std::nullopt;
+}
+
 std::vector<ScriptedPrompter::Shown> ScriptedPrompter::messages() const {
   std::vector<Shown> result;
   for (const Shown& s : shown_)

@@ -1,0 +1,523 @@
+// The finder window driven with real keys and mouse events: opening it from
+// the visual search page and from the strip, pointing, the click into the
+// offset box, the band dragged into the detect editor and saved, the width
+// and zoom keys, the navigation, "go to", the tint, trim and copy hex, and a
+// file larger than the scroll bar's int range.
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <memory>
+
+#include "detectfile.h"
+#include "elementtable.h"
+#include "finderview.h"
+#include "finderwindow.h"
+#include "mainform.h"
+#include "ui/prompter.h"
+#include "windowtestsupport.h"
+
+using quendal::FinderView;
+using quendal::FinderWindow;
+using quendal::MainForm;
+
+namespace {
+
+using Fixture = quendal::testing::WindowFixture;
+using quendal::testing::detectFile;
+using quendal::testing::runSearch;
+using quendal::testing::stopAfter;
+
+constexpr int kFlashSize = 0x10000;
+// A 4-byte-wide picture of 6 rows at kPicture, blank rows around it.
+constexpr int kPicture = 0x1230;
+constexpr int kPictureWidth = 4;
+const QByteArray kPictureBytes = QByteArray::fromHex(
+    "0FF08118"
+    "3C3C3C3C"
+    "FF0000FF"
+    "81818181"
+    "7E7E7E7E"
+    "18244281");
+
+QByteArray flashBytes() {
+  QByteArray bytes(kFlashSize, '\0');
+  bytes.replace(kPicture, kPictureBytes.size(), kPictureBytes);
+  bytes[0x53] = static_cast<char>(0x5A);
+  bytes[0x1075] = static_cast<char>(0xC3);
+  return bytes;
+}
+
+struct Finder {
+  Fixture f;
+  QString flash;
+  QString detect;
+  FinderWindow* window = nullptr;
+  FinderView* view = nullptr;
+
+  // The form with the fullflash and a detect file of one group, the finder
+  // opened by its button at width 16, zoom 2, top 0.
+  explicit Finder(bool withDetect = true) {
+    flash = f.write("flash.bin", flashBytes());
+    QStringList files{flash};
+    if (withDetect) {
+      detect = f.write("detect.txt", detectFile({"[Icons]", "{Old}", "00FF", "2"}));
+      files << detect;
+    }
+    f.make(files);
+    f.button("cmdFinder")->click();
+    window = f.form->finderWindow();
+    if (window == nullptr) return;
+    window->resize(1000, 700);
+    QApplication::processEvents();
+    view = window->view();
+  }
+  QLabel* label(const char* name) const {
+    return window->findChild<QLabel*>(QString::fromUtf8(name));
+  }
+  QPushButton* button(const char* name) const {
+    return window->findChild<QPushButton*>(QString::fromUtf8(name));
+  }
+  // The centre of bit `bit` (0 = leftmost pixel) of byte column `column` on
+  // screen row `row`.
+  QPoint at(int row, int column, int bit = 0) const {
+    const int z = view->zoom();
+    return {column * 8 * z + bit * z + z / 2, row * z + z / 2};
+  }
+};
+
+void hover(QWidget* widget, QPoint pos) {
+  QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+void wheel(QWidget* widget, QPoint pos, int angle, Qt::KeyboardModifiers modifiers = {}) {
+  QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(), QPoint(0, angle), Qt::NoButton,
+                    modifiers, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
+}
+
+// Presses on one point, drags past the drag distance to another and lets go.
+void drag(QWidget* widget, QPoint from, QPoint to) {
+  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(widget, QPoint(from.x(), from.y() + 1));
+  QTest::mouseMove(widget, to);
+  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+}  // namespace
+
+class FinderTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void withoutFullflashTheButtonSaysSo();
+  void buttonOpensOneWindowThatFollowsTheFullflash();
+  void doubleClickOnTheStripOpensAtThatRow();
+  void hoverNamesTheBitUnderTheMouse();
+  void clickCopiesTheRowOffsetIntoTheOffsetBox();
+  void draggedBandBecomesASavedElement();
+  void widthKeysKeepTheByteUnderTheMouse();
+  void zoomByCtrlWheelAndKeys();
+  void navigationKeysWheelAndScrollBar();
+  void ctrlGGoesToHexOrDecimal();
+  void knownRangesTintExactlyTheirBytes();
+  void trimAndCopyHex();
+  void regionForPanels();
+  void fileBeyondTheScrollBarsRange();
+};
+
+void FinderTest::withoutFullflashTheButtonSaysSo() {
+  Fixture f;
+  f.make();
+  f.button("cmdFinder")->click();
+  QVERIFY(f.form->finderWindow() == nullptr);
+  QCOMPARE(f.messageTexts(),
+           QStringList{"No fullflash is open: open one with \"open fullflash\" first, then the "
+                       "finder shows it."});
+  QCOMPARE(f.prompter.messages().back().icon, ui::Icon::Information);
+  QCOMPARE(f.prompter.messages().back().title, QString::fromUtf8(quendal::kProgramTitle));
+}
+
+void FinderTest::buttonOpensOneWindowThatFollowsTheFullflash() {
+  Finder t;
+  QVERIFY(t.window != nullptr);
+  QVERIFY(t.window->isVisible());
+  QVERIFY(t.window->isWindow());
+  QCOMPARE(t.window->flashPath(), t.flash);
+  QCOMPARE(t.window->flashBytes().size(), size_t{kFlashSize});
+  QCOMPARE(t.label("finderTop")->text(), QStringLiteral("top row 0x0 of 0x10000 bytes"));
+  // The button keeps clear of the page's controls.
+  QCOMPARE(t.f.button("cmdFinder")->geometry(), QRect(16, 144, 105, 33));
+
+  // A second request goes to the same window.
+  t.f.form->openFinderAt(0x2000, 8);
+  QCOMPARE(t.f.form->finderWindow(), t.window);
+  QCOMPARE(t.view->top(), quint64{0x2000});
+  QCOMPARE(t.view->rowWidth(), 8);
+
+  // Another fullflash: the finder shows it from its start.
+  QByteArray other(300, '\x11');
+  const QString second = t.f.write("other.bin", other);
+  t.f.openFlash(second);
+  QCOMPARE(t.window->flashPath(), second);
+  QCOMPARE(t.window->flashBytes().size(), size_t{300});
+  QCOMPARE(t.view->top(), quint64{0});
+}
+
+void FinderTest::doubleClickOnTheStripOpensAtThatRow() {
+  Fixture f;
+  const QString flash = f.write("flash.bin", flashBytes());
+  MainForm& form = f.make({flash});
+  f.line("txtZeilenumbruch")->setText("7");
+  f.line("txtOffset")->setText("100");  // hex: the rows start at 0x100
+  runSearch(f, stopAfter(f, 20));
+  const qint64 fifth = form.rowOffsets()[5], twelfth = form.rowOffsets()[12];
+  QVERIFY(fifth >= 0x100 && (fifth - 0x100) % 7 == 0);
+  QCOMPARE(twelfth, fifth + 7 * 7);
+  auto* strip = f.get<ui::SurfaceWidget>("outPic");
+  QTest::mouseDClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+  FinderWindow* finder = form.finderWindow();
+  QVERIFY(finder != nullptr);
+  QCOMPARE(finder->view()->rowWidth(), 7);
+  QCOMPARE(finder->view()->top(), static_cast<quint64>(fifth));
+  QVERIFY(finder->isVisible());
+
+  // Again at another row: the same window goes there.
+  QTest::mouseDClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(10, 12));
+  QCOMPARE(form.finderWindow(), finder);
+  QCOMPARE(finder->view()->top(), static_cast<quint64>(twelfth));
+}
+
+void FinderTest::hoverNamesTheBitUnderTheMouse() {
+  Finder t;
+  QCOMPARE(t.view->rowWidth(), 16);
+  QCOMPARE(t.view->zoom(), 2);
+  // 0x53: screen row 5, column 3; bit 1 from the left is bit number 6.
+  hover(t.view, t.at(5, 3, 1));
+  QCOMPARE(t.label("finderHover")->text(),
+           QStringLiteral("offset 0x53  row 5  byte 3  bit 6  value 0x5A (90)"));
+  // One byte to the right after Right: the rows start at 1, 17, ...
+  QTest::keyClick(t.view, Qt::Key_Right);
+  QCOMPARE(t.label("finderHover")->text(),
+           QStringLiteral("offset 0x54  row 5  byte 3  bit 6  value 0x00 (0)"));
+  // Right of the rows: nothing.
+  hover(t.view, QPoint(16 * 16 + 3, 4));
+  QCOMPARE(t.label("finderHover")->text(), QString());
+}
+
+void FinderTest::clickCopiesTheRowOffsetIntoTheOffsetBox() {
+  Finder t;
+  QTest::mouseClick(t.view, Qt::LeftButton, Qt::NoModifier, t.at(5, 9, 3));
+  QCOMPARE(t.f.line("txtOffset")->text(), QStringLiteral("0x50"));
+  t.window->showOffset(0x1230);
+  QCOMPARE(t.view->top(), quint64{0x1230});
+  QTest::mouseClick(t.view, Qt::LeftButton, Qt::NoModifier, t.at(2, 0));
+  QCOMPARE(t.f.line("txtOffset")->text(), QStringLiteral("0x1250"));
+  QVERIFY(t.view->band().empty());  // a click selects nothing
+}
+
+void FinderTest::draggedBandBecomesASavedElement() {
+  Finder t;
+  t.window->setRowWidth(kPictureWidth);
+  QCOMPARE(t.f.get<QSpinBox>("finderWidth")->value(), kPictureWidth);
+  t.window->showOffset(0x1200);
+  // From the picture's last row up to its first: rows 12..17 of the view.
+  drag(t.view, t.at(17, 2), t.at(12, 0));
+  QCOMPARE(t.view->band(), (quendal::Band{kPicture, 6, kPictureWidth}));
+  QCOMPARE(t.label("finderBand")->text(), QStringLiteral("band 0x1230..0x1247: 6 rows of 4 bytes"));
+  QVERIFY(t.button("finderAddElement")->isEnabled());
+
+  t.f.prompter.pushAcceptProposal();
+  t.button("finderAddElement")->click();
+  const ui::ScriptedPrompter::Shown asked = t.f.prompter.shown().back();
+  QCOMPARE(asked.kind, ui::ScriptedPrompter::Shown::NewElement);
+  QCOMPARE(asked.proposedLabel, QStringLiteral("Picture at 0x1230"));
+  QCOMPARE(asked.proposedGroup, QStringLiteral("Found"));
+  QCOMPARE(asked.groups, QStringList{"Icons"});
+  QVERIFY(t.f.form->detectChangesUnsaved());
+  QVERIFY(quendal::testing::itemByText(t.f.tree(), "Found") != nullptr);
+  QVERIFY(quendal::testing::itemByText(t.f.tree(), "Picture at 0x1230") != nullptr);
+
+  // The next one proposes the group used last; here it goes into "Icons".
+  drag(t.view, t.at(13, 1), t.at(14, 1));
+  QCOMPARE(t.view->band(), (quendal::Band{kPicture + 4, 2, kPictureWidth}));
+  t.f.prompter.pushNewElement(ui::NewElementChoice{"Middle", "Icons"});
+  t.button("finderAddElement")->click();
+  QCOMPARE(t.f.prompter.shown().back().proposedGroup, QStringLiteral("Found"));
+  QCOMPARE(t.window->proposedGroup(), QStringLiteral("Icons"));
+
+  // Ctrl+S writes the tree onto the open detect file.
+  t.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(t.window));
+  QTest::keyClick(t.view, Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(!t.f.form->detectChangesUnsaved());
+  core::ElementTable table;
+  core::NodeTree tree;
+  QVERIFY(core::openErkennFile(QFile::encodeName(t.detect).toStdString(),
+                               core::DetectVariant::SearchProgram, table, tree)
+              .ok());
+  bool picture = false, middle = false;
+  for (int pos = 1; pos <= tree.count(); ++pos) {
+    const int row = core::rowOfNode(tree, pos, core::DetectVariant::SearchProgram);
+    if (tree.node(pos).text == "Picture at 0x1230") {
+      picture = true;
+      QCOMPARE(table.row(row).strErkennung, kPictureBytes.toHex().toUpper().toStdString());
+      QCOMPARE(table.row(row).intZeilenumbruch, kPictureWidth);
+      QCOMPARE(tree.node(tree.node(pos).parent).text, std::string("Found"));
+    }
+    if (tree.node(pos).text == "Middle") {
+      middle = true;
+      QCOMPARE(table.row(row).strErkennung, std::string("3C3C3C3CFF0000FF"));
+      QCOMPARE(tree.node(tree.node(pos).parent).text, std::string("Icons"));
+    }
+  }
+  QVERIFY(picture);
+  QVERIFY(middle);
+}
+
+void FinderTest::widthKeysKeepTheByteUnderTheMouse() {
+  Finder t;
+  t.window->showOffset(0x1000);
+  const QPoint mouse = t.at(7, 5, 2);
+  hover(t.view, mouse);
+  QCOMPARE(t.view->pointAt(mouse)->offset, quint64{0x1075});
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int width;
+  };
+  const Step steps[] = {
+      {Qt::Key_Plus, Qt::NoModifier, 17},    {Qt::Key_Plus, Qt::ShiftModifier, 25},
+      {Qt::Key_Minus, Qt::NoModifier, 24},   {Qt::Key_Underscore, Qt::ShiftModifier, 16},
+      {Qt::Key_Minus, Qt::ShiftModifier, 8}, {Qt::Key_Equal, Qt::NoModifier, 9}};
+  for (const Step& s : steps) {
+    QTest::keyClick(t.view, s.key, s.modifiers);
+    QCOMPARE(t.view->rowWidth(), s.width);
+    QCOMPARE(t.f.get<QSpinBox>("finderWidth")->value(), s.width);
+    const std::optional<quendal::PointedBit> p = t.view->pointAt(mouse);
+    QVERIFY(p.has_value());
+    QCOMPARE(p->offset, quint64{0x1075});
+    QCOMPARE(p->screenRow, 7);
+    QCOMPARE(p->column, std::min(5, s.width - 1));
+    QVERIFY(t.label("finderHover")->text().startsWith("offset 0x1075  row "));
+  }
+  // The ends of the range, and the spin box (the mouse gone) keeping the top.
+  for (int i = 0; i < 3; ++i) QTest::keyClick(t.view, Qt::Key_Minus, Qt::ShiftModifier);
+  QCOMPARE(t.view->rowWidth(), 1);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(t.view, &leave);
+  const quint64 top = t.view->top();
+  t.f.get<QSpinBox>("finderWidth")->setValue(300);
+  QCOMPARE(t.view->rowWidth(), 256);
+  QCOMPARE(t.view->top(), top);
+}
+
+void FinderTest::zoomByCtrlWheelAndKeys() {
+  Finder t;
+  const QPoint mouse = t.at(3, 1);
+  wheel(t.view, mouse, 120, Qt::ControlModifier);
+  QCOMPARE(t.view->zoom(), 3);
+  QTest::keyClick(t.view, Qt::Key_Plus, Qt::ControlModifier);
+  QCOMPARE(t.view->zoom(), 4);
+  QTest::keyClick(t.view, Qt::Key_Minus, Qt::ControlModifier);
+  QCOMPARE(t.view->zoom(), 3);
+  QCOMPARE(t.f.get<QSpinBox>("finderZoom")->value(), 3);
+  QCOMPARE(t.view->rowWidth(), 16);  // Ctrl leaves the width
+  wheel(t.view, mouse, 120 * 20, Qt::ControlModifier);
+  QCOMPARE(t.view->zoom(), 16);
+  wheel(t.view, mouse, -120 * 30, Qt::ControlModifier);
+  QCOMPARE(t.view->zoom(), 1);
+  QCOMPARE(t.view->top(), quint64{0});  // the zoom did not scroll
+
+  // Crisp: at zoom 16 a bit is a 16 x 16 block, with the grid on its last
+  // pixel column and row. Byte 0x53 = 0x5A: bit 1 (from the left) is set.
+  t.window->showOffset(0x50);
+  t.f.get<QSpinBox>("finderZoom")->setValue(16);
+  const QImage image = t.view->image();
+  const int x0 = 3 * 8 * 16 + 1 * 16, y0 = 0;
+  for (int y = y0; y < y0 + 15; ++y)
+    for (int x = x0; x < x0 + 15; ++x) QCOMPARE(image.pixel(x, y), core::toArgb(core::kBlack));
+  QCOMPARE(image.pixel(x0 + 15, y0), core::toArgb(quendal::kFinderGridBit));
+  QCOMPARE(image.pixel(x0, y0 + 15), core::toArgb(quendal::kFinderGridBit));
+  QCOMPARE(image.pixel(x0 - 16, y0), core::toArgb(quendal::kStripBackground));  // bit 0: clear
+}
+
+void FinderTest::navigationKeysWheelAndScrollBar() {
+  Finder t;
+  const quint64 rows = static_cast<quint64>(t.view->visibleRows());
+  QVERIFY(rows > 10);
+  auto* scroll = t.window->findChild<QScrollBar*>("finderScroll");
+  const auto press = [&](Qt::Key key) { QTest::keyClick(t.view, key); };
+  press(Qt::Key_Down);
+  QCOMPARE(t.view->top(), quint64{16});
+  press(Qt::Key_PageDown);
+  QCOMPARE(t.view->top(), 16 + 16 * rows);
+  press(Qt::Key_Up);
+  QCOMPARE(t.view->top(), 16 * rows);
+  press(Qt::Key_PageUp);
+  QCOMPARE(t.view->top(), quint64{0});
+  press(Qt::Key_Up);
+  QCOMPARE(t.view->top(), quint64{0});
+  press(Qt::Key_End);
+  QCOMPARE(t.view->top(), kFlashSize - 16 * rows);  // the last row at the bottom
+  QCOMPARE(t.label("finderTop")->text(),
+           QStringLiteral("top row 0x%1 of 0x10000 bytes")
+               .arg(QString::number(kFlashSize - 16 * rows, 16).toUpper()));
+  QCOMPARE(scroll->value(), static_cast<int>(kFlashSize - 16 * rows));
+  press(Qt::Key_Home);
+  QCOMPARE(t.view->top(), quint64{0});
+  press(Qt::Key_Right);
+  press(Qt::Key_Right);
+  QCOMPARE(t.view->top(), quint64{2});
+  press(Qt::Key_Left);
+  QCOMPARE(t.view->top(), quint64{1});
+  wheel(t.view, t.at(1, 1), -120);
+  QCOMPARE(t.view->top(), quint64{1 + 3 * 16});
+  wheel(t.view, t.at(1, 1), 120);
+  QCOMPARE(t.view->top(), quint64{1});
+  // The scroll bar: one value per byte here; the view keeps its alignment.
+  QCOMPARE(scroll->maximum(), kFlashSize - 16 + 1);
+  scroll->setValue(0x4000);
+  QCOMPARE(t.view->top(), quint64{0x4001 - 16});
+  QCOMPARE(scroll->value(), 0x4001 - 16);
+}
+
+void FinderTest::ctrlGGoesToHexOrDecimal() {
+  Finder t;
+  t.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(t.window));
+  auto* goTo = t.window->findChild<QLineEdit*>("finderGoTo");
+  const auto go = [&](const QString& text) {
+    t.view->setFocus();
+    QTest::keyClick(t.view, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(goTo->hasFocus());
+    QTest::keyClicks(goTo, text);
+    QTest::keyClick(goTo, Qt::Key_Return);
+  };
+  go("1A2B");
+  QCOMPARE(t.view->top(), quint64{0x1A20});  // the row that holds it
+  QVERIFY(t.view->hasFocus());
+  go("#100");
+  QCOMPARE(t.view->top(), quint64{96});
+  go("0x2");
+  QCOMPARE(t.view->top(), quint64{0});
+  QVERIFY(t.f.prompter.messages().empty());
+  t.view->setTop(0x40);
+  go("zz");
+  QCOMPARE(t.view->top(), quint64{0x40});
+  go("#65536");
+  QCOMPARE(t.view->top(), quint64{0x40});
+  QCOMPARE(t.f.messageTexts(),
+           (QStringList{"\"zz\" is no offset: type it in hex (1A2B or 0x1A2B), or in decimal after "
+                        "a # (#6699).",
+                        "The offset #65536 lies past the end of the file (0x10000 bytes)."}));
+  QCOMPARE(t.f.prompter.messages().back().icon, ui::Icon::Exclamation);
+}
+
+void FinderTest::knownRangesTintExactlyTheirBytes() {
+  Finder t;
+  t.window->setRowWidth(kPictureWidth);
+  t.window->showOffset(0x1200);
+  t.window->setKnownRanges({{kPicture, static_cast<quint64>(kPictureBytes.size()), "Alarm clock"}});
+  const QImage image = t.view->image();
+  const QByteArray bytes = flashBytes();
+  for (int offset = kPicture - 12; offset < kPicture + kPictureBytes.size() + 12; ++offset) {
+    const bool known = offset >= kPicture && offset < kPicture + kPictureBytes.size();
+    const int screenRow = (offset - 0x1200) / kPictureWidth;
+    const int column = (offset - 0x1200) % kPictureWidth;
+    for (int bit = 0; bit < 8; ++bit) {
+      const bool set = (static_cast<uint8_t>(bytes[offset]) >> (7 - bit)) & 1;
+      const core::ColorRef expected = known
+                                          ? (set ? core::rgb(0, 0, 192) : core::rgb(205, 220, 255))
+                                          : (set ? core::kBlack : quendal::kStripBackground);
+      const QPoint p = t.at(screenRow, column, bit);
+      QCOMPARE(image.pixel(p), core::toArgb(expected));
+    }
+  }
+  // The tooltip, as a resting mouse asks for it.
+  const QPoint resting = t.at(14, 2, 4);
+  QHelpEvent help(QEvent::ToolTip, resting, t.view->mapToGlobal(resting));
+  QApplication::sendEvent(t.view, &help);
+  QCOMPARE(QToolTip::text(), QStringLiteral("Alarm clock"));
+  QCOMPARE(t.view->toolTipAt(t.at(12, 0)), QStringLiteral("Alarm clock"));
+  QCOMPARE(t.view->toolTipAt(t.at(17, 3, 7)), QStringLiteral("Alarm clock"));
+  QCOMPARE(t.view->toolTipAt(t.at(11, 3, 7)), QString());
+  QCOMPARE(t.view->toolTipAt(t.at(18, 0)), QString());
+}
+
+void FinderTest::trimAndCopyHex() {
+  Finder t;
+  t.window->setRowWidth(kPictureWidth);
+  t.window->showOffset(0x1200);
+  // Three blank rows above the picture, two below.
+  drag(t.view, t.at(9, 0), t.at(19, 0));
+  QCOMPARE(t.view->band(), (quendal::Band{kPicture - 12, 11, kPictureWidth}));
+  t.button("finderTrim")->click();
+  QCOMPARE(t.view->band(), (quendal::Band{kPicture, 6, kPictureWidth}));
+  t.button("finderCopyHex")->click();
+  QCOMPARE(QGuiApplication::clipboard()->text(),
+           QString::fromLatin1(kPictureBytes.toHex().toUpper()));
+  // A blank band trims to nothing; Escape drops a band.
+  drag(t.view, t.at(0, 0), t.at(3, 0));
+  t.button("finderTrim")->click();
+  QVERIFY(t.view->band().empty());
+  QVERIFY(!t.button("finderAddElement")->isEnabled());
+  drag(t.view, t.at(12, 0), t.at(13, 0));
+  QTest::keyClick(t.view, Qt::Key_Escape);
+  QVERIFY(t.view->band().empty());
+}
+
+void FinderTest::regionForPanels() {
+  Finder t;
+  t.window->selectRegion(kPicture, kPictureWidth, 6);
+  QCOMPARE(t.view->rowWidth(), kPictureWidth);
+  QCOMPARE(t.view->top(), quint64{kPicture});
+  QCOMPARE(t.view->band(), (quendal::Band{kPicture, 6, kPictureWidth}));
+  const std::vector<uint8_t> region = t.window->regionBytes();
+  QCOMPARE(QByteArray(reinterpret_cast<const char*>(region.data()),
+                      static_cast<qsizetype>(region.size())),
+           kPictureBytes);
+  // Without a band: the rows in view.
+  t.view->clearBand();
+  QCOMPARE(t.window->regionBytes().size(),
+           static_cast<size_t>(t.view->visibleRows() * kPictureWidth));
+  auto* panel = new QLabel("panel");
+  t.window->addPanel(panel, "Guess");
+  QVERIFY(panel->isVisibleTo(t.window));
+}
+
+void FinderTest::fileBeyondTheScrollBarsRange() {
+  Finder t;
+  const qint64 size = (5ll << 30) + 3;  // 5 GiB and 3 bytes, sparse
+  const QString huge = t.f.writeLarge("huge.bin", size, QByteArray("\x12\x34\x56", 3));
+  QVERIFY(!huge.isEmpty());
+  QVERIFY(t.window->openFlash(huge));
+  auto* scroll = t.window->findChild<QScrollBar*>("finderScroll");
+  QCOMPARE(scroll->maximum(), quendal::FinderScroll::kMaxValue);
+  const quint64 lastRow = static_cast<quint64>(size - 3);  // 16 divides 5 GiB
+  scroll->setValue(scroll->maximum());
+  QCOMPARE(t.view->top(), lastRow);
+  hover(t.view, t.at(0, 1, 7));
+  QCOMPARE(t.label("finderHover")->text(),
+           QStringLiteral("offset 0x140000001  row 335544320  byte 1  bit 0  value 0x34 (52)"));
+  scroll->setValue(scroll->maximum() / 2);
+  QCOMPARE(t.view->top(), quint64{(5ull << 30) / 2});
+  QTest::keyClick(t.view, Qt::Key_End);
+  QCOMPARE(t.view->top(), lastRow - 16 * static_cast<quint64>(t.view->visibleRows() - 1));
+}
+
+QTEST_MAIN(FinderTest)
+#include "finder_test.moc"

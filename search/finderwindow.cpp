@@ -1,0 +1,310 @@
+#include "finderwindow.h"
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "finderview.h"
+#include "mainform.h"
+#include "ui/prompter.h"
+
+namespace quendal {
+
+namespace {
+
+constexpr int kStartWidth = 16;
+constexpr int kStartZoom = 2;
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setAutoDefault(false);
+  button->setFocusPolicy(Qt::TabFocus);
+  return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromUtf8(name));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+}  // namespace
+
+FinderWindow::FinderWindow(MainForm& form, ui::Prompter& prompter)
+    : QWidget(&form, Qt::Window), form_(form), prompter_(prompter) {
+  setObjectName(QStringLiteral("finder"));
+  setWindowTitle(QStringLiteral("finder"));
+  build();
+  resize(1000, 700);
+  updateControls();
+}
+
+FinderWindow::~FinderWindow() = default;
+
+void FinderWindow::build() {
+  view_ = new FinderView(this);
+  view_->setObjectName(QStringLiteral("finderView"));
+  view_->setRowWidth(kStartWidth);
+  view_->setZoom(kStartZoom);
+  scroll_ = new QScrollBar(Qt::Vertical, this);
+  scroll_->setObjectName(QStringLiteral("finderScroll"));
+
+  topLabel_ = makeLabel(this, "finderTop");
+  hoverLabel_ = makeLabel(this, "finderHover");
+  bandLabel_ = makeLabel(this, "finderBand");
+  bandLabel_->setWordWrap(true);
+  // Room for the longest top-row text, so that the bar never clips it.
+  topLabel_->setMinimumWidth(
+      topLabel_->fontMetrics().horizontalAdvance(finderTopText(0xFFFFFFFFFull, 0xFFFFFFFFFull)));
+
+  widthBox_ = new QSpinBox(this);
+  widthBox_->setObjectName(QStringLiteral("finderWidth"));
+  widthBox_->setRange(kFinderMinWidth, kFinderMaxWidth);
+  widthBox_->setValue(view_->rowWidth());
+  widthBox_->setSuffix(QStringLiteral(" bytes"));
+  zoomBox_ = new QSpinBox(this);
+  zoomBox_->setObjectName(QStringLiteral("finderZoom"));
+  zoomBox_->setRange(kFinderMinZoom, kFinderMaxZoom);
+  zoomBox_->setValue(view_->zoom());
+  zoomBox_->setSuffix(QStringLiteral("x"));
+  goTo_ = new QLineEdit(this);
+  goTo_->setObjectName(QStringLiteral("finderGoTo"));
+  goTo_->setPlaceholderText(QStringLiteral("1A2B or #6699"));
+
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(new QLabel(QStringLiteral("Width:"), this));
+  bar->addWidget(widthBox_);
+  bar->addWidget(new QLabel(QStringLiteral("Zoom:"), this));
+  bar->addWidget(zoomBox_);
+  bar->addWidget(new QLabel(QStringLiteral("Go to (Ctrl+G):"), this));
+  bar->addWidget(goTo_);
+  bar->addStretch(1);
+  bar->addWidget(topLabel_);
+
+  auto* drawing = new QHBoxLayout;
+  drawing->setSpacing(0);
+  drawing->addWidget(view_, 1);
+  drawing->addWidget(scroll_);
+
+  auto* bandBox = new QGroupBox(QStringLiteral("Band"), this);
+  bandBox->setObjectName(QStringLiteral("finderBandBox"));
+  addElement_ = makeButton(bandBox, "finderAddElement", QStringLiteral("add as element..."));
+  copyHex_ = makeButton(bandBox, "finderCopyHex", QStringLiteral("copy hex"));
+  trim_ = makeButton(bandBox, "finderTrim", QStringLiteral("trim"));
+  save_ = makeButton(bandBox, "finderSave", QStringLiteral("save detect file"));
+  auto* bandLayout = new QVBoxLayout(bandBox);
+  bandLayout->addWidget(bandLabel_);
+  bandLayout->addWidget(addElement_);
+  bandLayout->addWidget(copyHex_);
+  bandLayout->addWidget(trim_);
+  bandLayout->addWidget(save_);
+
+  panels_ = new QTabWidget(this);
+  panels_->setObjectName(QStringLiteral("finderPanels"));
+  panels_->hide();  // until the first panel comes
+
+  auto* side = new QVBoxLayout;
+  side->addWidget(bandBox);
+  side->addWidget(panels_, 1);
+  side->addStretch(0);
+  auto* sideWidget = new QWidget(this);
+  sideWidget->setObjectName(QStringLiteral("finderSide"));
+  sideWidget->setLayout(side);
+  sideWidget->setMinimumWidth(240);
+  sideWidget->setMaximumWidth(420);
+
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(drawing, 1);
+  middle->addWidget(sideWidget);
+
+  auto* whole = new QVBoxLayout(this);
+  whole->addLayout(bar);
+  whole->addLayout(middle, 1);
+  whole->addWidget(hoverLabel_);
+
+  connect(view_, &FinderView::topChanged, this, [this] { updateControls(); });
+  connect(view_, &FinderView::rowWidthChanged, this, [this](int bytes) {
+    const QSignalBlocker block(widthBox_);
+    widthBox_->setValue(bytes);
+  });
+  connect(view_, &FinderView::zoomChanged, this, [this](int zoom) {
+    const QSignalBlocker block(zoomBox_);
+    zoomBox_->setValue(zoom);
+  });
+  connect(view_, &FinderView::hovered, hoverLabel_, &QLabel::setText);
+  connect(view_, &FinderView::rowClicked, this,
+          [this](quint64 rowStart) { form_.setVisualSearchOffset(rowStart); });
+  connect(view_, &FinderView::bandChanged, this, [this] {
+    updateControls();
+    emit bandChanged();
+  });
+  connect(widthBox_, &QSpinBox::valueChanged, view_, &FinderView::setRowWidth);
+  connect(zoomBox_, &QSpinBox::valueChanged, view_, &FinderView::setZoom);
+  connect(scroll_, &QScrollBar::valueChanged, this, &FinderWindow::scrollBarMoved);
+  connect(goTo_, &QLineEdit::returnPressed, this, &FinderWindow::goToTyped);
+  connect(addElement_, &QPushButton::clicked, this, &FinderWindow::addAsElement);
+  connect(copyHex_, &QPushButton::clicked, this, &FinderWindow::copyHex);
+  connect(trim_, &QPushButton::clicked, this, &FinderWindow::trimBand);
+  connect(save_, &QPushButton::clicked, this, &FinderWindow::saveDetectFile);
+
+  auto* goToKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+  connect(goToKey, &QShortcut::activated, this, [this] {
+    goTo_->setFocus(Qt::ShortcutFocusReason);
+    goTo_->selectAll();
+  });
+  auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+  connect(saveKey, &QShortcut::activated, this, &FinderWindow::saveDetectFile);
+  view_->setFocus();
+}
+
+bool FinderWindow::openFlash(const QString& path) {
+  view_->setBytes({});
+  file_ = core::MappedFile();
+  path_.clear();
+  const core::Status opened = file_.open(toLocalPath(path));
+  if (!opened.ok()) {
+    file_ = core::MappedFile();
+    setWindowTitle(QStringLiteral("finder"));
+    updateControls();
+    emit flashOpened(QString());
+    prompter_.message(QStringLiteral("The fullflash ") + path +
+                          QStringLiteral(" could not be read: ") +
+                          QString::fromStdString(opened.message()),
+                      QString(), ui::Icon::Critical, ui::Buttons::Ok);
+    return false;
+  }
+  path_ = path;
+  view_->setBytes(file_.bytes());
+  setWindowTitle(QStringLiteral("finder - ") + path);
+  updateControls();
+  emit flashOpened(path_);
+  return true;
+}
+
+std::span<const uint8_t> FinderWindow::flashBytes() const { return view_->bytes(); }
+
+void FinderWindow::showOffset(quint64 offset) { view_->showOffset(offset); }
+
+void FinderWindow::setRowWidth(int bytes) { view_->setRowWidth(bytes); }
+
+void FinderWindow::selectRegion(quint64 offset, int width, int rows) {
+  view_->setRowWidth(width);
+  view_->setTop(offset);
+  const uint64_t w = static_cast<uint64_t>(view_->rowWidth());
+  const uint64_t last = offset + static_cast<uint64_t>(std::max(rows, 1) - 1) * w;
+  view_->setBand(rows > 0 ? bandBetween(offset, last, view_->rowWidth(), flashBytes().size())
+                          : Band{});
+}
+
+std::vector<uint8_t> FinderWindow::regionBytes() const {
+  const std::span<const uint8_t> bytes = flashBytes();
+  Band region = view_->band();
+  if (region.empty()) {
+    region = Band{view_->top(), static_cast<uint64_t>(view_->visibleRows()), view_->rowWidth()};
+  }
+  const uint64_t begin = std::min<uint64_t>(region.offset, bytes.size());
+  const uint64_t end = std::min<uint64_t>(region.offset + region.length(), bytes.size());
+  return {bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+          bytes.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+void FinderWindow::setKnownRanges(std::vector<KnownRange> ranges) {
+  view_->setKnownRanges(std::move(ranges));
+}
+
+void FinderWindow::addPanel(QWidget* panel, const QString& title) {
+  panels_->addTab(panel, title);
+  panels_->show();
+}
+
+QString FinderWindow::proposedGroup() const {
+  return lastGroup_.isEmpty() ? QString::fromUtf8(kFinderDefaultGroup) : lastGroup_;
+}
+
+void FinderWindow::updateControls() {
+  const bool band = !view_->band().empty();
+  addElement_->setEnabled(band);
+  copyHex_->setEnabled(band);
+  trim_->setEnabled(band);
+  bandLabel_->setText(finderBandText(view_->band()));
+  topLabel_->setText(finderTopText(view_->top(), flashBytes().size()));
+  updateScrollBar();
+}
+
+void FinderWindow::updateScrollBar() {
+  const FinderGeometry& g = view_->viewGeometry();
+  const FinderScroll scale(lastRowStart(g.fileSize, g.top, g.width));
+  const QSignalBlocker block(scroll_);
+  scroll_->setRange(0, scale.maximum());
+  scroll_->setValue(scale.valueFor(g.top));
+  const uint64_t row = static_cast<uint64_t>(g.width);
+  scroll_->setSingleStep(std::max(1, scale.valueFor(row)));
+  scroll_->setPageStep(
+      std::max(1, scale.valueFor(row * static_cast<uint64_t>(view_->visibleRows()))));
+}
+
+void FinderWindow::scrollBarMoved(int value) {
+  const FinderGeometry& g = view_->viewGeometry();
+  const FinderScroll scale(lastRowStart(g.fileSize, g.top, g.width));
+  view_->setTop(snapToRows(scale.topFor(value), g.top, g.width));
+}
+
+void FinderWindow::goToTyped() {
+  const core::Result<uint64_t> offset = parseGoTo(goTo_->text(), flashBytes().size());
+  if (!offset.ok()) {
+    prompter_.message(QString::fromStdString(offset.status().message()), QString(),
+                      ui::Icon::Exclamation, ui::Buttons::Ok);
+    return;
+  }
+  view_->showOffset(*offset);
+  view_->setFocus(Qt::OtherFocusReason);
+}
+
+void FinderWindow::addAsElement() {
+  const Band band = view_->band();
+  if (band.empty()) return;
+  const std::optional<ui::NewElementChoice> choice = prompter_.askNewElement(
+      form_.detectGroupLabels(), proposedElementLabel(band.offset), proposedGroup());
+  if (!choice) return;
+  const core::Result<int> added = form_.addElementToGroup(choice->group, choice->label,
+                                                          bandHex(band, flashBytes()), band.width);
+  if (!added.ok()) {
+    prompter_.message(QString::fromStdString(added.status().message()), QString(),
+                      ui::Icon::Exclamation, ui::Buttons::Ok);
+    return;
+  }
+  lastGroup_ = choice->group;
+  hoverLabel_->setText(
+      QStringLiteral("\"%1\" added to the group \"%2\"").arg(choice->label, choice->group));
+}
+
+void FinderWindow::copyHex() {
+  const Band band = view_->band();
+  if (band.empty()) return;
+  QGuiApplication::clipboard()->setText(QString::fromStdString(bandHex(band, flashBytes())));
+}
+
+void FinderWindow::trimBand() {
+  const Band band = view_->band();
+  if (band.empty()) return;
+  const Band trimmed = trimBlankRows(band, flashBytes());
+  view_->setBand(trimmed);
+  if (trimmed.empty()) hoverLabel_->setText(QStringLiteral("the band held only 0x00 rows"));
+}
+
+void FinderWindow::saveDetectFile() { (void)form_.saveDetectFile(); }
+
+}  // namespace quendal

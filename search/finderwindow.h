@@ -1,0 +1,116 @@
+// The finder: a window of its own beside Quendal's MainForm that shows the
+// open fullflash (mapped read-only) in a FinderView with a scroll bar over
+// the whole file, the top row's offset, the row width and the zoom, and the
+// hover text. A click copies the row's offset into the visual search's
+// offset box; a dragged band can be added to the detect editor's tree as an
+// element ("add as element..."), copied as hex, trimmed of blank rows, and
+// the detect file saved (Ctrl+S). Ctrl+G goes to an offset typed in hex, or
+// in decimal after a "#". Further panels (width guess, picture finding, text
+// hits) are added in the side column by addPanel. One per MainForm, which
+// opens it and tells it about another fullflash.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "finderlogic.h"
+#include "flashfile.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QSpinBox;
+class QTabWidget;
+
+namespace ui {
+class Prompter;
+}
+
+namespace quendal {
+
+class FinderView;
+class MainForm;
+
+// The group the first "add as element..." proposes.
+inline constexpr char kFinderDefaultGroup[] = "Found";
+
+class FinderWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A top-level window owned by form (closed and destroyed with it).
+  FinderWindow(MainForm& form, ui::Prompter& prompter);
+  ~FinderWindow() override;
+  FinderWindow(const FinderWindow&) = delete;
+  FinderWindow& operator=(const FinderWindow&) = delete;
+
+  // Maps the fullflash and shows it from its start; a file that cannot be
+  // mapped is reported in a message box and leaves the view empty. False
+  // then.
+  bool openFlash(const QString& path);
+  const QString& flashPath() const { return path_; }
+  // The mapped bytes (empty when none).
+  std::span<const uint8_t> flashBytes() const;
+
+  // Scrolls so that offset is in view, in the top row (at the view's
+  // alignment).
+  void showOffset(quint64 offset);
+  // The row width in bytes, 1..256 (clamped).
+  void setRowWidth(int bytes);
+  // Applies the width, puts the region's first row at the top of the view
+  // and selects its rows as the band.
+  void selectRegion(quint64 offset, int width, int rows);
+  // The band's bytes, or the rows in view when no band is selected.
+  std::vector<uint8_t> regionBytes() const;
+  // The known elements' bytes, tinted in the view.
+  void setKnownRanges(std::vector<KnownRange> ranges);
+  // Adds a panel to the side column, under the band's buttons.
+  void addPanel(QWidget* panel, const QString& title);
+
+  FinderView* view() const { return view_; }
+  // The group that "add as element..." proposes next.
+  QString proposedGroup() const;
+
+ signals:
+  // Another fullflash is shown (path empty: none).
+  void flashOpened(const QString& path);
+  // The band was selected, changed or dropped.
+  void bandChanged();
+
+ private:
+  void build();
+  void updateControls();  // the buttons and the labels from the state
+  void updateScrollBar();
+  void scrollBarMoved(int value);
+  void goToTyped();
+  void addAsElement();
+  void copyHex();
+  void trimBand();
+  void saveDetectFile();
+
+  MainForm& form_;
+  ui::Prompter& prompter_;
+  core::MappedFile file_;
+  QString path_;
+  QString lastGroup_;
+  bool settingScrollBar_ = false;
+
+  FinderView* view_ = nullptr;
+  QScrollBar* scroll_ = nullptr;
+  QLabel* topLabel_ = nullptr;
+  QLabel* hoverLabel_ = nullptr;
+  QLabel* bandLabel_ = nullptr;
+  QSpinBox* widthBox_ = nullptr;
+  QSpinBox* zoomBox_ = nullptr;
+  QLineEdit* goTo_ = nullptr;
+  QPushButton* addElement_ = nullptr;
+  QPushButton* copyHex_ = nullptr;
+  QPushButton* trim_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QTabWidget* panels_ = nullptr;
+};
+
+}  // namespace quendal
