@@ -213,8 +213,6 @@ class WorkbenchCanvas : public QWidget {
     bench_.refresh();
   }
 
-  void leaveEvent(QEvent*) override { bench_.updateStatus(std::nullopt); }
-
  private:
   std::optional<PixelRect> clipped(PixelRect rect) const {
     const PixelRect bounds = bench_.picture().bounds();
