@@ -107,12 +107,17 @@ int Picture::floodFill(int x, int y, bool black) {
   if (!contains(x, y) || pixel(x, y) == black) return 0;
   const bool target = !black;
   int changed = 0;
+  // Inside the picture only: no bounds check per pixel.
+  auto at = [this](int px, int py) {
+    return ((bits_[size_t(py) * size_t(bytesPerRow_) + size_t(px >> 3)] >> (7 - (px & 7))) & 1) !=
+           0;
+  };
   std::vector<PixelPoint> seeds{{x, y}};
   auto seedRow = [&](int row, int left, int right) {
     if (row < 0 || row >= height_) return;
     bool inRun = false;
     for (int i = left; i <= right; ++i) {
-      const bool match = pixel(i, row) == target;
+      const bool match = at(i, row) == target;
       if (match && !inRun) seeds.push_back({i, row});
       inRun = match;
     }
@@ -120,10 +125,10 @@ int Picture::floodFill(int x, int y, bool black) {
   while (!seeds.empty()) {
     const PixelPoint seed = seeds.back();
     seeds.pop_back();
-    if (pixel(seed.x, seed.y) != target) continue;
+    if (at(seed.x, seed.y) != target) continue;
     int left = seed.x, right = seed.x;
-    while (left > 0 && pixel(left - 1, seed.y) == target) --left;
-    while (right + 1 < width_ && pixel(right + 1, seed.y) == target) ++right;
+    while (left > 0 && at(left - 1, seed.y) == target) --left;
+    while (right + 1 < width_ && at(right + 1, seed.y) == target) ++right;
     fillSpan(seed.y, left, right, black);
     changed += right - left + 1;
     seedRow(seed.y - 1, left, right);

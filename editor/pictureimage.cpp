@@ -41,12 +41,6 @@ const QList<QRgb>& canvasColours() {
   return colours;
 }
 
-// The colour of picture pixel (x, y), without the grid.
-uint8_t pixelColour(const Picture& picture, const Picture* onion, int x, int y) {
-  if (picture.pixel(x, y)) return kCanvasBlack;
-  return onion != nullptr && onion->pixel(x, y) ? kCanvasOnion : kCanvasWhite;
-}
-
 }  // namespace
 
 void renderCanvas(const Picture& picture, const Picture* onion, int zoom, QRect area,
@@ -91,7 +85,17 @@ void renderCanvas(const Picture& picture, const Picture* onion, int zoom, QRect 
     }
     if (y != lastRow) {
       const int firstX = column.front(), lastX = column.back();
-      for (int x = firstX; x <= lastX; ++x) colours[size_t(x)] = pixelColour(picture, onion, x, y);
+      const uint8_t* bits = picture.row(y);
+      const uint8_t* under = onion != nullptr && onion->bytesPerRow() == picture.bytesPerRow() &&
+                                     onion->height() == picture.height()
+                                 ? onion->row(y)
+                                 : nullptr;
+      for (int x = firstX; x <= lastX; ++x) {
+        const int shift = 7 - (x & 7);
+        const int black = (bits[x >> 3] >> shift) & 1;
+        const int faint = under != nullptr ? (under[x >> 3] >> shift) & 1 : 0;
+        colours[size_t(x)] = black != 0 ? kCanvasBlack : faint != 0 ? kCanvasOnion : kCanvasWhite;
+      }
     }
     if (gridRow) {
       for (int i = 0; i < width; ++i) out[i] = kGridOf[colours[size_t(column[size_t(i)])]];
