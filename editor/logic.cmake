@@ -4,6 +4,8 @@
 add_library(sorvane_editor_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/editorlogic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pictureimage.cpp
 )
 target_include_directories(sorvane_editor_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sorvane_editor_logic PUBLIC sorvane_core_qt)
@@ -13,6 +15,7 @@ set_target_properties(sorvane_editor_logic PROPERTIES AUTOMOC OFF)
 add_executable(editor_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/editorlogic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../cli/common.cpp
 )

@@ -8,8 +8,10 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +31,7 @@
 #include "settingsstore.h"
 #include "surface.h"
 #include "ui/surfacewidget.h"
+#include "workbench.h"
 
 #ifndef SORVANE_VERSION_MAJOR
 #define SORVANE_VERSION_MAJOR 1
@@ -262,6 +265,8 @@ void MainForm::buildChangePicturesPage(QWidget* page) {
   cmd_invert = pageButton("cmd_invert", QStringLiteral("invert"), QRect(7560, 480, 975, 255));
   cmd_savebmp = pageButton("cmd_savebmp", QStringLiteral("save bmp"), QRect(7560, 1080, 975, 375));
   cmdOpenPicture = pageButton("cmdOpenPicture", QStringLiteral("..."), QRect(7560, 1560, 975, 375));
+  cmdEditPicture =
+      pageButton("cmdEditPicture", QStringLiteral("edit..."), QRect(7560, 2040, 975, 375));
   cmdLoadAllPics =
       pageButton("cmdLoadAllPics", QStringLiteral("Load All"), QRect(7560, 3120, 975, 375));
   cmdSaveAllPics =
@@ -385,6 +390,14 @@ void MainForm::connectHandlers() {
   connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1_Click(); });
   connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1_Click(); });
   TreeView1->installEventFilter(this);
+  connect(cmdEditPicture, &QPushButton::clicked, this, [this] { cmdEditPicture_Click(); });
+  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
+          [this] { openWorkbench(selectedNode()); });
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TreeView1, &QTreeWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { showNodeMenu(at); });
+  frmPreview->setAcceptDrops(true);
+  frmPreview->installEventFilter(this);
   // A greyed state comes only from the settings; a click leaves it for good.
   for (QCheckBox* box :
        {chkSearchInvers, chkAutoScan, chkHexData, chkShowStatus, chkFastPrint, chkZoomPreview})
@@ -414,6 +427,20 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
   // KeyUp of the tree shows the element that the key moved to (KeyDown and
   // KeyPress reach TreeView1_Click through currentItemChanged).
   if (watched == TreeView1 && event->type() == QEvent::KeyRelease) TreeView1_Click();
+  if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) openWorkbench(selectedNode());
+  }
+  // A picture file dropped onto the preview is "..." with that file.
+  if (watched == frmPreview &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::optional<QString> path = droppedFile(drop->mimeData());
+    if (!path || !cmdOpenPicture->isEnabled() || busy_) return true;
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop && existFile(*path)) replacePictureFrom(*path);
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -557,6 +584,7 @@ void MainForm::updateControls() {
   const bool found = shownPicture_ == core::kPictureFound;
   cmd_invert->setEnabled(found);
   cmdOpenPicture->setEnabled(found);
+  cmdEditPicture->setEnabled(found);
   cmd_savebmp->setEnabled(shownPicture_ == core::kPictureFound ||
                           shownPicture_ == core::kPictureNotFound ||
                           shownPicture_ == core::kPictureNotSearched);
@@ -581,6 +609,9 @@ void MainForm::closeEvent(QCloseEvent* event) {
   }
   if (!closed_) {
     closed_ = true;
+    // A workbench with edits asks first, so that what it applies is saved.
+    for (const QPointer<Workbench>& bench : workbenches_)
+      if (bench) bench->close();
     SaveINI();
     askAboutUnsavedChanges(true);
   }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -53,6 +54,8 @@ class SurfaceWidget;
 }
 
 namespace editor {
+
+class Workbench;
 
 // The text a path box shows when its file is missing.
 inline constexpr char kNoFileOpened[] = "no file opened";
@@ -97,6 +100,10 @@ class MainForm : public QWidget {
   QString statusText() const;
   // The tree item of node i (1-based), nullptr outside the tree.
   QTreeWidgetItem* nodeItem(int i) const;
+  // The open workbench that holds node i among its frames, nullptr if none.
+  Workbench* workbenchOf(int node) const;
+  // Whether node i carries the mark of a changed element.
+  bool nodeMarkedChanged(int node) const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -153,6 +160,20 @@ class MainForm : public QWidget {
   bool cmd_saveFile_Click();
   void cmdSavenow_Click();
   void ScrollPreview();
+  // The workbench's side of the main window: "edit...", a double-click or
+  // Return on a found element opens its workbench (or brings the open one
+  // to the front); the node's context menu; a picture file dropped onto the
+  // preview acts as "..." with that file.
+  void cmdEditPicture_Click();
+  Workbench* openWorkbench(int node);
+  void closeWorkbenches();
+  void showNodeMenu(const QPoint& at);
+  void revertNode(int node);
+  // "..." with a chosen file, after its dialog.
+  void replacePictureFrom(const QString& path);
+  // The mark of every element whose bytes differ from the fullflash's.
+  void markChangedNodes();
+  void afterElementChanged(int node);
 
   // The steps of the open buttons after their dialog.
   void openFullflash(const QString& path, bool autoscan);
@@ -220,6 +241,8 @@ class MainForm : public QWidget {
   std::vector<std::pair<QWidget*, QRect>> pageControls_;  // design rectangles in pixels
 
   std::array<QIcon, 4> nodeIcons_;  // node pictures 1 to 4
+  QIcon changedIcon_;               // picture 1 with the mark of a changed element
+  std::vector<QPointer<Workbench>> workbenches_;
 
   // The controls that the handlers use, named as their objectName; the
   // frame, the captions and the banner are known only by theirs.
@@ -243,6 +266,7 @@ class MainForm : public QWidget {
   QPushButton* cmd_invert = nullptr;
   QPushButton* cmd_savebmp = nullptr;
   QPushButton* cmdOpenPicture = nullptr;
+  QPushButton* cmdEditPicture = nullptr;
   QPushButton* cmdLoadAllPics = nullptr;
   QPushButton* cmdSaveAllPics = nullptr;
   QCheckBox* chkSearchInvers = nullptr;

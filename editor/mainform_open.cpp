@@ -31,6 +31,7 @@ void MainForm::openErkennFile(const QString& strFilename) {
   if (refuseBinaryDetectFile(strFilename)) return;
   const core::Status result = session_.openDetectFile(toPath(strFilename));
   if (core::notOpened(result)) return;
+  closeWorkbenches();
   rebuildTree();
   if (!result.ok())
     prompter_.message(QString::fromUtf8(core::kDetectErrorPrefix.data(),
@@ -106,6 +107,7 @@ void MainForm::SearchElements(const QString& strFilename) {
   static_cast<void>(
       session_.searchElements(toPath(strFilename), invers, jobStatus_, jobStatus_.progress()));
   syncTreePictures();
+  markChangedNodes();
 }
 
 void MainForm::MultiSearchElements(const QString& strFilename) {
@@ -114,6 +116,7 @@ void MainForm::MultiSearchElements(const QString& strFilename) {
   static_cast<void>(
       session_.multiSearchElements(toPath(strFilename), jobStatus_, jobStatus_.progress()));
   syncTreePictures();
+  markChangedNodes();
 }
 
 // A search looks for each element's current bytes, so a changed picture

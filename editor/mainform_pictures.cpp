@@ -30,15 +30,20 @@ void MainForm::cmd_invert_Click() {
     return;
   }
   TreeView1_Click();
+  markChangedNodes();
 }
 
 void MainForm::cmdOpenPicture_Click() {
   const std::optional<QString> path = prompter_.askFile(
       {false, kFilterBitmap, {}, existFile(lastBitmap_) ? lastBitmap_ : QString()});
   if (!path || !existFile(*path)) return;
-  lastBitmap_ = *path;
+  replacePictureFrom(*path);
+}
+
+void MainForm::replacePictureFrom(const QString& path) {
+  lastBitmap_ = path;
   try {
-    if (!session_.replaceFromPicture(selectedNode(), toPath(*path), isChecked(chkFastPrint),
+    if (!session_.replaceFromPicture(selectedNode(), toPath(path), isChecked(chkFastPrint),
                                      PicSavePicture->surface(),
                                      toColorRef(PicSavePicture->palette().color(QPalette::Button))))
       return;
@@ -47,6 +52,7 @@ void MainForm::cmdOpenPicture_Click() {
   }
   intLastShownNode_ = -1;
   TreeView1_Click();
+  markChangedNodes();
 }
 
 // ---------------------------------------------------------- export, batch
@@ -132,6 +138,7 @@ void MainForm::LoadAll(const QString& strLoadPath) {
     result = session_.loadAll(toPath(strLoadPath), PicSavePicture->surface(), jobStatus_,
                               jobStatus_.progress());
   }
+  markChangedNodes();
   if (result.cancelled) return;
   TreeView1_Click();
   // The per-picture texts have scrolled past: end with the count, and name

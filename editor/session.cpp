@@ -29,6 +29,7 @@ Session::SaveTarget Session::saveTarget(const std::string& target, const std::st
 }
 
 core::Status Session::openDetectFile(const std::string& path) {
+  searchedBytes_.clear();
   return core::openErkennFile(path, core::DetectVariant::Editor, table_, tree_);
 }
 
@@ -44,6 +45,7 @@ core::SearchResult Session::searchElements(const std::string& fullflash, bool in
   core::SearchResult result =
       core::SearchElements(table_, tree_, fullflash, invers, status, progress);
   if (result && result->cancelled) settleNodePictures();
+  rememberFoundBytes(fullflash);
   return result;
 }
 
@@ -53,6 +55,7 @@ core::SearchResult Session::multiSearchElements(const std::string& fullflash,
   rememberSearched(fullflash);
   core::SearchResult result = core::MultiSearchElements(table_, tree_, fullflash, status, progress);
   if (result && result->cancelled) settleNodePictures();
+  rememberFoundBytes(fullflash);
   return result;
 }
 
@@ -70,6 +73,76 @@ void Session::settleNodePictures() {
     else
       node.picture = core::kPictureNotSearched;
   }
+}
+
+// What the fullflash holds where each found element lies, for Revert and
+// the comparison of the workbench.
+void Session::rememberFoundBytes(const std::string& fullflash) {
+  searchedBytes_.clear();
+  core::MappedFile file;
+  if (!file.open(fullflash).ok()) return;
+  for (const SaveElement& element : writtenElements(table_, tree_)) {
+    const size_t length = element.hex.size() / 2;
+    if (element.offset + length > file.size()) continue;
+    searchedBytes_[element.row] =
+        std::string(reinterpret_cast<const char*>(file.data() + element.offset), length);
+  }
+  if (!file.checkUnchanged().ok()) searchedBytes_.clear();
+}
+
+bool Session::isElement(int node) const {
+  return node >= 1 && node <= tree_.count() && node <= core::kMaxRows && !tree_.hasChildren(node) &&
+         tree_.node(node).picture != core::kPictureGroup;
+}
+
+std::optional<std::string> Session::elementBytes(int node) const {
+  if (!isElement(node)) return std::nullopt;
+  return core::hexToBytes(table_.row(node).strErkennung);
+}
+
+std::optional<std::string> Session::searchedBytes(int node) const {
+  const auto it = searchedBytes_.find(node);
+  if (it == searchedBytes_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool Session::setElementBytes(int node, std::string_view bytes) {
+  if (!isElement(node) || tree_.node(node).picture != core::kPictureFound) return false;
+  core::DetectEntry& row = table_.row(node);
+  if (row.strErkennung.size() / 2 != bytes.size()) return false;
+  std::string hex = core::bytesToHex(bytes);
+  if (row.strErkennung.size() % 2 != 0) hex.push_back(row.strErkennung.back());
+  row.strErkennung = std::move(hex);
+  changed_ = true;
+  return true;
+}
+
+bool Session::revert(int node) {
+  const std::optional<std::string> original = searchedBytes(node);
+  if (!original || elementBytes(node) == original) return false;
+  return setElementBytes(node, *original);
+}
+
+bool Session::elementChanged(int node) const {
+  const std::optional<std::string> original = searchedBytes(node);
+  return original && elementBytes(node) != original;
+}
+
+std::vector<int> Session::frames(int node) const {
+  std::vector<int> result;
+  if (!isElement(node) || tree_.node(node).picture != core::kPictureFound) return result;
+  const core::DetectEntry& own = table_.row(node);
+  const int parent = tree_.node(node).parent;
+  for (int i = 1; i <= tree_.count() && i <= core::kMaxRows; ++i) {
+    if (!isElement(i) || tree_.node(i).parent != parent ||
+        tree_.node(i).picture != core::kPictureFound)
+      continue;
+    const core::DetectEntry& row = table_.row(i);
+    if (row.intZeilenumbruch == own.intZeilenumbruch &&
+        row.strErkennung.size() / 2 == own.strErkennung.size() / 2)
+      result.push_back(i);
+  }
+  return result;
 }
 
 bool Session::invert(int node) {

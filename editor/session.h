@@ -11,8 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "detectfile.h"
 #include "elementsearch.h"
@@ -96,6 +99,33 @@ class Session {
   // REQUIRES: 1 <= row <= core::kMaxRows
   DrawResult drawPicture(int row, bool fast, core::Surface& picSave);
 
+  // The pictures one element at a time, as the workbench edits them. An
+  // element is node i of the tree and row i of the table, as for invert().
+  //
+  // The element's bytes as they are now (its hex string as bytes); nothing
+  // when node i is no element.
+  std::optional<std::string> elementBytes(int node) const;
+  // The bytes the fullflash held at the element's offset when the last
+  // search found it; nothing for an element that search did not find (or
+  // after another detect file was opened).
+  std::optional<std::string> searchedBytes(int node) const;
+  // "..." with bytes already made: they become the element's picture, and
+  // the document counts as changed. False, with nothing changed, when node
+  // i is no element with an offset or bytes has another length than its
+  // picture.
+  bool setElementBytes(int node, std::string_view bytes);
+  // The element's bytes become those the fullflash held at the last search.
+  // False when there are none, or they are already the element's.
+  bool revert(int node);
+  // True when a found element's bytes differ from what the fullflash held
+  // at the last search.
+  bool elementChanged(int node) const;
+  // The frames of a found element's animation: the found elements of its
+  // group (siblings in the tree) with its row width and its number of
+  // bytes, in tree order, itself included. Empty when node i is no found
+  // element.
+  std::vector<int> frames(int node) const;
+
   // Save All and Load All of editorlogic.h on this document; a Load All that
   // loaded a picture counts as a change.
   core::Status saveAll(const std::string& folder, const std::string& detectFile, bool fast,
@@ -114,12 +144,15 @@ class Session {
  private:
   void rememberSearched(const std::string& fullflash);
   void settleNodePictures();
+  void rememberFoundBytes(const std::string& fullflash);
+  bool isElement(int node) const;
 
   core::ElementTable table_;
   core::NodeTree tree_;
   bool changed_ = false;
   std::string searchedPath_;  // empty until a search ran
   std::optional<FileStamp> searchedStamp_;
+  std::map<int, std::string> searchedBytes_;  // node -> bytes at its offset
 };
 
 }  // namespace editor

@@ -242,3 +242,98 @@ TEST_F(SessionTest, LoadAllCountsAsAChangeOnlyWhenAPictureCameIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A group of three same-sized frames (nodes 2-4, the middle one not in the
+// fullflash), a wider picture (node 5), and a second group whose frame has
+// the same size (node 7): frames stay within their group and their size.
+class SessionFramesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    flash = noiseBytes(16 * 1024, 3);
+    flashPath = dir.file("flash.bin");
+    writeFile(flashPath, flash);
+    const std::string detectPath = dir.file("frames.txt");
+    std::string text;
+    auto add = [&](const std::string& line) { text += "\"" + line + "\"\r\n"; };
+    auto element = [&](const std::string& label, const std::string& bytes, int width) {
+      add("{" + label + "}");
+      add(core::bytesToHex(bytes));
+      add(std::to_string(width));
+    };
+    add("[Spinner]");
+    element("one", flash.substr(0x100, 4), 2);
+    element("lost", noiseBytes(4, 9), 2);
+    element("three", flash.substr(0x300, 4), 2);
+    element("wide", flash.substr(0x400, 4), 4);
+    add("[Other]");
+    element("alike", flash.substr(0x500, 4), 2);
+    writeFile(detectPath, text);
+    ASSERT_TRUE(session.openDetectFile(detectPath).ok());
+    ASSERT_EQ(session.tree().count(), 7);
+    ASSERT_TRUE(session.multiSearchElements(flashPath, status).ok());
+    ASSERT_EQ(session.tree().node(2).picture, core::kPictureFound);
+    ASSERT_EQ(session.tree().node(3).picture, core::kPictureNotFound);
+  }
+
+  TempDir dir;
+  std::string flash, flashPath;
+  editor::Session session;
+  core::TextStatusLine status;
+};
+
+TEST_F(SessionFramesTest, ElementBytesSetRevertAndChanged) {
+  EXPECT_EQ(session.elementBytes(2), flash.substr(0x100, 4));
+  EXPECT_EQ(session.searchedBytes(2), flash.substr(0x100, 4));
+  EXPECT_FALSE(session.elementBytes(1));   // a group
+  EXPECT_FALSE(session.searchedBytes(3));  // not found
+  EXPECT_FALSE(session.elementChanged(2));
+
+  // Only a found element takes bytes, and only as many as its picture has.
+  EXPECT_FALSE(session.setElementBytes(3, "abcd"));
+  EXPECT_FALSE(session.setElementBytes(1, "abcd"));
+  EXPECT_FALSE(session.setElementBytes(2, "abc"));
+  EXPECT_FALSE(session.setElementBytes(2, "abcde"));
+  EXPECT_FALSE(session.changed());
+  ASSERT_TRUE(session.setElementBytes(2, std::string("\x00\xFF\x10\x01", 4)));
+  EXPECT_EQ(session.table().row(2).strErkennung, "00FF1001");
+  EXPECT_TRUE(session.changed());
+  EXPECT_TRUE(session.elementChanged(2));
+  EXPECT_FALSE(session.elementChanged(4));
+
+  // Revert gives back what the fullflash held, also after a save cleared
+  // the changed flag.
+  session.markUnchanged();
+  ASSERT_TRUE(session.revert(2));
+  EXPECT_EQ(session.elementBytes(2), flash.substr(0x100, 4));
+  EXPECT_FALSE(session.elementChanged(2));
+  EXPECT_TRUE(session.changed());
+  EXPECT_FALSE(session.revert(2));  // nothing left to revert
+  EXPECT_FALSE(session.revert(3));
+}
+
+TEST_F(SessionFramesTest, SearchedBytesAreTheFullflashsAtTheSearch) {
+  // A new search remembers what it finds now: an element changed so that
+  // the fullflash no longer holds it has nothing to go back to.
+  ASSERT_TRUE(session.invert(4));
+  ASSERT_TRUE(session.multiSearchElements(flashPath, status).ok());
+  EXPECT_EQ(session.tree().node(4).picture, core::kPictureNotFound);
+  EXPECT_FALSE(session.searchedBytes(4));
+  EXPECT_EQ(session.searchedBytes(2), flash.substr(0x100, 4));
+  // Another detect file forgets them.
+  ASSERT_TRUE(session.openDetectFile(dir.file("frames.txt")).ok());
+  EXPECT_FALSE(session.searchedBytes(2));
+}
+
+TEST_F(SessionFramesTest, FramesAreTheFoundSameSizedElementsOfTheGroup) {
+  EXPECT_EQ(session.frames(2), (std::vector<int>{2, 4}));
+  EXPECT_EQ(session.frames(4), (std::vector<int>{2, 4}));
+  EXPECT_EQ(session.frames(5), (std::vector<int>{5}));
+  EXPECT_EQ(session.frames(7), (std::vector<int>{7}));
+  EXPECT_TRUE(session.frames(3).empty());  // not found
+  EXPECT_TRUE(session.frames(1).empty());  // a group
+  EXPECT_TRUE(session.frames(0).empty());
+}
+
+}  // namespace

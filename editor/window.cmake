@@ -7,6 +7,9 @@ add_library(sorvane_window OBJECT
   mainform_preview.cpp
   mainform_pictures.cpp
   mainform_save.cpp
+  mainform_workbench.cpp
+  workbench.cpp
+  workbench.h
   mainform.h
   mainform_common.h
   resources.qrc

@@ -111,6 +111,18 @@ Answer QtPrompter::message(const QString& text, const QString& title, Icon icon,
       qtIcon = QMessageBox::Information;
       break;
   }
+  if (buttons == Buttons::ApplyDiscardCancel) {
+    QMessageBox box(qtIcon, title.isEmpty() ? programTitle_ : title, text,
+                    QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    box.setDefaultButton(byDefault == Answer::Discard  ? QMessageBox::Discard
+                         : byDefault == Answer::Cancel ? QMessageBox::Cancel
+                                                       : QMessageBox::Apply);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Apply)) return Answer::Apply;
+    if (box.clickedButton() == box.button(QMessageBox::Discard)) return Answer::Discard;
+    return Answer::Cancel;
+  }
   const bool yesNo = buttons == Buttons::YesNo;
   QMessageBox box(qtIcon, title.isEmpty() ? programTitle_ : title, text,
                   yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
@@ -158,6 +170,7 @@ std::optional<QString> ForwardingPrompter::askFile(const FileRequest& request) {
 Answer ForwardingPrompter::message(const QString& text, const QString& title, Icon icon,
                                    Buttons buttons, Answer byDefault) {
   if (target_ != nullptr) return target_->message(text, title, icon, buttons, byDefault);
+  if (buttons == Buttons::ApplyDiscardCancel) return Answer::Cancel;
   return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
 }
 

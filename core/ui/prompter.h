@@ -14,8 +14,8 @@ class QWidget;
 namespace ui {
 
 enum class Icon { None, Critical, Question, Exclamation, Information };
-enum class Buttons { Ok, YesNo };
-enum class Answer { Ok, Yes, No };
+enum class Buttons { Ok, YesNo, ApplyDiscardCancel };
+enum class Answer { Ok, Yes, No, Apply, Discard, Cancel };
 
 // What the user chose in the new-element dialog: the element's label and the
 // group it goes into (one of the offered groups, or a new name).
@@ -59,7 +59,8 @@ class Prompter {
   virtual std::optional<QString> askFile(const FileRequest& request) = 0;
   // A modal message box; an empty title means the program's title. byDefault
   // is the button that Return presses in a Yes/No box (No for questions that
-  // overwrite or patch a file).
+  // overwrite or patch a file) or an Apply/Discard/Cancel box. Closing a
+  // box without a button answers No or Cancel.
   virtual Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                          Answer byDefault = Answer::Yes) = 0;
   // A modal dialog with the element's hex string and row width; what the

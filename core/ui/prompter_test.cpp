@@ -164,6 +164,14 @@ void PrompterTest::scriptedPrompterAnswersFromItsQueues() {
   prompter.clearShown();
   QVERIFY(prompter.shown().empty());
   QCOMPARE(prompter.unscripted(), 2);
+
+  // The three-button box answers from the same queue; unscripted it is Cancel.
+  prompter.pushAnswer(ui::Answer::Discard);
+  QCOMPARE(prompter.message("Edits?", "", ui::Icon::Question, ui::Buttons::ApplyDiscardCancel),
+           ui::Answer::Discard);
+  QCOMPARE(prompter.message("Edits?", "", ui::Icon::Question, ui::Buttons::ApplyDiscardCancel),
+           ui::Answer::Cancel);
+  QCOMPARE(prompter.unscripted(), 3);
 }
 
 void PrompterTest::qtMessageBox_data() {
@@ -190,6 +198,14 @@ void PrompterTest::qtMessageBox_data() {
       << int(QMessageBox::Information) << "Quendal" << int(QMessageBox::Ok);
   QTest::newRow("no icon") << ui::Icon::None << ui::Buttons::Ok << "Fehler" << 0 << ui::Answer::Ok
                            << int(QMessageBox::NoIcon) << "Fehler" << int(QMessageBox::Ok);
+  const int three = QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel;
+  for (auto [name, press, answer] :
+       {std::tuple{"apply", int(QMessageBox::Apply), ui::Answer::Apply},
+        std::tuple{"discard", int(QMessageBox::Discard), ui::Answer::Discard},
+        std::tuple{"cancel", int(QMessageBox::Cancel), ui::Answer::Cancel},
+        std::tuple{"closed three-button box", 0, ui::Answer::Cancel}})
+    QTest::newRow(name) << ui::Icon::Question << ui::Buttons::ApplyDiscardCancel << "Edits" << press
+                        << answer << int(QMessageBox::Question) << "Edits" << three;
 }
 
 void PrompterTest::qtMessageBox() {

@@ -1,0 +1,138 @@
+// The main window's side of the workbench: opening it, the mark of a changed
+// element on its node, the node's context menu, and a picture file dropped
+// onto the preview.
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "mainform.h"
+#include "mainform_common.h"
+#include "workbench.h"
+
+namespace editor {
+
+Workbench* MainForm::workbenchOf(int node) const {
+  for (const QPointer<Workbench>& bench : workbenches_)
+    if (bench) {
+      const std::vector<int>& frames = bench->frameNodes();
+      if (std::find(frames.begin(), frames.end(), node) != frames.end()) return bench.data();
+    }
+  return nullptr;
+}
+
+Workbench* MainForm::openWorkbench(int node) {
+  if (busy_ || node < 1 || node > session_.tree().count() ||
+      session_.tree().node(node).picture != core::kPictureFound)
+    return nullptr;
+  if (Workbench* open = workbenchOf(node)) {
+    open->showFrame(node);
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  auto* bench = new Workbench(
+      session_, prompter_, node, [this] { return !busy_; }, this);
+  connect(bench, &Workbench::elementChanged, this, [this](int n) { afterElementChanged(n); });
+  workbenches_.erase(std::remove(workbenches_.begin(), workbenches_.end(), nullptr),
+                     workbenches_.end());
+  workbenches_.emplace_back(bench);
+  bench->show();
+  bench->raise();
+  return bench;
+}
+
+// A new table: the workbenches' nodes mean nothing in it, so they go
+// without a question (the question about the changes came before).
+void MainForm::closeWorkbenches() {
+  for (QPointer<Workbench>& bench : workbenches_)
+    if (bench) delete bench.data();
+  workbenches_.clear();
+}
+
+void MainForm::cmdEditPicture_Click() { openWorkbench(selectedNode()); }
+
+void MainForm::afterElementChanged(int node) {
+  markChangedNodes();
+  if (node == selectedNode()) {
+    intLastShownNode_ = -1;
+    TreeView1_Click();
+  }
+}
+
+bool MainForm::nodeMarkedChanged(int node) const {
+  const QTreeWidgetItem* item = nodeItem(node);
+  return item != nullptr && item->font(0).bold();
+}
+
+void MainForm::markChangedNodes() {
+  if (changedIcon_.isNull()) {
+    QPixmap mark = nodeIcons_[0].pixmap(QSize(16, 16));
+    if (mark.isNull()) mark = QPixmap(16, 16);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(220, 0, 0));
+    painter.drawEllipse(QRect(9, 9, 6, 6));
+    painter.end();
+    changedIcon_ = QIcon(mark);
+  }
+  for (int i = 1; i <= int(items_.size()); ++i) {
+    QTreeWidgetItem* item = items_[size_t(i - 1)];
+    const bool changed = session_.elementChanged(i);
+    if (item->font(0).bold() == changed) continue;
+    QFont font = item->font(0);
+    font.setBold(changed);
+    item->setFont(0, font);
+    item->setToolTip(0, changed ? QStringLiteral("changed") : QString());
+    const int picture = session_.tree().node(i).picture;
+    if (changed)
+      item->setIcon(0, changedIcon_);
+    else
+      setItemPicture(item, picture);
+  }
+}
+
+void MainForm::revertNode(int node) {
+  if (busy_ || !session_.revert(node)) return;
+  afterElementChanged(node);
+}
+
+void MainForm::showNodeMenu(const QPoint& at) {
+  QTreeWidgetItem* item = TreeView1->itemAt(at);
+  if (item == nullptr || busy_) return;
+  TreeView1->setCurrentItem(item);
+  const int node = selectedNode();
+  if (node == 0) return;
+  const int picture = session_.tree().node(node).picture;
+  const bool element = picture == core::kPictureFound || picture == core::kPictureNotFound ||
+                       picture == core::kPictureNotSearched;
+  if (!element) return;
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("nodeMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* revert =
+      menu->addAction(QStringLiteral("revert"), this, [this, node] { revertNode(node); });
+  revert->setObjectName(QStringLiteral("actRevert"));
+  revert->setEnabled(session_.elementChanged(node));
+  QAction* edit =
+      menu->addAction(QStringLiteral("edit..."), this, [this, node] { openWorkbench(node); });
+  edit->setObjectName(QStringLiteral("actEdit"));
+  edit->setEnabled(picture == core::kPictureFound);
+  QAction* save =
+      menu->addAction(QStringLiteral("save bmp"), this, [this] { cmd_savebmp_Click(); });
+  save->setObjectName(QStringLiteral("actSaveBmp"));
+  QAction* copy = menu->addAction(QStringLiteral("copy hex"), this, [this, node] {
+    QGuiApplication::clipboard()->setText(fromBytes(session_.table().row(node).strErkennung));
+  });
+  copy->setObjectName(QStringLiteral("actCopyHex"));
+  menu->popup(TreeView1->viewport()->mapToGlobal(at));
+}
+
+}  // namespace editor

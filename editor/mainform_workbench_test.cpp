@@ -1,0 +1,429 @@
+// The picture workbench, driven with the mouse and the keyboard as a user
+// would, with the element's exact bytes checked after each step; and the
+// main window's side of it: "edit...", the changed mark, the node's menu and
+// a picture dropped onto the preview.
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUndoStack>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include "mathconv.h"
+#include "windowtestsupport.h"
+#include "workbench.h"
+
+using namespace wintest;
+using ui::Answer;
+using ui::Buttons;
+
+namespace {
+
+// A fullflash of zeros: node 2 "Alpha" (F00F0FF0, 2 bytes x 2 rows) at
+// 0x1000; node 3 "Blank" (16 zero bytes, 2 bytes a row, found at 0); group
+// "Spin" (node 4) with three 2 x 2 frames (nodes 5-7) at 0x2000, 0x2010 and
+// 0x2020, and node 8 "Big" (13 bytes x 80 rows) at 0x3000.
+struct Files {
+  QString flash, detect;
+  QByteArray big;
+};
+Files makeFiles(const QString& dir) {
+  Files f;
+  f.flash = dir + "/flash.bin";
+  f.detect = dir + "/detect.txt";
+  f.big = patternBytes(13 * 80, 4);
+  writeFlash(f.flash, k4MiB,
+             {{0x1000, fromHex("F00F0FF0")},
+              {0x2000, fromHex("81422418")},
+              {0x2010, fromHex("18244281")},
+              {0x2020, fromHex("A5A55A5A")},
+              {0x3000, f.big}});
+  writeDetectFile(
+      f.detect,
+      {{"Logos", {{"Alpha", "F00F0FF0", 2}, {"Blank", "00000000000000000000000000000000", 2}}},
+       {"Spin",
+        {{"one", "81422418", 2},
+         {"two", "18244281", 2},
+         {"three", "A5A55A5A", 2},
+         {"Big", f.big.toHex().toUpper(), 13}}}});
+  return f;
+}
+
+QString hexOf(const editor::Picture& p) {
+  return QString::fromStdString(core::bytesToHex(p.toBytes()));
+}
+
+}  // namespace
+
+class MainFormWorkbenchTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { prepareApplication(); }
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    files_ = makeFiles(dir_->path());
+    w_ = std::make_unique<Window>();
+    w_->start({files_.flash, files_.detect});
+    QCOMPARE(w_->picture(2), core::kPictureFound);
+    QCOMPARE(w_->picture(3), core::kPictureFound);
+  }
+  void cleanup() { w_.reset(); }
+
+  void opensOncePerElementFromButtonDoubleClickAndReturn();
+  void penLineUndoRedoAndTheStatusLine();
+  void shapesFloodFillMirrorAndShift();
+  void pasteAndDropFollowTheReplaceRule();
+  void applyThenSaveDiffersExactlyAtTheDrawnBits();
+  void revertAndTheNodeMenu();
+  void closingAsksApplyDiscardCancel_data();
+  void closingAsksApplyDiscardCancel();
+  void framesKeepTheirEditsAndUndoApart();
+  void ctrlWheelZoomKeepsThePointUnderTheMouse();
+
+ private:
+  // Opens node's workbench with "edit..." after clicking the node.
+  editor::Workbench* edit(int node) {
+    w_->clickNode(node);
+    w_->click("cmdEditPicture");
+    editor::Workbench* bench = w_->form->workbenchOf(node);
+    if (bench != nullptr && !QTest::qWaitForWindowExposed(bench)) return nullptr;
+    return bench;
+  }
+  // The canvas point at the middle of picture pixel (x, y).
+  static QPoint at(editor::Workbench* bench, int x, int y) {
+    const int z = bench->zoom();
+    return {x * z + z / 2, y * z + z / 2};
+  }
+  static void drag(editor::Workbench* bench, QPoint from, QPoint to,
+                   Qt::MouseButton button = Qt::LeftButton) {
+    QWidget* canvas = bench->canvas();
+    QTest::mousePress(canvas, button, Qt::NoModifier, at(bench, from.x(), from.y()));
+    QTest::mouseMove(canvas, at(bench, to.x(), to.y()));
+    QTest::mouseRelease(canvas, button, Qt::NoModifier, at(bench, to.x(), to.y()));
+  }
+  QString rowHex(int node) const { return QString::fromStdString(w_->row(node).strErkennung); }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  Files files_;
+  std::unique_ptr<Window> w_;
+};
+
+void MainFormWorkbenchTest::opensOncePerElementFromButtonDoubleClickAndReturn() {
+  // "edit..." is enabled exactly when "..." is.
+  for (int node : {1, 2, 4, 5}) {
+    w_->clickNode(node);
+    QCOMPARE(w_->enabled("cmdEditPicture"), w_->enabled("cmdOpenPicture"));
+  }
+  editor::Workbench* bench = edit(2);
+  QVERIFY(bench);
+  QCOMPARE(bench->windowTitle(), QString("Alpha"));
+  QCOMPARE(bench->zoom(), 32);  // 16 x 2 pixels: the largest zoom that fits
+  // A second request brings the same window back.
+  auto* tree = w_->get<QTreeWidget>("TreeView1");
+  const QRect item = tree->visualItemRect(w_->form->nodeItem(2));
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+  QTest::keyClick(tree, Qt::Key_Return);
+  QCOMPARE(w_->form->findChildren<editor::Workbench*>().size(), qsizetype(1));
+  QCOMPARE(w_->form->workbenchOf(2), bench);
+  // Return on another found element opens its own.
+  w_->clickNode(3);
+  QTest::keyClick(tree, Qt::Key_Return);
+  QVERIFY(w_->form->workbenchOf(3));
+  QCOMPARE(w_->form->findChildren<editor::Workbench*>().size(), qsizetype(2));
+}
+
+void MainFormWorkbenchTest::penLineUndoRedoAndTheStatusLine() {
+  editor::Workbench* bench = edit(2);
+  QVERIFY(bench);
+  // A move without a button (QTest::mouseMove moves only the cursor here).
+  QMouseEvent hover(QEvent::MouseMove, QPointF(at(bench, 3, 1)),
+                    QPointF(bench->canvas()->mapToGlobal(at(bench, 3, 1))), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(bench->canvas(), &hover);
+  QCOMPARE(bench->findChild<QLabel*>("workbenchStatus")->text(),
+           QString("x 3, y 1   offset 0x1002, bit 4   16 x 2 pixels, 4 bytes"));
+  // A right-button drag across the top row: one connected white stroke.
+  drag(bench, {0, 0}, {15, 0}, Qt::RightButton);
+  QCOMPARE(hexOf(bench->picture()), QString("00000FF0"));
+  QCOMPARE(bench->undoStack()->count(), 1);
+  QTest::keyClick(bench, Qt::Key_L);
+  drag(bench, {0, 1}, {15, 1});
+  QCOMPARE(hexOf(bench->picture()), QString("0000FFFF"));
+  QCOMPARE(rowHex(2), QString("F00F0FF0"));  // nothing applied yet
+  QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(hexOf(bench->picture()), QString("00000FF0"));
+  QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(hexOf(bench->picture()), QString("F00F0FF0"));
+  QVERIFY(!bench->hasUnappliedEdits());
+  QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(hexOf(bench->picture()), QString("00000FF0"));
+  QVERIFY(bench->hasUnappliedEdits());
+}
+
+void MainFormWorkbenchTest::shapesFloodFillMirrorAndShift() {
+  editor::Workbench* bench = edit(3);  // 16 x 8, white
+  QVERIFY(bench);
+  QTest::keyClick(bench, Qt::Key_R);
+  drag(bench, {8, 0}, {15, 7});
+  QCOMPARE(hexOf(bench->picture()), QString("00FF008100810081008100810081"
+                                            "00FF"));
+  QTest::keyClick(bench, Qt::Key_B);  // the fill stays inside the outline
+  QTest::mouseClick(bench->canvas(), Qt::LeftButton, Qt::NoModifier, at(bench, 10, 3));
+  QCOMPARE(hexOf(bench->picture()), QString("00FF00FF00FF00FF00FF00FF00FF00FF"));
+  QTest::keyClick(bench, Qt::Key_R, Qt::ShiftModifier);
+  drag(bench, {1, 2}, {0, 1});
+  QCOMPARE(hexOf(bench->picture()), QString("00FFC0FFC0FF00FF00FF00FF00FF00FF"));
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* hex;
+  };
+  for (const Step& step : {
+           Step{Qt::Key_H, Qt::NoModifier, "FF00FF03FF03FF00FF00FF00FF00FF00"},
+           Step{Qt::Key_Right, Qt::ShiftModifier, "7F807F817F817F807F807F807F807F80"},
+           Step{Qt::Key_V, Qt::NoModifier, "7F807F807F807F807F807F817F817F80"},
+           Step{Qt::Key_Up, Qt::ShiftModifier, "7F807F807F807F807F817F817F800000"},
+       }) {
+    QTest::keyClick(bench, step.key, step.modifiers);
+    QCOMPARE(hexOf(bench->picture()), QString(step.hex));
+  }
+  QCOMPARE(bench->undoStack()->count(), 7);
+  for (int i = 0; i < 7; ++i) QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(hexOf(bench->picture()), QString(32, '0'));
+}
+
+void MainFormWorkbenchTest::pasteAndDropFollowTheReplaceRule() {
+  editor::Workbench* bench = edit(2);
+  QVERIFY(bench);
+  // Wider than the picture and one row high: cut at 16 pixels, the missing
+  // row white.
+  QImage wide(20, 1, QImage::Format_RGB32);
+  wide.fill(qRgb(0, 0, 0));
+  wide.setPixel(1, 0, qRgb(128, 128, 128));
+  QGuiApplication::clipboard()->setImage(wide);
+  QTest::keyClick(bench, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(hexOf(bench->picture()), QString("BFFF0000"));
+  QCOMPARE(bench->undoStack()->count(), 1);
+  QTest::keyClick(bench, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(16, 2));
+
+  // A dropped bitmap: a new step on the workbench.
+  QImage small(8, 2, QImage::Format_RGB32);
+  small.fill(qRgb(255, 255, 255));
+  small.setPixel(0, 0, qRgb(0, 0, 0));
+  small.setPixel(7, 1, qRgb(0, 0, 0));
+  const QString bmp = dir_->filePath("small.bmp");
+  QVERIFY(small.save(bmp, "BMP"));
+  auto dropOnto = [&](QWidget* target) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(bmp)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  };
+  dropOnto(bench);
+  QCOMPARE(hexOf(bench->picture()), QString("80000100"));
+  QCOMPARE(bench->undoStack()->count(), 2);
+  QCOMPARE(rowHex(2), QString("F00F0FF0"));
+
+  // Onto the main window's preview: "..." with that file, at once.
+  w_->clickNode(2);
+  dropOnto(w_->get<QGroupBox>("frmPreview"));
+  QCOMPARE(rowHex(2), QString("80000100"));
+  QVERIFY(w_->form->changed());
+  QVERIFY(w_->form->nodeMarkedChanged(2));
+}
+
+void MainFormWorkbenchTest::applyThenSaveDiffersExactlyAtTheDrawnBits() {
+  editor::Workbench* bench = edit(2);
+  QVERIFY(bench);
+  QTest::mouseClick(bench->canvas(), Qt::LeftButton, Qt::NoModifier, at(bench, 1, 0));
+  QTest::mouseClick(bench->canvas(), Qt::RightButton, Qt::NoModifier, at(bench, 11, 1));
+  QVERIFY(!w_->form->nodeMarkedChanged(2));
+  QTest::mouseClick(bench->findChild<QPushButton*>("cmdApply"), Qt::LeftButton);
+  QCOMPARE(rowHex(2), QString("F00F0FE0"));  // (1, 0) was black already; (11, 1) now white
+  QVERIFY(w_->form->changed());
+  QVERIFY(w_->form->nodeMarkedChanged(2));
+  QVERIFY(!w_->form->nodeMarkedChanged(3));
+  QCOMPARE(w_->text("lbl_temp"), QString("0x1000; F00F0FE0"));
+
+  const QString target = dir_->filePath("saved.bin");
+  w_->prompter.pushFile(target);
+  w_->click("cmd_saveFile");
+  const QByteArray before = readAll(files_.flash), after = readAll(target);
+  QCOMPARE(after.size(), before.size());
+  for (qsizetype i = 0; i < after.size(); ++i)
+    if (after[i] != before[i]) {
+      QCOMPARE(i, qsizetype(0x1003));
+      QCOMPARE(uint8_t(before[i] ^ after[i]), uint8_t(0x10));  // bit 4: pixel 11 of row 1
+    }
+  QVERIFY(after[0x1003] != before[0x1003]);
+}
+
+void MainFormWorkbenchTest::revertAndTheNodeMenu() {
+  editor::Workbench* bench = edit(2);
+  QVERIFY(bench);
+  QTest::keyClick(bench, Qt::Key_I);
+  QTest::keyClick(bench, Qt::Key_Return, Qt::ControlModifier);  // Apply
+  QCOMPARE(rowHex(2), QString("0FF0F00F"));
+  QTest::mouseClick(bench->findChild<QPushButton*>("cmdRevert"), Qt::LeftButton);
+  QCOMPARE(rowHex(2), QString("F00F0FF0"));
+  QCOMPARE(hexOf(bench->picture()), QString("F00F0FF0"));
+  QVERIFY(!w_->form->nodeMarkedChanged(2));
+
+  // The node's menu: "revert" for a changed element, "copy hex".
+  w_->clickNode(2);
+  w_->click("cmd_invert");
+  QVERIFY(w_->form->nodeMarkedChanged(2));
+  auto* tree = w_->get<QTreeWidget>("TreeView1");
+  auto menuOn = [&](int node) {
+    const QRect item = tree->visualItemRect(w_->form->nodeItem(node));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, item.center(),
+                            tree->viewport()->mapToGlobal(item.center()));
+    QApplication::sendEvent(tree->viewport(), &event);
+    return w_->form->findChild<QMenu*>("nodeMenu");
+  };
+  QMenu* menu = menuOn(2);
+  QVERIFY(menu);
+  QStringList texts;
+  for (QAction* a : menu->actions()) texts << a->text();
+  QCOMPARE(texts, QStringList({"revert", "edit...", "save bmp", "copy hex"}));
+  menu->findChild<QAction*>("actCopyHex")->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), QString("0FF0F00F"));
+  menu->findChild<QAction*>("actRevert")->trigger();
+  menu->close();
+  QCOMPARE(rowHex(2), QString("F00F0FF0"));
+  QVERIFY(!w_->form->nodeMarkedChanged(2));
+  QTRY_VERIFY(!w_->form->findChild<QMenu*>("nodeMenu"));
+  menu = menuOn(2);
+  QVERIFY(!menu->findChild<QAction*>("actRevert")->isEnabled());
+  menu->close();
+}
+
+void MainFormWorkbenchTest::closingAsksApplyDiscardCancel_data() {
+  QTest::addColumn<Answer>("answer");
+  QTest::addColumn<bool>("closed");
+  QTest::addColumn<QString>("element");
+  QTest::newRow("apply") << Answer::Apply << true << "0FF0F00F";
+  QTest::newRow("discard") << Answer::Discard << true << "F00F0FF0";
+  QTest::newRow("cancel") << Answer::Cancel << false << "F00F0FF0";
+}
+
+void MainFormWorkbenchTest::closingAsksApplyDiscardCancel() {
+  QFETCH(Answer, answer);
+  QFETCH(bool, closed);
+  QFETCH(QString, element);
+  QPointer<editor::Workbench> bench = edit(2);
+  QVERIFY(bench);
+  QTest::keyClick(bench, Qt::Key_I);
+  w_->prompter.clearShown();
+  w_->prompter.pushAnswer(answer);
+  bench->close();
+  const auto messages = w_->prompter.messages();
+  QCOMPARE(messages.size(), size_t(1));
+  QCOMPARE(messages[0].buttons, Buttons::ApplyDiscardCancel);
+  QCOMPARE(messages[0].byDefault, Answer::Apply);
+  QCOMPARE(messages[0].title, QString("Alpha"));
+  QCOMPARE(messages[0].text,
+           QString("The picture has edits that are not applied. Apply them to the element?"));
+  QTRY_COMPARE(bench.isNull() || !bench->isVisible(), closed);
+  QCOMPARE(rowHex(2), element);
+  // Without edits nothing is asked.
+  if (bench) {
+    QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+    w_->prompter.clearShown();
+    bench->close();
+    QVERIFY(w_->prompter.messages().empty());
+  }
+}
+
+void MainFormWorkbenchTest::framesKeepTheirEditsAndUndoApart() {
+  editor::Workbench* bench = edit(5);
+  QVERIFY(bench);
+  QCOMPARE(bench->frameNodes(), (std::vector<int>{5, 6, 7}));  // "Big" has another size
+  QTest::keyClick(bench, Qt::Key_I);
+  QCOMPARE(hexOf(bench->picture()), QString("7EBDDBE7"));
+  QTest::keyClick(bench, Qt::Key_PageDown);
+  QCOMPARE(bench->node(), 6);
+  QCOMPARE(bench->windowTitle(), QString("two"));
+  QCOMPARE(hexOf(bench->picture()), QString("18244281"));
+  QCOMPARE(bench->undoStack()->count(), 0);
+  QTest::keyClick(bench, Qt::Key_H);
+  QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(bench, Qt::Key_V);
+  QCOMPARE(hexOf(bench->picture()), QString("42811824"));
+  QTest::keyClick(bench, Qt::Key_PageUp);
+  QCOMPARE(bench->node(), 5);
+  QCOMPARE(hexOf(bench->picture()), QString("7EBDDBE7"));
+  QCOMPARE(bench->undoStack()->count(), 1);
+  // Onion skin: the previous frame shows under frame 2; Space plays.
+  QTest::keyClick(bench, Qt::Key_O);
+  QVERIFY(bench->onionSkin());
+  QTest::keyClick(bench, Qt::Key_Space);
+  QVERIFY(bench->playing());
+  QTest::keyClick(bench, Qt::Key_Space);
+  QVERIFY(!bench->playing());
+  QVERIFY(bench->showFrame(5));
+  // Apply changes only the shown frame's element.
+  QTest::keyClick(bench, Qt::Key_Return, Qt::ControlModifier);
+  QCOMPARE(rowHex(5), QString("7EBDDBE7"));
+  QCOMPARE(rowHex(6), QString("18244281"));
+  QCOMPARE(rowHex(7), QString("A5A55A5A"));
+  QVERIFY(bench->hasUnappliedEdits());  // frame 2 still has its edit
+  // "edit..." on another frame of the group brings this workbench to it.
+  w_->clickNode(7);
+  w_->click("cmdEditPicture");
+  QCOMPARE(bench->node(), 7);
+  QCOMPARE(w_->form->findChildren<editor::Workbench*>().size(), qsizetype(1));
+}
+
+void MainFormWorkbenchTest::ctrlWheelZoomKeepsThePointUnderTheMouse() {
+  editor::Workbench* bench = edit(8);  // 104 x 80
+  QVERIFY(bench);
+  QCOMPARE(bench->zoom(), 5);
+  // Ctrl+plus and Ctrl+minus step through the zooms.
+  QTest::keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
+  QCOMPARE(bench->zoom(), 6);
+  QTest::keyClick(bench, Qt::Key_Minus, Qt::ControlModifier);
+  QCOMPARE(bench->zoom(), 5);
+  QTest::keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
+  QTest::keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
+  QCOMPARE(bench->zoom(), 8);
+  // Larger than the view: the wheel keeps the pixel under the mouse.
+  auto* scroll = bench->findChild<QScrollArea*>("workbenchScroll");
+  QWidget* viewport = scroll->viewport();
+  QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+  QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+  const QPoint mouse = bench->canvas()->mapTo(viewport, at(bench, 30, 20));
+  auto pixelUnder = [&] {
+    const QPoint c = bench->canvas()->mapFrom(viewport, mouse);
+    return QPoint(c.x() / bench->zoom(), c.y() / bench->zoom());
+  };
+  QCOMPARE(pixelUnder(), QPoint(30, 20));
+  for (int i = 0; i < 2; ++i) {
+    QWheelEvent wheel(QPointF(mouse), viewport->mapToGlobal(QPointF(mouse)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  }
+  QCOMPARE(bench->zoom(), 12);  // 8 -> 10 -> 12
+  QCOMPARE(pixelUnder(), QPoint(30, 20));
+  QWheelEvent back(QPointF(mouse), viewport->mapToGlobal(QPointF(mouse)), QPoint(), QPoint(0, -120),
+                   Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &back);
+  QCOMPARE(bench->zoom(), 10);
+  QCOMPARE(pixelUnder(), QPoint(30, 20));
+}
+
+QTEST_MAIN(MainFormWorkbenchTest)
+#include "mainform_workbench_test.moc"
