@@ -11,15 +11,20 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
+#include <QTreeView>
+#include <QUndoStack>
 #include <QWheelEvent>
 #include <memory>
 
 #include "detectfile.h"
 #include "elementtable.h"
+#include "finder_textpanel.h"
 #include "finderview.h"
 #include "finderwindow.h"
 #include "mainform.h"
@@ -49,11 +54,15 @@ const QByteArray kPictureBytes = QByteArray::fromHex(
     "7E7E7E7E"
     "18244281");
 
+constexpr int kShiftedText = 0x3001;
+
 QByteArray flashBytes() {
   QByteArray bytes(kFlashSize, '\0');
   bytes.replace(kPicture, kPictureBytes.size(), kPictureBytes);
   bytes[0x53] = static_cast<char>(0x5A);
   bytes[0x1075] = static_cast<char>(0xC3);
+  // "Menu" with every code one higher, as some phones store their texts.
+  bytes.replace(kShiftedText, 4, QByteArray("Nfov"));
   return bytes;
 }
 
@@ -137,6 +146,8 @@ class FinderTest : public QObject {
   void trimAndCopyHex();
   void regionForPanels();
   void fileBeyondTheScrollBarsRange();
+  void tintFollowsTheDetectEditorsTree();
+  void textHitShowsItsBand();
 };
 
 void FinderTest::withoutFullflashTheButtonSaysSo() {
@@ -496,7 +507,9 @@ void FinderTest::regionForPanels() {
            static_cast<size_t>(t.view->visibleRows() * kPictureWidth));
   auto* panel = new QLabel("panel");
   t.window->addPanel(panel, "Guess");
-  QVERIFY(panel->isVisibleTo(t.window));
+  auto* tabs = t.window->findChild<QTabWidget*>("finderPanels");
+  QVERIFY(tabs && tabs->isVisibleTo(t.window));
+  QVERIFY(tabs->indexOf(panel) >= 0);
 }
 
 void FinderTest::fileBeyondTheScrollBarsRange() {
@@ -517,6 +530,55 @@ void FinderTest::fileBeyondTheScrollBarsRange() {
   QCOMPARE(t.view->top(), quint64{(5ull << 30) / 2});
   QTest::keyClick(t.view, Qt::Key_End);
   QCOMPARE(t.view->top(), lastRow - 16 * static_cast<quint64>(t.view->visibleRows() - 1));
+}
+
+// The tint is what the detect editor's tree lists, found in the fullflash:
+// the loaded element, then one added (as "add as element..." adds it), and
+// gone again after undo.
+void FinderTest::tintFollowsTheDetectEditorsTree() {
+  Finder t;
+  // "00FF" first occurs in the picture's third row.
+  const std::vector<quendal::KnownRange> loaded{{kPicture + 10, 2, "Old"}};
+  QCOMPARE(t.view->knownRanges(), loaded);
+  QVERIFY(t.f.form
+              ->addElementToGroup("Icons", "Clock", kPictureBytes.toHex().toUpper().toStdString(),
+                                  kPictureWidth)
+              .ok());
+  const std::vector<quendal::KnownRange> added{{kPicture, 24, "Clock"}, {kPicture + 10, 2, "Old"}};
+  QCOMPARE(t.view->knownRanges(), added);
+  t.f.form->detectUndoStack()->undo();
+  QCOMPARE(t.view->knownRanges(), loaded);
+
+  // Another detect file: its elements.
+  const QString other = t.f.write("other.txt", detectFile({"[Text]", "{Menu}", "4E666F76", "4"}));
+  t.f.prompter.pushFile(other);
+  t.f.button("cmdOpenAutoFile")->click();
+  const std::vector<quendal::KnownRange> menu{{kShiftedText, 4, "Menu"}};
+  QCOMPARE(t.view->knownRanges(), menu);
+}
+
+// Typing a text in the finder's text panel lists its hits under every
+// shift; a click on one shows it as the band in the view.
+void FinderTest::textHitShowsItsBand() {
+  Finder t;
+  auto* tabs = t.window->findChild<QTabWidget*>("finderPanels");
+  QVERIFY(tabs && tabs->isVisibleTo(t.window));
+  auto* panel = t.window->findChild<quendal::TextHitsPanel*>("finderTextPanel");
+  QVERIFY(panel);
+  tabs->setCurrentWidget(panel);
+  QSignalSpy finished(panel, &quendal::TextHitsPanel::searchFinished);
+  auto* text = panel->findChild<QLineEdit*>("textHitsText");
+  text->setFocus();
+  QTest::keyClicks(text, "Menu");
+  QVERIFY(finished.wait(5000));
+  QCOMPARE(panel->found().hits.size(), size_t{1});
+  QCOMPARE(panel->found().hits[0].offset, uint64_t{kShiftedText});
+  QCOMPARE(panel->found().hits[0].shift, 1);
+  auto* list = panel->findChild<QTreeView*>("textHitsList");
+  const QRect row = list->visualRect(list->model()->index(0, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  QCOMPARE(t.view->band(), (quendal::Band{kShiftedText, 1, 16}));
+  QCOMPARE(t.view->top(), quint64{kShiftedText});
 }
 
 QTEST_MAIN(FinderTest)

@@ -47,6 +47,7 @@ struct KnownRange {
   quint64 offset = 0;
   quint64 length = 0;
   QString label;
+  bool operator==(const KnownRange&) const = default;
 };
 
 // Where the view stands: the offset of its top row, the row width in bytes

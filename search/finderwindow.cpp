@@ -15,7 +15,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "elementtable.h"
+#include "finder_textpanel.h"
 #include "finderview.h"
+#include "knownranges.h"
+#include "labeltext.h"
 #include "mainform.h"
 #include "ui/prompter.h"
 
@@ -48,11 +52,40 @@ FinderWindow::FinderWindow(MainForm& form, ui::Prompter& prompter)
   setObjectName(QStringLiteral("finder"));
   setWindowTitle(QStringLiteral("finder"));
   build();
+  addOwnPanels();
   resize(1000, 700);
   updateControls();
 }
 
-FinderWindow::~FinderWindow() = default;
+// The panels search the mapping in threads of their own: they let go of it
+// before it is unmapped with the members.
+FinderWindow::~FinderWindow() {
+  if (textPanel_ != nullptr) textPanel_->setImage({});
+}
+
+void FinderWindow::addOwnPanels() {
+  textPanel_ = new TextHitsPanel(this);
+  textPanel_->setObjectName(QStringLiteral("finderTextPanel"));
+  connect(textPanel_, &TextHitsPanel::hitChosen, this, &FinderWindow::showTextHit);
+  addPanel(textPanel_, QStringLiteral("text"));
+}
+
+void FinderWindow::showTextHit(quint64 offset, int length) {
+  const int width = view_->rowWidth();
+  const int rows = std::max(1, (length + width - 1) / width);
+  selectRegion(offset, width, rows);
+}
+
+void FinderWindow::setKnownElements(const core::ElementTable& table, const core::NodeTree& tree) {
+  std::vector<KnownRange> ranges;
+  for (const core::KnownRange& known :
+       core::knownElementRanges(table, tree, core::DetectVariant::SearchProgram, flashBytes())) {
+    ranges.push_back(
+        {known.offset, known.length,
+         QString::fromStdString(core::labelText(known.label, core::kLabelShownChars))});
+  }
+  setKnownRanges(std::move(ranges));
+}
 
 void FinderWindow::build() {
   view_ = new FinderView(this);
@@ -172,6 +205,8 @@ void FinderWindow::build() {
 
 bool FinderWindow::openFlash(const QString& path) {
   view_->setBytes({});
+  if (textPanel_ != nullptr) textPanel_->setImage({});
+  setKnownRanges({});
   file_ = core::MappedFile();
   path_.clear();
   const core::Status opened = file_.open(toLocalPath(path));
@@ -188,6 +223,7 @@ bool FinderWindow::openFlash(const QString& path) {
   }
   path_ = path;
   view_->setBytes(file_.bytes());
+  if (textPanel_ != nullptr) textPanel_->setImage(file_.bytes());
   setWindowTitle(QStringLiteral("finder - ") + path);
   updateControls();
   emit flashOpened(path_);

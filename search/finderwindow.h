@@ -25,6 +25,11 @@ class QScrollBar;
 class QSpinBox;
 class QTabWidget;
 
+namespace core {
+class ElementTable;
+class NodeTree;
+}  // namespace core
+
 namespace ui {
 class Prompter;
 }
@@ -33,6 +38,7 @@ namespace quendal {
 
 class FinderView;
 class MainForm;
+class TextHitsPanel;
 
 // The group the first "add as element..." proposes.
 inline constexpr char kFinderDefaultGroup[] = "Found";
@@ -67,6 +73,10 @@ class FinderWindow : public QWidget {
   std::vector<uint8_t> regionBytes() const;
   // The known elements' bytes, tinted in the view.
   void setKnownRanges(std::vector<KnownRange> ranges);
+  // Tints the elements of a detect file's table and tree (the search
+  // program's rows) where the one-pass multi search finds them in the
+  // shown fullflash.
+  void setKnownElements(const core::ElementTable& table, const core::NodeTree& tree);
   // Adds a panel to the side column, under the band's buttons.
   void addPanel(QWidget* panel, const QString& title);
 
@@ -90,6 +100,9 @@ class FinderWindow : public QWidget {
   void copyHex();
   void trimBand();
   void saveDetectFile();
+  // The panels that come with the window, and what their choices do.
+  void addOwnPanels();
+  void showTextHit(quint64 offset, int length);
 
   MainForm& form_;
   ui::Prompter& prompter_;
@@ -111,6 +124,7 @@ class FinderWindow : public QWidget {
   QPushButton* trim_ = nullptr;
   QPushButton* save_ = nullptr;
   QTabWidget* panels_ = nullptr;
+  TextHitsPanel* textPanel_ = nullptr;
 };
 
 }  // namespace quendal

@@ -519,8 +519,10 @@ void MainForm::openFullflash(const QString& path) {
   txtOpendFile->setText(fullflashOpened_ ? strFullflash : QString::fromUtf8(kNoFileOpened));
   updateControls();
   // An open finder follows the fullflash.
-  if (finder_ != nullptr && fullflashOpened_ && finder_->flashPath() != strFullflash)
+  if (finder_ != nullptr && fullflashOpened_ && finder_->flashPath() != strFullflash) {
     finder_->openFlash(strFullflash);
+    refreshFinderTint();
+  }
 }
 
 void MainForm::openDetectFile(const QString& path) {
@@ -561,6 +563,7 @@ void MainForm::openErkennFile(const QString& strFilename) {
   rebuildTree();
   // The tree now holds what the file holds (up to an error, if any).
   resetTreeHistory();
+  refreshFinderTint();
   setDetectModified(false);
   if (!result.ok()) {
     showMessage(QString::fromUtf8(core::kDetectErrorPrefix.data(),

@@ -199,6 +199,8 @@ class MainForm : public QWidget {
   void outPic_DblClick(int pixelRow);
   // The finder, made and shown with the open fullflash; nothing without one.
   FinderWindow* showFinder();
+  // The finder's tint follows the detect editor's tree.
+  void refreshFinderTint();
   void chkPause_Click();
   void setSetupEnabled(bool enabled);
   // One row of the strip: the move the step asks for, then the row at its

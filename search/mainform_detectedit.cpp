@@ -243,6 +243,8 @@ void MainForm::buildTreeEditing(QWidget* page, const QRect& savedLabel) {
   page->addAction(redo);
   connect(detectUndo_, &QUndoStack::cleanChanged, this,
           [this](bool clean) { setDetectModified(!clean); });
+  // The finder tints what the tree lists, edits included.
+  connect(detectUndo_, &QUndoStack::indexChanged, this, [this] { refreshFinderTint(); });
 
   lblDetectSaved = new QLabel(page);
   lblDetectSaved->setObjectName(QStringLiteral("lblDetectSaved"));

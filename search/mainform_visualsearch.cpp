@@ -194,7 +194,10 @@ FinderWindow* MainForm::showFinder() {
     return nullptr;
   }
   if (finder_ == nullptr) finder_ = new FinderWindow(*this, prompter_);
-  if (finder_->flashPath() != strFullflash && !finder_->openFlash(strFullflash)) return nullptr;
+  if (finder_->flashPath() != strFullflash) {
+    if (!finder_->openFlash(strFullflash)) return nullptr;
+    refreshFinderTint();
+  }
   finder_->show();
   finder_->raise();
   finder_->activateWindow();
@@ -202,6 +205,11 @@ FinderWindow* MainForm::showFinder() {
 }
 
 void MainForm::openFinder() { (void)showFinder(); }
+
+void MainForm::refreshFinderTint() {
+  if (finder_ != nullptr && !finder_->flashPath().isEmpty())
+    finder_->setKnownElements(table_, nodes_);
+}
 
 void MainForm::openFinderAt(quint64 offset, int width) {
   FinderWindow* finder = showFinder();
