@@ -118,10 +118,8 @@ int runStrip(const QStringList& args) {
   const quendal::StripResult strip = quendal::renderStrip(reader, *start, *rowWidth, rowCount);
   if (!strip.ok()) return fail(strip.status().message());
 
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!strip->image.save(&buffer, "PNG")) return fail("the picture could not be encoded as PNG");
+  const QByteArray png = quendal::encodeStripPng(strip->image);
+  if (png.isEmpty()) return fail("the picture could not be encoded as PNG");
   const core::Status saved = core::writeFileAtomically(
       fsPath(*out), std::string_view(png.constData(), static_cast<size_t>(png.size())));
   if (!saved.ok()) return fail("cannot write " + quoted(*out) + ": " + saved.message());
