@@ -6,6 +6,10 @@
  * than 8 bytes go by memmem. Labels are printed as they stand.
  *
  *   scan_baseline FULLFLASH DETECTFILE
+ *
+ * Not yet a fair baseline: elements that share their key (pictures listed
+ * twice, animation frames) make long chains that every hit walks, so on the
+ * 64 MiB image it runs for seconds, far slower than a plain program need be.
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
