@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "flashimage.h"
 #include "mathconv.h"
 #include "raster.h"
+#include "ratiotable.h"
 #include "testing/bitstrings.h"
 
 namespace {
@@ -92,37 +92,16 @@ BENCHMARK(BM_PutLineScreenful)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixelByPixelScreenful)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawPatternFast)->Unit(benchmark::kMicrosecond);
 
-// The console report, plus the time of every plain run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds_[run.run_name.function_name] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void printRatio(const char* fast, const char* slow) const {
-    auto f = seconds_.find(fast), s = seconds_.find(slow);
-    if (f == seconds_.end() || s == seconds_.end() || f->second <= 0) return;
-    std::printf("%s: %.3f us, %s: %.3f us, %.1f times faster\n", fast, f->second * 1e6, slow,
-                s->second * 1e6, s->second / f->second);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_PutLineRow", "BM_PixelByPixelRow");
-  reporter.printRatio("BM_PutLineScreenful", "BM_PixelByPixelScreenful");
+  std::printf("\nRatios (pixel by pixel / row table: how many times faster):\n");
+  reporter.ratio("one row", "BM_PixelByPixelRow", "BM_PutLineRow");
+  reporter.ratio("a screenful", "BM_PixelByPixelScreenful", "BM_PutLineScreenful");
   benchmark::Shutdown();
   return 0;
 }

@@ -3,9 +3,12 @@
 // search (FindPattern per element) beside memmem per element, the reference
 // (the 5,000-byte chunked reading of old with std::string::find per element
 // and chunk), one plain pass over the mapped image as the limit, and small
-// jobs in which building the searcher weighs most. After the benchmarks the
-// program prints the ratios, then runs one search of all elements in a fresh
-// process and prints that process's peak memory.
+// jobs in which building the searcher weighs most. Every benchmark first
+// checks the offsets it is about to time against memmem per pattern (the
+// plain answer) and stops with an error where one differs. After the
+// benchmarks the program prints the goals and ratios (measured / goal), then
+// runs one search of all elements in a fresh process and prints that
+// process's peak memory.
 //
 //   bench_search [benchmark flags]   e.g. --benchmark_filter=Multi
 
@@ -19,7 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@
 #include "flashimage.h"
 #include "mathconv.h"
 #include "patternsearch.h"
+#include "ratiotable.h"
 
 namespace {
 
@@ -41,6 +44,7 @@ struct Fixture {
   std::string path;
   std::vector<std::string> hex;    // one element's pattern each
   std::vector<std::string> bytes;  // the same as bytes
+  std::vector<int64_t> expected;   // memmem's first offset of each, or -1
   ~Fixture() {
     if (!path.empty()) std::remove(path.c_str());
   }
@@ -52,6 +56,7 @@ Fixture makeFixture(size_t size, int pictures, uint32_t seed, const std::string&
   f.path = bench::writeTempImage(image, name);
   f.bytes = image.pictures;
   for (const std::string& p : f.bytes) f.hex.push_back(core::bytesToHex(p));
+  f.expected = bench::firstOffsets(image.bytes, f.bytes);
   return f;
 }
 
@@ -67,6 +72,66 @@ const Fixture& large() {
 
 std::vector<std::string> firstHex(const Fixture& f, size_t n) {
   return {f.hex.begin(), f.hex.begin() + static_cast<ptrdiff_t>(std::min(n, f.hex.size()))};
+}
+
+// Patterns of 8 to 14 bytes and of 15 to 30, cut from the same pictures at
+// the same place (where their bytes begin to vary), for the comparison of
+// short and long patterns; with their plain answers.
+struct CutSet {
+  std::vector<std::string> hex;
+  std::vector<int64_t> expected;
+};
+
+const CutSet& cutSet(bool shortOnes) {
+  static const auto make = [](bool cutShort) {
+    const Fixture& f = small();
+    std::vector<std::string> bytes;
+    size_t k = 0;
+    for (const std::string& p : f.bytes) {
+      if (p.size() < 30) continue;
+      size_t from = std::min(p.find_first_not_of(std::string("\0\xFF", 2)), p.size() - 30);
+      if (from == std::string::npos) from = 0;
+      const size_t length = cutShort ? 8 + k % 7 : 15 + k % 16;
+      bytes.push_back(p.substr(from, length));
+      ++k;
+    }
+    std::vector<uint8_t> image;
+    core::MappedFile file;
+    if (file.open(f.path).ok()) image.assign(file.data(), file.data() + file.size());
+    CutSet set;
+    for (const std::string& b : bytes) set.hex.push_back(core::bytesToHex(b));
+    set.expected = bench::firstOffsets(image, bytes);
+    return set;
+  };
+  static const CutSet shortSet = make(true);
+  static const CutSet longSet = make(false);
+  return shortOnes ? shortSet : longSet;
+}
+
+// Whether offsets[i] is the plain answer for each i; otherwise says which
+// one is not and stops the benchmark.
+bool sameOffsets(benchmark::State& state, const std::vector<int64_t>& offsets,
+                 const std::vector<int64_t>& expected) {
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    if (i < expected.size() && offsets[i] == expected[i]) continue;
+    const std::string why = "pattern " + std::to_string(i) + ": " + std::to_string(offsets[i]) +
+                            " where memmem gives " +
+                            (i < expected.size() ? std::to_string(expected[i]) : "nothing");
+    state.SkipWithError(why.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::vector<int64_t> asOffsets(const core::FoundOffsets& found) {
+  std::vector<int64_t> offsets;
+  for (const auto& at : found) offsets.push_back(at ? static_cast<int64_t>(*at) : -1);
+  return offsets;
+}
+
+// The found text of a row for a plain answer.
+std::string expectedText(int64_t at) {
+  return at < 0 ? std::string(core::kNotFound) : core::hexOffset(static_cast<uint64_t>(at));
 }
 
 // --- The reference: the chunked reading of old. ---
@@ -147,19 +212,30 @@ void BM_PlainPass(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
 
-void runFindPatternSet(benchmark::State& state, const Fixture& f) {
-  const std::vector<std::string> hex = firstHex(f, static_cast<size_t>(state.range(0)));
+void runFindPatternSet(benchmark::State& state, const std::vector<std::string>& hex,
+                       const std::vector<int64_t>& expected, const std::string& path) {
   core::PatternSet set;
   set.strPattern = hex;
+  auto search = [&] { return core::FindPatternSet(set, static_cast<int>(hex.size()) - 1, path); };
+  {
+    const core::Result<core::FoundOffsets> result = search();
+    if (!result) return state.SkipWithError("the image changed while it was searched");
+    if (!sameOffsets(state, asOffsets(*result), expected)) return;
+  }
   size_t found = 0;
   for (auto _ : state) {
-    const core::Result<core::FoundOffsets> result =
-        core::FindPatternSet(set, static_cast<int>(hex.size()) - 1, f.path);
+    const core::Result<core::FoundOffsets> result = search();
     if (!result) continue;
     found = static_cast<size_t>(std::count_if(result->begin(), result->end(),
                                               [](const auto& at) { return at.has_value(); }));
   }
   state.counters["found"] = static_cast<double>(found);
+}
+
+void runFindPatternSet(benchmark::State& state, const Fixture& f) {
+  const size_t n = std::min(f.hex.size(), static_cast<size_t>(state.range(0)));
+  runFindPatternSet(state, firstHex(f, n), {f.expected.begin(), f.expected.begin() + ptrdiff_t(n)},
+                    f.path);
 }
 
 void BM_MultiSearch(benchmark::State& state) { runFindPatternSet(state, small()); }
@@ -168,12 +244,30 @@ BENCHMARK(BM_MultiSearch)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillise
 void BM_MultiSearch64MiB(benchmark::State& state) { runFindPatternSet(state, large()); }
 BENCHMARK(BM_MultiSearch64MiB)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// Patterns of 8 to 14 bytes against patterns of 15 to 30 from the same places.
+void BM_MultiSearchShortCuts(benchmark::State& state) {
+  runFindPatternSet(state, cutSet(true).hex, cutSet(true).expected, small().path);
+}
+BENCHMARK(BM_MultiSearchShortCuts)->Unit(benchmark::kMillisecond);
+
+void BM_MultiSearchLongCuts(benchmark::State& state) {
+  runFindPatternSet(state, cutSet(false).hex, cutSet(false).expected, small().path);
+}
+BENCHMARK(BM_MultiSearchLongCuts)->Unit(benchmark::kMillisecond);
+
 // The searcher alone over the mapped image: the table's build and one pass.
 void BM_MultiSearcherMapped(benchmark::State& state) {
   core::MappedFile file;
   if (!file.open(small().path).ok()) return state.SkipWithError("cannot map the image");
   const size_t n = std::min(small().bytes.size(), static_cast<size_t>(state.range(0)));
   const std::vector<std::string> patterns(small().bytes.begin(), small().bytes.begin() + n);
+  {
+    core::MultiPatternSearcher searcher(patterns);
+    searcher.scan(file.bytes(), 0, file.size());
+    std::vector<int64_t> offsets;
+    for (size_t i = 0; i < n; ++i) offsets.push_back(searcher.offsetOf(i));
+    if (!sameOffsets(state, offsets, small().expected)) return;
+  }
   for (auto _ : state) {
     core::MultiPatternSearcher searcher(patterns);
     searcher.scan(file.bytes(), 0, file.size());
@@ -189,9 +283,10 @@ BENCHMARK(BM_MultiSearcherMapped)->Arg(1)->Arg(1000)->Unit(benchmark::kMilliseco
 void BM_SmallJob(benchmark::State& state) {
   core::MappedFile file;
   if (!file.open(small().path).ok()) return state.SkipWithError("cannot map the image");
-  const int64_t at = core::findFirst(file.bytes(), small().bytes.front());
-  if (at < 0) return state.SkipWithError("the first picture is not in the image");
-  const size_t from = std::min<size_t>(static_cast<size_t>(at), file.size() - 4096);
+  const auto first = std::find_if(small().expected.begin(), small().expected.end(),
+                                  [](int64_t at) { return at >= 0; });
+  if (first == small().expected.end()) return state.SkipWithError("no picture in the image");
+  const size_t from = std::min<size_t>(static_cast<size_t>(*first), file.size() - 4096);
   const std::span<const uint8_t> piece = file.bytes().subspan(from, 4096);
   const std::string_view text(reinterpret_cast<const char*>(piece.data()), piece.size());
   std::vector<std::string> patterns;
@@ -200,6 +295,15 @@ void BM_SmallJob(benchmark::State& state) {
     patterns.emplace_back(text.substr(cut, length));
     cut += 200;
   }
+  const std::vector<int64_t> expected = bench::firstOffsets(piece, patterns);
+  auto search = [&] {
+    core::MultiPatternSearcher searcher(patterns);
+    searcher.scan(piece, 0, piece.size());
+    std::vector<int64_t> offsets;
+    for (size_t i = 0; i < patterns.size(); ++i) offsets.push_back(searcher.offsetOf(i));
+    return offsets;
+  };
+  if (!sameOffsets(state, search(), expected)) return;
   size_t found = 0;
   for (auto _ : state) {
     core::MultiPatternSearcher searcher(patterns);
@@ -222,14 +326,26 @@ void BM_MultiSearchElements(benchmark::State& state) {
     row.boolElement = true;
     tree.appendNode(0, "", "element", core::kPictureNotSearched);
   }
-  std::string status;
-  for (auto _ : state) {
+  auto search = [&](std::string& status) {
     core::TextStatusLine line;
-    if (!core::MultiSearchElements(table, tree, small().path, line).ok()) {
+    const bool ok = core::MultiSearchElements(table, tree, small().path, line).ok();
+    status = line.text();
+    return ok;
+  };
+  std::string status;
+  if (!search(status)) return state.SkipWithError("the image changed while it was searched");
+  for (size_t i = 0; i < hex.size(); ++i) {
+    if (table.row(static_cast<int>(i) + 1).strGefunden == expectedText(small().expected[i]))
+      continue;
+    const std::string why =
+        "row " + std::to_string(i + 1) + " found " + table.row(static_cast<int>(i) + 1).strGefunden;
+    return state.SkipWithError(why.c_str());
+  }
+  for (auto _ : state) {
+    if (!search(status)) {
       state.SkipWithError("the image changed while it was searched");
       break;
     }
-    status = line.text();
   }
   state.SetLabel(status);
 }
@@ -237,6 +353,12 @@ BENCHMARK(BM_MultiSearchElements)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_SingleSearch(benchmark::State& state) {
   const std::vector<std::string> hex = firstHex(small(), static_cast<size_t>(state.range(0)));
+  for (size_t i = 0; i < hex.size(); ++i) {
+    const core::Result<std::string> found = core::FindPattern(hex[i], small().path);
+    if (found && *found == expectedText(small().expected[i])) continue;
+    const std::string why = "pattern " + std::to_string(i) + " found " + (found ? *found : "-");
+    return state.SkipWithError(why.c_str());
+  }
   for (auto _ : state) {
     for (const std::string& h : hex) benchmark::DoNotOptimize(core::FindPattern(h, small().path));
   }
@@ -248,11 +370,16 @@ void BM_MemmemPerElement(benchmark::State& state) {
   core::MappedFile file;
   if (!file.open(small().path).ok()) return state.SkipWithError("cannot map the image");
   const size_t n = std::min(small().bytes.size(), static_cast<size_t>(state.range(0)));
+  auto search = [&](size_t i) -> int64_t {
+    const std::string& p = small().bytes[i];
+    const void* hit = ::memmem(file.data(), file.size(), p.data(), p.size());
+    return hit == nullptr ? -1 : static_cast<const uint8_t*>(hit) - file.data();
+  };
+  std::vector<int64_t> offsets;
+  for (size_t i = 0; i < n; ++i) offsets.push_back(search(i));
+  if (!sameOffsets(state, offsets, small().expected)) return;
   for (auto _ : state) {
-    for (size_t i = 0; i < n; ++i) {
-      const std::string& p = small().bytes[i];
-      benchmark::DoNotOptimize(::memmem(file.data(), file.size(), p.data(), p.size()));
-    }
+    for (size_t i = 0; i < n; ++i) benchmark::DoNotOptimize(search(i));
   }
 }
 BENCHMARK(BM_MemmemPerElement)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -260,6 +387,7 @@ BENCHMARK(BM_MemmemPerElement)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMi
 void BM_ReferenceMulti(benchmark::State& state) {
   const size_t n = std::min(small().bytes.size(), static_cast<size_t>(state.range(0)));
   const std::vector<std::string> patterns(small().bytes.begin(), small().bytes.begin() + n);
+  if (!sameOffsets(state, referenceMulti(patterns, small().path), small().expected)) return;
   for (auto _ : state) benchmark::DoNotOptimize(referenceMulti(patterns, small().path));
 }
 BENCHMARK(BM_ReferenceMulti)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -267,6 +395,10 @@ BENCHMARK(BM_ReferenceMulti)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillise
 
 void BM_ReferenceSingle(benchmark::State& state) {
   const size_t n = std::min(small().bytes.size(), static_cast<size_t>(state.range(0)));
+  std::vector<int64_t> offsets;
+  for (size_t i = 0; i < std::min<size_t>(n, 100); ++i)
+    offsets.push_back(referenceSingle(small().bytes[i], small().path));
+  if (!sameOffsets(state, offsets, small().expected)) return;
   for (auto _ : state) {
     for (size_t i = 0; i < n; ++i) {
       benchmark::DoNotOptimize(referenceSingle(small().bytes[i], small().path));
@@ -275,45 +407,6 @@ void BM_ReferenceSingle(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceSingle)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceSingle)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// --- Reporting. ---
-
-// Keeps each benchmark's mean wall time per iteration, in milliseconds.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      ms[run.benchmark_name()] =
-          run.real_accumulated_time * 1000.0 / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ms;
-};
-
-void printRatio(const RecordingReporter& r, const char* label, const std::string& top,
-                const std::string& bottom) {
-  const auto a = r.ms.find(top);
-  const auto b = r.ms.find(bottom);
-  if (a == r.ms.end() || b == r.ms.end() || b->second <= 0) return;
-  std::printf("  %-44s %10.1fx   (%.3f ms / %.3f ms)\n", label, a->second / b->second, a->second,
-              b->second);
-}
-
-void printMicroseconds(const RecordingReporter& r, const char* label, const std::string& name) {
-  const auto it = r.ms.find(name);
-  if (it == r.ms.end()) return;
-  std::printf("  %-44s %10.2f us\n", label, it->second * 1000.0);
-}
-
-void printGoal(const RecordingReporter& r, const char* label, const std::string& name,
-               double limitMs) {
-  const auto it = r.ms.find(name);
-  if (it == r.ms.end()) return;
-  std::printf("  %-44s %10.3f ms  (goal <= %.0f ms: %s)\n", label, it->second, limitMs,
-              it->second <= limitMs ? "met" : "MISSED");
-}
 
 // --- Peak memory of one search of all elements, in a process of its own. ---
 
@@ -375,36 +468,31 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bench::RatioReporter r;
+  benchmark::RunSpecifiedBenchmarks(&r);
 
-  std::printf("\nRatios (mean wall time per iteration, one core):\n");
-  printRatio(reporter, "reference / ours, search of all, 1", "BM_ReferenceMulti/1",
-             "BM_MultiSearch/1");
-  printRatio(reporter, "reference / ours, search of all, 100", "BM_ReferenceMulti/100",
-             "BM_MultiSearch/100");
-  printRatio(reporter, "reference / ours, search of all, 1000",
-             "BM_ReferenceMulti/1000/iterations:1", "BM_MultiSearch/1000");
-  printRatio(reporter, "ours / plain pass, search of all, 1000", "BM_MultiSearch/1000",
-             "BM_PlainPass");
-  printRatio(reporter, "searcher alone / plain pass, 1000", "BM_MultiSearcherMapped/1000",
-             "BM_PlainPass");
-  printRatio(reporter, "searcher alone / plain pass, 1", "BM_MultiSearcherMapped/1",
-             "BM_PlainPass");
-  printMicroseconds(reporter, "searcher, 5 patterns over 4 KiB (with build)", "BM_SmallJob");
-  printRatio(reporter, "reference / ours, single search, 1", "BM_ReferenceSingle/1",
-             "BM_SingleSearch/1");
-  printRatio(reporter, "reference / ours, single search, 100", "BM_ReferenceSingle/100",
-             "BM_SingleSearch/100");
-  printRatio(reporter, "reference / ours, single search, 1000",
-             "BM_ReferenceSingle/1000/iterations:1", "BM_SingleSearch/1000");
-  printRatio(reporter, "single search / memmem, 1", "BM_SingleSearch/1", "BM_MemmemPerElement/1");
-  printRatio(reporter, "single search / memmem, 100", "BM_SingleSearch/100",
-             "BM_MemmemPerElement/100");
-  printRatio(reporter, "single search / memmem, 1000", "BM_SingleSearch/1000",
-             "BM_MemmemPerElement/1000");
-  printGoal(reporter, "search of all, 1000 elements, 6 MiB", "BM_MultiSearch/1000", 5);
-  printGoal(reporter, "search of all, 5000 elements, 64 MiB", "BM_MultiSearch64MiB/5000", 40);
+  std::printf("\nGoals (time per iteration, one core, index build included):\n");
+  r.goal("search of all, 1000 elements, 6 MiB", "BM_MultiSearch/1000", 4);
+  r.goal("search of all, 5000 elements, 64 MiB", "BM_MultiSearch64MiB/5000", 30);
+  r.ratio("single search / memmem, 1000", "BM_SingleSearch/1000", "BM_MemmemPerElement/1000", 1);
+  r.ratio("patterns of 8..14 bytes / of 15..30", "BM_MultiSearchShortCuts",
+          "BM_MultiSearchLongCuts", 1.2);
+  std::printf("\nRatios:\n");
+  r.ratio("reference / ours, search of all, 1", "BM_ReferenceMulti/1", "BM_MultiSearch/1");
+  r.ratio("reference / ours, search of all, 100", "BM_ReferenceMulti/100", "BM_MultiSearch/100");
+  r.ratio("reference / ours, search of all, 1000", "BM_ReferenceMulti/1000/iterations:1",
+          "BM_MultiSearch/1000");
+  r.ratio("ours / plain pass, search of all, 1000", "BM_MultiSearch/1000", "BM_PlainPass");
+  r.ratio("searcher alone / plain pass, 1000", "BM_MultiSearcherMapped/1000", "BM_PlainPass");
+  r.ratio("searcher alone / plain pass, 1", "BM_MultiSearcherMapped/1", "BM_PlainPass");
+  r.ratio("reference / ours, single search, 1", "BM_ReferenceSingle/1", "BM_SingleSearch/1");
+  r.ratio("reference / ours, single search, 100", "BM_ReferenceSingle/100", "BM_SingleSearch/100");
+  r.ratio("reference / ours, single search, 1000", "BM_ReferenceSingle/1000/iterations:1",
+          "BM_SingleSearch/1000");
+  r.ratio("single search / memmem, 1", "BM_SingleSearch/1", "BM_MemmemPerElement/1");
+  r.ratio("single search / memmem, 100", "BM_SingleSearch/100", "BM_MemmemPerElement/100");
+  if (const double t = r.ms("BM_SmallJob"); t >= 0)
+    std::printf("  %-52s %10.2f us\n", "searcher, 5 patterns over 4 KiB (with build)", t * 1000);
   measurePeakMemory();
   benchmark::Shutdown();
   return 0;

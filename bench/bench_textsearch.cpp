@@ -72,7 +72,17 @@ std::vector<std::string> searchMultiPattern() {
   return results;
 }
 
+// The blocks of old give the answer that each faster way is checked against
+// before it is timed.
+bool sameAsReference(benchmark::State& state, const std::vector<std::string>& results) {
+  static const std::vector<std::string> reference = searchReference();
+  if (results == reference) return true;
+  state.SkipWithError("the results differ from the 2000-byte blocks'");
+  return false;
+}
+
 void BM_TextSearchOnePass(benchmark::State& state) {
+  if (!sameAsReference(state, quendal::searchCandidates(candidates(), imageBytes()))) return;
   for (auto _ : state) {
     benchmark::DoNotOptimize(quendal::searchCandidates(candidates(), imageBytes()));
   }
@@ -81,6 +91,7 @@ void BM_TextSearchOnePass(benchmark::State& state) {
 BENCHMARK(BM_TextSearchOnePass)->Unit(benchmark::kMillisecond);
 
 void BM_TextSearchMultiPattern(benchmark::State& state) {
+  if (!sameAsReference(state, searchMultiPattern())) return;
   for (auto _ : state) benchmark::DoNotOptimize(searchMultiPattern());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kImageSize);
 }

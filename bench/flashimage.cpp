@@ -1,14 +1,18 @@
 #include "flashimage.h"
 
+#include <string.h>  // memmem
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace bench {
 namespace {
@@ -98,7 +102,7 @@ FlashImage makeFlashImage(size_t size, int pictures, uint32_t seed) {
   uint8_t* out = image.bytes.data();
 
   for (size_t at = 0; at < size;) {
-    const size_t kind = uniform(rng, 0, 19);
+    const size_t kind = uniform(rng, 0, 21);
     size_t length;
     if (kind < 12) {
       length = std::min(size - at, uniform(rng, 256, 32768));
@@ -109,9 +113,16 @@ FlashImage makeFlashImage(size_t size, int pictures, uint32_t seed) {
     } else if (kind < 18) {
       length = std::min(size - at, uniform(rng, 16, 8192));
       std::fill_n(out + at, length, uint8_t{0x00});
-    } else {
+    } else if (kind < 20 || at < 65536) {
       length = std::min(size - at, uniform(rng, 64, 4096));
       fillTable(rng, out + at, length);
+    } else {
+      // A copy of an earlier stretch: firmware holds the same code and
+      // tables more than once.
+      length = std::min(size - at, uniform(rng, 256, 16384));
+      const size_t from = uniform(rng, 0, at - std::min(at, length));
+      std::memmove(out + at, out + from, std::min(length, at - from));
+      length = std::min(length, at - from);
     }
     at += length;
   }
@@ -123,10 +134,21 @@ FlashImage makeFlashImage(size_t size, int pictures, uint32_t seed) {
   // another; the list order is shuffled so that it does not follow offsets.
   const size_t slot = size / static_cast<size_t>(pictures);
   std::vector<std::string> placed;
+  std::vector<size_t> absent;  // indexes into placed of the pictures left out
   for (int k = 0; k < pictures; ++k) {
     std::string picture;
     const size_t choice = uniform(rng, 0, 19);
-    if (choice == 0 && !placed.empty()) {
+    const bool shortOne = uniform(rng, 0, 9) == 0;
+    if (shortOne) {
+      // 8 to 14 bytes: a narrow glyph, or a few bytes cut from the code.
+      const size_t length = uniform(rng, 8, 14);
+      if (uniform(rng, 0, 1) == 0) {
+        picture = makePicture(rng, 1, length);
+      } else {
+        const size_t from = uniform(rng, 0, size - std::min(size, length));
+        picture.assign(reinterpret_cast<const char*>(out + from), std::min(length, size - from));
+      }
+    } else if (choice == 0 && !placed.empty()) {
       // The same picture listed twice.
       picture = placed[uniform(rng, 0, placed.size() - 1)];
     } else if (choice < 4 && !placed.empty()) {
@@ -139,9 +161,27 @@ FlashImage makeFlashImage(size_t size, int pictures, uint32_t seed) {
       picture = makePicture(rng, bytesPerRow, rows);
     }
     if (picture.size() > slot) picture.resize(slot);
-    const size_t at = static_cast<size_t>(k) * slot + uniform(rng, 0, slot - picture.size());
-    std::copy(picture.begin(), picture.end(), out + at);
+    if (uniform(rng, 0, 19) == 0 && picture.size() >= 8) {
+      // One element in twenty is not in this fullflash.
+      absent.push_back(placed.size());
+    } else {
+      const size_t at = static_cast<size_t>(k) * slot + uniform(rng, 0, slot - picture.size());
+      std::copy(picture.begin(), picture.end(), out + at);
+      // Now and then the picture is stored a second time further on.
+      if (uniform(rng, 0, 49) == 0 && at + picture.size() * 2 < size) {
+        const size_t again = uniform(rng, at + picture.size(), size - picture.size());
+        std::copy(picture.begin(), picture.end(), out + again);
+      }
+    }
     placed.push_back(std::move(picture));
+  }
+  // Make sure the left-out ones really are absent: a byte changed until the
+  // image no longer holds them.
+  for (size_t i : absent) {
+    std::string& picture = placed[i];
+    while (::memmem(out, size, picture.data(), picture.size()) != nullptr) {
+      picture[uniform(rng, 0, picture.size() - 1)] ^= static_cast<char>(uniform(rng, 1, 255));
+    }
   }
   std::shuffle(placed.begin(), placed.end(), rng);
   image.pictures = std::move(placed);
@@ -161,6 +201,30 @@ std::string writeTempImage(const FlashImage& image, const std::string& name) {
     throw std::runtime_error("cannot write " + path);
   }
   return path;
+}
+
+}  // namespace bench
+
+namespace bench {
+
+std::vector<int64_t> firstOffsets(std::span<const uint8_t> bytes,
+                                  const std::vector<std::string>& patterns) {
+  std::vector<int64_t> found(patterns.size(), -1);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < patterns.size(); i = next++) {
+      const std::string& p = patterns[i];
+      if (p.empty()) continue;
+      const void* hit = ::memmem(bytes.data(), bytes.size(), p.data(), p.size());
+      if (hit != nullptr) found[i] = static_cast<const uint8_t*>(hit) - bytes.data();
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t < cores; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  return found;
 }
 
 }  // namespace bench

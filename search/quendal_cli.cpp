@@ -9,7 +9,6 @@
 
 #include <sys/stat.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -168,10 +167,8 @@ int runStrip(const QStringList& args) {
   const core::Result<QImage> picture = quendal::zoomStrip(strip->image, zoomFactor);
   if (!picture.ok()) return fail(picture.status().message());
 
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!picture->save(&buffer, "PNG")) return fail("the picture could not be encoded as PNG");
+  const QByteArray png = quendal::encodeStripPng(*picture);
+  if (png.isEmpty()) return fail("the picture could not be encoded as PNG");
   const core::Status saved = core::writeFileAtomically(
       fsPath(*out), std::string_view(png.constData(), static_cast<size_t>(png.size())));
   if (!saved.ok()) return fail("cannot write " + quoted(*out) + ": " + saved.message());

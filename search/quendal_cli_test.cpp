@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <QBuffer>
 
 #include "logictestsupport.h"
 #include "rowreader.h"
@@ -104,10 +103,8 @@ TEST(QuendalCli, StripWithoutTheNewOptionsIsUnchanged) {
   ASSERT_TRUE(reader.open(f.flash.toStdString()).ok());
   const StripResult strip = renderStrip(reader, 0x20, 2, 572);
   ASSERT_TRUE(strip.ok());
-  QByteArray expected;
-  QBuffer buffer(&expected);
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(strip->image.save(&buffer, "PNG"));
+  const QByteArray expected = quendal::encodeStripPng(strip->image);
+  ASSERT_FALSE(expected.isEmpty());
 
   const QStringList base = {"strip", f.flash, "--width", "2", "--offset", "20", "--out", f.png};
   const QStringList variants[] = {{}, {"--zoom", "1"}, {"--mark", f.detect}};

@@ -1,5 +1,7 @@
 #include "visualsearch.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <algorithm>
 #include <climits>
 #include <limits>
@@ -186,6 +188,46 @@ StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int1
     core::PutLine(row, static_cast<int16_t>(k), strip, kStripBackground);
   }
   return Strip{strip.image(), static_cast<int>(rows)};
+}
+
+QByteArray encodeStripPng(const QImage& image) {
+  // Index 1 for black and 0 for the background, bit by bit from the 32-bit
+  // pixels; a third colour keeps the picture as it is.
+  QImage mono(image.size(), QImage::Format_Mono);
+  const QRgb black = qRgb(0, 0, 0);
+  const QRgb ground = core::toArgb(kStripBackground);
+  bool twoColours = !image.isNull() && image.format() == QImage::Format_RGB32 && !mono.isNull();
+  for (int y = 0; twoColours && y < image.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    uchar* out = mono.scanLine(y);
+    const int width = image.width();
+    bool other = false;
+    for (int x0 = 0; x0 < width; x0 += 8) {
+      unsigned bits = 0;
+      const int n = std::min(8, width - x0);
+      for (int k = 0; k < n; ++k) {
+        const QRgb pixel = in[x0 + k] | 0xFF000000u;
+        bits = (bits << 1) | (pixel == black ? 1u : 0u);
+        other |= pixel != black && pixel != ground;
+      }
+      out[x0 / 8] = static_cast<uchar>(bits << (8 - n));
+    }
+    twoColours = !other;
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "PNG");
+  // Qt's PNG writer maps quality 85 to zlib level 1, its fastest that
+  // still compresses.
+  writer.setQuality(85);
+  if (twoColours) {
+    mono.setColorTable({ground, black});
+    if (!writer.write(mono)) return {};
+  } else if (!writer.write(image)) {
+    return {};
+  }
+  return png;
 }
 
 }  // namespace quendal

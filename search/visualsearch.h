@@ -172,4 +172,9 @@ using StripResult = core::Result<Strip>;
 StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int16_t rowWidth,
                         int maxRows = kStripHeight);
 
+// The strip as a PNG file's bytes, quickly: a picture of black and
+// kStripBackground only goes as a 1-bit palette PNG at zlib's
+// fastest level, any other as it is. Empty when it cannot be encoded.
+QByteArray encodeStripPng(const QImage& image);
+
 }  // namespace quendal

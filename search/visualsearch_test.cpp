@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logictestsupport.h"
@@ -384,6 +385,49 @@ TEST(RenderStrip, RefusesWhatItCannotDraw) {
   EXPECT_FALSE(huge.ok());
   EXPECT_NE(huge.status().message().find("pixels"), std::string::npos);
   EXPECT_EQ(rowsOf(renderStrip(reader, 0, 32767, 3)), 3);
+}
+
+// The bit depth and colour type of the PNG's header: 1 and 3 for a 1-bit palette.
+std::pair<int, int> depthAndType(const QByteArray& png) {
+  if (png.size() < 26) return {0, 0};
+  return {static_cast<uint8_t>(png[24]), static_cast<uint8_t>(png[25])};
+}
+
+// Every pixel of the picture read back from the PNG is the one encoded.
+void expectSamePixels(const QImage& written, const QByteArray& png) {
+  const QImage read = QImage::fromData(png, "PNG");
+  ASSERT_FALSE(read.isNull());
+  ASSERT_EQ(read.size(), written.size());
+  for (int y = 0; y < written.height(); ++y)
+    for (int x = 0; x < written.width(); ++x)
+      ASSERT_EQ(read.pixel(x, y), written.pixel(x, y)) << x << "," << y;
+}
+
+TEST(EncodeStripPng, TwoColoursGoAsOneBitPerPixelWithTheSamePixels) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ff.bin");
+  // Rows of 3 bytes, the last row cut short by the end of the file.
+  writeFile(path, {0x80, 0x01, 0xFF, 0x00, 0xAA, 0x55, 0x0F, 0xF0, 0x3C, 0xC3, 0x7E});
+  core::FlashRowReader reader;
+  ASSERT_TRUE(reader.open(path.toStdString()).ok());
+  const StripResult strip = renderStrip(reader, 0, 3, 572);
+  ASSERT_TRUE(strip.ok());
+  const QByteArray png = encodeStripPng(strip->image);
+  EXPECT_EQ(depthAndType(png), std::make_pair(1, 3));
+  expectSamePixels(strip->image, png);
+
+  // A width that is no multiple of 8, and a third colour: kept as it is.
+  QImage odd(13, 5, QImage::Format_RGB32);
+  odd.fill(kPaleArgb);
+  odd.setPixel(12, 4, kBlackArgb);
+  odd.setPixel(0, 0, kBlackArgb);
+  const QByteArray oddPng = encodeStripPng(odd);
+  EXPECT_EQ(depthAndType(oddPng), std::make_pair(1, 3));
+  expectSamePixels(odd, oddPng);
+  odd.setPixel(5, 2, qRgb(10, 200, 30));
+  const QByteArray colourPng = encodeStripPng(odd);
+  EXPECT_EQ(depthAndType(colourPng).first, 8);
+  expectSamePixels(odd, colourPng);
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// The whole `sorvane-cli scan` as a user runs it, process start to exit,
+// side by side with scan_baseline (the plain program: read, parse, one 8-byte
+// hash pass, print) on the same flash-like image and detect file: 6 MiB with
+// 1000 elements and 64 MiB with 4999. Also the start-up alone
+// (`sorvane-cli --help`) against /bin/true. Before timing, the outputs of
+// both programs are compared line for line, and their offsets against
+// memmem. The table after the benchmarks gives the medians and their ratios.
+//
+//   bench_scan [benchmark flags]     e.g. taskset -c 0,1 bench_scan
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flashimage.h"
+#include "mathconv.h"
+#include "ratiotable.h"
+
+extern char** environ;
+
+namespace {
+
+struct Job {
+  std::string image;
+  std::string detect;
+  std::string expected;  // what both programs must print
+  ~Job() {
+    std::remove(image.c_str());
+    std::remove(detect.c_str());
+  }
+};
+
+Job makeJob(size_t mib, int elements, uint32_t seed) {
+  const bench::FlashImage flash = bench::makeFlashImage(mib << 20, elements, seed);
+  Job job;
+  job.image = bench::writeTempImage(flash, "bench-scan-" + std::to_string(mib));
+  job.detect = job.image + ".detect.txt";
+  const std::vector<int64_t> offsets = bench::firstOffsets(flash.bytes, flash.pictures);
+  std::ofstream out(job.detect, std::ios::binary);
+  out << "\"[Pictures]\"\r\n";
+  size_t found = 0;
+  for (size_t i = 0; i < flash.pictures.size(); ++i) {
+    const std::string label = "P" + std::to_string(i + 1);
+    out << "\"{" << label << "}\"\r\n\"" << core::bytesToHex(flash.pictures[i])
+        << "\"\r\n\"1\"\r\n";
+    job.expected +=
+        std::to_string(i + 2) + "\t" + label + "\t" +
+        (offsets[i] < 0 ? std::string("no") : core::hexOffset(static_cast<uint64_t>(offsets[i]))) +
+        "\n";
+    found += offsets[i] >= 0 ? 1 : 0;
+  }
+  job.expected += "searching elements...ok (" + std::to_string(found) + "/" +
+                  std::to_string(flash.pictures.size()) + ")\n";
+  return job;
+}
+
+const Job& job(int which) {
+  static const Job small = makeJob(6, 1000, 1);
+  static const Job large = makeJob(64, 4999, 2);
+  return which == 0 ? small : large;
+}
+
+// Runs the program to its end with standard output into the file (or
+// /dev/null); true when it exited with 0.
+bool runProcess(const std::vector<std::string>& args, const char* out = "/dev/null") {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+std::string outputOf(const std::vector<std::string>& args) {
+  const std::string path = job(0).image + ".out";
+  const bool ok = runProcess(args, path.c_str());
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(path.c_str());
+  return ok ? text.str() : "(failed) " + text.str();
+}
+
+void timeProcess(benchmark::State& state, const std::vector<std::string>& args,
+                 const std::string& expected) {
+  if (!expected.empty() && outputOf(args) != expected) {
+    return state.SkipWithError((args[0] + " prints what memmem does not find").c_str());
+  }
+  for (auto _ : state) {
+    if (!runProcess(args)) return state.SkipWithError((args[0] + " failed").c_str());
+  }
+}
+
+void BM_ScanProcess(benchmark::State& state) {
+  const Job& j = job(static_cast<int>(state.range(0)));
+  timeProcess(state, {SORVANE_CLI, "scan", j.image, j.detect}, j.expected);
+}
+void BM_BaselineProcess(benchmark::State& state) {
+  const Job& j = job(static_cast<int>(state.range(0)));
+  timeProcess(state, {SCAN_BASELINE, j.image, j.detect}, j.expected);
+}
+void BM_HelpProcess(benchmark::State& state) { timeProcess(state, {SORVANE_CLI, "--help"}, ""); }
+void BM_TrueProcess(benchmark::State& state) { timeProcess(state, {"/bin/true"}, ""); }
+
+BENCHMARK(BM_ScanProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->Repetitions(15)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->Repetitions(15)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelpProcess)
+    ->Repetitions(15)
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrueProcess)
+    ->Repetitions(15)
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RatioReporter r;
+  benchmark::RunSpecifiedBenchmarks(&r);
+  std::printf("\nWhole processes (median of the repetitions; ours / the other, goal):\n");
+  r.ratio("scan 6 MiB / 1000 against the baseline",
+          "BM_ScanProcess/0/repeats:15/iterations:3/real_time",
+          "BM_BaselineProcess/0/repeats:15/iterations:3/real_time", 0.6);
+  r.ratio("scan 64 MiB / 4999 against the baseline",
+          "BM_ScanProcess/1/repeats:15/iterations:3/real_time",
+          "BM_BaselineProcess/1/repeats:15/iterations:3/real_time", 0.5);
+  r.ratio("--help against /bin/true", "BM_HelpProcess/repeats:15/iterations:20/real_time",
+          "BM_TrueProcess/repeats:15/iterations:20/real_time", 2);
+  benchmark::Shutdown();
+  return 0;
+}
