@@ -1,0 +1,114 @@
+#include "widthguess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testing/picturezoo.h"
+
+namespace core {
+namespace {
+
+using testing_support::pictureZoo;
+using testing_support::ZooPicture;
+
+// The set's pictures, each given exactly: the true width comes first for at
+// least 9 of 10 of them. The ones that miss are printed.
+TEST(WidthGuess, TrueWidthFirstForNineOfTenPictures) {
+  const std::vector<ZooPicture> zoo = pictureZoo();
+  ASSERT_GE(zoo.size(), 30u);
+  size_t hits = 0;
+  for (const ZooPicture& picture : zoo) {
+    const std::vector<WidthScore> guess = guessWidth(picture.bytes);
+    if (!guess.empty() && guess.front().width == picture.bytesPerRow) {
+      ++hits;
+      continue;
+    }
+    std::string got = guess.empty() ? "nothing picture-like" : "";
+    for (const WidthScore& s : guess)
+      got += std::to_string(s.width) + " (" + std::to_string(s.score) + ") ";
+    std::printf("missed: %s, %d bytes per row, guessed %s\n", picture.name.c_str(),
+                picture.bytesPerRow, got.c_str());
+  }
+  std::printf("true width first for %zu of %zu pictures\n", hits, zoo.size());
+  EXPECT_GE(hits * 10, zoo.size() * 9);
+}
+
+// A picture inside a screenful of code, not starting on a row of the region.
+TEST(WidthGuess, FindsThePictureAmongCode) {
+  const std::vector<ZooPicture> zoo = pictureZoo();
+  for (const char* name : {"logo NOVA 128x48", "bell 40", "banner HELLO WORLD x3"}) {
+    SCOPED_TRACE(name);
+    const ZooPicture* picture = nullptr;
+    for (const ZooPicture& p : zoo)
+      if (p.name == name) picture = &p;
+    ASSERT_NE(picture, nullptr);
+    std::vector<uint8_t> region = testing_support::armCode(301, 7);
+    region.insert(region.end(), picture->bytes.begin(), picture->bytes.end());
+    const std::vector<uint8_t> after = testing_support::thumbCode(200, 8);
+    region.insert(region.end(), after.begin(), after.end());
+    const std::vector<WidthScore> guess = guessWidth(region);
+    ASSERT_FALSE(guess.empty());
+    EXPECT_EQ(guess.front().width, picture->bytesPerRow);
+  }
+}
+
+// The rule for what is not a picture: in 1 KiB or more of code, text,
+// tables, fill or noise no width is picture-like, so nothing is returned
+// (never a confident wrong width), while every width still has a score.
+TEST(WidthGuess, NothingPictureLikeInCodeTablesTextAndFill) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  for (size_t size : {size_t{1024}, size_t{8192}}) {
+    for (uint64_t seed = 1; seed <= 3; ++seed) {
+      const Case cases[] = {
+          {"ARM code", testing_support::armCode(size, seed)},
+          {"Thumb code", testing_support::thumbCode(size, seed)},
+          {"sorted pointers", testing_support::pointerTable(size, seed, true)},
+          {"scattered pointers", testing_support::pointerTable(size, seed, false)},
+          {"UTF-16 text", testing_support::menuText(size, seed, true)},
+          {"ASCII text", testing_support::menuText(size, seed, false)},
+          {"erased", testing_support::fill(size, 0xFF, 6, seed)},
+          {"zeros", testing_support::fill(size, 0x00, 0, seed)},
+          {"noise", testing_support::noise(size, seed)},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size) + " bytes, seed " +
+                     std::to_string(seed));
+        const std::vector<WidthScore> guess = guessWidth(c.bytes);
+        EXPECT_TRUE(guess.empty())
+            << "guessed " << guess.front().width << " scoring " << guess.front().score;
+        EXPECT_EQ(scoreWidths(c.bytes).size(), static_cast<size_t>(kMaxGuessWidth));
+      }
+    }
+  }
+}
+
+TEST(WidthGuess, ShortRegionsAndTheCount) {
+  EXPECT_TRUE(scoreWidths({}).empty());
+  const std::vector<uint8_t> one = {0x18};
+  EXPECT_TRUE(scoreWidths(one).empty());
+  EXPECT_TRUE(guessWidth(one).empty());
+  // 10 bytes hold two rows of up to 5 bytes.
+  const std::vector<uint8_t> ten(10, 0x3C);
+  const std::vector<WidthScore> all = scoreWidths(ten);
+  ASSERT_EQ(all.size(), 5u);
+  for (const WidthScore& s : all) EXPECT_LE(s.width, 5);
+
+  const ZooPicture bell = pictureZoo()[7];  // an icon, ranked clearly
+  ASSERT_EQ(bell.name, "bell 16");
+  EXPECT_LE(guessWidth(bell.bytes, 2).size(), 2u);
+  EXPECT_TRUE(guessWidth(bell.bytes, 0).empty());
+  const std::vector<WidthScore> guess = guessWidth(bell.bytes);
+  for (size_t i = 1; i < guess.size(); ++i) {
+    EXPECT_GE(guess[i - 1].score, guess[i].score);
+    EXPECT_GE(guess[i].score, kPictureScore);
+  }
+}
+
+}  // namespace
+}  // namespace core
