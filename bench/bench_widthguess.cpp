@@ -1,6 +1,6 @@
-// The width guess over a screenful of the finder: 8 KiB of zeroed flash, a logo
-// of 15 bytes a row and zeroed flash. Goal: under 1 ms. The guess is checked
-// against the logo's true width before anything is timed.
+// The width guess over a screenful of the finder: 8 KiB of zeroed flash, ARM
+// code, a logo of 15 bytes a row, Thumb code and zeroed flash. Goal: under 1 ms. The guess is
+// checked against the logo's true width before anything is timed.
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +21,12 @@ constexpr double kGoalMs = 1.0;
 const std::vector<uint8_t>& region() {
   static const std::vector<uint8_t> bytes = [] {
     std::vector<uint8_t> out = testing_support::fill(3000, 0x00, 0, 11);
+    const std::vector<uint8_t> arm = testing_support::armCode(301, 7);
+    out.insert(out.end(), arm.begin(), arm.end());
     for (const testing_support::ZooPicture& p : testing_support::pictureZoo())
       if (p.name == "logo KESTREL 120x40") out.insert(out.end(), p.bytes.begin(), p.bytes.end());
+    const std::vector<uint8_t> thumb = testing_support::thumbCode(300, 8);
+    out.insert(out.end(), thumb.begin(), thumb.end());
     const std::vector<uint8_t> after = testing_support::fill(kRegionSize - out.size(), 0x00, 0, 12);
     out.insert(out.end(), after.begin(), after.end());
     return out;

@@ -6,8 +6,14 @@
 // How a width is scored. At width w, byte i lies above byte i + w. The
 // vertical agreement A(w) counts the bits that differ from the bit below
 // them and compares that with the number that would differ if each byte
-// column's rows were shuffled (same density of 1 bits per bit position and
-// column, no order): A = (expected - observed) / (expected + a small prior).
+// column's rows were shuffled within their block of rows (same density of 1
+// bits per bit position, column and block, no order; a block holds whole
+// rows, at least 256 bytes unless the region is shorter, and rows are
+// compared within their block only): A = (expected - observed) / (expected +
+// a small prior). Taking the baseline block by block keeps two kinds of data
+// that follow each other (ARM and Thumb code, or ARM code out of step), each
+// with its own bytes per column, from agreeing at the widths their columns
+// share.
 // A is near 0 for code, text, tables and noise at every width (their fixed
 // fields are constant per column and so count as neither), 1 for rows that
 // repeat exactly, and lower when the region holds few varying bits (fill).
@@ -49,6 +55,23 @@ struct WidthScore {
 // two rows, with its score S(w) (not only the picture-like ones), best
 // first; equal scores in order of width. Empty for fewer than 2 bytes.
 std::vector<WidthScore> scoreWidths(std::span<const uint8_t> region);
+
+// What A(w) is made of, for one way of comparing rows at one width: the bits
+// expected to differ between the rows compared if each block of rows were
+// shuffled within its columns, and the bits that do differ. Only whole rows
+// count (a last, shorter row is left out), and rows are compared within
+// their block only.
+struct RowAgreement {
+  double expected = 0;
+  uint64_t observed = 0;
+};
+enum class RowsCompared {
+  kAdjacent,       // row r against row r + 1
+  kMergedInkOne,   // rows r and r + 1 ORed against rows r + 2 and r + 3 ORed
+  kMergedInkZero,  // the same ANDed
+};
+// REQUIRES: width >= 1.
+RowAgreement rowAgreement(std::span<const uint8_t> region, int width, RowsCompared rows);
 
 // The best `best` picture-like widths, best first; empty when no width
 // looks like a picture (code, tables, text, fill, noise, or too few bytes).

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,105 @@ TEST(WidthGuess, NothingPictureLikeInCodeTablesTextAndFill) {
         EXPECT_TRUE(guess.empty())
             << "guessed " << guess.front().width << " scoring " << guess.front().score;
         EXPECT_EQ(scoreWidths(c.bytes).size(), static_cast<size_t>(kMaxGuessWidth));
+      }
+    }
+  }
+}
+
+// Code of two kinds, or ARM code whose words lose their alignment, agrees
+// with itself at multiples of 4 only against a baseline taken over both
+// parts: with the baseline of each block of rows, nothing is picture-like.
+TEST(WidthGuess, NothingPictureLikeWhereCodeKindsMeet) {
+  auto joined = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  for (uint64_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (const std::vector<uint8_t>& region :
+         {joined(testing_support::armCode(3001, seed), testing_support::armCode(5191, seed + 9)),
+          joined(testing_support::armCode(4096, seed), testing_support::thumbCode(4096, seed + 9)),
+          joined(testing_support::thumbCode(513, seed), testing_support::armCode(3000, seed))}) {
+      const std::vector<WidthScore> guess = guessWidth(region);
+      EXPECT_TRUE(guess.empty()) << "guessed " << guess.front().width << " scoring "
+                                 << guess.front().score;
+    }
+  }
+}
+
+// Pictures between ARM code that ends out of step and Thumb code: the
+// picture's width, not the code's 4 or a multiple of the picture's.
+TEST(WidthGuess, PictureBetweenCodeKinds) {
+  const std::vector<ZooPicture> zoo = pictureZoo();
+  for (const char* name : {"logo KESTREL 120x40", "logo ORBIT 96x32", "banner HELLO WORLD x3"}) {
+    SCOPED_TRACE(name);
+    const ZooPicture* picture = nullptr;
+    for (const ZooPicture& p : zoo)
+      if (p.name == name) picture = &p;
+    ASSERT_NE(picture, nullptr);
+    std::vector<uint8_t> region = testing_support::armCode(401, 4);
+    region.insert(region.end(), picture->bytes.begin(), picture->bytes.end());
+    const std::vector<uint8_t> after = testing_support::thumbCode(400, 9);
+    region.insert(region.end(), after.begin(), after.end());
+    const std::vector<WidthScore> guess = guessWidth(region);
+    ASSERT_FALSE(guess.empty());
+    EXPECT_EQ(guess.front().width, picture->bytesPerRow);
+  }
+}
+
+// The word-wide counting against a byte-by-byte count of the same rule: a
+// baseline per block of whole rows of at least 256 bytes, a last shorter row
+// in the last block, rows compared within their block only.
+TEST(WidthGuess, RowAgreementAsCountedByteByByte) {
+  auto plain = [](std::span<const uint8_t> region, size_t w, RowsCompared how) {
+    const bool merged = how != RowsCompared::kAdjacent;
+    const size_t lag = merged ? 2 : 1;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + (merged ? w : 0) < region.size(); ++i) {
+      const uint8_t b = region[i], below = merged ? region[i + w] : 0;
+      bytes.push_back(how == RowsCompared::kMergedInkOne    ? static_cast<uint8_t>(b | below)
+                      : how == RowsCompared::kMergedInkZero ? static_cast<uint8_t>(b & below)
+                                                            : b);
+    }
+    RowAgreement out;
+    const size_t rows = (bytes.size() + w - 1) / w;
+    if (rows <= lag) return out;
+    const size_t blocks = std::max<size_t>(1, bytes.size() / 256);
+    for (size_t b = 0; b < blocks; ++b) {
+      const size_t first = b * rows / blocks, end = (b + 1) * rows / blocks;
+      for (size_t c = 0; c < w; ++c) {
+        std::vector<uint8_t> column;
+        for (size_t r = first; r < end && r * w + c < bytes.size(); ++r)
+          column.push_back(bytes[r * w + c]);
+        const size_t l = column.size();
+        if (l <= lag) continue;
+        for (size_t k = 0; k < 8; ++k) {
+          double m = 0;
+          for (uint8_t v : column) m += (v >> k) & 1u;
+          out.expected += 2 * m * (static_cast<double>(l) - m) * static_cast<double>(l - lag) /
+                          (static_cast<double>(l) * static_cast<double>(l - 1));
+        }
+        for (size_t i = lag; i < l; ++i)
+          out.observed += static_cast<uint64_t>(
+              std::popcount(static_cast<unsigned>(column[i] ^ column[i - lag])));
+      }
+    }
+    return out;
+  };
+  std::vector<uint8_t> region = testing_support::armCode(1500, 3);
+  const std::vector<uint8_t> logo = pictureZoo()[24].bytes;
+  region.insert(region.end(), logo.begin(), logo.end());
+  for (size_t size : {size_t{2}, size_t{37}, size_t{300}, size_t{1031}, region.size()}) {
+    const std::span<const uint8_t> part(region.data(), size);
+    for (int w : {1, 3, 8, 9, 15, 16, 17, 40, 64, 65}) {
+      for (RowsCompared how :
+           {RowsCompared::kAdjacent, RowsCompared::kMergedInkOne, RowsCompared::kMergedInkZero}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes, width " + std::to_string(w) + ", mode " +
+                     std::to_string(static_cast<int>(how)));
+        const RowAgreement fast = rowAgreement(part, w, how);
+        const RowAgreement slow = plain(part, static_cast<size_t>(w), how);
+        EXPECT_EQ(fast.observed, slow.observed);
+        EXPECT_NEAR(fast.expected, slow.expected, 1e-9 * (1 + slow.expected));
       }
     }
   }
