@@ -4,6 +4,7 @@
 //                     [--mark DETECTFILE] --out FILE.png
 //   quendal-cli findtext FULLFLASH TEXT [--all]
 //   quendal-cli bmp2hex IMAGEFILE
+//   quendal-cli guess-width FULLFLASH --offset HEX --bytes N
 //
 // Exit status: 0 done, 1 failed (the reason on stderr), 2 bad usage.
 
@@ -15,9 +16,11 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "atomicfile.h"
 #include "bitmaphex.h"
@@ -30,6 +33,7 @@
 #include "texthits.h"
 #include "textsearch.h"
 #include "visualsearch.h"
+#include "widthguess.h"
 
 namespace {
 
@@ -240,6 +244,60 @@ int runBmp2Hex(const QStringList& args) {
   return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
 }
 
+constexpr int kMaxGuessBytes = 1 << 20;
+
+int runGuessWidth(const QStringList& args) {
+  std::optional<QString> fullflash, offset, count;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    std::optional<QString>* into = arg == u"--offset"  ? &offset
+                                   : arg == u"--bytes" ? &count
+                                                       : nullptr;
+    if (into) {
+      if (i + 1 >= args.size()) return usage(local(arg) + " needs a value");
+      *into = args[++i];
+    } else if (arg.startsWith(u"--") || fullflash) {
+      return usage("unexpected argument \"" + local(arg) + "\"");
+    } else {
+      fullflash = arg;
+    }
+  }
+  if (!fullflash) return usage("guess-width needs a FULLFLASH");
+  if (!offset) return usage("guess-width needs --offset HEX");
+  if (!count) return usage("guess-width needs --bytes N");
+  const core::Result<int32_t> start = quendal::parseOffset(*offset);
+  if (!start.ok()) return usage(start.status().message());
+  bool ok = false;
+  const int bytes = count->trimmed().toInt(&ok);
+  if (!ok || bytes < 1 || bytes > kMaxGuessBytes) {
+    return usage("the number of bytes must be a whole number from 1 to " +
+                 std::to_string(kMaxGuessBytes));
+  }
+
+  if (const std::string why = core::unreadableReason(fsPath(*fullflash)); !why.empty())
+    return fail("cannot read " + quoted(*fullflash) + ": " + why);
+  core::MappedFile file;
+  if (core::Status opened = file.open(fsPath(*fullflash)); !opened.ok()) {
+    return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
+  }
+  const auto from = static_cast<uint64_t>(*start);
+  if (from >= file.size()) {
+    return fail("the offset 0x" + QString::number(*start, 16).toUpper().toStdString() +
+                " lies beyond the end of " + quoted(*fullflash) + " (" +
+                std::to_string(file.size()) + " bytes)");
+  }
+  const auto length =
+      static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(bytes), file.size() - from));
+  const std::vector<core::WidthScore> widths =
+      core::guessWidth(file.bytes().subspan(static_cast<size_t>(from), length), 5);
+  if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
+    return fail(unchanged.message());
+  }
+  if (widths.empty()) std::fputs("quendal-cli: no width looks like a picture\n", stderr);
+  for (const core::WidthScore& w : widths) std::printf("%d\t%.3f\n", w.width, w.score);
+  return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,5 +317,6 @@ int main(int argc, char** argv) {
   if (command == u"strip") return runStrip(args);
   if (command == u"findtext") return runFindText(args);
   if (command == u"bmp2hex") return runBmp2Hex(args);
+  if (command == u"guess-width") return runGuessWidth(args);
   return usage("unknown command \"" + local(command) + "\"");
 }

@@ -19,6 +19,7 @@
 #include "rowreader.h"
 #include "stripmarks.h"
 #include "testing/cutshort.h"
+#include "testing/picturezoo.h"
 
 namespace quendal {
 namespace {
@@ -284,6 +285,84 @@ TEST(QuendalCli, Bmp2HexPrintsTheTrimmedHexAndItsLength) {
   EXPECT_EQ(runCli({"bmp2hex", dir.filePath("none.bmp")}).exitCode, 1);
 }
 
+// A picture between code and erased flash: its width comes first, five
+// lines at most, the score with three decimals; the bytes are cut at the
+// end of the file.
+TEST(QuendalCli, GuessWidthPrintsTheBestWidths) {
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  std::vector<uint8_t> bytes = testing_support::armCode(0x1000, 5);
+  const testing_support::ZooPicture bell = testing_support::pictureZoo()[13];
+  ASSERT_EQ(bell.name, "bell 40");
+  bytes.insert(bytes.end(), bell.bytes.begin(), bell.bytes.end());
+  bytes.resize(bytes.size() + 0x100, 0xFF);
+  writeFile(flash, bytes);
+
+  CliRun run = runCli({"guess-width", flash, "--offset", "1000", "--bytes", "200"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  QList<QByteArray> lines = run.out.split('\n');
+  ASSERT_EQ(lines.takeLast(), "");
+  ASSERT_GE(lines.size(), 1);
+  EXPECT_LE(lines.size(), 5);
+  EXPECT_TRUE(lines[0].startsWith("5\t")) << run.out.toStdString();
+  for (const QByteArray& line : lines) {
+    const QList<QByteArray> fields = line.split('\t');
+    ASSERT_EQ(fields.size(), 2) << line.toStdString();
+    EXPECT_EQ(fields[1].size() - fields[1].indexOf('.'), 4) << line.toStdString();
+  }
+
+  // Past the end: the bytes up to the end are looked at (the picture and the
+  // fill), the same as when exactly those are asked for.
+  const QString tail = QString::number(bytes.size() - 0x1000);
+  const CliRun exact = runCli({"guess-width", flash, "--offset", "0x1000", "--bytes", tail});
+  run = runCli({"guess-width", flash, "--offset", "0x1000", "--bytes", "1048576"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, exact.out);
+  EXPECT_TRUE(run.out.startsWith("5\t")) << run.out.toStdString();
+
+  // Code alone: nothing on the output, and the reason on stderr.
+  run = runCli({"guess-width", flash, "--offset", "0", "--bytes", "4096"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "quendal-cli: no width looks like a picture\n");
+}
+
+TEST(QuendalCli, GuessWidthRefusals) {
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  writeFile(flash, std::vector<uint8_t>(0x40, 0x18));
+  struct Case {
+    QStringList args;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"guess-width", flash, "--offset", "40", "--bytes", "16"},
+       1,
+       "quendal-cli: the offset 0x40 lies beyond the end of \"" + flash.toStdString() +
+           "\" (64 bytes)\n"},
+      {{"guess-width", dir.filePath("none.bin"), "--offset", "0", "--bytes", "16"},
+       1,
+       "No such file or directory"},
+      {{"guess-width", dir.path(), "--offset", "0", "--bytes", "16"}, 1, "cannot read"},
+      {{"guess-width", flash, "--offset", "0", "--bytes", "0"}, 2, "usage"},
+      {{"guess-width", flash, "--offset", "0", "--bytes", "1048577"}, 2, "usage"},
+      {{"guess-width", flash, "--offset", "0", "--bytes", "ten"}, 2, "usage"},
+      {{"guess-width", flash, "--bytes", "16"}, 2, "usage"},
+      {{"guess-width", flash, "--offset", "0"}, 2, "usage"},
+      {{"guess-width", flash, "--offset", "0", "--bytes"}, 2, "usage"},
+      {{"guess-width", "--offset", "0", "--bytes", "16"}, 2, "usage"},
+      {{"guess-width", flash, "--offset", "80000000", "--bytes", "16"}, 2, "usage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun run = runCli(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.err.contains(c.message.c_str())) << run.err.toStdString();
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // A FIFO without a writer: refused with the reason, never waited for.
 TEST(QuendalCli, FifoIsRefusedWithoutWaiting) {
   QTemporaryDir dir;
@@ -293,6 +372,7 @@ TEST(QuendalCli, FifoIsRefusedWithoutWaiting) {
       {"bmp2hex", fifo},
       {"findtext", fifo, "ab"},
       {"strip", fifo, "--width", "2", "--out", dir.filePath("a.png")},
+      {"guess-width", fifo, "--offset", "0", "--bytes", "16"},
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());

@@ -6,6 +6,7 @@ add_library(quendal_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/finder_textpanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/finderview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/finderwindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/finder_widthpanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_bitmaphex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_detectedit.cpp
@@ -26,7 +27,7 @@ target_link_libraries(quendal PRIVATE quendal_window)
 foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
         mainform_bitmaphex_test mainform_manualinput_test mainform_detectedit_test
         mainform_treeedit_test
-        mainform_safety_test finder_textpanel_test finder_test)
+        mainform_safety_test finder_textpanel_test finder_test finder_widthpanel_test)
   add_executable(quendal_${name}
     ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resources.qrc

@@ -1,0 +1,75 @@
+#include "finder_widthpanel.h"
+
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "widthguess.h"
+
+namespace quendal {
+
+namespace {
+constexpr int kWidthRole = Qt::UserRole;
+}
+
+WidthGuessPanel::WidthGuessPanel(QWidget* parent)
+    : QWidget(parent),
+      guessButton_(new QPushButton(QStringLiteral("guess width"), this)),
+      list_(new QListWidget(this)) {
+  setObjectName(QStringLiteral("widthGuessPanel"));
+  guessButton_->setObjectName(QStringLiteral("btnGuessWidth"));
+  list_->setObjectName(QStringLiteral("lstGuessedWidths"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(guessButton_);
+  layout->addWidget(list_);
+  connect(guessButton_, &QPushButton::clicked, this, &WidthGuessPanel::guess);
+  connect(list_, &QListWidget::itemClicked, this, &WidthGuessPanel::choose);
+  // Return and Enter on the list are taken here: itemActivated would also
+  // fire on a double-click, after the click has chosen already.
+  list_->installEventFilter(this);
+}
+
+void WidthGuessPanel::setRegionSource(std::function<std::vector<uint8_t>()> source) {
+  source_ = std::move(source);
+}
+
+void WidthGuessPanel::guess() {
+  const std::vector<uint8_t> region = source_ ? source_() : std::vector<uint8_t>{};
+  const std::vector<core::WidthScore> guessed = core::guessWidth(region, kListed);
+  list_->clear();
+  widths_.clear();
+  for (const core::WidthScore& s : guessed) {
+    auto* item = new QListWidgetItem(
+        QStringLiteral("%1 bytes  %2").arg(s.width).arg(s.score, 0, 'f', 3), list_);
+    item->setData(kWidthRole, s.width);
+    widths_.push_back(s.width);
+  }
+  if (guessed.empty()) {
+    auto* item = new QListWidgetItem(QString::fromLatin1(kNoPictureText), list_);
+    item->setFlags(Qt::ItemIsEnabled);  // shown, never chosen
+    return;
+  }
+  list_->setCurrentRow(0);
+}
+
+void WidthGuessPanel::choose(QListWidgetItem* item) {
+  if (!item) return;
+  const QVariant width = item->data(kWidthRole);
+  if (width.isValid()) emit widthChosen(width.toInt());
+}
+
+bool WidthGuessPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      choose(list_->currentItem());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quendal
