@@ -53,6 +53,9 @@ constexpr const char kUsageText[] =
     "      --all prints every hit (the first 10000) as 0xOFFSET<TAB>SHIFT\n"
     "  quendal-cli bmp2hex IMAGEFILE\n"
     "      prints the picture's bytes as hex, then their count\n"
+    "  quendal-cli guess-width FULLFLASH --offset HEX --bytes N\n"
+    "      ranks the row widths 1 to 64 of N bytes from OFFSET on by how much\n"
+    "      they look like a picture; prints up to five WIDTH<TAB>SCORE, best first\n"
     "  quendal-cli --help | --version\n"
     "      prints this text, or the version\n";
 
