@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include <QTreeView>
 #include <QUndoStack>
 #include <QWheelEvent>
+#include <cmath>
 #include <memory>
 
 #include "detectfile.h"
@@ -148,6 +150,7 @@ class FinderTest : public QObject {
   void fileBeyondTheScrollBarsRange();
   void tintFollowsTheDetectEditorsTree();
   void textHitShowsItsBand();
+  void guessedWidthIsApplied();
 };
 
 void FinderTest::withoutFullflashTheButtonSaysSo() {
@@ -579,6 +582,41 @@ void FinderTest::textHitShowsItsBand() {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
   QCOMPARE(t.view->band(), (quendal::Band{kShiftedText, 1, 16}));
   QCOMPARE(t.view->top(), quint64{kShiftedText});
+}
+
+// A band at a wrong width: "guess width" lists the picture's width first,
+// and a click on it redraws the band at that width.
+void FinderTest::guessedWidthIsApplied() {
+  // Two rings, 80 x 40 pixels (10 bytes a row), in blank flash.
+  constexpr int kAt = 0x2000, kWidth = 10, kRows = 40;
+  QByteArray bytes(kFlashSize, '\0');
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < 8 * kWidth; ++x) {
+      const double dx = x % 40 - 19.5, dy = y - 19.5;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      if (std::abs(r - (x < 40 ? 15 : 10)) < 1.6)
+        bytes[kAt + y * kWidth + x / 8] =
+            static_cast<char>(bytes[kAt + y * kWidth + x / 8] | (0x80 >> (x % 8)));
+    }
+  }
+  Fixture f;
+  f.make({f.write("rings.bin", bytes)});
+  f.button("cmdFinder")->click();
+  FinderWindow* window = f.form->finderWindow();
+  QVERIFY(window);
+  window->selectRegion(kAt, 16, kWidth * kRows / 16);
+  auto* tabs = window->findChild<QTabWidget*>("finderPanels");
+  auto* panel = window->findChild<QWidget*>("finderWidthPanel");
+  QVERIFY(tabs && panel);
+  tabs->setCurrentWidget(panel);
+  QTest::mouseClick(panel->findChild<QPushButton*>("btnGuessWidth"), Qt::LeftButton);
+  auto* list = panel->findChild<QListWidget*>("lstGuessedWidths");
+  QVERIFY(list && list->count() > 0);
+  QVERIFY2(list->item(0)->text().startsWith("10"), qPrintable(list->item(0)->text()));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
+  QCOMPARE(window->view()->rowWidth(), kWidth);
+  QCOMPARE(window->view()->band(), (quendal::Band{kAt, kRows, kWidth}));
 }
 
 QTEST_MAIN(FinderTest)

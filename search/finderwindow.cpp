@@ -17,6 +17,7 @@
 
 #include "elementtable.h"
 #include "finder_textpanel.h"
+#include "finder_widthpanel.h"
 #include "finderview.h"
 #include "knownranges.h"
 #include "labeltext.h"
@@ -64,6 +65,21 @@ FinderWindow::~FinderWindow() {
 }
 
 void FinderWindow::addOwnPanels() {
+  widthPanel_ = new WidthGuessPanel(this);
+  widthPanel_->setObjectName(QStringLiteral("finderWidthPanel"));
+  widthPanel_->setRegionSource([this] { return regionBytes(); });
+  connect(widthPanel_, &WidthGuessPanel::widthChosen, this, [this](int width) {
+    // A band keeps its first row and its bytes as nearly as whole rows allow.
+    const Band band = view_->band();
+    if (band.empty()) {
+      setRowWidth(width);
+      return;
+    }
+    const quint64 length = band.length();
+    const int rows = static_cast<int>(std::max<quint64>(1, length / static_cast<quint64>(width)));
+    selectRegion(band.offset, width, rows);
+  });
+  addPanel(widthPanel_, QStringLiteral("width"));
   textPanel_ = new TextHitsPanel(this);
   textPanel_->setObjectName(QStringLiteral("finderTextPanel"));
   connect(textPanel_, &TextHitsPanel::hitChosen, this, &FinderWindow::showTextHit);

@@ -39,6 +39,7 @@ namespace quendal {
 class FinderView;
 class MainForm;
 class TextHitsPanel;
+class WidthGuessPanel;
 
 // The group the first "add as element..." proposes.
 inline constexpr char kFinderDefaultGroup[] = "Found";
@@ -125,6 +126,7 @@ class FinderWindow : public QWidget {
   QPushButton* save_ = nullptr;
   QTabWidget* panels_ = nullptr;
   TextHitsPanel* textPanel_ = nullptr;
+  WidthGuessPanel* widthPanel_ = nullptr;
 };
 
 }  // namespace quendal
