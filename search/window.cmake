@@ -22,7 +22,7 @@ target_link_libraries(quendal PRIVATE quendal_window)
 # One window test per page, besides the window's own and its safety test.
 foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
         mainform_bitmaphex_test mainform_manualinput_test mainform_detectedit_test
-        mainform_safety_test)
+        mainform_safety_test mainform_resize_test)
   add_executable(quendal_${name}
     ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
