@@ -32,17 +32,17 @@ void GrowLayoutTest::grownRectFollowsTheShares_data() {
   QTest::newRow("wider") << ui::kGrowWidth << g << QRect(10, 20, 70, 50);
   QTest::newRow("taller") << ui::kGrowHeight << g << QRect(10, 20, 40, 70);
   QTest::newRow("both") << ui::kGrowBoth << g << QRect(10, 20, 70, 70);
-  QTest::newRow("bottom, stretched") << ui::kMoveDown + ui::kGrowWidth << g
-                                     << QRect(10, 40, 70, 50);
+  QTest::newRow("bottom, stretched")
+      << ui::kMoveDown + ui::kGrowWidth << g << QRect(10, 40, 70, 50);
   QTest::newRow("half the width") << ui::kGrowWidth * 0.5 + ui::kGrowHeight << g
                                   << QRect(10, 20, 55, 70);
   // Shares are rounded down, so two halves never exceed the growth.
-  QTest::newRow("half of an odd growth") << ui::kMoveRight * 0.5 << QSize(31, 0)
-                                         << QRect(25, 20, 40, 50);
+  QTest::newRow("half of an odd growth")
+      << ui::kMoveRight * 0.5 << QSize(31, 0) << QRect(25, 20, 40, 50);
   QTest::newRow("no growth") << ui::kGrowBoth + ui::kMoveRight << QSize(0, 0)
                              << QRect(10, 20, 40, 50);
-  QTest::newRow("smaller than design") << ui::kGrowBoth + ui::kMoveDown << QSize(-8, -9)
-                                       << QRect(10, 20, 40, 50);
+  QTest::newRow("smaller than design")
+      << ui::kGrowBoth + ui::kMoveDown << QSize(-8, -9) << QRect(10, 20, 40, 50);
 }
 
 void GrowLayoutTest::grownRectFollowsTheShares() {
@@ -57,18 +57,30 @@ void GrowLayoutTest::rememberedSize_data() {
   QTest::addColumn<QString>("height");
   QTest::addColumn<QSize>("expected");
   // Design 300 x 200 on a screen of 1000 x 700; "-" stands for a missing value.
-  QTest::newRow("remembered") << "400" << "250" << QSize(400, 250);
-  QTest::newRow("the design itself") << "300" << "200" << QSize(300, 200);
-  QTest::newRow("narrower than the design") << "299" << "250" << QSize(300, 200);
-  QTest::newRow("lower than the design") << "400" << "10" << QSize(300, 200);
-  QTest::newRow("negative") << "-400" << "250" << QSize(300, 200);
-  QTest::newRow("not a number") << "wide" << "250" << QSize(300, 200);
-  QTest::newRow("trailing text") << "400px" << "250" << QSize(300, 200);
-  QTest::newRow("missing") << "-" << "250" << QSize(300, 200);
-  QTest::newRow("empty") << "" << "" << QSize(300, 200);
-  QTest::newRow("beyond int") << "99999999999" << "250" << QSize(300, 200);
-  QTest::newRow("larger than the screen") << "5000" << "90000" << QSize(1000, 700);
-  QTest::newRow("wider than the screen") << "1200" << "300" << QSize(1000, 300);
+  QTest::newRow("remembered") << "400"
+                              << "250" << QSize(400, 250);
+  QTest::newRow("the design itself") << "300"
+                                     << "200" << QSize(300, 200);
+  QTest::newRow("narrower than the design") << "299"
+                                            << "250" << QSize(300, 200);
+  QTest::newRow("lower than the design") << "400"
+                                         << "10" << QSize(300, 200);
+  QTest::newRow("negative") << "-400"
+                            << "250" << QSize(300, 200);
+  QTest::newRow("not a number") << "wide"
+                                << "250" << QSize(300, 200);
+  QTest::newRow("trailing text") << "400px"
+                                 << "250" << QSize(300, 200);
+  QTest::newRow("missing") << "-"
+                           << "250" << QSize(300, 200);
+  QTest::newRow("empty") << ""
+                         << "" << QSize(300, 200);
+  QTest::newRow("beyond int") << "99999999999"
+                              << "250" << QSize(300, 200);
+  QTest::newRow("larger than the screen") << "5000"
+                                          << "90000" << QSize(1000, 700);
+  QTest::newRow("wider than the screen") << "1200"
+                                         << "300" << QSize(1000, 300);
 }
 
 void GrowLayoutTest::rememberedSize() {
