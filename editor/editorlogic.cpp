@@ -133,17 +133,25 @@ DrawResult drawElementPicture(std::string& hex, int16_t bytesPerRow, bool fast,
 }
 
 PreviewGeometry previewGeometry(int widthTwips, int heightTwips, bool zoom, double twipsX,
-                                double twipsY) {
+                                double twipsY, QSize grown) {
   PreviewGeometry g;
+  if (twipsX <= 0) twipsX = 15;
+  if (twipsY <= 0) twipsY = 15;
+  const int growX = static_cast<int>(std::lround(std::max(0, grown.width()) * twipsX));
+  const int growY = static_cast<int>(std::lround(std::max(0, grown.height()) * twipsY));
+  const int outPicWidth = kOutPicWidth + growX;
+  const int outPicHeight = kOutPicHeight + growY;
+  const int testPictureWidth = kTestPictureWidth + growX;
+  const int testPictureHeight = kTestPictureHeight + growY;
   const double w = widthTwips;
   const double h = heightTwips;
-  if (zoom && (heightTwips > kOutPicHeight || widthTwips > kOutPicWidth)) {
+  if (zoom && (heightTwips > outPicHeight || widthTwips > outPicWidth)) {
     if (widthTwips > heightTwips) {
-      g.outPicWidthTwips = kOutPicWidth;
-      g.outPicHeightTwips = static_cast<int>(std::lround(h * kOutPicWidth / w));
+      g.outPicWidthTwips = outPicWidth;
+      g.outPicHeightTwips = static_cast<int>(std::lround(h * outPicWidth / w));
     } else {
-      g.outPicHeightTwips = kOutPicHeight;
-      g.outPicWidthTwips = static_cast<int>(std::lround(w * kOutPicHeight / h));
+      g.outPicHeightTwips = outPicHeight;
+      g.outPicWidthTwips = static_cast<int>(std::lround(w * outPicHeight / h));
     }
     // A picture without height is not scaled at all.
     const int percent = heightTwips > 0 ? roundHalfEven(g.outPicHeightTwips / h * 100.0) : 100;
@@ -154,13 +162,11 @@ PreviewGeometry previewGeometry(int widthTwips, int heightTwips, bool zoom, doub
     g.caption = QStringLiteral("preview [100%]");
   }
   if (!zoom) {
-    if (twipsX <= 0) twipsX = 15;
-    if (twipsY <= 0) twipsY = 15;
-    if (widthTwips > kTestPictureWidth) {
-      g.horizontalMax = roundHalfEven((widthTwips - kTestPictureWidth) / twipsX);
+    if (widthTwips > testPictureWidth) {
+      g.horizontalMax = roundHalfEven((widthTwips - testPictureWidth) / twipsX);
     }
-    if (heightTwips > kTestPictureHeight) {
-      g.verticalMax = roundHalfEven((heightTwips - kTestPictureHeight) / twipsY);
+    if (heightTwips > testPictureHeight) {
+      g.verticalMax = roundHalfEven((heightTwips - testPictureHeight) / twipsY);
     }
   }
   return g;

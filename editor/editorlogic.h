@@ -46,8 +46,11 @@ struct PreviewGeometry {
 };
 // zoom: "Zoom fit" checked. Designed sizes: outPic 2055 x 3255 twips,
 // testPicture 1815 x 3015 twips. twipsX/twipsY: the screen's twips per pixel.
+// grown: how many pixels wider and higher than designed both boxes are in a
+// window larger than its design; the picture is fitted to, and scrolled in,
+// the larger boxes.
 PreviewGeometry previewGeometry(int widthTwips, int heightTwips, bool zoom, double twipsX,
-                                double twipsY);
+                                double twipsY, QSize grown = QSize(0, 0));
 
 // "..." on a found element: the hex string of the element's rectangle
 // (bytesPerRow * 8 x rows) after the picture is laid at its top-left corner

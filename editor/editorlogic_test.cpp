@@ -159,6 +159,7 @@ struct GeometryCase {
   int outWidth, outHeight;
   const char* caption;
   int horizontalMax, verticalMax;
+  QSize grown = QSize(0, 0);  // the preview's boxes in a grown window, in pixels
 };
 
 void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
@@ -168,7 +169,7 @@ class PreviewGeometryTest : public ::testing::TestWithParam<GeometryCase> {};
 TEST_P(PreviewGeometryTest, SizesCaptionAndScrollBars) {
   const GeometryCase& c = GetParam();
   const editor::PreviewGeometry g =
-      editor::previewGeometry(c.width, c.height, c.zoom, c.twips, c.twips);
+      editor::previewGeometry(c.width, c.height, c.zoom, c.twips, c.twips, c.grown);
   EXPECT_EQ(g.outPicWidthTwips, c.outWidth);
   EXPECT_EQ(g.outPicHeightTwips, c.outHeight);
   EXPECT_EQ(g.caption.toStdString(), c.caption);
@@ -194,7 +195,20 @@ INSTANTIATE_TEST_SUITE_P(
                      -1, -1},
         // At 120 dpi (12 twips per pixel) the excess is counted in that screen's pixels.
         GeometryCase{"OtherScreen", 2115, 3615, false, 12, 2115, 3615, "preview [100%]", 25, 50},
-        GeometryCase{"ZeroHeightWide", 2400, 0, true, 15, 2055, 0, "preview [100%]", -1, -1}),
+        GeometryCase{"ZeroHeightWide", 2400, 0, true, 15, 2055, 0, "preview [100%]", -1, -1},
+        // In a grown window the boxes are larger by the growth: 100 pixels
+        // more height fit the tall picture to 3255 + 1500 twips.
+        GeometryCase{"TallZoomGrown", 1560, 6000, true, 15, 1236, 4755, "preview [79%]", -1, -1,
+                     QSize(0, 100)},
+        GeometryCase{"TallOneToOneGrown", 1560, 6000, false, 15, 1560, 6000, "preview [100%]", -1,
+                     99, QSize(0, 100)},
+        GeometryCase{"WideZoomGrown", 3600, 750, true, 15, 2955, 616, "preview [82%]", -1, -1,
+                     QSize(60, 0)},
+        GeometryCase{"SmallZoomGrown", 1560, 1200, true, 15, 1560, 1200, "preview [100%]", -1, -1,
+                     QSize(50, 50)},
+        // Grown enough, the tall picture fits whole.
+        GeometryCase{"TallFitsWhenGrown", 1560, 6000, false, 15, 1560, 6000, "preview [100%]", -1,
+                     -1, QSize(0, 199)}),
     [](const ::testing::TestParamInfo<GeometryCase>& c) { return c.param.name; });
 
 // ---------------------------------------------------------------------------

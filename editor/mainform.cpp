@@ -30,6 +30,7 @@
 #include "mainform_common.h"
 #include "settingsstore.h"
 #include "surface.h"
+#include "ui/growlayout.h"
 #include "ui/surfacewidget.h"
 #include "workbench.h"
 
@@ -129,6 +130,7 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
   for (int i = 0; i < 4; ++i)
     nodeIcons_[size_t(i)] = QIcon(QStringLiteral(":/sorvane/node%1.xpm").arg(i + 1));
   buildControls();
+  growLayout_ = new ui::GrowLayout(this, size());
 }
 
 MainForm::~MainForm() = default;
@@ -421,6 +423,71 @@ void MainForm::placePageControls() {
 void MainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   placePageControls();
+  if (!anchored_) {
+    anchored_ = true;
+    anchorControls();
+  }
+  growLayout_->apply();
+}
+
+// ----------------------------------------------------------- a larger window
+
+namespace {
+// The remembered size of the window.
+constexpr char kWidthName[] = "MainFormWidth";
+constexpr char kHeightName[] = "MainFormHeight";
+}  // namespace
+
+void MainForm::anchorControls() {
+  using namespace ui;
+  // The tree and the preview share the width that the window gains.
+  const Anchor half = kGrowWidth * 0.5;
+  const Anchor besidePreview = kMoveRight * 0.5;
+  const std::pair<const char*, Anchor> anchors[] = {
+      {"frm_Files", kGrowWidth},
+      {"txtFullflashFile", kGrowWidth},
+      {"cmd_open", kMoveRight},
+      {"txtErkennfile", kGrowWidth},
+      {"cmd_openErkennfile", kMoveRight},
+      {"txtSaveFile", kGrowWidth},
+      {"cmdSavenow", kMoveRight},
+      {"cmd_saveFile", kMoveRight},
+      {"SSTab1", kGrowBoth},
+      {"TreeView1", half + kGrowHeight},
+      {"cmd_Search", besidePreview + kMoveDown},
+      {"cmdMultiSearch", besidePreview + kMoveDown},
+      {"chkZoomPreview", besidePreview + kMoveDown},
+      {"frmPreview", besidePreview + half + kGrowHeight},
+      {"testPicture", half + kGrowHeight},  // outPic takes its size from each picture
+      {"TestScrollH", kMoveDown + half},
+      {"testScrollV", besidePreview + kGrowHeight},
+      {"cmd_invert", kMoveRight},
+      {"cmd_savebmp", kMoveRight},
+      {"cmdOpenPicture", kMoveRight},
+      {"cmdEditPicture", kMoveRight},
+      {"cmdLoadAllPics", kMoveRight + kMoveDown},
+      {"cmdSaveAllPics", kMoveRight + kMoveDown},
+      {"Label1", kGrowWidth + kMoveDown * 0.5},
+      {"txt_help", kGrowBoth},
+      {"Picture1", kMoveRight},
+      {"txtiNetAdresse", kMoveRight + kMoveDown},
+      {"lbl_temp", kMoveDown + kGrowWidth},
+      {"ProgressBar1", kMoveDown + kGrowWidth},
+      {"StatusBar1", kMoveDown + kGrowWidth},
+  };
+  for (const auto& [name, anchor] : anchors)
+    if (auto* control = findChild<QWidget*>(QString::fromLatin1(name)))
+      growLayout_->add(control, anchor);
+  // The picture shown is fitted to the preview's new size.
+  connect(growLayout_, &ui::GrowLayout::grown, this, [this] {
+    if (shownPicture_ == 0 || busy_) return;
+    intLastShownNode_ = -1;
+    TreeView1_Click();
+  });
+}
+
+QSize MainForm::previewGrowth() const {
+  return testPicture->size() - twips(0, 0, 1815, 3015).size();
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -451,6 +518,7 @@ void MainForm::startUp(const QStringList& files) {
   updateControls();
   setWindowTitle(captionWithVersion());
   intLastShownNode_ = -1;
+  growLayout_->restoreSize(settings_, kWidthName, kHeightName);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
@@ -490,6 +558,7 @@ void MainForm::SaveINI() {
   putState("ShowStatus", chkShowStatus);
   putState("chkZoomPreview", chkZoomPreview);
   putState("chkFastPrint", chkFastPrint);
+  growLayout_->saveSize(settings_, kWidthName, kHeightName);
   // A store that cannot be written is skipped without a message.
   (void)settings_.sync();
 }

@@ -50,8 +50,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace ui {
+class GrowLayout;
 class SurfaceWidget;
-}
+}  // namespace ui
 
 namespace editor {
 
@@ -142,6 +143,11 @@ class MainForm : public QWidget {
   void buildStatusArea();
   void connectHandlers();
   void placePageControls();
+  // How each control follows the window when it grows beyond its design,
+  // one line per control; registered once the pages are placed.
+  void anchorControls();
+  // The preview's boxes are that much larger than designed.
+  QSize previewGrowth() const;
   QWidget* addPageControl(QWidget* page, QWidget* control, QRect designTwips);
 
   // Handlers.
@@ -243,6 +249,8 @@ class MainForm : public QWidget {
   std::array<QIcon, 4> nodeIcons_;  // node pictures 1 to 4
   QIcon changedIcon_;               // picture 1 with the mark of a changed element
   std::vector<QPointer<Workbench>> workbenches_;
+  ui::GrowLayout* growLayout_ = nullptr;  // owned by the window
+  bool anchored_ = false;
 
   // The controls that the handlers use, named as their objectName; the
   // frame, the captions and the banner are known only by theirs.

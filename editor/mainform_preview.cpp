@@ -162,7 +162,7 @@ void MainForm::PrintElement(int intRow) {
   const bool zoom = isChecked(chkZoomPreview);
   const PreviewGeometry geometry =
       previewGeometry(int(std::lround(picSave.width() * tx)),
-                      int(std::lround(picSave.height() * ty)), zoom, tx, ty);
+                      int(std::lround(picSave.height() * ty)), zoom, tx, ty, previewGrowth());
   frmPreview->setTitle(geometry.caption);
   if (zoom) {
     const int width = int(std::lround(geometry.outPicWidthTwips / tx));

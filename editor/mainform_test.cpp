@@ -138,7 +138,9 @@ void MainFormTest::firstStartWithoutSettings() {
   QVERIFY(w.form->windowTitle().endsWith("  -  Version: 1.0.22"));
   QCOMPARE(w.form->windowTitle(), editor::captionWithVersion());
   QCOMPARE(w.form->size(), QSize(714, 508));
-  QCOMPARE(w.form->minimumSize(), w.form->maximumSize());
+  // Resizable, never below the design.
+  QCOMPARE(w.form->minimumSize(), QSize(714, 508));
+  QVERIFY(w.form->maximumWidth() > 714 && w.form->maximumHeight() > 508);
   QCOMPARE(w.get<QWidget>("frm_Files")->geometry(), QRect(8, 8, 585, 129));
   QCOMPARE(w.get<QWidget>("SSTab1")->geometry(), QRect(8, 144, 585, 313));
   QCOMPARE(w.get<QWidget>("StatusBar1")->geometry(), QRect(0, 483, 714, 25));

@@ -25,6 +25,7 @@
 #include "flashfile.h"
 #include "labeltext.h"
 #include "textprobe.h"
+#include "ui/growlayout.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
 
@@ -180,6 +181,7 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
   Treeview[core::kPictureNotSearched] = QIcon(QStringLiteral(":/quendal/node-notsearched.png"));
   buildWindow();
   connectHandlers();
+  anchorControls();
   updateControls();
 }
 
@@ -364,6 +366,70 @@ void MainForm::buildTextSearchPage(QWidget* page) {
   cmdtxtSuchen = makeButton(page, "cmdtxtSuchen", "search", onPage(2880, 1320, 1335, 375));
 }
 
+// --- A larger window -----------------------------------------------------------
+
+namespace {
+// The remembered size of the window.
+constexpr char kWidthName[] = "MainFormWidth";
+constexpr char kHeightName[] = "MainFormHeight";
+}  // namespace
+
+void MainForm::anchorControls() {
+  using namespace ui;
+  growLayout_ = new GrowLayout(this, size());
+  // The strip runs down the whole left edge; the tool pages take the width.
+  const std::pair<const char*, Anchor> anchors[] = {
+      {"txtOpendFile", kGrowWidth},
+      {"cmdOpenFuBu", kMoveRight},
+      {"txtErkennFile", kGrowWidth},
+      {"cmdOpenAutoFile", kMoveRight},
+      {"SSTab1", kGrowBoth},
+      {"outPic", kGrowHeight},
+      {"VScroll1", kGrowHeight},
+      {"SearchBar", kMoveDown + kGrowWidth},
+      {"Frame5", kMoveDown + kGrowWidth},
+      // "Visual Search ".
+      {"Frame1", kGrowWidth},
+      {"txtVisuellBeschreibung", kGrowWidth},
+      {"frmSetup", kGrowWidth},
+      // "Detectfile Edit".
+      {"TreeView1", kGrowBoth},
+      {"Text1", kMoveDown + kGrowWidth},
+      {"Frame2", kMoveRight},
+      {"Frame3", kMoveRight},
+      {"cmdSaveErkennfile", kMoveRight + kMoveDown},
+      {"lblDetectSaved", kMoveRight + kMoveDown},
+      // " Manual Input   ".
+      {"Frame4", kGrowBoth},
+      {"txtInput", kGrowBoth},
+      {"lblLen2", kMoveRight + kMoveDown},
+      {"Label5_3", kMoveDown},
+      {"txtZeilenumbruchManuell", kMoveDown},
+      {"Label1_3", kMoveDown},
+      {"cmdVerify", kMoveDown},
+      {"cmdCleartxtInput", kMoveDown},
+      {"cmdView", kMoveDown + kGrowWidth},
+      {"cmdSplit", kMoveRight},
+      {"Label3", kMoveRight},
+      {"txtSplitParts", kMoveRight},
+      // "bmb to hex".
+      {"TXToutHex", kGrowBoth},
+      {"lblLen", kMoveRight + kMoveDown},
+      // "txtSearch".
+      {"ListMöglichkeiten", kGrowHeight},
+  };
+  for (const auto& [name, anchor] : anchors)
+    if (auto* control = findChild<QWidget*>(QString::fromUtf8(name)))
+      growLayout_->add(control, anchor);
+  connect(growLayout_, &GrowLayout::grown, this, [this] { fitStripToBox(); });
+}
+
+void MainForm::fitStripToBox() {
+  if (job_ == Job::VisualSearch) return;
+  outPic->growSurfaceToWidget();
+  rowOffsets_.resize(static_cast<size_t>(outPic->surface().height()), -1);
+}
+
 void MainForm::connectHandlers() {
   connect(cmdOpenFuBu, &QPushButton::clicked, this, [this] { cmdOpenFuBu_Click(); });
   connect(cmdOpenAutoFile, &QPushButton::clicked, this, [this] { cmdOpenAutoFile_Click(); });
@@ -401,6 +467,7 @@ void MainForm::connectHandlers() {
 void MainForm::startUp(const QStringList& files) {
   flags_.boolRunning = false;
   RestoreINI();
+  growLayout_->restoreSize(settings_, kWidthName, kHeightName);
   setWindowTitle(windowTitle() + QString::fromUtf8(kVersionSeparator) +
                  QString::fromUtf8(kVersion));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -485,6 +552,7 @@ void MainForm::SaveINI() {
   (void)settings_.write("ErkennFile", strErkennFile.toStdString());
   (void)settings_.write("chkPause", std::to_string(fromQtCheckState(chkPause->checkState())));
   (void)settings_.write("txtPausetime", txtPausetime->text().toStdString());
+  growLayout_->saveSize(settings_, kWidthName, kHeightName);
   (void)settings_.sync();
 }
 

@@ -49,6 +49,7 @@ class QTreeWidgetItem;
 class QUndoStack;
 
 namespace ui {
+class GrowLayout;
 class Prompter;
 class SurfaceWidget;
 }  // namespace ui
@@ -179,6 +180,12 @@ class MainForm : public QWidget {
   void buildBmpToHexPage(QWidget* page);
   void buildTextSearchPage(QWidget* page);
   void connectHandlers();
+  // How each control follows the window when it grows beyond its design,
+  // one line per control.
+  void anchorControls();
+  // The strip's drawing takes the box's size (kept at the top-left); a
+  // running visual search keeps the size it started with.
+  void fitStripToBox();
 
   // Window handlers.
   void cmdOpenFuBu_Click();
@@ -289,6 +296,7 @@ class MainForm : public QWidget {
   bool detectModified_ = false;
   QString lastImagePath_;  // proposed by the next "Open image " dialog
   std::vector<int64_t> rowOffsets_;
+  ui::GrowLayout* growLayout_ = nullptr;  // owned by the window
   std::vector<Candidate> candidates_;
   std::array<QIcon, 5> Treeview;  // node pictures 1 to 4 (index 0 unused)
   std::unordered_map<std::string, QTreeWidgetItem*> itemsByKey_;

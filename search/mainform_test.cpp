@@ -142,7 +142,9 @@ void MainFormTest::windowLayout() {
   f.form = std::make_unique<MainForm>(f.prompter, f.settings);
   MainForm& form = *f.form;
   QCOMPARE(form.size(), QSize(874, 596));
-  QCOMPARE(form.minimumSize(), form.maximumSize());
+  // Resizable, never below the design.
+  QCOMPARE(form.minimumSize(), QSize(874, 596));
+  QVERIFY(form.maximumWidth() > 874 && form.maximumHeight() > 596);
   QCOMPARE(form.windowTitle(), QString::fromUtf8(quendal::kProgramTitle) + "[*]");
   QCOMPARE(f.line("txtOpendFile")->text(), QString("No file opened       "));
   QVERIFY(f.line("txtOpendFile")->isReadOnly());

@@ -74,6 +74,7 @@ void MainForm::VisualSearch() {
     pauseTenths = *pause;
   }
 
+  fitStripToBox();  // the window may have been resized during the last search
   cmdOpen->setText("Pause");
   flags_.boolStopSearch = false;
   flags_.boolPause = false;

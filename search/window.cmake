@@ -27,7 +27,8 @@ target_link_libraries(quendal PRIVATE quendal_window)
 foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
         mainform_bitmaphex_test mainform_manualinput_test mainform_detectedit_test
         mainform_treeedit_test
-        mainform_safety_test finder_textpanel_test finder_test finder_widthpanel_test)
+        mainform_safety_test finder_textpanel_test finder_test finder_widthpanel_test
+        mainform_resize_test)
   add_executable(quendal_${name}
     ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resources.qrc

@@ -28,8 +28,18 @@ void SurfaceWidget::fitSurfaceToWidget() {
   update();
 }
 
+void SurfaceWidget::growSurfaceToWidget() {
+  if (surface_.width() == width() && surface_.height() == height()) return;
+  const core::Surface old = surface_;
+  fitSurfaceToWidget();
+  core::bitBlt(surface_, 0, 0, old.width(), old.height(), old, 0, 0);
+}
+
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  // On a screen with more than one device pixel to a pixel, every pixel of
+  // the surface becomes a sharp block: no smoothing between them.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.fillRect(event->rect(), background_);
   if (!surface_.image().isNull()) painter.drawImage(-origin_, surface_.image());
 }

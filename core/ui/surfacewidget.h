@@ -23,6 +23,9 @@ class SurfaceWidget : public QWidget {
   void setBackground(QColor colour);
   // Makes the surface the widget's size (content dropped, background fill).
   void fitSurfaceToWidget();
+  // Makes the surface the widget's size, keeping what it shows at the
+  // top-left; new area gets the background.
+  void growSurfaceToWidget();
 
  signals:
   void clicked(QPoint pixel);
