@@ -3,6 +3,7 @@
 //   quendal-cli strip FULLFLASH --width N [--offset OFFSET] [--rows R] --out FILE.png
 //   quendal-cli findtext FULLFLASH TEXT
 //   quendal-cli bmp2hex IMAGEFILE
+//   quendal-cli find-pictures FULLFLASH [--detect DETECTFILE]
 //
 // Exit status: 0 done, 1 failed (the reason on stderr), 2 bad usage.
 
@@ -15,14 +16,21 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "atomicfile.h"
 #include "bitmaphex.h"
+#include "detectfile.h"
+#include "elementsearch.h"
 #include "flashfile.h"
 #include "imageio.h"
+#include "mathconv.h"
+#include "picturefinder.h"
+#include "statusline.h"
 #include "textsearch.h"
 #include "visualsearch.h"
 
@@ -39,7 +47,10 @@ constexpr const char kUsageText[] =
     "  quendal-cli findtext FULLFLASH TEXT\n"
     "      searches TEXT under every shift of its character codes from -97 to +133\n"
     "  quendal-cli bmp2hex IMAGEFILE\n"
-    "      prints the picture's bytes as hex, then their count\n";
+    "      prints the picture's bytes as hex, then their count\n"
+    "  quendal-cli find-pictures FULLFLASH [--detect DETECTFILE]\n"
+    "      lists the regions that look like pictures, best first, as\n"
+    "      OFFSET WIDTH ROWS SCORE; with --detect without those that hold a listed element\n";
 
 int usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "quendal-cli: %s\n", problem.c_str());
@@ -164,6 +175,76 @@ int runBmp2Hex(const QStringList& args) {
   return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
 }
 
+// The bytes of every element of the detect file that the one-pass search
+// finds in the fullflash: from its offset, as many bytes as its hex string
+// holds.
+core::Result<std::vector<core::ByteRange>> listedRanges(const std::string& detectFile,
+                                                        const std::string& fullflash) {
+  core::ElementTable table;
+  core::NodeTree tree;
+  if (core::Status read =
+          core::openErkennFile(detectFile, core::DetectVariant::Editor, table, tree);
+      !read.ok()) {
+    return read;
+  }
+  core::TextStatusLine status;
+  const core::SearchResult searched = core::MultiSearchElements(table, tree, fullflash, status);
+  if (!searched.ok()) return searched.status();
+  std::vector<core::ByteRange> ranges;
+  for (int i = 1; i <= table.intRowCount; ++i) {
+    const core::DetectEntry& row = table.row(i);
+    if (!row.boolElement || row.strGefunden.rfind("0x", 0) != 0) continue;
+    uint64_t begin = 0;
+    const std::string& found = row.strGefunden;
+    const auto [end, ec] =
+        std::from_chars(found.data() + 2, found.data() + found.size(), begin, 16);
+    if (ec != std::errc() || end != found.data() + found.size()) continue;
+    ranges.push_back({begin, begin + core::hexToBytes(row.strErkennung).size()});
+  }
+  return ranges;
+}
+
+int runFindPictures(const QStringList& args) {
+  std::optional<QString> fullflash, detect;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == u"--detect") {
+      if (i + 1 >= args.size()) return usage("--detect needs a value");
+      detect = args[++i];
+    } else if (arg.startsWith(u"--") || fullflash) {
+      return usage("unexpected argument \"" + local(arg) + "\"");
+    } else {
+      fullflash = arg;
+    }
+  }
+  if (!fullflash) return usage("find-pictures needs a FULLFLASH");
+  if (const std::string why = core::unreadableReason(fsPath(*fullflash)); !why.empty())
+    return fail("cannot read " + quoted(*fullflash) + ": " + why);
+  std::vector<core::ByteRange> exclude;
+  if (detect) {
+    if (const std::string why = core::unreadableReason(fsPath(*detect)); !why.empty())
+      return fail("cannot read " + quoted(*detect) + ": " + why);
+    core::Result<std::vector<core::ByteRange>> ranges =
+        listedRanges(fsPath(*detect), fsPath(*fullflash));
+    if (!ranges.ok()) return fail(quoted(*detect) + ": " + ranges.status().message());
+    exclude = std::move(*ranges);
+  }
+  core::MappedFile file;
+  if (core::Status opened = file.open(fsPath(*fullflash)); !opened.ok()) {
+    return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
+  }
+  const core::Result<std::vector<core::PictureRegion>> regions =
+      core::findPictures(file.bytes(), exclude);
+  if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
+    return fail(unchanged.message());
+  }
+  if (!regions.ok()) return fail(regions.status().message());
+  for (const core::PictureRegion& r : *regions) {
+    std::printf("%s\t%d\t%d\t%.3f\n", core::hexOffset(r.offset).c_str(), r.width, r.rows, r.score);
+  }
+  return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,5 +260,6 @@ int main(int argc, char** argv) {
   if (command == u"strip") return runStrip(args);
   if (command == u"findtext") return runFindText(args);
   if (command == u"bmp2hex") return runBmp2Hex(args);
+  if (command == u"find-pictures") return runFindPictures(args);
   return usage("unknown command \"" + local(command) + "\"");
 }
