@@ -11,38 +11,21 @@ namespace core {
 
 namespace {
 
-// The first pass looks at the image in cells of eight bytes: for each cell
-// and each width w it counts the bits that differ from the eight bytes w
-// further on (the "row below" at that width). A cell inside a picture
-// differs little at the picture's width and much at most others; code,
-// text, tables and noise differ about as much at every width (or, for
-// code and tables, at a whole family of periodic widths, which the second
-// pass tells apart); fill differs at none. Cells that look like pictures
-// are gathered into groups, and each group is looked at byte by byte at
-// the few widths its cells voted for.
-#ifdef PF_DEBUG
-#include <cstdio>
-#include <cstdlib>
-bool dbg(size_t at) {
-  static const char* e = getenv("PFD");
-  if (!e) return false;
-  size_t c = strtoul(e, nullptr, 16);
-  return at + 512 > c && at < c + 1024;
-}
-#endif
+// The first pass looks at the image in cells of eight bytes, one width w
+// after the other: it counts the bits in which each cell differs from the
+// eight bytes w further on (the "row below" at that width) and from those
+// one byte to either side of it (diagonally below), and keeps the windows
+// of a few cells that match the row below far better. Code, text, tables
+// and noise match both about equally; fill matches neither test (it has
+// no bits to judge by). The second pass takes each window byte by byte at
+// its width: the run of bytes that keep matching, its exact first and last
+// rows, breaks at headers between pictures, and the judgement of the
+// region as a whole (below all, that every byte column of it is predicted
+// by its own pixel statistics, which a table's random low byte never is).
 constexpr size_t kCell = 8;
 constexpr size_t kMaxWidth = static_cast<size_t>(kMaxPictureWidth);
 // Bytes a cell's comparisons read.
-constexpr size_t kCellReach = kCell + kMaxWidth;
-constexpr size_t kProgressStep = 64 * 1024;
-
-enum class CellKind : uint8_t { Other, Blank, Candidate };
-
-struct Cell {
-  CellKind kind = CellKind::Other;
-  uint8_t width = 0;    // the width at which the cell differs least
-  uint16_t weight = 0;  // how much less than at the average width
-};
+constexpr size_t kCellReach = kCell + kMaxWidth + 1;
 
 uint64_t load64(const uint8_t* p) {
   uint64_t v;
@@ -50,40 +33,20 @@ uint64_t load64(const uint8_t* p) {
   return v;
 }
 
-[[gnu::always_inline]] inline void classifyCells(const uint8_t* b, size_t firstCell, size_t endCell,
-                                                 Cell* cells) {
-  for (size_t k = firstCell; k < endCell; ++k) {
+// costs[k]: the bits in which cell k differs from the eight bytes lag
+// further on.
+[[gnu::always_inline]] inline void costsOf(const uint8_t* b, size_t cells, size_t lag,
+                                           uint8_t* costs) {
+  for (size_t k = 0; k < cells; ++k) {
     const uint8_t* here = b + k * kCell;
-    const uint64_t word = load64(here);
-    if (word == 0 || word == ~uint64_t{0}) {
-      cells[k].kind = CellKind::Blank;
-      continue;
-    }
-    int best = 65;
-    int bestWidth = 0;
-    int sum = 0;
-    for (size_t w = 1; w <= kMaxWidth; ++w) {
-      const int c = std::popcount(word ^ load64(here + w));
-      sum += c;
-      if (c < best) {
-        best = c;
-        bestWidth = static_cast<int>(w);
-      }
-    }
-    // Candidate: at least two differing bits a cell at the average width,
-    // and at the best width at most 40 % of that.
-    if (sum >= 2 * 64 && best * 64 * 10 <= sum * 4) {
-      cells[k].kind = CellKind::Candidate;
-      cells[k].width = static_cast<uint8_t>(bestWidth);
-      cells[k].weight = static_cast<uint16_t>(sum / 64 - best);
-    }
+    costs[k] = static_cast<uint8_t>(std::popcount(load64(here) ^ load64(here + lag)));
   }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("popcnt")]] void classifyCellsPopcnt(const uint8_t* b, size_t firstCell,
-                                                   size_t endCell, Cell* cells) {
-  classifyCells(b, firstCell, endCell, cells);
+[[gnu::target("popcnt")]] void costsPopcnt(const uint8_t* b, size_t cells, size_t lag,
+                                           uint8_t* costs) {
+  costsOf(b, cells, lag, costs);
 }
 bool havePopcnt() {
   static const bool yes = __builtin_cpu_supports("popcnt");
@@ -91,14 +54,66 @@ bool havePopcnt() {
 }
 #endif
 
-void classify(const uint8_t* b, size_t firstCell, size_t endCell, Cell* cells) {
+void computeCosts(const uint8_t* b, size_t cells, size_t lag, uint8_t* costs) {
 #if defined(__x86_64__) || defined(__i386__)
   if (havePopcnt()) {
-    classifyCellsPopcnt(b, firstCell, endCell, cells);
+    costsPopcnt(b, cells, lag, costs);
     return;
   }
 #endif
-  classifyCells(b, firstCell, endCell, cells);
+  costsOf(b, cells, lag, costs);
+}
+
+// Cells [begin, end) (as bytes) that looked like rows of this width.
+struct SpanAt {
+  size_t begin;
+  size_t end;
+  size_t width;
+};
+
+// Windows of cells (at least two rows, at least three cells) whose costs
+// at w are at most kMaxWindowRatio of those at the diagonal neighbours,
+// with enough differing bits there to judge by; overlapping windows join.
+constexpr double kMaxWindowRatio = 0.6;
+constexpr uint32_t kMinWindowReference = 8;  // bits a cell
+
+void markSpans(const std::vector<uint8_t>& at, const std::vector<uint8_t>& left,
+               const std::vector<uint8_t>& right, const std::vector<uint8_t>& barred, size_t w,
+               std::vector<SpanAt>& spans) {
+  const size_t cells = at.size();
+  const size_t window = std::max<size_t>(3, (2 * w + kCell - 1) / kCell);
+  if (cells < window) return;
+  uint32_t nearSum = 0;
+  uint32_t refSum = 0;
+  uint32_t blocked = 0;
+  size_t openBegin = 0;
+  size_t openEnd = 0;
+  bool open = false;
+  for (size_t k = 0; k < cells; ++k) {
+    nearSum += at[k];
+    refSum += std::min(left[k], right[k]);
+    blocked += barred[k] == 2 ? 1 : 0;
+    if (k >= window) {
+      const size_t out = k - window;
+      nearSum -= at[out];
+      refSum -= std::min(left[out], right[out]);
+      blocked -= barred[out] == 2 ? 1 : 0;
+    }
+    if (k + 1 < window) continue;
+    const size_t first = k + 1 - window;
+    const bool match = blocked == 0 && refSum >= kMinWindowReference * window &&
+                       static_cast<double>(nearSum) <= kMaxWindowRatio * refSum;
+    if (!match) continue;
+    if (open && first <= openEnd) {
+      openEnd = k + 1;
+    } else {
+      if (open) spans.push_back({openBegin * kCell, openEnd * kCell, w});
+      open = true;
+      openBegin = first;
+      openEnd = k + 1;
+    }
+  }
+  if (open) spans.push_back({openBegin * kCell, openEnd * kCell, w});
 }
 
 constexpr std::array<uint8_t, 256> kBits = [] {
@@ -115,7 +130,7 @@ bool isFill(uint8_t v) { return v == 0x00 || v == 0xFF; }
 // as alike.
 int differ(uint8_t a, uint8_t b) {
   const int p = kBits[static_cast<uint8_t>(a ^ b)];
-  return p == 8 && !isFill(a) ? 0 : p;
+  return p == 8 && kBits[static_cast<uint8_t>((a ^ (a >> 1)) & 0x7F)] >= 5 ? 0 : p;
 }
 
 // The excluded ranges, merged and sorted, asked about in O(log n).
@@ -153,7 +168,8 @@ class Exclusions {
 
 struct Segment {
   size_t begin;
-  size_t fitEnd;  // after the last byte that matched the row below well
+  size_t fitEnd;     // after the last byte that matched the row below well
+  size_t floor = 0;  // no region of it starts before this byte
 };
 
 class Scanner {
@@ -214,93 +230,244 @@ class Scanner {
     const int left = differ(a, b_[w > 1 ? i + w - 1 : i + w + 2]);
     return 0.5 * (left + right) - nearDiff - kGainBias;
   }
-  static constexpr double kGainBias = 1.0;
+  static constexpr double kGainBias = 0.5;
 
-  std::optional<PictureRegion> region(const Segment& s, size_t w) const {
+  // The regions of a segment: usually one; pictures packed one after the
+  // other at one width, each behind a header, are split at the headers.
+  void regions(const Segment& s, size_t w, std::vector<PictureRegion>& out, int depth = 0) const {
+    size_t next = 0;
+    if (std::optional<PictureRegion> r = region(s, w, next)) out.push_back(*r);
+    if (next != 0 && depth < kMaxSplits) regions({next, s.fitEnd, next}, w, out, depth + 1);
+  }
+
+  // next: set to where the rest of the segment starts when the region ends
+  // at a break (bytes that the region's rows do not predict), else 0.
+  std::optional<PictureRegion> region(const Segment& s, size_t w, size_t& next) const {
+    next = 0;
     if (s.fitEnd <= s.begin) return std::nullopt;
     size_t start = s.begin;
-    size_t rows = (s.fitEnd - 1 - start) / w + 2;
-    if (start + rows * w > n_) rows = (n_ - start) / w;
-    if (rows < 2) return std::nullopt;
-    const bool inverted = mostlyInk(start, rows * w);
-    // A first row that is a line over the row below it (the top of a
-    // frame, the tip of a shape) differs from it too much to have matched,
-    // and so does a last row; both are taken on when their ink touches the
-    // ink next to them.
-    for (int step = 0; step < 3 && start >= w; ++step) {
-      const size_t above = start - w;
-      if (!continues(above, start, w, inverted)) break;
-      if (exclusions_.overlaps(above, start)) break;
-      start = above;
-      const uint8_t blank = inverted ? 0xFF : 0x00;
-      while (b_[start] == blank) ++start;
-      rows = rows + 1;
+    // The last byte that matched belongs to the last row but one.
+    size_t end = std::min(n_, s.fitEnd - 1 + w + (w - (s.fitEnd - 1 - start) % w));
+    if (end < start + 3 * w) return std::nullopt;
+    if (!plausible(start, end, w)) return std::nullopt;
+    const bool inverted = mostlyInk(start, end - start);
+    const uint8_t blank = inverted ? 0xFF : 0x00;
+    const long lagBits = static_cast<long>(w * 8);
+    // The start: from where on the bytes are, by the region's own
+    // statistics (each pixel after the one left of it and the three below
+    // it), predicted well; foreign bytes before a picture are not.
+    const PixelModel fromBelow = train(start, end - w, lagBits);
+    {
+      const size_t lo = std::max(s.floor, start >= w + 1 ? start - w : size_t{1});
+      const size_t hi = std::min(start + kStartSearchRows * w, end - 2 * w);
+      double sum = 0;
+      double best = -1e300;
+      size_t bestStart = start;
+      for (size_t j = hi; j-- > lo;) {
+        if (exclusions_.overlaps(j, j + 1)) break;
+        sum += predicted(fromBelow, j, 1, lagBits) - kMinByteFit;
+        if (sum > best) {
+          best = sum;
+          bestStart = j;
+        }
+      }
+      start = bestStart;
     }
-    for (int step = 0; step < 3; ++step) {
+    // A first row that is a line over the row below it (the top of a
+    // frame, the tip of a shape) is predicted badly; it is taken on when
+    // it closes the shapes below it.
+    for (int step = 0; step < kMaxRowsTakenOn && start >= w + 1 && start - w >= s.floor; ++step) {
+      const size_t above = start - w;
+      if (exclusions_.overlaps(above, start) || uniformFill(above, w) ||
+          !closesShape(above, start, w, inverted))
+        break;
+      start = above;
+    }
+    // The first byte: one whose ink goes on in the row below; a header's
+    // last byte or a stray byte of code rarely does.
+    {
+      // Nor does a picture start inside a run of fill.
+      const size_t limit = std::min(start + kStartSearchRows * w, n_ - w - 1);
+      size_t first = start;
+      while (first < limit && !(b_[first] != blank && supported(first, w, inverted) &&
+                                !(first > 0 && isFill(b_[first]) && b_[first - 1] == b_[first])))
+        ++first;
+      if (first < limit) start = first;
+    }
+    // A break: a few bytes in a row that the rows below do not predict.
+    for (size_t j = start + 2 * w; j + 2 * w + kBreakBytes < end; ++j) {
+      if (hasBreak(fromBelow, j, j + 1, lagBits)) {
+        next = j + kBreakBytes;
+        end = j;
+        break;
+      }
+    }
+    if (end < start + 3 * w) return std::nullopt;
+    size_t rows = (end - start + w - 1) / w;
+    if (start + rows * w > n_) --rows;
+    // The last rows likewise, while the statistics from above predict them.
+    const PixelModel fromAbove = train(start + w, start + rows * w, -lagBits);
+    for (int step = 0; step < kMaxRowsTakenOn; ++step) {
       const size_t below = start + rows * w;
-      if (below + w > n_ || !continues(below, below - w, w, inverted)) break;
-      if (exclusions_.overlaps(below, below + w)) break;
+      if (below + w + 1 > n_ || exclusions_.overlaps(below, below + w) || uniformFill(below, w))
+        break;
+      if (predicted(fromAbove, below, w, -lagBits) < kMinRowFit &&
+          !closesShape(below, below - w, w, inverted))
+        break;
       ++rows;
     }
+    while (rows > 0 && uniformFill(start + (rows - 1) * w, w)) --rows;
     if (exclusions_.overlaps(start, start + rows * w)) return std::nullopt;
     const double score = scoreOf(start, w, rows);
     if (score <= 0) return std::nullopt;
     return PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), score};
   }
 
+  static constexpr int kMaxRowsTakenOn = 24;
+  static constexpr double kMinRowFit = 0.5;
+  static constexpr double kMinByteFit = 0.5;
+  static constexpr size_t kStartSearchRows = 8;
+  static constexpr size_t kBreakBytes = 3;
+  static constexpr double kBreakFit = 0.3;
+  static constexpr int kMaxSplits = 16;
+
  private:
-  bool mostlyInk(size_t at, size_t length) const {
-    size_t ones = 0;
-    for (size_t i = at; i < at + length; ++i) ones += kBits[b_[i]];
-    return ones * 2 > length * 8;
+  bool ink(size_t row, size_t x, bool inverted) const {
+    return (((b_[row + x / 8] >> (7 - x % 8)) & 1) != 0) != inverted;
   }
 
-  bool bit(size_t row, size_t x, bool inverted) const {
-    const bool set = (b_[row + x / 8] >> (7 - x % 8)) & 1;
-    return set != inverted;
+  // True when some ink of the byte at `at` has ink below it in the next
+  // row, straight or diagonally.
+  bool supported(size_t at, size_t w, bool inverted) const {
+    if (at + w + 1 >= n_) return false;
+    const auto own = static_cast<uint8_t>(inverted ? ~b_[at] : b_[at]);
+    const auto below = static_cast<uint8_t>(inverted ? ~b_[at + w] : b_[at + w]);
+    const auto before = static_cast<uint8_t>(inverted ? ~b_[at + w - 1] : b_[at + w - 1]);
+    const auto after = static_cast<uint8_t>(inverted ? ~b_[at + w + 1] : b_[at + w + 1]);
+    const auto spread =
+        static_cast<uint8_t>(below | below << 1 | below >> 1 | (before & 1) << 7 | (after >> 7));
+    return (own & spread) != 0;
   }
 
-  // True when the row at `row` continues the row at `next` (the row below
-  // or above it): it has ink, every run of its ink touches (or lies
-  // diagonally next to) ink of the other row, and it has at most one run
-  // more than the other row. A row of foreign data has far more runs; a row
-  // of fill goes on before the row, which a picture's line does not.
-  bool continues(size_t row, size_t next, size_t w, bool inverted) const {
+  // True when the row at `row` closes the shapes of the row at `next` (the
+  // row below or above it) as the line at the top or bottom of a frame
+  // does: every run of its ink touches ink of the other row (or lies
+  // diagonally next to it), and it has at most one run more than that row.
+  // Foreign data has far more runs.
+  bool closesShape(size_t row, size_t next, size_t w, bool inverted) const {
     const size_t bits = w * 8;
-    const uint8_t allInk = inverted ? 0x00 : 0xFF;
-    if (row < next && row > 0 && b_[row - 1] == allInk) return false;
-    if (row > next && row + w < n_ && b_[row + w] == allInk) return false;
     int runs = 0;
     int nextRuns = 0;
-    bool prevNext = false;
+    bool previous = false;
     for (size_t x = 0; x < bits; ++x) {
-      const bool v = bit(next, x, inverted);
-      if (v && !prevNext) ++nextRuns;
-      prevNext = v;
+      const bool v = ink(next, x, inverted);
+      if (v && !previous) ++nextRuns;
+      previous = v;
     }
     size_t x = 0;
     while (x < bits) {
-      if (!bit(row, x, inverted)) {
+      if (!ink(row, x, inverted)) {
         ++x;
         continue;
       }
       const size_t x0 = x;
-      while (x < bits && bit(row, x, inverted)) ++x;
+      while (x < bits && ink(row, x, inverted)) ++x;
       ++runs;
       bool touches = false;
       for (size_t t = x0 == 0 ? 0 : x0 - 1; t < std::min(bits, x + 1) && !touches; ++t) {
-        touches = bit(next, t, inverted);
+        touches = ink(next, t, inverted);
       }
       if (!touches) return false;
     }
     return runs > 0 && runs <= nextRuns + 1;
   }
 
-  // Judged pixel by pixel over the bit columns that change at all within
-  // the region (a table of small numbers changes only in a few): how often
-  // a pixel equals the one above it and the one left of it, or (a dither)
-  // the ones two rows above and two to the left. 0 when the region is no
-  // picture, else the higher the better, and more for more ink.
+  // How often each pixel value follows each context: the pixel to its left
+  // and the three pixels nearest it in the row lag bits away.
+  struct PixelModel {
+    std::array<std::array<uint32_t, 2>, 16> counts{};
+    // Bits saved over a fair coin by each context and value, from counts.
+    std::array<std::array<double, 2>, 16> saved{};
+    void finish() {
+      for (size_t c = 0; c < 16; ++c) {
+        for (size_t v = 0; v < 2; ++v) {
+          saved[c][v] = 1.0 + std::log2((counts[c][v] + 0.5) / (counts[c][0] + counts[c][1] + 1.0));
+        }
+      }
+    }
+  };
+
+  // A pixel of the image by its bit position; 0 outside.
+  int pixel(long pos) const {
+    if (pos < 0 || static_cast<size_t>(pos) >= n_ * 8) return 0;
+    const auto p = static_cast<size_t>(pos);
+    return (b_[p >> 3] >> (7 - (p & 7))) & 1;
+  }
+
+  unsigned context(size_t at, long lag) const {
+    const auto pos = static_cast<long>(at);
+    const long other = pos + lag;
+    return static_cast<unsigned>(pixel(pos - 1) << 3 | pixel(other - 1) << 2 | pixel(other) << 1 |
+                                 pixel(other + 1));
+  }
+
+  // The model of the bytes [begin, end), whose context rows lie within
+  // the image. REQUIRES: begin >= 1.
+  PixelModel train(size_t begin, size_t end, long lag) const {
+    PixelModel m;
+    for (size_t pos = begin * 8; pos < end * 8; ++pos) {
+      const auto other = static_cast<long>(pos) + lag;
+      if (other < 1 || static_cast<size_t>(other) + 1 >= n_ * 8) continue;
+      ++m.counts[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
+    }
+    m.finish();
+    return m;
+  }
+
+  // Bits per pixel that the model saves over a fair coin on the w bytes at
+  // `at`: about 1 for a row like the region's own, below 0 for foreign data.
+  double predicted(const PixelModel& m, size_t at, size_t w, long lag) const {
+    double bits = 0;
+    for (size_t pos = at * 8; pos < (at + w) * 8; ++pos) {
+      bits += m.saved[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
+    }
+    return bits / static_cast<double>(w * 8);
+  }
+
+  // True when kBreakBytes bytes in a row, the first of them in
+  // [from, to), are all predicted badly by the model.
+  bool hasBreak(const PixelModel& m, size_t from, size_t to, long lag) const {
+    for (size_t j = from; j < to && j + kBreakBytes <= n_; ++j) {
+      bool broken = true;
+      for (size_t k = j; k < j + kBreakBytes && broken; ++k) {
+        broken = predicted(m, k, 1, lag) < kBreakFit;
+      }
+      if (broken) return true;
+    }
+    return false;
+  }
+
+  // True when the w bytes at `at` are all one fill value that goes on
+  // before or after them (a run of fill, not a picture's line).
+  bool uniformFill(size_t at, size_t w) const {
+    if (!isFill(b_[at])) return false;
+    for (size_t i = at + 1; i < at + w; ++i) {
+      if (b_[i] != b_[at]) return false;
+    }
+    return (at > 0 && b_[at - 1] == b_[at]) || (at + w < n_ && b_[at + w] == b_[at]);
+  }
+
+  bool mostlyInk(size_t at, size_t length) const {
+    size_t ones = 0;
+    for (size_t i = at; i < at + length; ++i) ones += kBits[b_[i]];
+    return ones * 2 > length * 8;
+  }
+
+  // 0 when the region is no picture, else the higher the better: rows much
+  // more like the row below than like the bytes diagonally below, over bit
+  // columns most of which change at all (a table of small numbers changes
+  // in a few only), with every byte column predicted by the region's own
+  // pixel statistics.
   double scoreOf(size_t start, size_t w, size_t rows) const {
     if (rows < kMinRows) return 0;
     const size_t end = start + rows * w;
@@ -320,22 +487,50 @@ class Scanner {
     size_t activeBits = 0;
     for (size_t c = 0; c < w; ++c) activeBits += kBits[static_cast<uint8_t>(any[c] & ~all[c])];
     const double active = static_cast<double>(activeBits) / static_cast<double>(w * 8);
-    // Rows against the row below, and (a dither) against the row after it,
-    // each relative to the bytes diagonally below.
+    // Rows against the row below, relative to the bytes diagonally below.
     const double near1 = meanDiffer(start, end, w);
     const double side1 =
         std::min(meanDiffer(start, end, w + 1), meanDiffer(start, end, w > 1 ? w - 1 : w + 2));
-    const double near2 = meanDiffer(start, end, 2 * w);
-    const double side2 =
-        std::min(meanDiffer(start, end, 2 * w + 1), meanDiffer(start, end, 2 * w - 1));
-    const double ratio =
-        std::min(side1 > 0.2 ? near1 / side1 : 1.0, side2 > 0.2 ? near2 / side2 : 1.0);
-#ifdef PF_DEBUG
-    fprintf(stderr, "FEAT 0x%zx w %zu rows %zu r1 %.2f r2 %.2f active %.2f ink %zu\n", start, w,
-            rows, near1 / side1, near2 / side2, active, ink);
-#endif
+    if (side1 < 0.2) return 0;
+    const double ratio = near1 / side1;
     if (active < kMinActive || ratio > kMaxRatio) return 0;
-    return (1.0 - ratio) * active * std::log2(1.0 + static_cast<double>(ink));
+    const double worst = worstColumn(start, w, rows);
+    if (worst < kMinColumnFit) return 0;
+    return (1.0 - ratio) * active;
+  }
+
+  // The quick part of the judgement, on the rows that matched: enough ink,
+  // not text, and rows much more like the row below than like the bytes
+  // diagonally below.
+  bool plausible(size_t start, size_t end, size_t w) const {
+    size_t ink = 0;
+    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0 : 1;
+    if (ink < kMinInk || looksLikeText(start, end)) return false;
+    const double side =
+        std::min(meanDiffer(start, end, w + 1), meanDiffer(start, end, w > 1 ? w - 1 : w + 2));
+    return side >= 0.2 && meanDiffer(start, end, w) <= kMaxRatio * side;
+  }
+
+  // How well the region's own pixel statistics (each pixel after the one
+  // left of it and the three above it) predict its least predictable byte
+  // column, in bits a pixel saved over a fair coin: the random low byte of
+  // a pointer or number table saves nothing, every column of a picture
+  // saves a good deal.
+  double worstColumn(size_t start, size_t w, size_t rows) const {
+    const long lag = -static_cast<long>(w * 8);
+    const PixelModel m = train(start + w, start + rows * w, lag);
+    double worst = 1.0;
+    for (size_t c = 0; c < w; ++c) {
+      double bits = 0;
+      for (size_t r = 1; r < rows; ++r) {
+        const size_t at = start + r * w + c;
+        for (size_t pos = at * 8; pos < at * 8 + 8; ++pos) {
+          bits += m.saved[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
+        }
+      }
+      worst = std::min(worst, bits / static_cast<double>((rows - 1) * 8));
+    }
+    return worst;
   }
 
   // Mean difference between the bytes of [start, end) and those lag
@@ -360,21 +555,16 @@ class Scanner {
   }
 
  public:
-  static constexpr double kMaxRatio = 0.62;
-  static constexpr double kMinActive = 0.45;
+  static constexpr double kMaxRatio = 0.85;
+  static constexpr double kMinActive = 0.3;
   static constexpr size_t kMinRows = 6;
+  static constexpr double kMinColumnFit = 0.4;
   static constexpr size_t kMinInk = 12;
 
  private:
   const uint8_t* b_;
   size_t n_;
   const Exclusions& exclusions_;
-};
-
-struct Group {
-  size_t firstCell = 0;
-  size_t endCell = 0;  // after the last candidate cell
-  std::array<double, kMaxWidth + 1> votes{};
 };
 
 }  // namespace
@@ -388,103 +578,62 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
   if (!keepGoing(progress, 0, n)) return cancelled;
   const Exclusions exclusions(exclude, n);
 
-  // First pass: every cell whose comparisons stay inside the image.
-  const size_t cellCount = n >= kCellReach ? (n - kCellReach) / kCell + 1 : 0;
-  std::vector<Cell> cells(cellCount);
-  const size_t cellsPerStep = kProgressStep / kCell;
-  for (size_t k = 0; k < cellCount; k += cellsPerStep) {
-    const size_t end = std::min(cellCount, k + cellsPerStep);
-    classify(image.data(), k, end, cells.data());
-    if (!keepGoing(progress, end * kCell, n)) return cancelled;
+  // First pass, one width after the other: windows of a few cells that
+  // match the row below much better than the bytes diagonally below.
+  const size_t cellCount = n >= kCellReach + 8 ? (n - kCellReach - 8) / kCell + 1 : 0;
+  const uint8_t* b = image.data();
+  std::vector<uint8_t> barred(cellCount, 0);
+  for (size_t k = 0; k < cellCount; ++k) {
+    const uint64_t word = load64(b + k * kCell);
+    barred[k] = word == 0 || word == ~uint64_t{0} ? 1 : 0;
   }
   if (!exclusions.empty()) {
     for (size_t k = 0; k < cellCount; ++k) {
-      if (exclusions.overlaps(k * kCell, k * kCell + kCell)) cells[k].kind = CellKind::Other;
+      if (exclusions.overlaps(k * kCell, k * kCell + kCell)) barred[k] = 2;
     }
   }
-
-  // Groups: candidate cells with at most a little fill or other data
-  // between them.
-  constexpr size_t kMaxBlankGap = 48;
-  constexpr size_t kMaxOtherGap = 2;
-  std::vector<Group> groups;
+  std::array<std::vector<uint8_t>, 3> costs;  // at w - 1, w, w + 1
+  std::vector<uint8_t> farCost;
+  auto fill = [&](std::vector<uint8_t>& into, size_t lag) {
+    into.resize(cellCount);
+    computeCosts(b, cellCount, lag, into.data());
+  };
+  std::vector<SpanAt> spans;
+  fill(costs[1], 1);
+  fill(costs[2], 2);
   {
-    Group g;
-    bool open = false;
-    size_t blankRun = 0;
-    size_t otherRun = 0;
-    for (size_t k = 0; k <= cellCount; ++k) {
-      const CellKind kind = k < cellCount ? cells[k].kind : CellKind::Other;
-      if (kind == CellKind::Candidate) {
-        if (!open) {
-          g = Group{};
-          g.firstCell = k;
-          open = true;
-        }
-        g.endCell = k + 1;
-        g.votes[cells[k].width] += cells[k].weight;
-        blankRun = otherRun = 0;
-        continue;
-      }
-      if (!open) continue;
-      if (kind == CellKind::Blank) {
-        ++blankRun;
-      } else {
-        ++otherRun;
-      }
-      if (blankRun > kMaxBlankGap || otherRun > kMaxOtherGap || k == cellCount) {
-        groups.push_back(g);
-        open = false;
-        blankRun = otherRun = 0;
-      }
+    std::vector<uint8_t> c5, c7;
+    fill(c5, 5);
+    fill(c7, 7);
+    farCost.resize(cellCount);
+    for (size_t k = 0; k < cellCount; ++k) farCost[k] = static_cast<uint8_t>((c5[k] + c7[k]) / 2);
+  }
+  for (size_t w = 1; w <= kMaxWidth; ++w) {
+    if (w > 1) {
+      std::swap(costs[0], costs[1]);
+      std::swap(costs[1], costs[2]);
+      fill(costs[2], w + 1);
     }
+    const std::vector<uint8_t>* left = w == 1 ? &farCost : &costs[0];
+    const std::vector<uint8_t>* right = w == 1 ? &farCost : &costs[2];
+    markSpans(costs[1], *left, *right, barred, w, spans);
+    if (!keepGoing(progress, n * w / (kMaxWidth + 1), n)) return cancelled;
   }
 
-  // Second pass: each group byte by byte at the widths it voted for, and
-  // at half of each even one (a dither's rows repeat every second row).
+  // Second pass: each span byte by byte at its width, and at half of an
+  // even one (a dither's rows repeat every second row, so that its windows
+  // show at twice its width).
   const Scanner scanner(image, exclusions);
   std::vector<PictureRegion> candidates;
-  for (size_t gi = 0; gi < groups.size(); ++gi) {
-    if (gi % 256 == 255 && !keepGoing(progress, n, n)) return cancelled;
-    const Group& g = groups[gi];
-    std::array<int, kMaxWidth + 1> order{};
-    for (size_t w = 0; w <= kMaxWidth; ++w) order[w] = static_cast<int>(w);
-    std::partial_sort(order.begin() + 1, order.begin() + 4, order.end(), [&](int a, int b) {
-      return g.votes[static_cast<size_t>(a)] > g.votes[static_cast<size_t>(b)];
-    });
-    const double top = g.votes[static_cast<size_t>(order[1])];
-#ifdef PF_DEBUG
-    if (dbg(g.firstCell * kCell))
-      fprintf(stderr, "group at 0x%zx..0x%zx top %d %.0f\n", g.firstCell * kCell, g.endCell * kCell,
-              order[1], top);
-#endif
-    if (top < 4) continue;
-    std::vector<size_t> widths;
-    auto add = [&](size_t w) {
-      if (w >= 1 && std::find(widths.begin(), widths.end(), w) == widths.end()) widths.push_back(w);
-    };
-    for (int r = 1; r <= 3; ++r) {
-      const auto w = static_cast<size_t>(order[static_cast<size_t>(r)]);
-      if (w == 0 || g.votes[w] < top * 0.2) break;
-      add(w);
-      if (w % 2 == 0) add(w / 2);
-    }
-    const size_t gb = g.firstCell * kCell;
-    const size_t ge = g.endCell * kCell;
-#ifdef PF_DEBUG
-    if (dbg(gb)) {
-      fprintf(stderr, "group 0x%zx..0x%zx widths", gb, ge);
-      for (size_t w : widths) fprintf(stderr, " %zu(%.0f)", w, g.votes[w]);
-      fprintf(stderr, "\n");
-    }
-#endif
-    for (size_t w : widths) {
-      const size_t lo = gb > w + 16 ? gb - w - 16 : 0;
-      for (const Segment& s : scanner.segments(lo, ge + w + 16, w)) {
-#ifdef PF_DEBUG
-        if (dbg(gb)) fprintf(stderr, "  seg w %zu 0x%zx..0x%zx\n", w, s.begin, s.fitEnd);
-#endif
-        if (std::optional<PictureRegion> r = scanner.region(s, w)) candidates.push_back(*r);
+  for (size_t si = 0; si < spans.size(); ++si) {
+    if (si % 256 == 255 && !keepGoing(progress, n * kMaxWidth / (kMaxWidth + 1), n))
+      return cancelled;
+    const SpanAt& span = spans[si];
+    for (size_t w : {span.width, span.width % 2 == 0 ? span.width / 2 : size_t{0}}) {
+      if (w == 0) continue;
+      const size_t lo = span.begin > w + 16 ? span.begin - w - 16 : 0;
+      for (const Segment& seg : scanner.segments(lo, span.end + w + 16, w)) {
+        scanner.regions(seg, w, candidates);
       }
     }
   }
@@ -494,12 +643,12 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
   // region is passed over for one at a width it is a multiple of when that
   // one, over the same bytes, scores nearly as well.
   std::sort(candidates.begin(), candidates.end(),
-            [](const PictureRegion& a, const PictureRegion& b) { return a.score > b.score; });
+            [](const PictureRegion& x, const PictureRegion& y) { return x.score > y.score; });
   auto endOf = [](const PictureRegion& r) {
     return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
   };
-  auto overlap = [&](const PictureRegion& a, const PictureRegion& b) {
-    return a.offset < endOf(b) && b.offset < endOf(a);
+  auto overlap = [&](const PictureRegion& x, const PictureRegion& y) {
+    return x.offset < endOf(y) && y.offset < endOf(x);
   };
   for (const PictureRegion& r : candidates) {
     bool take = true;
