@@ -35,7 +35,8 @@ add_executable(quendal_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/textsearch_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/visualsearch_test.cpp
 )
-target_link_libraries(quendal_logic_tests PRIVATE quendal_logic GTest::gtest GTest::gtest_main)
+target_link_libraries(quendal_logic_tests PRIVATE quendal_logic sorvane_demo GTest::gtest
+                      GTest::gtest_main)
 set_target_properties(quendal_logic_tests PROPERTIES AUTOMOC OFF)
 add_dependencies(quendal_logic_tests quendal-cli)
 target_compile_definitions(quendal_logic_tests PRIVATE

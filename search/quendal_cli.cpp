@@ -5,6 +5,7 @@
 //   quendal-cli findtext FULLFLASH TEXT [--all]
 //   quendal-cli bmp2hex IMAGEFILE
 //   quendal-cli guess-width FULLFLASH --offset HEX --bytes N
+//   quendal-cli find-pictures FULLFLASH [--detect DETECTFILE]
 //
 // Exit status: 0 done, 1 failed (the reason on stderr), 2 bad usage.
 
@@ -29,6 +30,7 @@
 #include "imageio.h"
 #include "knownranges.h"
 #include "mathconv.h"
+#include "picturefinder.h"
 #include "stripmarks.h"
 #include "texthits.h"
 #include "textsearch.h"
@@ -56,6 +58,10 @@ constexpr const char kUsageText[] =
     "  quendal-cli guess-width FULLFLASH --offset HEX --bytes N\n"
     "      ranks the row widths 1 to 64 of N bytes from OFFSET on by how much\n"
     "      they look like a picture; prints up to five WIDTH<TAB>SCORE, best first\n"
+    "  quendal-cli find-pictures FULLFLASH [--detect DETECTFILE]\n"
+    "      lists the regions that look like pictures, best first, as\n"
+    "      0xOFFSET<TAB>WIDTH<TAB>ROWS<TAB>SCORE; with --detect without those that hold\n"
+    "      an element of DETECTFILE\n"
     "  quendal-cli --help | --version\n"
     "      prints this text, or the version\n";
 
@@ -301,6 +307,45 @@ int runGuessWidth(const QStringList& args) {
   return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
 }
 
+int runFindPictures(const QStringList& args) {
+  std::optional<QString> fullflash, detect;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == u"--detect") {
+      if (i + 1 >= args.size()) return usage("--detect needs a value");
+      detect = args[++i];
+    } else if (arg.startsWith(u"--") || fullflash) {
+      return usage("unexpected argument \"" + local(arg) + "\"");
+    } else {
+      fullflash = arg;
+    }
+  }
+  if (!fullflash) return usage("find-pictures needs a FULLFLASH");
+  if (const std::string why = core::unreadableReason(fsPath(*fullflash)); !why.empty())
+    return fail("cannot read " + quoted(*fullflash) + ": " + why);
+  std::vector<core::ByteRange> exclude;
+  if (detect) {
+    const core::Result<std::vector<core::KnownRange>> known = knownRanges(*detect, *fullflash);
+    if (!known.ok()) return fail(known.status().message());
+    for (const core::KnownRange& range : *known)
+      exclude.push_back({range.offset, range.offset + range.length});
+  }
+  core::MappedFile file;
+  if (core::Status opened = file.open(fsPath(*fullflash)); !opened.ok()) {
+    return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
+  }
+  const core::Result<std::vector<core::PictureRegion>> regions =
+      core::findPictures(file.bytes(), exclude);
+  if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
+    return fail(unchanged.message());
+  }
+  if (!regions.ok()) return fail(regions.status().message());
+  for (const core::PictureRegion& r : *regions) {
+    std::printf("%s\t%d\t%d\t%.3f\n", core::hexOffset(r.offset).c_str(), r.width, r.rows, r.score);
+  }
+  return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,5 +366,6 @@ int main(int argc, char** argv) {
   if (command == u"findtext") return runFindText(args);
   if (command == u"bmp2hex") return runBmp2Hex(args);
   if (command == u"guess-width") return runGuessWidth(args);
+  if (command == u"find-pictures") return runFindPictures(args);
   return usage("unknown command \"" + local(command) + "\"");
 }

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
-
+#include "demoflash.h"
 #include "logictestsupport.h"
+#include "mathconv.h"
+#include "picturefinder.h"
 #include "rowreader.h"
 #include "stripmarks.h"
 #include "testing/cutshort.h"
@@ -373,6 +375,7 @@ TEST(QuendalCli, FifoIsRefusedWithoutWaiting) {
       {"findtext", fifo, "ab"},
       {"strip", fifo, "--width", "2", "--out", dir.filePath("a.png")},
       {"guess-width", fifo, "--offset", "0", "--bytes", "16"},
+      {"find-pictures", fifo},
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());
@@ -381,6 +384,63 @@ TEST(QuendalCli, FifoIsRefusedWithoutWaiting) {
     EXPECT_TRUE(run.err.contains("not a regular file")) << run.err.toStdString();
   }
   EXPECT_FALSE(QFile::exists(dir.filePath("a.png")));
+}
+
+// One line per region as the finder gives them.
+QByteArray regionLines(const std::vector<core::PictureRegion>& regions) {
+  QByteArray out;
+  for (const core::PictureRegion& r : regions) {
+    out += QByteArray::fromStdString(core::hexOffset(r.offset)) + '\t' +
+           QByteArray::number(r.width) + '\t' + QByteArray::number(r.rows) + '\t' +
+           QByteArray::number(r.score, 'f', 3) + '\n';
+  }
+  return out;
+}
+
+TEST(QuendalCli, FindPicturesListsTheRegionsAndLeavesOutTheListedElements) {
+  demo::DemoFlash d;
+  ASSERT_TRUE(demo::buildDemoFlash(d).ok());
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  const QString detect = dir.filePath("detect.txt");
+  writeFile(flash, d.image);
+  writeFile(detect, std::vector<uint8_t>(d.detectFile.begin(), d.detectFile.end()));
+
+  const auto all = core::findPictures(d.image, {});
+  ASSERT_TRUE(all.ok());
+  CliRun run = runCli({"find-pictures", flash});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, regionLines(*all));
+  EXPECT_FALSE(run.out.isEmpty());
+
+  std::vector<core::ByteRange> listed;
+  for (const demo::PlacedPicture& p : d.pictures) {
+    if (p.detectRow != 0) listed.push_back({p.offset, p.offset + p.bytes.size()});
+  }
+  const auto unlisted = core::findPictures(d.image, listed);
+  ASSERT_TRUE(unlisted.ok());
+  run = runCli({"find-pictures", flash, "--detect", detect});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, regionLines(*unlisted));
+  for (const core::ByteRange& e : listed) {
+    for (const core::PictureRegion& r : *unlisted) {
+      EXPECT_FALSE(r.offset < e.end && e.begin < r.offset + uint64_t(r.width) * uint64_t(r.rows));
+    }
+  }
+  // The listed pictures that the plain scan finds are the difference.
+  EXPECT_LT(unlisted->size(), all->size());
+
+  run = runCli({"find-pictures", dir.filePath("none.bin")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("No such file or directory")) << run.err.toStdString();
+  run = runCli({"find-pictures", flash, "--detect", dir.filePath("none.txt")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  const QString junk = dir.filePath("junk.txt");
+  writeFile(junk, {'"', 'x', '\n'});
+  run = runCli({"find-pictures", flash, "--detect", junk});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
 }
 
 TEST(QuendalCli, BadUsage) {
@@ -397,6 +457,10 @@ TEST(QuendalCli, BadUsage) {
       {"strip", flash, "--width"},
       {"findtext", flash},
       {"bmp2hex"},
+      {"find-pictures"},
+      {"find-pictures", flash, "--detect"},
+      {"find-pictures", flash, "--width", "3"},
+      {"find-pictures", flash, flash},
   };
   for (const QStringList& args : bad) {
     CliRun run = runCli(args);

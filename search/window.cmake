@@ -7,6 +7,7 @@ add_library(quendal_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/finderview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/finderwindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/finder_widthpanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/finder_picturespanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_bitmaphex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_detectedit.cpp
@@ -36,6 +37,14 @@ foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
   target_link_libraries(quendal_${name} PRIVATE quendal_window sorvane_ui_testing Qt6::Test)
   # hostile_support.h: jobs in a child process under a memory limit.
   target_include_directories(quendal_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME quendal_${name} COMMAND quendal_${name})
+  set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endforeach()
+
+# The finder's panels, each on its own over the demo fullflash.
+foreach(name finder_picturespanel_test)
+  add_executable(quendal_${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+  target_link_libraries(quendal_${name} PRIVATE quendal_window sorvane_demo Qt6::Test)
   add_test(NAME quendal_${name} COMMAND quendal_${name})
   set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endforeach()

@@ -1,0 +1,127 @@
+// The picture finder over the 6 MiB firmware-like test image: the whole scan
+// on one core, against the goal of 300 ms. Before timing, the program checks
+// the scan's regions (inside the image, of a width the finder tries, none
+// overlapping another, best first) and counts them against where the
+// pictures were drawn: found (the right width, a start in the first row)
+// and false (overlapping no picture), beside the goal of 27 of 30 found and
+// at most one false region for three found ones.
+//
+//   bench_picturefinder [benchmark flags]
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "picturefinder.h"
+#include "testing/firmwareimage.h"
+
+namespace {
+
+constexpr double kGoalMs = 300.0;
+
+const testing_support::FirmwareImage& image() {
+  static const testing_support::FirmwareImage f = testing_support::buildFirmwareImage();
+  return f;
+}
+
+// Pictures found with their width and a start in their first row.
+size_t pictureHits(const std::vector<core::PictureRegion>& regions) {
+  size_t hits = 0;
+  for (const testing_support::DrawnPicture& p : image().pictures) {
+    for (const core::PictureRegion& r : regions) {
+      if (r.width == p.width && r.offset >= p.offset &&
+          r.offset < p.offset + static_cast<uint64_t>(p.width)) {
+        ++hits;
+        break;
+      }
+    }
+  }
+  return hits;
+}
+
+uint64_t endOf(const core::PictureRegion& r) {
+  return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
+}
+
+// Regions that overlap no drawn picture.
+size_t falseRegions(const std::vector<core::PictureRegion>& regions) {
+  size_t count = 0;
+  for (const core::PictureRegion& r : regions) {
+    bool onAPicture = false;
+    for (const testing_support::DrawnPicture& p : image().pictures) {
+      const uint64_t end =
+          p.offset + static_cast<uint64_t>(p.width) * static_cast<uint64_t>(p.rows);
+      onAPicture |= r.offset < end && p.offset < endOf(r);
+    }
+    count += onAPicture ? 0 : 1;
+  }
+  return count;
+}
+
+bool wellFormed(const std::vector<core::PictureRegion>& regions) {
+  for (size_t i = 0; i < regions.size(); ++i) {
+    const core::PictureRegion& r = regions[i];
+    if (r.width < core::kMinPictureWidth || r.width > core::kMaxPictureWidth || r.rows < 1 ||
+        endOf(r) > image().image.size() || !(r.score > 0))
+      return false;
+    if (i > 0 && regions[i - 1].score < r.score) return false;
+    for (size_t j = 0; j < i; ++j) {
+      if (regions[j].offset < endOf(r) && r.offset < endOf(regions[j])) return false;
+    }
+  }
+  return true;
+}
+
+void BM_FindPictures(benchmark::State& state) {
+  for (auto _ : state) {
+    auto regions = core::findPictures(image().image, {});
+    benchmark::DoNotOptimize(regions);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(image().image.size()));
+}
+BENCHMARK(BM_FindPictures)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        seconds_[run.run_name.function_name] =
+            run.real_accumulated_time / static_cast<double>(run.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void printGoal(const char* name, double goalMs) const {
+    auto it = seconds_.find(name);
+    if (it == seconds_.end()) return;
+    const double ms = it->second * 1e3;
+    std::printf("%s: %.1f ms measured / %.1f ms goal, %.2f of the goal\n", name, ms, goalMs,
+                ms / goalMs);
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const auto regions = core::findPictures(image().image, {});
+  if (!regions.ok() || !wellFormed(*regions)) {
+    std::fprintf(stderr, "the scan's regions are not well formed\n");
+    return 1;
+  }
+  const size_t hits = pictureHits(*regions);
+  std::printf("found %zu of %zu pictures (goal 27), %zu false regions (goal at most %zu)\n", hits,
+              image().pictures.size(), falseRegions(*regions), hits / 3);
+  GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printGoal("BM_FindPictures", kGoalMs);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,674 @@
+#include "picturefinder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace core {
+
+namespace {
+
+// The first pass looks at the image in cells of eight bytes, one width w
+// after the other: it counts the bits in which each cell differs from the
+// eight bytes w further on (the "row below" at that width) and from those
+// one byte to either side of it (diagonally below), and keeps the windows
+// of a few cells that match the row below far better. Code, text, tables
+// and noise match both about equally; fill matches neither test (it has
+// no bits to judge by). The second pass takes each window byte by byte at
+// its width: the run of bytes that keep matching, its exact first and last
+// rows, breaks at headers between pictures, and the judgement of the
+// region as a whole (below all, that every byte column of it is predicted
+// by its own pixel statistics, which a table's random low byte never is).
+constexpr size_t kCell = 8;
+constexpr size_t kMaxWidth = static_cast<size_t>(kMaxPictureWidth);
+// Bytes a cell's comparisons read.
+constexpr size_t kCellReach = kCell + kMaxWidth + 1;
+
+uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// costs[k]: the bits in which cell k differs from the eight bytes lag
+// further on.
+[[gnu::always_inline]] inline void costsOf(const uint8_t* b, size_t cells, size_t lag,
+                                           uint8_t* costs) {
+  for (size_t k = 0; k < cells; ++k) {
+    const uint8_t* here = b + k * kCell;
+    costs[k] = static_cast<uint8_t>(std::popcount(load64(here) ^ load64(here + lag)));
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("popcnt")]] void costsPopcnt(const uint8_t* b, size_t cells, size_t lag,
+                                           uint8_t* costs) {
+  costsOf(b, cells, lag, costs);
+}
+bool havePopcnt() {
+  static const bool yes = __builtin_cpu_supports("popcnt");
+  return yes;
+}
+#endif
+
+void computeCosts(const uint8_t* b, size_t cells, size_t lag, uint8_t* costs) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (havePopcnt()) {
+    costsPopcnt(b, cells, lag, costs);
+    return;
+  }
+#endif
+  costsOf(b, cells, lag, costs);
+}
+
+// Cells [begin, end) (as bytes) that looked like rows of this width.
+struct SpanAt {
+  size_t begin;
+  size_t end;
+  size_t width;
+};
+
+// Windows of cells (at least two rows, at least three cells) whose costs
+// at w are at most kMaxWindowRatio of those at the diagonal neighbours,
+// with enough differing bits there to judge by; overlapping windows join.
+constexpr double kMaxWindowRatio = 0.6;
+constexpr uint32_t kMinWindowReference = 8;  // bits a cell
+
+void markSpans(const std::vector<uint8_t>& at, const std::vector<uint8_t>& left,
+               const std::vector<uint8_t>& right, const std::vector<uint8_t>& barred, size_t w,
+               std::vector<SpanAt>& spans) {
+  const size_t cells = at.size();
+  const size_t window = std::max<size_t>(3, (2 * w + kCell - 1) / kCell);
+  if (cells < window) return;
+  uint32_t nearSum = 0;
+  uint32_t refSum = 0;
+  uint32_t blocked = 0;
+  size_t openBegin = 0;
+  size_t openEnd = 0;
+  bool open = false;
+  for (size_t k = 0; k < cells; ++k) {
+    nearSum += at[k];
+    refSum += std::min(left[k], right[k]);
+    blocked += barred[k] == 2 ? 1 : 0;
+    if (k >= window) {
+      const size_t out = k - window;
+      nearSum -= at[out];
+      refSum -= std::min(left[out], right[out]);
+      blocked -= barred[out] == 2 ? 1 : 0;
+    }
+    if (k + 1 < window) continue;
+    const size_t first = k + 1 - window;
+    const bool match = blocked == 0 && refSum >= kMinWindowReference * window &&
+                       static_cast<double>(nearSum) <= kMaxWindowRatio * refSum;
+    if (!match) continue;
+    if (open && first <= openEnd) {
+      openEnd = k + 1;
+    } else {
+      if (open) spans.push_back({openBegin * kCell, openEnd * kCell, w});
+      open = true;
+      openBegin = first;
+      openEnd = k + 1;
+    }
+  }
+  if (open) spans.push_back({openBegin * kCell, openEnd * kCell, w});
+}
+
+constexpr std::array<uint8_t, 256> kBits = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i)
+    t[static_cast<size_t>(i)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+
+bool isFill(uint8_t v) { return v == 0x00 || v == 0xFF; }
+
+// How different two vertically adjacent bytes are, in bits; a patterned
+// byte over its exact complement (the rows of a checkerboard dither) counts
+// as alike.
+int differ(uint8_t a, uint8_t b) {
+  const int p = kBits[static_cast<uint8_t>(a ^ b)];
+  return p == 8 && kBits[static_cast<uint8_t>((a ^ (a >> 1)) & 0x7F)] >= 5 ? 0 : p;
+}
+
+// The excluded ranges, merged and sorted, asked about in O(log n).
+class Exclusions {
+ public:
+  Exclusions(std::span<const ByteRange> ranges, uint64_t size) {
+    for (const ByteRange& r : ranges) {
+      const uint64_t lo = std::min(r.begin, size);
+      const uint64_t hi = std::min(r.end, size);
+      if (lo < hi) ranges_.push_back({lo, hi});
+    }
+    std::sort(ranges_.begin(), ranges_.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+    std::vector<ByteRange> merged;
+    for (const ByteRange& r : ranges_) {
+      if (!merged.empty() && r.begin <= merged.back().end) {
+        merged.back().end = std::max(merged.back().end, r.end);
+      } else {
+        merged.push_back(r);
+      }
+    }
+    ranges_ = std::move(merged);
+  }
+  bool empty() const { return ranges_.empty(); }
+  // True when [lo, hi) holds an excluded byte.
+  bool overlaps(uint64_t lo, uint64_t hi) const {
+    auto it = std::upper_bound(ranges_.begin(), ranges_.end(), lo,
+                               [](uint64_t v, const ByteRange& r) { return v < r.end; });
+    return it != ranges_.end() && it->begin < hi;
+  }
+
+ private:
+  std::vector<ByteRange> ranges_;
+};
+
+struct Segment {
+  size_t begin;
+  size_t fitEnd;     // after the last byte that matched the row below well
+  size_t floor = 0;  // no region of it starts before this byte
+};
+
+class Scanner {
+ public:
+  Scanner(std::span<const uint8_t> image, const Exclusions& exclusions)
+      : b_(image.data()), n_(image.size()), exclusions_(exclusions) {}
+
+  // Runs of bytes in [lo, hi) whose comparisons with the byte w further on
+  // add up well: the rows (of width w) that continue each other. An
+  // excluded byte ends a run.
+  std::vector<Segment> segments(size_t lo, size_t hi, size_t w) const {
+    std::vector<Segment> out;
+    if (n_ <= w) return out;
+    hi = std::min(hi, n_ - w);
+    if (lo >= hi) return out;
+    std::vector<uint8_t> barred(hi - lo, 0);
+    if (!exclusions_.empty()) {
+      for (size_t i = lo; i < hi; ++i) barred[i - lo] = exclusions_.overlaps(i, i + w + 1);
+    }
+    // Edges inside a picture cost a little; a header or foreign data
+    // between two pictures costs more than a picture ever gains back.
+    constexpr double kDrop = 40.0;
+    constexpr double kMinSum = 6.0;
+    double sum = 0;
+    double best = 0;
+    size_t start = lo;
+    size_t bestEnd = lo;
+    for (size_t i = lo; i < hi; ++i) {
+      const double g = barred[i - lo] ? -1e9 : gainAt(i, w);
+      sum += g;
+      if (sum > best) {
+        best = sum;
+        bestEnd = i + 1;
+      }
+      if (sum <= 0 || sum < best - kDrop) {
+        if (best >= kMinSum) out.push_back({start, bestEnd});
+        if (sum > 0) i = bestEnd - 1;
+        sum = 0;
+        best = 0;
+        start = i + 1;
+        bestEnd = i + 1;
+      }
+    }
+    if (best >= kMinSum) out.push_back({start, bestEnd});
+    return out;
+  }
+
+  // How much better byte i matches the byte below it at width w than the
+  // bytes diagonally below (at w - 1 and w + 1), less a little: positive
+  // inside pictures, negative on average in everything else. Equal fill
+  // bytes say nothing.
+  double gainAt(size_t i, size_t w) const {
+    const uint8_t a = b_[i];
+    const uint8_t below = b_[i + w];
+    if (a == below && isFill(a)) return -0.01;
+    const int nearDiff = differ(a, below);
+    const int right = i + w + 1 < n_ ? differ(a, b_[i + w + 1]) : 8;
+    const int left = differ(a, b_[w > 1 ? i + w - 1 : i + w + 2]);
+    return 0.5 * (left + right) - nearDiff - kGainBias;
+  }
+  static constexpr double kGainBias = 0.5;
+
+  // The regions of a segment: usually one; pictures packed one after the
+  // other at one width, each behind a header, are split at the headers.
+  void regions(const Segment& s, size_t w, std::vector<PictureRegion>& out, int depth = 0) const {
+    size_t next = 0;
+    if (std::optional<PictureRegion> r = region(s, w, next)) out.push_back(*r);
+    if (next != 0 && depth < kMaxSplits) regions({next, s.fitEnd, next}, w, out, depth + 1);
+  }
+
+  // next: set to where the rest of the segment starts when the region ends
+  // at a break (bytes that the region's rows do not predict), else 0.
+  std::optional<PictureRegion> region(const Segment& s, size_t w, size_t& next) const {
+    next = 0;
+    if (s.fitEnd <= s.begin) return std::nullopt;
+    size_t start = s.begin;
+    // The last byte that matched belongs to the last row but one.
+    size_t end = std::min(n_, s.fitEnd - 1 + w + (w - (s.fitEnd - 1 - start) % w));
+    if (end < start + 3 * w) return std::nullopt;
+    if (!plausible(start, end, w)) return std::nullopt;
+    const bool inverted = mostlyInk(start, end - start);
+    const uint8_t blank = inverted ? 0xFF : 0x00;
+    const long lagBits = static_cast<long>(w * 8);
+    // The start: from where on the bytes are, by the region's own
+    // statistics (each pixel after the one left of it and the three below
+    // it), predicted well; foreign bytes before a picture are not.
+    const PixelModel fromBelow = train(start, end - w, lagBits);
+    {
+      const size_t lo = std::max(s.floor, start >= w + 1 ? start - w : size_t{1});
+      const size_t hi = std::min(start + kStartSearchRows * w, end - 2 * w);
+      double sum = 0;
+      double best = -1e300;
+      size_t bestStart = start;
+      for (size_t j = hi; j-- > lo;) {
+        if (exclusions_.overlaps(j, j + 1)) break;
+        sum += predicted(fromBelow, j, 1, lagBits) - kMinByteFit;
+        if (sum > best) {
+          best = sum;
+          bestStart = j;
+        }
+      }
+      start = bestStart;
+    }
+    // A first row that is a line over the row below it (the top of a
+    // frame, the tip of a shape) is predicted badly; it is taken on when
+    // it closes the shapes below it.
+    for (int step = 0; step < kMaxRowsTakenOn && start >= w + 1 && start - w >= s.floor; ++step) {
+      const size_t above = start - w;
+      if (exclusions_.overlaps(above, start) || uniformFill(above, w) ||
+          !closesShape(above, start, w, inverted))
+        break;
+      start = above;
+    }
+    // The first byte: one whose ink goes on in the row below; a header's
+    // last byte or a stray byte of code rarely does.
+    {
+      // Nor does a picture start inside a run of fill.
+      const size_t limit = std::min(start + kStartSearchRows * w, n_ - w - 1);
+      size_t first = start;
+      while (first < limit && !(b_[first] != blank && supported(first, w, inverted) &&
+                                !(first > 0 && isFill(b_[first]) && b_[first - 1] == b_[first])))
+        ++first;
+      if (first < limit) start = first;
+    }
+    // A break: a few bytes in a row that the rows below do not predict.
+    for (size_t j = start + 2 * w; j + 2 * w + kBreakBytes < end; ++j) {
+      if (hasBreak(fromBelow, j, j + 1, lagBits)) {
+        next = j + kBreakBytes;
+        end = j;
+        break;
+      }
+    }
+    if (end < start + 3 * w) return std::nullopt;
+    size_t rows = (end - start + w - 1) / w;
+    if (start + rows * w > n_) --rows;
+    // The last rows likewise, while the statistics from above predict them.
+    const PixelModel fromAbove = train(start + w, start + rows * w, -lagBits);
+    for (int step = 0; step < kMaxRowsTakenOn; ++step) {
+      const size_t below = start + rows * w;
+      if (below + w + 1 > n_ || exclusions_.overlaps(below, below + w) || uniformFill(below, w))
+        break;
+      if (predicted(fromAbove, below, w, -lagBits) < kMinRowFit &&
+          !closesShape(below, below - w, w, inverted))
+        break;
+      ++rows;
+    }
+    while (rows > 0 && uniformFill(start + (rows - 1) * w, w)) --rows;
+    if (exclusions_.overlaps(start, start + rows * w)) return std::nullopt;
+    const double score = scoreOf(start, w, rows);
+    if (score <= 0) return std::nullopt;
+    return PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), score};
+  }
+
+  static constexpr int kMaxRowsTakenOn = 24;
+  static constexpr double kMinRowFit = 0.5;
+  static constexpr double kMinByteFit = 0.5;
+  static constexpr size_t kStartSearchRows = 8;
+  static constexpr size_t kBreakBytes = 3;
+  static constexpr double kBreakFit = 0.3;
+  static constexpr int kMaxSplits = 16;
+
+ private:
+  bool ink(size_t row, size_t x, bool inverted) const {
+    return (((b_[row + x / 8] >> (7 - x % 8)) & 1) != 0) != inverted;
+  }
+
+  // True when some ink of the byte at `at` has ink below it in the next
+  // row, straight or diagonally.
+  bool supported(size_t at, size_t w, bool inverted) const {
+    if (at + w + 1 >= n_) return false;
+    const auto own = static_cast<uint8_t>(inverted ? ~b_[at] : b_[at]);
+    const auto below = static_cast<uint8_t>(inverted ? ~b_[at + w] : b_[at + w]);
+    const auto before = static_cast<uint8_t>(inverted ? ~b_[at + w - 1] : b_[at + w - 1]);
+    const auto after = static_cast<uint8_t>(inverted ? ~b_[at + w + 1] : b_[at + w + 1]);
+    const auto spread =
+        static_cast<uint8_t>(below | below << 1 | below >> 1 | (before & 1) << 7 | (after >> 7));
+    return (own & spread) != 0;
+  }
+
+  // True when the row at `row` closes the shapes of the row at `next` (the
+  // row below or above it) as the line at the top or bottom of a frame
+  // does: every run of its ink touches ink of the other row (or lies
+  // diagonally next to it), and it has at most one run more than that row.
+  // Foreign data has far more runs.
+  bool closesShape(size_t row, size_t next, size_t w, bool inverted) const {
+    const size_t bits = w * 8;
+    int runs = 0;
+    int nextRuns = 0;
+    bool previous = false;
+    for (size_t x = 0; x < bits; ++x) {
+      const bool v = ink(next, x, inverted);
+      if (v && !previous) ++nextRuns;
+      previous = v;
+    }
+    size_t x = 0;
+    while (x < bits) {
+      if (!ink(row, x, inverted)) {
+        ++x;
+        continue;
+      }
+      const size_t x0 = x;
+      while (x < bits && ink(row, x, inverted)) ++x;
+      ++runs;
+      bool touches = false;
+      for (size_t t = x0 == 0 ? 0 : x0 - 1; t < std::min(bits, x + 1) && !touches; ++t) {
+        touches = ink(next, t, inverted);
+      }
+      if (!touches) return false;
+    }
+    return runs > 0 && runs <= nextRuns + 1;
+  }
+
+  // How often each pixel value follows each context: the pixel to its left
+  // and the three pixels nearest it in the row lag bits away.
+  struct PixelModel {
+    std::array<std::array<uint32_t, 2>, 16> counts{};
+    // Bits saved over a fair coin by each context and value, from counts.
+    std::array<std::array<double, 2>, 16> saved{};
+    void finish() {
+      for (size_t c = 0; c < 16; ++c) {
+        for (size_t v = 0; v < 2; ++v) {
+          saved[c][v] = 1.0 + std::log2((counts[c][v] + 0.5) / (counts[c][0] + counts[c][1] + 1.0));
+        }
+      }
+    }
+  };
+
+  // A pixel of the image by its bit position; 0 outside.
+  int pixel(long pos) const {
+    if (pos < 0 || static_cast<size_t>(pos) >= n_ * 8) return 0;
+    const auto p = static_cast<size_t>(pos);
+    return (b_[p >> 3] >> (7 - (p & 7))) & 1;
+  }
+
+  unsigned context(size_t at, long lag) const {
+    const auto pos = static_cast<long>(at);
+    const long other = pos + lag;
+    return static_cast<unsigned>(pixel(pos - 1) << 3 | pixel(other - 1) << 2 | pixel(other) << 1 |
+                                 pixel(other + 1));
+  }
+
+  // The model of the bytes [begin, end), whose context rows lie within
+  // the image. REQUIRES: begin >= 1.
+  PixelModel train(size_t begin, size_t end, long lag) const {
+    PixelModel m;
+    for (size_t pos = begin * 8; pos < end * 8; ++pos) {
+      const auto other = static_cast<long>(pos) + lag;
+      if (other < 1 || static_cast<size_t>(other) + 1 >= n_ * 8) continue;
+      ++m.counts[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
+    }
+    m.finish();
+    return m;
+  }
+
+  // Bits per pixel that the model saves over a fair coin on the w bytes at
+  // `at`: about 1 for a row like the region's own, below 0 for foreign data.
+  double predicted(const PixelModel& m, size_t at, size_t w, long lag) const {
+    double bits = 0;
+    for (size_t pos = at * 8; pos < (at + w) * 8; ++pos) {
+      bits += m.saved[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
+    }
+    return bits / static_cast<double>(w * 8);
+  }
+
+  // True when kBreakBytes bytes in a row, the first of them in
+  // [from, to), are all predicted badly by the model.
+  bool hasBreak(const PixelModel& m, size_t from, size_t to, long lag) const {
+    for (size_t j = from; j < to && j + kBreakBytes <= n_; ++j) {
+      bool broken = true;
+      for (size_t k = j; k < j + kBreakBytes && broken; ++k) {
+        broken = predicted(m, k, 1, lag) < kBreakFit;
+      }
+      if (broken) return true;
+    }
+    return false;
+  }
+
+  // True when the w bytes at `at` are all one fill value that goes on
+  // before or after them (a run of fill, not a picture's line).
+  bool uniformFill(size_t at, size_t w) const {
+    if (!isFill(b_[at])) return false;
+    for (size_t i = at + 1; i < at + w; ++i) {
+      if (b_[i] != b_[at]) return false;
+    }
+    return (at > 0 && b_[at - 1] == b_[at]) || (at + w < n_ && b_[at + w] == b_[at]);
+  }
+
+  bool mostlyInk(size_t at, size_t length) const {
+    size_t ones = 0;
+    for (size_t i = at; i < at + length; ++i) ones += kBits[b_[i]];
+    return ones * 2 > length * 8;
+  }
+
+  // 0 when the region is no picture, else the higher the better: rows much
+  // more like the row below than like the bytes diagonally below, over bit
+  // columns most of which change at all (a table of small numbers changes
+  // in a few only), with every byte column predicted by the region's own
+  // pixel statistics.
+  double scoreOf(size_t start, size_t w, size_t rows) const {
+    if (rows < kMinRows) return 0;
+    const size_t end = start + rows * w;
+    size_t ink = 0;
+    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0 : 1;
+    if (ink < kMinInk) return 0;
+    if (looksLikeText(start, end)) return 0;
+    // Bit columns that change within the region: a table of small
+    // numbers changes in a few only, a picture in most.
+    std::array<uint8_t, kMaxWidth> any{};
+    std::array<uint8_t, kMaxWidth> all{};
+    all.fill(0xFF);
+    for (size_t i = start; i < end; ++i) {
+      any[(i - start) % w] |= b_[i];
+      all[(i - start) % w] &= b_[i];
+    }
+    size_t activeBits = 0;
+    for (size_t c = 0; c < w; ++c) activeBits += kBits[static_cast<uint8_t>(any[c] & ~all[c])];
+    const double active = static_cast<double>(activeBits) / static_cast<double>(w * 8);
+    // Rows against the row below, relative to the bytes diagonally below.
+    const double near1 = meanDiffer(start, end, w);
+    const double side1 =
+        std::min(meanDiffer(start, end, w + 1), meanDiffer(start, end, w > 1 ? w - 1 : w + 2));
+    if (side1 < 0.2) return 0;
+    const double ratio = near1 / side1;
+    if (active < kMinActive || ratio > kMaxRatio) return 0;
+    const double worst = worstColumn(start, w, rows);
+    if (worst < kMinColumnFit) return 0;
+    return (1.0 - ratio) * active;
+  }
+
+  // The quick part of the judgement, on the rows that matched: enough ink,
+  // not text, and rows much more like the row below than like the bytes
+  // diagonally below.
+  bool plausible(size_t start, size_t end, size_t w) const {
+    size_t ink = 0;
+    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0 : 1;
+    if (ink < kMinInk || looksLikeText(start, end)) return false;
+    const double side =
+        std::min(meanDiffer(start, end, w + 1), meanDiffer(start, end, w > 1 ? w - 1 : w + 2));
+    return side >= 0.2 && meanDiffer(start, end, w) <= kMaxRatio * side;
+  }
+
+  // How well the region's own pixel statistics (each pixel after the one
+  // left of it and the three above it) predict its least predictable byte
+  // column, in bits a pixel saved over a fair coin: the random low byte of
+  // a pointer or number table saves nothing, every column of a picture
+  // saves a good deal.
+  double worstColumn(size_t start, size_t w, size_t rows) const {
+    const long lag = -static_cast<long>(w * 8);
+    const PixelModel m = train(start + w, start + rows * w, lag);
+    double worst = 1.0;
+    for (size_t c = 0; c < w; ++c) {
+      double bits = 0;
+      for (size_t r = 1; r < rows; ++r) {
+        const size_t at = start + r * w + c;
+        for (size_t pos = at * 8; pos < at * 8 + 8; ++pos) {
+          bits += m.saved[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
+        }
+      }
+      worst = std::min(worst, bits / static_cast<double>((rows - 1) * 8));
+    }
+    return worst;
+  }
+
+  // Mean difference between the bytes of [start, end) and those lag
+  // further on, within the region; 0 when no pair fits.
+  double meanDiffer(size_t start, size_t end, size_t lag) const {
+    if (end <= start + lag) return 0;
+    uint64_t sum = 0;
+    for (size_t i = start; i + lag < end; ++i)
+      sum += static_cast<uint64_t>(differ(b_[i], b_[i + lag]));
+    return static_cast<double>(sum) / static_cast<double>(end - lag - start);
+  }
+
+  // Mostly printable characters and nothing with the top bit set: a run of
+  // strings that happen to repeat at one length.
+  bool looksLikeText(size_t start, size_t end) const {
+    size_t printable = 0;
+    for (size_t i = start; i < end; ++i) {
+      if (b_[i] >= 0x80) return false;
+      if (b_[i] >= 0x20) ++printable;
+    }
+    return printable * 10 >= (end - start) * 6;
+  }
+
+ public:
+  static constexpr double kMaxRatio = 0.85;
+  static constexpr double kMinActive = 0.3;
+  static constexpr size_t kMinRows = 6;
+  static constexpr double kMinColumnFit = 0.4;
+  static constexpr size_t kMinInk = 12;
+
+ private:
+  const uint8_t* b_;
+  size_t n_;
+  const Exclusions& exclusions_;
+};
+
+}  // namespace
+
+Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
+                                                std::span<const ByteRange> exclude,
+                                                const Progress& progress) {
+  const Status cancelled = Status::Error("cancelled", StatusCode::Refused);
+  const size_t n = image.size();
+  std::vector<PictureRegion> found;
+  if (!keepGoing(progress, 0, n)) return cancelled;
+  const Exclusions exclusions(exclude, n);
+
+  // First pass, one width after the other: windows of a few cells that
+  // match the row below much better than the bytes diagonally below.
+  const size_t cellCount = n >= kCellReach + 8 ? (n - kCellReach - 8) / kCell + 1 : 0;
+  const uint8_t* b = image.data();
+  std::vector<uint8_t> barred(cellCount, 0);
+  for (size_t k = 0; k < cellCount; ++k) {
+    const uint64_t word = load64(b + k * kCell);
+    barred[k] = word == 0 || word == ~uint64_t{0} ? 1 : 0;
+  }
+  if (!exclusions.empty()) {
+    for (size_t k = 0; k < cellCount; ++k) {
+      if (exclusions.overlaps(k * kCell, k * kCell + kCell)) barred[k] = 2;
+    }
+  }
+  std::array<std::vector<uint8_t>, 3> costs;  // at w - 1, w, w + 1
+  std::vector<uint8_t> farCost;
+  auto fill = [&](std::vector<uint8_t>& into, size_t lag) {
+    into.resize(cellCount);
+    computeCosts(b, cellCount, lag, into.data());
+  };
+  std::vector<SpanAt> spans;
+  fill(costs[1], 1);
+  fill(costs[2], 2);
+  {
+    std::vector<uint8_t> c5, c7;
+    fill(c5, 5);
+    fill(c7, 7);
+    farCost.resize(cellCount);
+    for (size_t k = 0; k < cellCount; ++k) farCost[k] = static_cast<uint8_t>((c5[k] + c7[k]) / 2);
+  }
+  for (size_t w = 1; w <= kMaxWidth; ++w) {
+    if (w > 1) {
+      std::swap(costs[0], costs[1]);
+      std::swap(costs[1], costs[2]);
+      fill(costs[2], w + 1);
+    }
+    const std::vector<uint8_t>* left = w == 1 ? &farCost : &costs[0];
+    const std::vector<uint8_t>* right = w == 1 ? &farCost : &costs[2];
+    markSpans(costs[1], *left, *right, barred, w, spans);
+    if (!keepGoing(progress, n * w / (kMaxWidth + 1), n)) return cancelled;
+  }
+
+  // Second pass: each span byte by byte at its width, and at half of an
+  // even one (a dither's rows repeat every second row, so that its windows
+  // show at twice its width).
+  const Scanner scanner(image, exclusions);
+  std::vector<PictureRegion> candidates;
+  for (size_t si = 0; si < spans.size(); ++si) {
+    if (si % 256 == 255 && !keepGoing(progress, n * kMaxWidth / (kMaxWidth + 1), n))
+      return cancelled;
+    const SpanAt& span = spans[si];
+    for (size_t w : {span.width, span.width % 2 == 0 ? span.width / 2 : size_t{0}}) {
+      if (w == 0) continue;
+      const size_t lo = span.begin > w + 16 ? span.begin - w - 16 : 0;
+      for (const Segment& seg : scanner.segments(lo, span.end + w + 16, w)) {
+        scanner.regions(seg, w, candidates);
+      }
+    }
+  }
+  if (!keepGoing(progress, n, n)) return cancelled;
+
+  // The best first; a region overlapping a better one is dropped, and a
+  // region is passed over for one at a width it is a multiple of when that
+  // one, over the same bytes, scores nearly as well.
+  std::sort(candidates.begin(), candidates.end(),
+            [](const PictureRegion& x, const PictureRegion& y) { return x.score > y.score; });
+  auto endOf = [](const PictureRegion& r) {
+    return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
+  };
+  auto overlap = [&](const PictureRegion& x, const PictureRegion& y) {
+    return x.offset < endOf(y) && y.offset < endOf(x);
+  };
+  for (const PictureRegion& r : candidates) {
+    bool take = true;
+    for (const PictureRegion& k : found) {
+      if (overlap(r, k)) {
+        take = false;
+        break;
+      }
+    }
+    if (!take) continue;
+    for (const PictureRegion& o : candidates) {
+      if (o.width < r.width && r.width % o.width == 0 && o.score >= 0.8 * r.score &&
+          overlap(r, o)) {
+        take = false;
+        break;
+      }
+    }
+    if (take) found.push_back(r);
+  }
+  return found;
+}
+
+}  // namespace core

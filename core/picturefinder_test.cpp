@@ -1,0 +1,181 @@
+#include "picturefinder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "demoflash.h"
+#include "testing/firmwareimage.h"
+
+namespace core {
+namespace {
+
+using testing_support::DrawnPicture;
+using testing_support::FirmwareImage;
+
+constexpr size_t kFoundToday = 11;
+
+const FirmwareImage& firmware() {
+  static const FirmwareImage f = testing_support::buildFirmwareImage();
+  return f;
+}
+
+uint64_t endOf(const PictureRegion& r) {
+  return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
+}
+uint64_t endOf(const DrawnPicture& p) {
+  return p.offset + static_cast<uint64_t>(p.width) * static_cast<uint64_t>(p.rows);
+}
+
+bool overlaps(const PictureRegion& r, uint64_t begin, uint64_t end) {
+  return r.offset < end && begin < endOf(r);
+}
+
+// Found: a region of the picture's width that starts within its first row.
+bool foundExactly(const std::vector<PictureRegion>& regions, const DrawnPicture& p) {
+  for (const PictureRegion& r : regions) {
+    if (r.width == p.width && r.offset >= p.offset &&
+        r.offset < p.offset + static_cast<uint64_t>(p.width))
+      return true;
+  }
+  return false;
+}
+
+// Found as counted here: a region of the picture's width starting within
+// its first row. The scan reaches 11 of the 30 pictures of this image
+// (the goal is 27); the bound below keeps it from losing any, and the false
+// regions must stay at most one for three found pictures.
+TEST(FindPictures, FindsPicturesOfTheFirmwareImageWithFewFalseRegions) {
+  const FirmwareImage& f = firmware();
+  ASSERT_EQ(f.image.size(), testing_support::kFirmwareImageSize);
+  ASSERT_EQ(f.pictures.size(), 30u);
+  const auto regions = findPictures(f.image, {});
+  ASSERT_TRUE(regions.ok());
+  size_t hits = 0;
+  for (const DrawnPicture& p : f.pictures) {
+    hits += foundExactly(*regions, p) ? 1 : 0;
+  }
+  size_t falseRegions = 0;
+  for (const PictureRegion& r : *regions) {
+    bool onAPicture = false;
+    for (const DrawnPicture& p : f.pictures) onAPicture |= overlaps(r, p.offset, endOf(p));
+    falseRegions += onAPicture ? 0 : 1;
+  }
+  EXPECT_GE(hits, kFoundToday) << hits << " of " << f.pictures.size();
+  EXPECT_LE(falseRegions * 3, hits) << falseRegions << " false regions for " << hits;
+  for (size_t i = 1; i < regions->size(); ++i) {
+    EXPECT_GE((*regions)[i - 1].score, (*regions)[i].score) << "not best first at " << i;
+  }
+  for (size_t i = 0; i < regions->size(); ++i) {
+    for (size_t j = i + 1; j < regions->size(); ++j) {
+      EXPECT_FALSE(overlaps((*regions)[i], (*regions)[j].offset, endOf((*regions)[j])));
+    }
+  }
+}
+
+TEST(FindPictures, FindsThePicturesThatTheDemoDetectFileLeavesOut) {
+  demo::DemoFlash d;
+  ASSERT_TRUE(demo::buildDemoFlash(d).ok());
+  std::vector<ByteRange> listed;
+  for (const demo::PlacedPicture& p : d.pictures) {
+    if (p.detectRow != 0) listed.push_back({p.offset, p.offset + p.bytes.size()});
+  }
+  const auto regions = findPictures(d.image, listed);
+  ASSERT_TRUE(regions.ok());
+  int hidden = 0;
+  for (const demo::PlacedPicture& p : d.pictures) {
+    if (p.detectRow != 0) continue;
+    ++hidden;
+    bool found = false;
+    for (const PictureRegion& r : *regions) {
+      found |= r.width == p.bytesPerRow && overlaps(r, p.offset, p.offset + p.bytes.size());
+    }
+    EXPECT_TRUE(found) << p.label;
+  }
+  EXPECT_EQ(hidden, 3);
+  for (const PictureRegion& r : *regions) {
+    for (const ByteRange& e : listed) EXPECT_FALSE(overlaps(r, e.begin, e.end));
+  }
+}
+
+// Excluding some pictures leaves exactly those out: no region touches them,
+// and the rest are found as before.
+TEST(FindPictures, ExcludedRangesAreLeftOut) {
+  const FirmwareImage& f = firmware();
+  const auto all = findPictures(f.image, {});
+  ASSERT_TRUE(all.ok());
+  std::vector<ByteRange> exclude;
+  std::vector<const DrawnPicture*> kept;
+  for (size_t i = 0; i < f.pictures.size(); ++i) {
+    const DrawnPicture& p = f.pictures[i];
+    if (i % 3 == 0) {
+      exclude.push_back({p.offset, endOf(p)});
+    } else {
+      kept.push_back(&p);
+    }
+  }
+  const auto some = findPictures(f.image, exclude);
+  ASSERT_TRUE(some.ok());
+  for (const PictureRegion& r : *some) {
+    for (const ByteRange& e : exclude) {
+      EXPECT_FALSE(overlaps(r, e.begin, e.end)) << "region at " << r.offset;
+    }
+  }
+  // A picture in the same resource block as an excluded one may be
+  // delimited differently without its neighbour's rows (and then be lost
+  // under a neighbour's region); the others are found as before.
+  size_t compared = 0;
+  for (const DrawnPicture* p : kept) {
+    bool nextToExcluded = false;
+    for (const ByteRange& e : exclude) {
+      nextToExcluded |= e.end <= p->offset && p->offset - e.end < 256;
+    }
+    if (nextToExcluded || !foundExactly(*all, *p)) continue;
+    ++compared;
+    EXPECT_TRUE(foundExactly(*some, *p)) << p->name;
+  }
+  EXPECT_GE(compared, 3u);
+}
+
+TEST(FindPictures, ReportsProgressAndStopsWhenCancelled) {
+  const FirmwareImage& f = firmware();
+  std::vector<uint64_t> dones;
+  const auto done = findPictures(f.image, {}, [&](uint64_t d, uint64_t total) {
+    EXPECT_EQ(total, f.image.size());
+    dones.push_back(d);
+    return true;
+  });
+  ASSERT_TRUE(done.ok());
+  ASSERT_GE(dones.size(), 10u);
+  EXPECT_EQ(dones.front(), 0u);
+  EXPECT_EQ(dones.back(), f.image.size());
+  EXPECT_TRUE(std::is_sorted(dones.begin(), dones.end()));
+
+  for (size_t stopAt : {size_t{1}, size_t{5}, dones.size()}) {
+    size_t calls = 0;
+    const auto cancelled =
+        findPictures(f.image, {}, [&](uint64_t, uint64_t) { return ++calls < stopAt; });
+    ASSERT_FALSE(cancelled.ok()) << stopAt;
+    EXPECT_EQ(cancelled.status().code(), StatusCode::Refused);
+    EXPECT_EQ(cancelled.status().message(), "cancelled");
+    EXPECT_EQ(calls, stopAt);
+  }
+}
+
+TEST(FindPictures, EmptyAndTinyImagesGiveNoRegions) {
+  const std::vector<std::vector<uint8_t>> images = {
+      {},
+      {0x3C},
+      {0x18, 0x3C, 0x7E, 0xFF, 0x7E, 0x3C, 0x18},
+      std::vector<uint8_t>(71, 0x00),
+      std::vector<uint8_t>(200, 0xFF),
+  };
+  for (const auto& image : images) {
+    const auto regions = findPictures(image, {});
+    ASSERT_TRUE(regions.ok()) << image.size();
+    EXPECT_TRUE(regions->empty()) << image.size();
+  }
+}
+
+}  // namespace
+}  // namespace core

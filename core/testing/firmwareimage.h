@@ -1,0 +1,32 @@
+// A firmware-like fullflash made by code, for the picture finder's tests and
+// benchmark: 6 MiB of ARM and Thumb code, pointer and small-number tables,
+// ASCII and UTF-16 strings, erased (0xFF) and zeroed blocks and
+// compressed-looking noise, with 30 pictures of varied kinds drawn into it
+// (text banners, icons, logos, dithered, inverted and one-byte-wide ones):
+// loose among code, behind small headers, packed in resource blocks and on
+// fill. The same bytes on every run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+inline constexpr uint64_t kFirmwareImageSize = 6291456;
+
+struct DrawnPicture {
+  std::string name;
+  uint64_t offset = 0;  // first byte of the first row
+  int width = 0;        // bytes per row
+  int rows = 0;
+};
+
+struct FirmwareImage {
+  std::vector<uint8_t> image;
+  std::vector<DrawnPicture> pictures;  // in the order of their offsets
+};
+
+FirmwareImage buildFirmwareImage();
+
+}  // namespace testing_support

@@ -1,0 +1,68 @@
+// The finder's "find pictures" panel: a button that scans the fullflash for
+// regions that look like pictures (core::findPictures) on a worker thread,
+// a progress bar and a "cancel" button while it runs, and the list of the
+// regions, best first. A click on a region, or Return on it, emits
+// regionChosen. The panel reads the image in place: its owner keeps the
+// bytes alive and unchanged while the panel exists. Destroying the panel
+// during a scan cancels the scan and waits for it to end.
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "picturefinder.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace quendal {
+
+class PicturesPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PicturesPanel(std::span<const uint8_t> image, QWidget* parent = nullptr);
+  ~PicturesPanel() override;
+  PicturesPanel(const PicturesPanel&) = delete;
+  PicturesPanel& operator=(const PicturesPanel&) = delete;
+
+  // The byte ranges that the next scan leaves out (the known elements).
+  void setExcluded(std::vector<core::ByteRange> ranges);
+  bool scanning() const { return worker_.joinable(); }
+  // The regions of the last finished scan, best first, as listed.
+  const std::vector<core::PictureRegion>& regions() const { return regions_; }
+
+ signals:
+  void regionChosen(quint64 offset, int width, int rows);
+  // A scan ended: finished, cancelled or refused.
+  void scanEnded();
+
+ private:
+  void onFindClicked();
+  void onCancelClicked();
+  void onItemChosen(QTreeWidgetItem* item);
+  void onScanDone(core::Result<std::vector<core::PictureRegion>> result);
+  void updateControls();
+  void stopWorker();
+
+  std::span<const uint8_t> image_;
+  std::vector<core::ByteRange> excluded_;
+  std::vector<core::PictureRegion> regions_;
+  std::thread worker_;
+  std::atomic<bool> cancel_{false};
+
+  QPushButton* cmdFind_;
+  QProgressBar* barProgress_;
+  QPushButton* cmdCancel_;
+  QTreeWidget* lstRegions_;
+  QLabel* lblStatus_;
+};
+
+}  // namespace quendal
