@@ -33,12 +33,15 @@
 #include "editorlogic.h"
 #include "elementsearch.h"
 #include "elementtable.h"
+#include "recentfiles.h"
 #include "session.h"
 #include "settingsstore.h"
 #include "ui/jobguard.h"
 #include "ui/prompter.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -51,7 +54,8 @@ class QTreeWidgetItem;
 
 namespace ui {
 class SurfaceWidget;
-}
+struct DroppedFiles;
+}  // namespace ui
 
 namespace editor {
 
@@ -109,6 +113,9 @@ class MainForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Files dropped onto the window (mainform_desktop.cpp).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Marks a long operation: disables what could change the table or start a
@@ -182,6 +189,13 @@ class MainForm : public QWidget {
   // Shows why a file with binary data is no detect file; true when it is one.
   bool refuseBinaryDetectFile(const QString& path);
 
+  // Files from the desktop: drops, the recent files of the path boxes'
+  // context menus, kept in the settings.
+  void setUpDesktopFiles();
+  void openDroppedFiles(const ui::DroppedFiles& files);
+  void rememberRecentFile(core::RecentFiles& list, const QString& path);
+  void writeRecentFiles();
+
   // Draws row intRow's picture into PicSavePicture and shows it in the
   // preview.
   void PrintElement(int intRow);
@@ -239,6 +253,9 @@ class MainForm : public QWidget {
   bool closed_ = false;
   bool restoreSearches_ = true;                           // RestoreINI may run the autoscan search
   std::vector<std::pair<QWidget*, QRect>> pageControls_;  // design rectangles in pixels
+
+  core::RecentFiles recentFlashes_{core::kRecentFullflashKey};
+  core::RecentFiles recentDetectFiles_{core::kRecentDetectFileKey};
 
   std::array<QIcon, 4> nodeIcons_;  // node pictures 1 to 4
   QIcon changedIcon_;               // picture 1 with the mark of a changed element
