@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -193,6 +194,7 @@ class MainForm : public QWidget {
   // context menus, kept in the settings.
   void setUpDesktopFiles();
   void openDroppedFiles(const ui::DroppedFiles& files);
+  bool overPreview(const QPointF& at) const;
   void rememberRecentFile(core::RecentFiles& list, const QString& path);
   void writeRecentFiles();
 

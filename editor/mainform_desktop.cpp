@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
 
@@ -54,15 +55,22 @@ void MainForm::writeRecentFiles() {
   if (recentDetectFiles_.changed()) (void)recentDetectFiles_.write(settings_);
 }
 
+bool MainForm::overPreview(const QPointF& at) const {
+  // The preview's files are pictures for "..."; one it does not take now
+  // (no element shown) is not opened as a fullflash instead.
+  return frmPreview->isVisible() &&
+         frmPreview->rect().contains(frmPreview->mapFrom(this, at.toPoint()));
+}
+
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (!busy_ && ui::offersFiles(event->mimeData()))
+  if (!busy_ && ui::offersFiles(event->mimeData()) && !overPreview(event->position()))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void MainForm::dropEvent(QDropEvent* event) {
-  if (busy_ || !ui::offersFiles(event->mimeData())) {
+  if (busy_ || !ui::offersFiles(event->mimeData()) || overPreview(event->position())) {
     event->ignore();
     return;
   }

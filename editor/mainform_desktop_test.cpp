@@ -25,13 +25,12 @@ QList<QUrl> localUrls(const QStringList& paths) {
   return urls;
 }
 
-// A drag of urls entering target and dropped there, as the window system
-// delivers them; then the open that the drop queued. True when the window
-// took the drag.
-bool dropOn(QWidget* target, const QList<QUrl>& urls) {
+// A drag of urls entering target at a point (by default near its corner,
+// off the preview) and dropped there, as the window system delivers them;
+// then the open that the drop queued. True when the window took the drag.
+bool dropOn(QWidget* target, const QList<QUrl>& urls, QPoint at = QPoint(5, 5)) {
   QMimeData data;
   data.setUrls(urls);
-  const QPoint at = target->rect().center();
   QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
   if (!enter.isAccepted()) return false;
@@ -116,6 +115,7 @@ class DesktopFilesTest : public QObject {
   void dropsThatAreRefused_data();
   void dropsThatAreRefused();
   void dropDuringASearchIsRefused();
+  void thePreviewKeepsItsDrops();
   void recentFilesInThePathBoxMenus();
   void startUpWithAFileUrl();
 };
@@ -277,6 +277,26 @@ void DesktopFilesTest::dropDuringASearchIsRefused() {
   // Once the search has ended, the same drop opens the file.
   QVERIFY(dropOn(w.form.get(), localUrls({other})));
   QCOMPARE(w.text("txtFullflashFile"), other);
+}
+
+void DesktopFilesTest::thePreviewKeepsItsDrops() {
+  // With no element shown the preview takes no picture; a file dropped there
+  // is not opened as a fullflash either.
+  QTemporaryDir dir;
+  const Fixture f = makeFixture(dir.path());
+  Window w;
+  w.start();
+  auto* preview = w.get<QWidget>("frmPreview");
+  QVERIFY(!dropOn(preview, localUrls({f.flash}), preview->rect().center()));
+  QVERIFY(!dropOn(w.get<QWidget>("outPic"), localUrls({f.flash})));
+  QVERIFY(!dropOn(w.form.get(), localUrls({f.flash}),
+                  preview->mapTo(w.form.get(), preview->rect().center())));
+  QCoreApplication::processEvents();
+  QCOMPARE(w.text("txtFullflashFile"), "no file opened");
+  QVERIFY(w.takeMessages().empty());
+  // Beside it, the same drop opens the file.
+  QVERIFY(dropOn(w.get<QWidget>("cmdLoadAllPics"), localUrls({f.flash})));
+  QCOMPARE(w.text("txtFullflashFile"), f.flash);
 }
 
 void DesktopFilesTest::recentFilesInThePathBoxMenus() {
