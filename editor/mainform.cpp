@@ -400,6 +400,7 @@ void MainForm::connectHandlers() {
           [this](const QPoint& at) { showNodeMenu(at); });
   frmPreview->setAcceptDrops(true);
   frmPreview->installEventFilter(this);
+  setUpDesktopFiles();
   // A greyed state comes only from the settings; a click leaves it for good.
   for (QCheckBox* box :
        {chkSearchInvers, chkAutoScan, chkHexData, chkShowStatus, chkFastPrint, chkZoomPreview})
@@ -559,6 +560,7 @@ void MainForm::SaveINI() {
   putState("chkZoomPreview", chkZoomPreview);
   putState("chkFastPrint", chkFastPrint);
   growLayout_->saveSize(settings_, kWidthName, kHeightName);
+  writeRecentFiles();
   // A store that cannot be written is skipped without a message.
   (void)settings_.sync();
 }

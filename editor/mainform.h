@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -33,12 +34,15 @@
 #include "editorlogic.h"
 #include "elementsearch.h"
 #include "elementtable.h"
+#include "recentfiles.h"
 #include "session.h"
 #include "settingsstore.h"
 #include "ui/jobguard.h"
 #include "ui/prompter.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +56,7 @@ class QTreeWidgetItem;
 namespace ui {
 class GrowLayout;
 class SurfaceWidget;
+struct DroppedFiles;
 }  // namespace ui
 
 namespace editor {
@@ -110,6 +115,9 @@ class MainForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Files dropped onto the window (mainform_desktop.cpp).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Marks a long operation: disables what could change the table or start a
@@ -188,6 +196,14 @@ class MainForm : public QWidget {
   // Shows why a file with binary data is no detect file; true when it is one.
   bool refuseBinaryDetectFile(const QString& path);
 
+  // Files from the desktop: drops, the recent files of the path boxes'
+  // context menus, kept in the settings.
+  void setUpDesktopFiles();
+  void openDroppedFiles(const ui::DroppedFiles& files);
+  bool overPreview(const QPointF& at) const;
+  void rememberRecentFile(core::RecentFiles& list, const QString& path);
+  void writeRecentFiles();
+
   // Draws row intRow's picture into PicSavePicture and shows it in the
   // preview.
   void PrintElement(int intRow);
@@ -245,6 +261,9 @@ class MainForm : public QWidget {
   bool closed_ = false;
   bool restoreSearches_ = true;                           // RestoreINI may run the autoscan search
   std::vector<std::pair<QWidget*, QRect>> pageControls_;  // design rectangles in pixels
+
+  core::RecentFiles recentFlashes_{core::kRecentFullflashKey};
+  core::RecentFiles recentDetectFiles_{core::kRecentDetectFileKey};
 
   std::array<QIcon, 4> nodeIcons_;  // node pictures 1 to 4
   QIcon changedIcon_;               // picture 1 with the mark of a changed element

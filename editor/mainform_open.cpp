@@ -62,6 +62,7 @@ void MainForm::openFullflash(const QString& path, bool autoscan) {
                                  ui::Buttons::YesNo) == ui::Answer::Yes;
   if (accepted) {
     txtFullflashFile->setText(path);
+    rememberRecentFile(recentFlashes_, path);
     addStatus(path + QStringLiteral(" loaded"), true);
   } else {
     addStatus(QStringLiteral("ungültige Datei, nicht's geladen."), true);
@@ -90,6 +91,7 @@ void MainForm::openDetectFile(const QString& path, bool autoscan) {
   if (refuseBinaryDetectFile(path)) return;
   if (!askAboutUnsavedChanges(false)) return;
   txtErkennfile->setText(path);
+  rememberRecentFile(recentDetectFiles_, path);
   openErkennFile(path);
   session_.markUnchanged();
   if (!existFile(txtFullflashFile->text()) || !autoscan) return;

@@ -3,6 +3,7 @@
 # share one build of it, resources included.
 add_library(sorvane_window OBJECT
   mainform.cpp
+  mainform_desktop.cpp
   mainform_open.cpp
   mainform_preview.cpp
   mainform_pictures.cpp

@@ -462,6 +462,7 @@ void MainForm::connectHandlers() {
   connect(cmdNewElement, &QPushButton::clicked, this, [this] { cmdNewElement_Click(); });
   connect(cmdNewMainGroup, &QPushButton::clicked, this, [this] { cmdNewMainGroup_Click(); });
   connect(cmdSaveErkennfile, &QPushButton::clicked, this, [this] { cmdSaveErkennfile_Click(); });
+  setUpDesktopFiles();
 }
 
 void MainForm::startUp(const QStringList& files) {
@@ -553,6 +554,7 @@ void MainForm::SaveINI() {
   (void)settings_.write("chkPause", std::to_string(fromQtCheckState(chkPause->checkState())));
   (void)settings_.write("txtPausetime", txtPausetime->text().toStdString());
   growLayout_->saveSize(settings_, kWidthName, kHeightName);
+  writeRecentFiles();
   (void)settings_.sync();
 }
 
@@ -585,6 +587,7 @@ void MainForm::openFullflash(const QString& path) {
   strFullflash = path;
   fullflashOpened_ = core::existFile(toLocalPath(strFullflash));
   txtOpendFile->setText(fullflashOpened_ ? strFullflash : QString::fromUtf8(kNoFileOpened));
+  if (fullflashOpened_) recentFlashes_.add(strFullflash.toStdString());
   updateControls();
   // An open finder follows the fullflash.
   if (finder_ != nullptr && fullflashOpened_ && finder_->flashPath() != strFullflash) {
@@ -608,6 +611,7 @@ void MainForm::openDetectFile(const QString& path) {
   if (!askAboutUnsavedDetectChanges()) return;
   strErkennFile = path;
   txtErkennFile->setText(strErkennFile);
+  recentDetectFiles_.add(strErkennFile.toStdString());
   openErkennFile(strErkennFile);
   updateControls();
 }

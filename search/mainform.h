@@ -27,6 +27,7 @@
 
 #include "detectfile.h"
 #include "elementtable.h"
+#include "recentfiles.h"
 #include "result.h"
 #include "settingsstore.h"
 #include "status.h"
@@ -36,6 +37,8 @@
 
 class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QLineEdit;
@@ -52,6 +55,7 @@ namespace ui {
 class GrowLayout;
 class Prompter;
 class SurfaceWidget;
+struct DroppedFiles;
 }  // namespace ui
 
 namespace quendal {
@@ -171,6 +175,9 @@ class MainForm : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Files dropped onto the window (mainform_desktop.cpp).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildWindow();
@@ -196,6 +203,11 @@ class MainForm : public QWidget {
   // (the running job, the open fullflash, the pause, unsaved changes); run
   // after every change of that state.
   void updateControls();
+  // Files from the desktop: drops, the recent files of the path boxes'
+  // context menus, kept in the settings.
+  void setUpDesktopFiles();
+  void openDroppedFiles(const ui::DroppedFiles& files);
+  void writeRecentFiles();
   // A refusal in a message box when the file holds binary data.
   bool refuseBinaryDetectFile(const QString& path);
 
@@ -302,6 +314,8 @@ class MainForm : public QWidget {
   std::unordered_map<std::string, QTreeWidgetItem*> itemsByKey_;
   QUndoStack* detectUndo_ = nullptr;
   FinderWindow* finder_ = nullptr;  // a child window, destroyed with the form
+  core::RecentFiles recentFlashes_{core::kRecentFullflashKey};
+  core::RecentFiles recentDetectFiles_{core::kRecentDetectFileKey};
 
   // The controls that the handlers use; frames and captions are made by the
   // build functions and known only by their objectName.

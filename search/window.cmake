@@ -10,6 +10,7 @@ add_library(quendal_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/finder_picturespanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_bitmaphex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainform_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_detectedit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_manualinput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_textsearch.cpp
@@ -27,7 +28,7 @@ target_link_libraries(quendal PRIVATE quendal_window)
 # One window test per page, besides the window's own and its safety test.
 foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
         mainform_bitmaphex_test mainform_manualinput_test mainform_detectedit_test
-        mainform_treeedit_test
+        mainform_treeedit_test mainform_desktop_test
         mainform_safety_test finder_textpanel_test finder_test finder_widthpanel_test
         mainform_resize_test)
   add_executable(quendal_${name}

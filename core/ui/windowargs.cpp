@@ -2,8 +2,61 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ui {
+
+std::optional<QString> localPathOfArgument(const QString& argument, QString& error) {
+  static const QRegularExpression urlStart(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+  const bool fileScheme = argument.startsWith(QStringLiteral("file:/"), Qt::CaseInsensitive);
+  if (!fileScheme && !urlStart.match(argument).hasMatch()) return argument;
+
+  const QUrl url(argument, QUrl::StrictMode);
+  if (!url.isValid()) {
+    error = QStringLiteral("not a valid URL");
+    return std::nullopt;
+  }
+  if (url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) != 0) {
+    error = QStringLiteral("not a local file (only file:// URLs name one)");
+    return std::nullopt;
+  }
+  const QString host = url.host();
+  if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0) {
+    error = QStringLiteral("not a local file (the URL names the host ") + host + ')';
+    return std::nullopt;
+  }
+  if (url.hasQuery() || url.hasFragment()) {
+    error = QStringLiteral("not a file: the URL has a query or a fragment");
+    return std::nullopt;
+  }
+  // The path's bytes as the file system has them: a name that is not UTF-8
+  // comes through percent-encoded.
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  if (bytes.isEmpty()) {
+    error = QStringLiteral("the URL names no file");
+    return std::nullopt;
+  }
+  return QFile::decodeName(bytes);
+}
+
+std::optional<QStringList> localPathsOfArguments(const QStringList& arguments, QString& error) {
+  QStringList paths;
+  for (const QString& argument : arguments) {
+    QString why;
+    std::optional<QString> path = localPathOfArgument(argument, why);
+    if (!path) {
+      error = argument + QStringLiteral(": ") + why;
+      return std::nullopt;
+    }
+    paths << *path;
+  }
+  return paths;
+}
 
 QStringList windowArguments(int argc, char** argv, const QString& description) {
   QCommandLineParser parser;
@@ -15,7 +68,15 @@ QStringList windowArguments(int argc, char** argv, const QString& description) {
                                QStringLiteral("[FULLFLASH [DETECTFILE]]"));
   QCoreApplication parsing(argc, argv);
   parser.process(parsing);  // unknown options, --help and --version end the program here
-  return parser.positionalArguments();
+  QString error;
+  const std::optional<QStringList> paths =
+      localPathsOfArguments(parser.positionalArguments(), error);
+  if (!paths) {
+    const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(error));
+    std::exit(2);
+  }
+  return *paths;
 }
 
 }  // namespace ui
