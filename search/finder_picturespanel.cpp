@@ -63,6 +63,17 @@ void PicturesPanel::stopWorker() {
   if (worker_.joinable()) worker_.join();
 }
 
+void PicturesPanel::setImage(std::span<const uint8_t> image) {
+  stopWorker();
+  ++generation_;
+  image_ = image;
+  regions_.clear();
+  lstRegions_->clear();
+  barProgress_->setValue(0);
+  lblStatus_->clear();
+  updateControls();
+}
+
 void PicturesPanel::setExcluded(std::vector<core::ByteRange> ranges) {
   excluded_ = std::move(ranges);
 }
@@ -74,19 +85,26 @@ void PicturesPanel::onFindClicked() {
   lblStatus_->setText(tr("searching..."));
   // The worker owns copies of what it reads besides the image, so that a
   // new exclusion list set during the scan changes nothing under it.
-  worker_ = std::thread([this, image = image_, excluded = excluded_] {
-    const core::Progress progress = [this](uint64_t done, uint64_t total) {
+  worker_ = std::thread([this, image = image_, excluded = excluded_, generation = generation_] {
+    const core::Progress progress = [this, generation](uint64_t done, uint64_t total) {
       const int value =
           total == 0 ? kProgressSteps
                      : static_cast<int>(done * static_cast<uint64_t>(kProgressSteps) / total);
       QMetaObject::invokeMethod(
-          this, [this, value] { barProgress_->setValue(value); }, Qt::QueuedConnection);
+          this,
+          [this, value, generation] {
+            if (generation == generation_) barProgress_->setValue(value);
+          },
+          Qt::QueuedConnection);
       return !cancel_.load();
     };
     core::Result<std::vector<core::PictureRegion>> result =
         core::findPictures(image, excluded, progress);
     QMetaObject::invokeMethod(
-        this, [this, result = std::move(result)]() mutable { onScanDone(std::move(result)); },
+        this,
+        [this, generation, result = std::move(result)]() mutable {
+          if (generation == generation_) onScanDone(std::move(result));
+        },
         Qt::QueuedConnection);
   });
   updateControls();

@@ -33,6 +33,9 @@ class PicturesPanel : public QWidget {
   PicturesPanel(const PicturesPanel&) = delete;
   PicturesPanel& operator=(const PicturesPanel&) = delete;
 
+  // Another image (an empty span: none): a running scan is cancelled and
+  // waited for, the list emptied. The same rule for its bytes' life holds.
+  void setImage(std::span<const uint8_t> image);
   // The byte ranges that the next scan leaves out (the known elements).
   void setExcluded(std::vector<core::ByteRange> ranges);
   bool scanning() const { return worker_.joinable(); }
@@ -57,6 +60,8 @@ class PicturesPanel : public QWidget {
   std::vector<core::PictureRegion> regions_;
   std::thread worker_;
   std::atomic<bool> cancel_{false};
+  // Counts the images; what a scan of an earlier one reports is dropped.
+  uint64_t generation_ = 0;
 
   QPushButton* cmdFind_;
   QProgressBar* barProgress_;

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "elementtable.h"
+#include "finder_picturespanel.h"
 #include "finder_textpanel.h"
 #include "finder_widthpanel.h"
 #include "finderview.h"
@@ -61,10 +62,15 @@ FinderWindow::FinderWindow(MainForm& form, ui::Prompter& prompter)
 // The panels search the mapping in threads of their own: they let go of it
 // before it is unmapped with the members.
 FinderWindow::~FinderWindow() {
+  if (picturesPanel_ != nullptr) picturesPanel_->setImage({});
   if (textPanel_ != nullptr) textPanel_->setImage({});
 }
 
 void FinderWindow::addOwnPanels() {
+  picturesPanel_ = new PicturesPanel({}, this);
+  picturesPanel_->setObjectName(QStringLiteral("finderPicturesPanel"));
+  connect(picturesPanel_, &PicturesPanel::regionChosen, this, &FinderWindow::selectRegion);
+  addPanel(picturesPanel_, QStringLiteral("pictures"));
   widthPanel_ = new WidthGuessPanel(this);
   widthPanel_->setObjectName(QStringLiteral("finderWidthPanel"));
   widthPanel_->setRegionSource([this] { return regionBytes(); });
@@ -221,6 +227,7 @@ void FinderWindow::build() {
 
 bool FinderWindow::openFlash(const QString& path) {
   view_->setBytes({});
+  if (picturesPanel_ != nullptr) picturesPanel_->setImage({});
   if (textPanel_ != nullptr) textPanel_->setImage({});
   setKnownRanges({});
   file_ = core::MappedFile();
@@ -239,6 +246,7 @@ bool FinderWindow::openFlash(const QString& path) {
   }
   path_ = path;
   view_->setBytes(file_.bytes());
+  if (picturesPanel_ != nullptr) picturesPanel_->setImage(file_.bytes());
   if (textPanel_ != nullptr) textPanel_->setImage(file_.bytes());
   setWindowTitle(QStringLiteral("finder - ") + path);
   updateControls();

@@ -38,6 +38,7 @@ namespace quendal {
 
 class FinderView;
 class MainForm;
+class PicturesPanel;
 class TextHitsPanel;
 class WidthGuessPanel;
 
@@ -125,6 +126,7 @@ class FinderWindow : public QWidget {
   QPushButton* trim_ = nullptr;
   QPushButton* save_ = nullptr;
   QTabWidget* panels_ = nullptr;
+  PicturesPanel* picturesPanel_ = nullptr;
   TextHitsPanel* textPanel_ = nullptr;
   WidthGuessPanel* widthPanel_ = nullptr;
 };
