@@ -51,6 +51,7 @@ class PicturesPanelTest : public QObject {
   void scanListsTheRegionsBestFirstAndAClickChoosesOne();
   void cancelEndsTheScanWithNothingListed();
   void destroyedDuringAScan();
+  void anotherImageDuringAScan();
 };
 
 void PicturesPanelTest::scanListsTheRegionsBestFirstAndAClickChoosesOne() {
@@ -143,6 +144,28 @@ void PicturesPanelTest::destroyedDuringAScan() {
   delete panel;
   // Whatever the worker posted before it ended must not reach the dead panel.
   QTest::qWait(50);
+}
+
+// Another image while a scan runs: that scan's result never shows, and
+// the next scan is of the new image.
+void PicturesPanelTest::anotherImageDuringAScan() {
+  PicturesPanel panel(demoFlash().image);
+  panel.show();
+  QSignalSpy ended(&panel, &PicturesPanel::scanEnded);
+  QTest::mouseClick(child<QPushButton>(panel, "cmdFindPictures"), Qt::LeftButton);
+  QVERIFY(panel.scanning());
+  const std::vector<uint8_t> blank(64 * 1024, 0);
+  panel.setImage(blank);
+  QVERIFY(!panel.scanning());
+  QTest::qWait(100);
+  QCOMPARE(ended.count(), 0);
+  QVERIFY(panel.regions().empty());
+  QCOMPARE(child<QTreeWidget>(panel, "lstPictures")->topLevelItemCount(), 0);
+
+  QTest::mouseClick(child<QPushButton>(panel, "cmdFindPictures"), Qt::LeftButton);
+  QVERIFY(ended.wait(10000));
+  QVERIFY(panel.regions().empty());  // blank flash holds no picture
+  QVERIFY(child<QPushButton>(panel, "cmdFindPictures")->isEnabled());
 }
 
 QTEST_MAIN(PicturesPanelTest)
