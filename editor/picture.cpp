@@ -139,7 +139,9 @@ int Picture::floodFill(int x, int y, bool black) {
   auto isOpen = [&](int px, int py) {
     return (open[size_t(py) * stride + size_t(px >> 6)] & bitOf(px)) != 0;
   };
-  std::vector<PixelPoint> seeds{{x, y}};
+  std::vector<PixelPoint> seeds;
+  seeds.reserve(size_t(height_) * 4);
+  seeds.push_back({x, y});
   // Every run of open pixels of row that meets left..right gets a seed.
   auto seedRow = [&](int row, int left, int right) {
     if (row < 0 || row >= height_) return;
