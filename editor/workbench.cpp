@@ -359,6 +359,11 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
   layout->addLayout(framesRow);
 
   player_ = new QTimer(this);
+  player_->setObjectName(QStringLiteral("framePlayer"));
+  player_->setTimerType(Qt::PreciseTimer);
+  // A new rate takes effect while playing, from the next frame on.
+  connect(frameTime_, &QSpinBox::valueChanged, player_,
+          [this](int ms) { player_->setInterval(ms); });
   connect(player_, &QTimer::timeout, this, [this] {
     current_ = (current_ + 1) % int(frames_.size());
     refresh();
