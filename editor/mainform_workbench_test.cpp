@@ -177,6 +177,12 @@ void MainFormWorkbenchTest::penLineUndoRedoAndTheStatusLine() {
   QApplication::sendEvent(bench->canvas(), &hover);
   QCOMPARE(bench->findChild<QLabel*>("workbenchStatus")->text(),
            QString("x 3, y 1   offset 0x1002, bit 4   16 x 2 pixels, 4 bytes"));
+  // Off the canvas the status line keeps only the picture's size.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(bench->canvas(), &leave);
+  QCOMPARE(bench->findChild<QLabel*>("workbenchStatus")->text(), QString("16 x 2 pixels, 4 bytes"));
+  auto* unapplied = bench->findChild<QLabel*>("lblUnapplied");
+  QVERIFY(unapplied && unapplied->isHidden());
   // A right-button drag across the top row: one connected white stroke.
   drag(bench, {0, 0}, {15, 0}, Qt::RightButton);
   QCOMPARE(hexOf(bench->picture()), QString("00000FF0"));
@@ -190,9 +196,14 @@ void MainFormWorkbenchTest::penLineUndoRedoAndTheStatusLine() {
   QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(hexOf(bench->picture()), QString("F00F0FF0"));
   QVERIFY(!bench->hasUnappliedEdits());
+  QVERIFY(unapplied->isHidden());
   QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   QCOMPARE(hexOf(bench->picture()), QString("00000FF0"));
   QVERIFY(bench->hasUnappliedEdits());
+  QVERIFY(!unapplied->isHidden());
+  QCOMPARE(unapplied->text(), QString("edits not applied"));
+  QTest::keyClick(bench, Qt::Key_Return, Qt::ControlModifier);
+  QVERIFY(unapplied->isHidden());
 }
 
 void MainFormWorkbenchTest::shapesFloodFillMirrorAndShift() {
@@ -516,6 +527,9 @@ void MainFormWorkbenchTest::ctrlWheelZoomKeepsThePointUnderTheMouse() {
   editor::Workbench* bench = edit(8);  // 104 x 80
   QVERIFY(bench);
   QCOMPARE(bench->zoom(), 5);
+  auto* zoomLabel = bench->findChild<QLabel*>("lblZoom");
+  QVERIFY(zoomLabel);
+  QCOMPARE(zoomLabel->text(), QString("zoom 5x"));
   // Ctrl+plus and Ctrl+minus step through the zooms.
   QTest::keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
   QCOMPARE(bench->zoom(), 6);
@@ -541,6 +555,7 @@ void MainFormWorkbenchTest::ctrlWheelZoomKeepsThePointUnderTheMouse() {
     QApplication::sendEvent(viewport, &wheel);
   }
   QCOMPARE(bench->zoom(), 12);  // 8 -> 10 -> 12
+  QCOMPARE(zoomLabel->text(), QString("zoom 12x"));
   QCOMPARE(pixelUnder(), QPoint(30, 20));
   QWheelEvent back(QPointF(mouse), viewport->mapToGlobal(QPointF(mouse)), QPoint(), QPoint(0, -120),
                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);

@@ -184,6 +184,8 @@ class WorkbenchCanvas : public QWidget {
     bench_.refresh();
   }
 
+  void leaveEvent(QEvent*) override { bench_.updateStatus(std::nullopt); }
+
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() != button_) return;
     button_ = Qt::NoButton;
@@ -351,7 +353,15 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
   QToolButton* play = toolButton("cmdPlay", QStringLiteral("play"), QStringLiteral("Play (Space)"));
   tools->removeWidget(play);
   framesRow->addWidget(play);
+  framesRow->addSpacing(12);
+  zoomLabel_ = new QLabel(this);
+  zoomLabel_->setObjectName(QStringLiteral("lblZoom"));
+  framesRow->addWidget(zoomLabel_);
   framesRow->addStretch(1);
+  unapplied_ = new QLabel(QStringLiteral("edits not applied"), this);
+  unapplied_->setObjectName(QStringLiteral("lblUnapplied"));
+  unapplied_->setHidden(true);
+  framesRow->addWidget(unapplied_);
   connect(play, &QToolButton::clicked, this, [this] { togglePlay(); });
   const bool animated = frames_.size() > 1;
   for (QWidget* w : std::initializer_list<QWidget*>{onion_, frameTime_, play})
@@ -532,6 +542,8 @@ void Workbench::updateTitle() {
   const QString label = labelOf(session_, node());
   setWindowTitle(label);
   frameLabel_->setText(QStringLiteral("frame %1 of %2").arg(current_ + 1).arg(frames_.size()));
+  zoomLabel_->setText(QStringLiteral("zoom %1x").arg(zoom_));
+  unapplied_->setHidden(session_.elementBytes(node()) == picture().toBytes());
 }
 
 void Workbench::updateStatus(std::optional<QPoint> pixel) {
@@ -657,6 +669,12 @@ void Workbench::keyPressEvent(QKeyEvent* event) {
     apply();
   else if (!(plain && key == Qt::Key_C))
     QWidget::keyPressEvent(event);
+}
+
+void Workbench::changeEvent(QEvent* event) {
+  // The main window may have set the element's bytes meanwhile.
+  if (event->type() == QEvent::ActivationChange) updateTitle();
+  QWidget::changeEvent(event);
 }
 
 void Workbench::keyReleaseEvent(QKeyEvent* event) {
