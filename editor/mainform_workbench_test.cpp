@@ -436,8 +436,11 @@ void MainFormWorkbenchTest::playbackShowsTheFramesInOrderAtTheChosenRate() {
   QSignalSpy titles(bench, &QWidget::windowTitleChanged);
   QElapsedTimer clock;
   clock.start();
-  QTest::mouseClick(bench->findChild<QToolButton*>("cmdPlay"), Qt::LeftButton);
+  auto* play = bench->findChild<QToolButton*>("cmdPlay");
+  QCOMPARE(play->text(), QString("play"));
+  QTest::mouseClick(play, Qt::LeftButton);
   QVERIFY(bench->playing());
+  QCOMPARE(play->text(), QString("stop"));
   QCOMPARE(player->interval(), 40);
   QTRY_VERIFY_WITH_TIMEOUT(titles.size() >= 4, 5000);
   // Four frames at 40 ms each: not before 160 ms (less the timer's slack).
@@ -450,6 +453,7 @@ void MainFormWorkbenchTest::playbackShowsTheFramesInOrderAtTheChosenRate() {
   QCOMPARE(player->interval(), 25);
   QTest::keyClick(bench->canvas(), Qt::Key_Space);
   QVERIFY(!bench->playing());
+  QCOMPARE(play->text(), QString("play"));
   // The canvas shows the frame it stopped on, with that frame's edits.
   const std::map<int, QString> shown{
       {5, "#......#.#....#./..#..#.....##..."},  // 81422418

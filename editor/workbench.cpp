@@ -484,6 +484,8 @@ void Workbench::togglePlay() {
   } else {
     player_->start(frameTime_->value());
   }
+  if (auto* play = findChild<QToolButton*>(QStringLiteral("cmdPlay")))
+    play->setText(player_->isActive() ? QStringLiteral("stop") : QStringLiteral("play"));
 }
 
 bool Workbench::apply() {
