@@ -566,6 +566,13 @@ void MainFormWorkbenchTest::ctrlWheelZoomKeepsThePointUnderTheMouse() {
   QApplication::sendEvent(viewport, &back);
   QCOMPARE(bench->zoom(), 10);
   QCOMPARE(pixelUnder(), QPoint(30, 20));
+  // Over the picture the canvas itself gets the wheel.
+  const QPoint onCanvas = bench->canvas()->mapFrom(viewport, mouse);
+  QWheelEvent over(QPointF(onCanvas), bench->canvas()->mapToGlobal(QPointF(onCanvas)), QPoint(),
+                   QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(bench->canvas(), &over);
+  QCOMPARE(bench->zoom(), 8);
+  QCOMPARE(pixelUnder(), QPoint(30, 20));
 }
 
 QTEST_MAIN(MainFormWorkbenchTest)

@@ -701,8 +701,11 @@ bool Workbench::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (wheel->modifiers() & Qt::ControlModifier) {
+      // The canvas lies inside the viewport and the scroll area around it:
+      // map through the workbench, an ancestor of all three.
       auto* widget = static_cast<QWidget*>(watched);
-      const QPoint at = scroll_->viewport()->mapFrom(widget, wheel->position().toPoint());
+      const QPoint at =
+          scroll_->viewport()->mapFrom(this, widget->mapTo(this, wheel->position().toPoint()));
       const int direction = wheel->angleDelta().y() > 0 ? 1 : wheel->angleDelta().y() < 0 ? -1 : 0;
       if (direction != 0) {
         auto it = std::find(kZoomSteps.begin(), kZoomSteps.end(), zoom_);
