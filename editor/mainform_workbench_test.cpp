@@ -4,6 +4,7 @@
 // a picture dropped onto the preview.
 #include <QClipboard>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -12,9 +13,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QUrl>
 #include <QWheelEvent>
+#include <map>
 
 #include "mathconv.h"
 #include "windowtestsupport.h"
@@ -60,6 +66,23 @@ QString hexOf(const editor::Picture& p) {
   return QString::fromStdString(core::bytesToHex(p.toBytes()));
 }
 
+// What the workbench's canvas shows, as rows of picture pixels (each read
+// at its middle) separated by '/': '#' black, '.' white, 'o' the faint black
+// of the onion skin, '?' anything else.
+QString shownRows(editor::Workbench* bench) {
+  const QImage image = bench->canvas()->grab().toImage();
+  const int z = bench->zoom();
+  QString text;
+  for (int y = 0; y < image.height() / z; ++y) {
+    if (y > 0) text += '/';
+    for (int x = 0; x < image.width() / z; ++x) {
+      const QRgb c = image.pixel(x * z + z / 2, y * z + z / 2) & 0xFFFFFF;
+      text += c == 0x000000 ? '#' : c == 0xFFFFFF ? '.' : c == 0xC8C8E6 ? 'o' : '?';
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 class MainFormWorkbenchTest : public QObject {
@@ -87,6 +110,9 @@ class MainFormWorkbenchTest : public QObject {
   void closingAsksApplyDiscardCancel_data();
   void closingAsksApplyDiscardCancel();
   void framesKeepTheirEditsAndUndoApart();
+  void playbackShowsTheFramesInOrderAtTheChosenRate();
+  void onionSkinShowsThePreviousFrameFaintly();
+  void compareHeldShowsTheFullflashBytes();
   void ctrlWheelZoomKeepsThePointUnderTheMouse();
 
  private:
@@ -151,6 +177,12 @@ void MainFormWorkbenchTest::penLineUndoRedoAndTheStatusLine() {
   QApplication::sendEvent(bench->canvas(), &hover);
   QCOMPARE(bench->findChild<QLabel*>("workbenchStatus")->text(),
            QString("x 3, y 1   offset 0x1002, bit 4   16 x 2 pixels, 4 bytes"));
+  // Off the canvas the status line keeps only the picture's size.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(bench->canvas(), &leave);
+  QCOMPARE(bench->findChild<QLabel*>("workbenchStatus")->text(), QString("16 x 2 pixels, 4 bytes"));
+  auto* unapplied = bench->findChild<QLabel*>("lblUnapplied");
+  QVERIFY(unapplied && unapplied->isHidden());
   // A right-button drag across the top row: one connected white stroke.
   drag(bench, {0, 0}, {15, 0}, Qt::RightButton);
   QCOMPARE(hexOf(bench->picture()), QString("00000FF0"));
@@ -164,9 +196,14 @@ void MainFormWorkbenchTest::penLineUndoRedoAndTheStatusLine() {
   QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(hexOf(bench->picture()), QString("F00F0FF0"));
   QVERIFY(!bench->hasUnappliedEdits());
+  QVERIFY(unapplied->isHidden());
   QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   QCOMPARE(hexOf(bench->picture()), QString("00000FF0"));
   QVERIFY(bench->hasUnappliedEdits());
+  QVERIFY(!unapplied->isHidden());
+  QCOMPARE(unapplied->text(), QString("edits not applied"));
+  QTest::keyClick(bench, Qt::Key_Return, Qt::ControlModifier);
+  QVERIFY(unapplied->isHidden());
 }
 
 void MainFormWorkbenchTest::shapesFloodFillMirrorAndShift() {
@@ -388,10 +425,115 @@ void MainFormWorkbenchTest::framesKeepTheirEditsAndUndoApart() {
   QCOMPARE(w_->form->findChildren<editor::Workbench*>().size(), qsizetype(1));
 }
 
+void MainFormWorkbenchTest::playbackShowsTheFramesInOrderAtTheChosenRate() {
+  editor::Workbench* bench = edit(6);  // "two" of one, two, three
+  QVERIFY(bench);
+  QTest::keyClick(bench, Qt::Key_I);  // an edit on "two" plays along
+  auto* rate = bench->findChild<QSpinBox*>("spinFrameTime");
+  auto* player = bench->findChild<QTimer*>("framePlayer");
+  QVERIFY(rate && player);
+  rate->setValue(40);
+  QSignalSpy titles(bench, &QWidget::windowTitleChanged);
+  QElapsedTimer clock;
+  clock.start();
+  auto* play = bench->findChild<QToolButton*>("cmdPlay");
+  QCOMPARE(play->text(), QString("play"));
+  QTest::mouseClick(play, Qt::LeftButton);
+  QVERIFY(bench->playing());
+  QCOMPARE(play->text(), QString("stop"));
+  QCOMPARE(player->interval(), 40);
+  QTRY_VERIFY_WITH_TIMEOUT(titles.size() >= 4, 5000);
+  // Four frames at 40 ms each: not before 160 ms (less the timer's slack).
+  QVERIFY2(clock.elapsed() >= 150, qPrintable(QString::number(clock.elapsed())));
+  QStringList order;
+  for (const QList<QVariant>& t : titles) order << t.front().toString();
+  QCOMPARE(order.mid(0, 4), QStringList({"three", "one", "two", "three"}));
+  // A new rate applies while playing.
+  rate->setValue(25);
+  QCOMPARE(player->interval(), 25);
+  QTest::keyClick(bench->canvas(), Qt::Key_Space);
+  QVERIFY(!bench->playing());
+  QCOMPARE(play->text(), QString("play"));
+  // The canvas shows the frame it stopped on, with that frame's edits.
+  const std::map<int, QString> shown{
+      {5, "#......#.#....#./..#..#.....##..."},  // 81422418
+      {6, "###..#####.##.##/#.####.#.######."},  // 18244281 inverted
+      {7, "#.#..#.##.#..#.#/.#.##.#..#.##.#."},  // A5A55A5A
+  };
+  QCOMPARE(shownRows(bench), shown.at(bench->node()));
+  // Stepping on by hand shows each frame in turn.
+  for (int i = 0; i < 3; ++i) {
+    const int next = bench->node() == 7 ? 5 : bench->node() + 1;
+    if (next == 5)
+      QVERIFY(bench->showFrame(5));
+    else
+      QTest::keyClick(bench->canvas(), Qt::Key_PageDown);
+    QCOMPARE(bench->node(), next);
+    QCOMPARE(shownRows(bench), shown.at(next));
+  }
+}
+
+void MainFormWorkbenchTest::onionSkinShowsThePreviousFrameFaintly() {
+  editor::Workbench* bench = edit(5);
+  QVERIFY(bench);
+  QTest::keyClick(bench->canvas(), Qt::Key_O);
+  // The first frame has none before it.
+  QCOMPARE(shownRows(bench), QString("#......#.#....#./..#..#.....##..."));
+  QTest::keyClick(bench->canvas(), Qt::Key_PageDown);
+  // "two" (18244281) over "one" (81422418): one's black faint where two is
+  // white.
+  QCOMPARE(shownRows(bench), QString("o..##..o.o#..#o./.#o..o#.#..oo..#"));
+  // Under "three", "two" as edited: mirrored top to bottom (42811824).
+  QTest::keyClick(bench->canvas(), Qt::Key_V);
+  QTest::keyClick(bench->canvas(), Qt::Key_PageDown);
+  QCOMPARE(shownRows(bench), QString("#o#..#o##.#..#.#/.#.##.#..#o##o#."));
+  // The checkbox turns it off.
+  QTest::mouseClick(bench->findChild<QCheckBox*>("chkOnion"), Qt::LeftButton);
+  QVERIFY(!bench->onionSkin());
+  QCOMPARE(shownRows(bench), QString("#.#..#.##.#..#.#/.#.##.#..#.##.#."));
+}
+
+void MainFormWorkbenchTest::compareHeldShowsTheFullflashBytes() {
+  editor::Workbench* bench = edit(2);  // F00F0FF0
+  QVERIFY(bench);
+  const QString found("####........####/....########....");
+  const QString inverted("....########..../####........####");
+  QTest::keyClick(bench->canvas(), Qt::Key_I);
+  QTest::keyClick(bench->canvas(), Qt::Key_Return, Qt::ControlModifier);  // Apply
+  QCOMPARE(rowHex(2), QString("0FF0F00F"));
+  QTest::mouseClick(bench->canvas(), Qt::LeftButton, Qt::NoModifier, at(bench, 0, 0));
+  const QString drawn = "#" + inverted.mid(1);
+  QCOMPARE(shownRows(bench), drawn);
+  // Held: the bytes the fullflash holds, not the applied ones; let go: the
+  // edit again.
+  QTest::keyPress(bench->canvas(), Qt::Key_C);
+  QVERIFY(bench->comparing());
+  QCOMPARE(shownRows(bench), found);
+  // Held down, the key repeats: releases and presses marked as repeats.
+  for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+    QKeyEvent repeat(type, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"), true);
+    QApplication::sendEvent(bench->canvas(), &repeat);
+    QCOMPARE(shownRows(bench), found);
+  }
+  QTest::keyRelease(bench->canvas(), Qt::Key_C);
+  QVERIFY(!bench->comparing());
+  QCOMPARE(shownRows(bench), drawn);
+  // Shift+C and the button keep it on until toggled again.
+  QTest::keyClick(bench->canvas(), Qt::Key_C, Qt::ShiftModifier);
+  QCOMPARE(shownRows(bench), found);
+  QTest::mouseClick(bench->findChild<QToolButton*>("chkCompare"), Qt::LeftButton);
+  QVERIFY(!bench->comparing());
+  QCOMPARE(shownRows(bench), drawn);
+  QCOMPARE(hexOf(bench->picture()), QString("8FF0F00F"));
+}
+
 void MainFormWorkbenchTest::ctrlWheelZoomKeepsThePointUnderTheMouse() {
   editor::Workbench* bench = edit(8);  // 104 x 80
   QVERIFY(bench);
   QCOMPARE(bench->zoom(), 5);
+  auto* zoomLabel = bench->findChild<QLabel*>("lblZoom");
+  QVERIFY(zoomLabel);
+  QCOMPARE(zoomLabel->text(), QString("zoom 5x"));
   // Ctrl+plus and Ctrl+minus step through the zooms.
   QTest::keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
   QCOMPARE(bench->zoom(), 6);
@@ -417,11 +559,19 @@ void MainFormWorkbenchTest::ctrlWheelZoomKeepsThePointUnderTheMouse() {
     QApplication::sendEvent(viewport, &wheel);
   }
   QCOMPARE(bench->zoom(), 12);  // 8 -> 10 -> 12
+  QCOMPARE(zoomLabel->text(), QString("zoom 12x"));
   QCOMPARE(pixelUnder(), QPoint(30, 20));
   QWheelEvent back(QPointF(mouse), viewport->mapToGlobal(QPointF(mouse)), QPoint(), QPoint(0, -120),
                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(viewport, &back);
   QCOMPARE(bench->zoom(), 10);
+  QCOMPARE(pixelUnder(), QPoint(30, 20));
+  // Over the picture the canvas itself gets the wheel.
+  const QPoint onCanvas = bench->canvas()->mapFrom(viewport, mouse);
+  QWheelEvent over(QPointF(onCanvas), bench->canvas()->mapToGlobal(QPointF(onCanvas)), QPoint(),
+                   QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(bench->canvas(), &over);
+  QCOMPARE(bench->zoom(), 8);
   QCOMPARE(pixelUnder(), QPoint(30, 20));
 }
 

@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <utility>
 
@@ -103,36 +104,102 @@ void Picture::drawRect(const PixelRect& rect, bool black, bool filled) {
   drawLine(right, rect.y, right, bottom, black);
 }
 
+namespace {
+
+// The picture's pixels as 64-bit words, each holding 64 pixels of a row with
+// the leftmost in the most significant bit.
+constexpr uint64_t kLeftmost = uint64_t(1) << 63;
+uint64_t bitOf(int x) { return kLeftmost >> (x & 63); }
+
+}  // namespace
+
 int Picture::floodFill(int x, int y, bool black) {
   if (!contains(x, y) || pixel(x, y) == black) return 0;
-  const bool target = !black;
-  int changed = 0;
-  // Inside the picture only: no bounds check per pixel.
-  auto at = [this](int px, int py) {
-    return ((bits_[size_t(py) * size_t(bytesPerRow_) + size_t(px >> 3)] >> (7 - (px & 7))) & 1) !=
-           0;
+  // open: the pixels of the colour being replaced that the fill has not
+  // reached yet (nothing right of the width).
+  const int words = (width_ + 63) / 64;
+  const size_t stride = size_t(words);
+  std::vector<uint64_t> open(stride * size_t(height_));
+  const uint64_t lastMask = width_ % 64 == 0 ? ~uint64_t(0) : ~(~uint64_t(0) >> (width_ % 64));
+  for (int row = 0; row < height_; ++row) {
+    const uint8_t* bytes = this->row(row);
+    uint64_t* out = open.data() + size_t(row) * stride;
+    for (int w = 0; w < words; ++w) {
+      uint64_t word = 0;
+      for (int k = 0; k < 8; ++k) {
+        const int b = w * 8 + k;
+        word = (word << 8) | (b < bytesPerRow_ ? bytes[b] : 0u);
+      }
+      out[w] = black ? ~word : word;  // a black fill replaces white pixels
+    }
+    out[words - 1] &= lastMask;
+  }
+  const std::vector<uint64_t> before = open;
+
+  auto isOpen = [&](int px, int py) {
+    return (open[size_t(py) * stride + size_t(px >> 6)] & bitOf(px)) != 0;
   };
-  std::vector<PixelPoint> seeds{{x, y}};
+  std::vector<PixelPoint> seeds;
+  seeds.reserve(size_t(height_) * 4);
+  seeds.push_back({x, y});
+  // Every run of open pixels of row that meets left..right gets a seed.
   auto seedRow = [&](int row, int left, int right) {
     if (row < 0 || row >= height_) return;
-    bool inRun = false;
-    for (int i = left; i <= right; ++i) {
-      const bool match = at(i, row) == target;
-      if (match && !inRun) seeds.push_back({i, row});
-      inRun = match;
+    const uint64_t* line = open.data() + size_t(row) * stride;
+    const int first = left >> 6, last = right >> 6;
+    // Whether the pixel left of the word's first one is open (and in range).
+    uint64_t carry = 0;
+    for (int w = first; w <= last; ++w) {
+      uint64_t word = line[w];
+      if (w == first) word &= ~uint64_t(0) >> (left & 63);
+      if (w == last) word &= ~(~uint64_t(0) >> (right & 63) >> 1);
+      const uint64_t starts = word & ~((word >> 1) | carry);
+      carry = (word & 1) << 63;
+      for (uint64_t s = starts; s != 0; s &= s - 1)
+        seeds.push_back({w * 64 + 63 - std::countr_zero(s), row});
     }
   };
+  int changed = 0;
   while (!seeds.empty()) {
     const PixelPoint seed = seeds.back();
     seeds.pop_back();
-    if (at(seed.x, seed.y) != target) continue;
-    int left = seed.x, right = seed.x;
-    while (left > 0 && at(left - 1, seed.y) == target) --left;
-    while (right + 1 < width_ && at(right + 1, seed.y) == target) ++right;
-    fillSpan(seed.y, left, right, black);
+    if (!isOpen(seed.x, seed.y)) continue;
+    uint64_t* line = open.data() + size_t(seed.y) * stride;
+    // The nearest closed pixel on each side of the seed.
+    int w = seed.x >> 6;
+    const uint64_t at = bitOf(seed.x);
+    uint64_t closed = ~line[w] & ~(at | (at - 1));  // left of the seed
+    while (closed == 0 && w > 0) closed = ~line[--w];
+    const int left = closed == 0 ? 0 : w * 64 + 64 - std::countr_zero(closed);
+    w = seed.x >> 6;
+    closed = ~line[w] & (at - 1);  // right of the seed
+    while (closed == 0 && w + 1 < words) closed = ~line[++w];
+    const int right = closed == 0 ? width_ - 1 : w * 64 + std::countl_zero(closed) - 1;
+    // Close the run.
+    const int first = left >> 6, last = right >> 6;
+    for (int i = first; i <= last; ++i) {
+      uint64_t mask = ~uint64_t(0);
+      if (i == first) mask &= ~uint64_t(0) >> (left & 63);
+      if (i == last) mask &= ~(~uint64_t(0) >> (right & 63) >> 1);
+      line[i] &= ~mask;
+    }
     changed += right - left + 1;
     seedRow(seed.y - 1, left, right);
     seedRow(seed.y + 1, left, right);
+  }
+  // The pixels the fill reached are the ones no longer open.
+  for (int row = 0; row < height_; ++row) {
+    uint8_t* bytes = bits_.data() + size_t(row) * size_t(bytesPerRow_);
+    for (int w = 0; w < words; ++w) {
+      const size_t i = size_t(row) * stride + size_t(w);
+      const uint64_t reached = before[i] & ~open[i];
+      if (reached == 0) continue;
+      for (int k = 0; k < 8 && w * 8 + k < bytesPerRow_; ++k) {
+        const uint8_t part = uint8_t(reached >> (56 - 8 * k));
+        uint8_t& byte = bytes[w * 8 + k];
+        byte = black ? uint8_t(byte | part) : uint8_t(byte & ~part);
+      }
+    }
   }
   return changed;
 }

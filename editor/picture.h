@@ -65,7 +65,7 @@ class Picture {
   // The outline, or the whole area, of the rectangle.
   void drawRect(const PixelRect& rect, bool black, bool filled);
   // Turns the 4-connected area of the pixel's colour that holds (x, y) into
-  // black or white (a scanline fill). The number of pixels changed; 0 when
+  // black or white (a scanline fill over 64-pixel words). The number of pixels changed; 0 when
   // (x, y) is outside or already has that colour.
   int floodFill(int x, int y, bool black);
 

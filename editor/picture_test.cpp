@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mathconv.h"
 #include "pictureimage.h"
@@ -110,6 +112,63 @@ TEST(Picture, FloodFillStaysInsideA4ConnectedBoundary) {
   EXPECT_EQ(hex(u), "E7E7FFFF");
 }
 
+// Pseudo-random pictures: dots and short runs, so that fills meet many
+// small boundaries.
+Picture noise(int bytesPerRow, int height, int width, uint32_t seed) {
+  std::string bytes(size_t(bytesPerRow) * size_t(height) + 1, '\0');  // and an incomplete row
+  for (char& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = char((seed >> 16) & ((seed >> 8) & 1 ? 0x11 : 0x83));
+  }
+  return *Picture::fromBytes(bytes, bytesPerRow, width);
+}
+
+// A plain flood fill, one pixel at a time.
+int plainFill(Picture& p, int x, int y, bool black) {
+  if (!p.contains(x, y) || p.pixel(x, y) == black) return 0;
+  std::vector<std::pair<int, int>> stack{{x, y}};
+  int changed = 0;
+  while (!stack.empty()) {
+    const auto [px, py] = stack.back();
+    stack.pop_back();
+    if (!p.contains(px, py) || p.pixel(px, py) == black) continue;
+    p.setPixel(px, py, black);
+    ++changed;
+    stack.insert(stack.end(), {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}});
+  }
+  return changed;
+}
+
+TEST(Picture, FloodFillAgreesWithAPlainFillOnEveryRowWidth) {
+  // Rows shorter than a word, exactly words, and words with a part left
+  // over; widths short of the row's bits; black and white fills.
+  struct Case {
+    int bytesPerRow, height, width;
+  };
+  for (const Case& c : {Case{1, 9, 8}, Case{1, 7, 5}, Case{3, 20, 21}, Case{8, 16, 64},
+                        Case{8, 12, 63}, Case{9, 30, 72}, Case{17, 25, 130}, Case{16, 40, 128}}) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      const Picture start = noise(c.bytesPerRow, c.height, c.width, seed * 7919u);
+      for (bool black : {true, false}) {
+        const int x = int(seed * 13) % c.width, y = int(seed * 5) % c.height;
+        Picture ours = start, plain = start;
+        const int changed = ours.floodFill(x, y, black);
+        EXPECT_EQ(changed, plainFill(plain, x, y, black))
+            << c.bytesPerRow << " " << c.width << " seed " << seed << " black " << black;
+        EXPECT_EQ(hex(ours), hex(plain))
+            << c.bytesPerRow << " " << c.width << " seed " << seed << " black " << black;
+      }
+    }
+  }
+  // One open area that winds through every row from the right edge.
+  Picture snake = *Picture::fromBytes(std::string(9 * 8, '\0'), 9, 70);
+  for (int y = 1; y < 8; y += 2)
+    snake.drawLine(y % 4 == 1 ? 0 : 1, y, y % 4 == 1 ? 68 : 69, y, true);
+  Picture plain = snake;
+  EXPECT_EQ(snake.floodFill(69, 0, true), plainFill(plain, 69, 0, true));
+  EXPECT_EQ(hex(snake), hex(plain));
+}
+
 TEST(Picture, SelectionMovedFilledClearedInverted) {
   Picture p = fromHex("F0F00000", 1);
   p.move({0, 0, 4, 2}, 2, 1);
@@ -202,6 +261,40 @@ TEST(PictureImage, CanvasPixelsGridAndOnion) {
   // Below 6x there is no grid.
   editor::renderCanvas(p, nullptr, 5, QRect(0, 0, 40, 10), out);
   EXPECT_EQ(out.pixelIndex(4, 4), editor::kCanvasBlack);
+}
+
+// The canvas colour of canvas pixel (cx, cy), alone.
+uint8_t plainCanvasColour(const Picture& p, const Picture* onion, int zoom, int cx, int cy) {
+  const int x = cx / zoom, y = cy / zoom;
+  const bool black = p.pixel(x, y), faint = onion != nullptr && !black && onion->pixel(x, y);
+  const bool grid = zoom >= editor::kGridZoom && (cx % zoom == zoom - 1 || cy % zoom == zoom - 1);
+  if (black) return grid ? editor::kCanvasGridBlack : editor::kCanvasBlack;
+  if (faint) return grid ? editor::kCanvasGridOnion : editor::kCanvasOnion;
+  return grid ? editor::kCanvasGridWhite : editor::kCanvasWhite;
+}
+
+TEST(PictureImage, CanvasAgreesWithAPlainDrawingForEveryPartAndZoom) {
+  const Picture p = noise(9, 11, 70, 4242), onion = noise(9, 11, 70, 99);
+  QImage out;
+  for (int zoom : {1, 2, 5, 6, 7, 12, 32}) {
+    const int w = p.width() * zoom, h = p.height() * zoom;
+    for (const QRect& area : {QRect(0, 0, w, h), QRect(zoom - 1, 1, w / 2 + 3, h / 3 + 1),
+                              QRect(w - 9, h - 5, 40, 40), QRect(3 * zoom + 1, 2, 1, 1)}) {
+      for (const Picture* under : {static_cast<const Picture*>(nullptr), &onion}) {
+        editor::renderCanvas(p, under, zoom, area, out);
+        const QRect shown = area.intersected(QRect(0, 0, w, h));
+        ASSERT_EQ(out.size(), shown.size());
+        bool same = true;
+        for (int j = 0; j < shown.height() && same; ++j)
+          for (int i = 0; i < shown.width() && same; ++i)
+            same = out.pixelIndex(i, j) ==
+                   plainCanvasColour(p, under, zoom, shown.left() + i, shown.top() + j);
+        EXPECT_TRUE(same) << "zoom " << zoom << " area " << area.x() << "," << area.y() << " "
+                          << area.width() << "x" << area.height() << " onion "
+                          << (under != nullptr);
+      }
+    }
+  }
 }
 
 }  // namespace

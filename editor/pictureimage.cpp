@@ -1,8 +1,14 @@
 #include "pictureimage.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "raster.h"
 #include "surface.h"
@@ -41,6 +47,63 @@ const QList<QRgb>& canvasColours() {
   return colours;
 }
 
+// For each byte, its eight pixels as eight bytes of 0 or 1, the most
+// significant bit first in memory.
+struct BitBytes {
+  std::array<uint64_t, 256> table{};
+  BitBytes() {
+    for (int b = 0; b < 256; ++b) {
+      std::array<uint8_t, 8> bytes{};
+      for (int i = 0; i < 8; ++i) bytes[size_t(i)] = uint8_t((b >> (7 - i)) & 1);
+      std::memcpy(&table[size_t(b)], bytes.data(), 8);
+    }
+  }
+};
+const BitBytes kBitBytes;
+
+// A canvas larger than this is written past the caches: it would only push
+// out everything else, and the stores need no reads of the lines first.
+constexpr size_t kStreamingBytes = size_t(4) << 20;
+
+// Copies one canvas row; streaming stores when stream is true.
+void copyRow(uchar* out, const uint8_t* row, size_t n, bool stream) {
+#if defined(__SSE2__)
+  if (stream) {
+    size_t i = 0;
+    while (i < n && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0) {
+      out[i] = row[i];
+      ++i;
+    }
+    for (; i + 64 <= n; i += 64) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 32));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 48));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), a);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 16), b);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 32), c);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 48), d);
+    }
+    for (; i + 16 <= n; i += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+    if (i < n) std::memcpy(out + i, row + i, n - i);
+    return;
+  }
+#else
+  (void)stream;
+#endif
+  std::memcpy(out, row, n);
+}
+
+void endStreaming(bool stream) {
+#if defined(__SSE2__)
+  if (stream) _mm_sfence();
+#else
+  (void)stream;
+#endif
+}
+
 }  // namespace
 
 void renderCanvas(const Picture& picture, const Picture* onion, int zoom, QRect area,
@@ -55,67 +118,60 @@ void renderCanvas(const Picture& picture, const Picture* onion, int zoom, QRect 
     target.fill(kCanvasWhite);
     return;
   }
+  if (onion != nullptr &&
+      (onion->bytesPerRow() != picture.bytesPerRow() || onion->height() != picture.height()))
+    onion = nullptr;
   const bool grid = zoom >= kGridZoom;
-  const int width = area.width();
-  // Which picture column and whether a grid line, per canvas column.
-  const size_t columns = size_t(width);
-  std::vector<int> column(columns);
-  std::vector<uint8_t> gridColumn(columns);
-  for (int i = 0; i < width; ++i) {
-    const int cx = area.left() + i;
-    column[size_t(i)] = cx / zoom;
-    gridColumn[size_t(i)] = grid && cx % zoom == zoom - 1;
-  }
-  // The colours of one picture row, then the canvas rows drawn from it: the
-  // rows of one picture row are copies, the grid row its own.
-  std::vector<uint8_t> colours(size_t(picture.width()));
+  const int left = area.left(), width = area.width();
+  const int firstX = left / zoom, lastX = (left + width - 1) / zoom;
+  const int firstByte = firstX / 8, lastByte = lastX / 8;
   constexpr uint8_t kGridOf[] = {kCanvasGridWhite, kCanvasGridBlack, kCanvasGridOnion};
-  int lastRow = -1;
-  bool lastGrid = false;
-  uchar* previous = nullptr;
+
+  uchar* const bits = target.bits();
+  const size_t stride = size_t(target.bytesPerLine());
+  const bool stream = stride * size_t(area.height()) > kStreamingBytes;
+
+  // The colours of one picture row (indexed by picture column; whole bytes
+  // from firstByte on), and the two canvas rows drawn from it: the plain
+  // row and, from kGridZoom on, the grid row below it.
+  std::vector<uint8_t> colours(size_t(lastByte + 1) * 8);
+  std::vector<uint8_t> plain(static_cast<size_t>(width));
+  std::vector<uint8_t> gridRow(grid ? static_cast<size_t>(width) : 0);
+  int shownRow = -1;
   for (int j = 0; j < area.height(); ++j) {
     const int cy = area.top() + j;
     const int y = cy / zoom;
-    const bool gridRow = grid && cy % zoom == zoom - 1;
-    uchar* out = target.scanLine(j);
-    if (previous != nullptr && y == lastRow && gridRow == lastGrid) {
-      std::memcpy(out, previous, size_t(width));
-      previous = out;
-      continue;
-    }
-    if (y != lastRow) {
-      const int firstX = column.front(), lastX = column.back();
-      const uint8_t* bits = picture.row(y);
-      const uint8_t* under = onion != nullptr && onion->bytesPerRow() == picture.bytesPerRow() &&
-                                     onion->height() == picture.height()
-                                 ? onion->row(y)
-                                 : nullptr;
-      for (int x = firstX; x <= lastX; ++x) {
-        const int shift = 7 - (x & 7);
-        const int black = (bits[x >> 3] >> shift) & 1;
-        const int faint = under != nullptr ? (under[x >> 3] >> shift) & 1 : 0;
-        colours[size_t(x)] = black != 0 ? kCanvasBlack : faint != 0 ? kCanvasOnion : kCanvasWhite;
+    if (y != shownRow) {
+      shownRow = y;
+      const uint8_t* row = picture.row(y);
+      const uint8_t* under = onion != nullptr ? onion->row(y) : nullptr;
+      for (int b = firstByte; b <= lastByte; ++b) {
+        const uint8_t black = row[b];
+        uint64_t eight = kBitBytes.table[black];
+        if (under != nullptr) eight |= kBitBytes.table[uint8_t(under[b] & ~black)] << 1;
+        std::memcpy(colours.data() + size_t(b) * 8, &eight, 8);
+      }
+      if (zoom == 1) {
+        std::memcpy(plain.data(), colours.data() + left, size_t(width));
+      } else {
+        for (int x = firstX; x <= lastX; ++x) {
+          const uint8_t colour = colours[size_t(x)];
+          const int from = std::max(x * zoom, left) - left;
+          const int to = std::min(x * zoom + zoom, left + width) - left;
+          std::memset(plain.data() + from, colour, size_t(to - from));
+          if (grid) {
+            std::memset(gridRow.data() + from, kGridOf[colour], size_t(to - from));
+            const int line = x * zoom + zoom - 1 - left;
+            if (line < to) plain[size_t(line)] = kGridOf[colour];
+          }
+        }
       }
     }
-    if (gridRow) {
-      for (int i = 0; i < width; ++i) out[i] = kGridOf[colours[size_t(column[size_t(i)])]];
-    } else if (zoom == 1) {
-      std::memcpy(out, colours.data() + area.left(), size_t(width));
-    } else {
-      int i = 0;
-      while (i < width) {
-        const int x = column[size_t(i)];
-        int run = i;
-        while (run < width && column[size_t(run)] == x) ++run;
-        std::memset(out + i, colours[size_t(x)], size_t(run - i));
-        if (gridColumn[size_t(run - 1)]) out[run - 1] = kGridOf[colours[size_t(x)]];
-        i = run;
-      }
-    }
-    lastRow = y;
-    lastGrid = gridRow;
-    previous = out;
+    const bool onGrid = grid && cy % zoom == zoom - 1;
+    copyRow(bits + size_t(j) * stride, onGrid ? gridRow.data() : plain.data(), size_t(width),
+            stream);
   }
+  endStreaming(stream);
 }
 
 }  // namespace editor

@@ -184,6 +184,8 @@ class WorkbenchCanvas : public QWidget {
     bench_.refresh();
   }
 
+  void leaveEvent(QEvent*) override { bench_.updateStatus(std::nullopt); }
+
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() != button_) return;
     button_ = Qt::NoButton;
@@ -351,7 +353,15 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
   QToolButton* play = toolButton("cmdPlay", QStringLiteral("play"), QStringLiteral("Play (Space)"));
   tools->removeWidget(play);
   framesRow->addWidget(play);
+  framesRow->addSpacing(12);
+  zoomLabel_ = new QLabel(this);
+  zoomLabel_->setObjectName(QStringLiteral("lblZoom"));
+  framesRow->addWidget(zoomLabel_);
   framesRow->addStretch(1);
+  unapplied_ = new QLabel(QStringLiteral("edits not applied"), this);
+  unapplied_->setObjectName(QStringLiteral("lblUnapplied"));
+  unapplied_->setHidden(true);
+  framesRow->addWidget(unapplied_);
   connect(play, &QToolButton::clicked, this, [this] { togglePlay(); });
   const bool animated = frames_.size() > 1;
   for (QWidget* w : std::initializer_list<QWidget*>{onion_, frameTime_, play})
@@ -359,6 +369,11 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
   layout->addLayout(framesRow);
 
   player_ = new QTimer(this);
+  player_->setObjectName(QStringLiteral("framePlayer"));
+  player_->setTimerType(Qt::PreciseTimer);
+  // A new rate takes effect while playing, from the next frame on.
+  connect(frameTime_, &QSpinBox::valueChanged, player_,
+          [this](int ms) { player_->setInterval(ms); });
   connect(player_, &QTimer::timeout, this, [this] {
     current_ = (current_ + 1) % int(frames_.size());
     refresh();
@@ -469,6 +484,8 @@ void Workbench::togglePlay() {
   } else {
     player_->start(frameTime_->value());
   }
+  if (auto* play = findChild<QToolButton*>(QStringLiteral("cmdPlay")))
+    play->setText(player_->isActive() ? QStringLiteral("stop") : QStringLiteral("play"));
 }
 
 bool Workbench::apply() {
@@ -527,6 +544,8 @@ void Workbench::updateTitle() {
   const QString label = labelOf(session_, node());
   setWindowTitle(label);
   frameLabel_->setText(QStringLiteral("frame %1 of %2").arg(current_ + 1).arg(frames_.size()));
+  zoomLabel_->setText(QStringLiteral("zoom %1x").arg(zoom_));
+  unapplied_->setHidden(session_.elementBytes(node()) == picture().toBytes());
 }
 
 void Workbench::updateStatus(std::optional<QPoint> pixel) {
@@ -654,6 +673,12 @@ void Workbench::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void Workbench::changeEvent(QEvent* event) {
+  // The main window may have set the element's bytes meanwhile.
+  if (event->type() == QEvent::ActivationChange) updateTitle();
+  QWidget::changeEvent(event);
+}
+
 void Workbench::keyReleaseEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_C && !event->isAutoRepeat() && compareHeld_) {
     compareHeld_ = false;
@@ -676,8 +701,11 @@ bool Workbench::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (wheel->modifiers() & Qt::ControlModifier) {
+      // The canvas lies inside the viewport and the scroll area around it:
+      // map through the workbench, an ancestor of all three.
       auto* widget = static_cast<QWidget*>(watched);
-      const QPoint at = scroll_->viewport()->mapFrom(widget, wheel->position().toPoint());
+      const QPoint at =
+          scroll_->viewport()->mapFrom(this, widget->mapTo(this, wheel->position().toPoint()));
       const int direction = wheel->angleDelta().y() > 0 ? 1 : wheel->angleDelta().y() < 0 ? -1 : 0;
       if (direction != 0) {
         auto it = std::find(kZoomSteps.begin(), kZoomSteps.end(), zoom_);

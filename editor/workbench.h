@@ -98,6 +98,7 @@ class Workbench : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -145,6 +146,8 @@ class Workbench : public QWidget {
   QSpinBox* frameTime_ = nullptr;
   QTimer* player_ = nullptr;
   QLabel* frameLabel_ = nullptr;
+  QLabel* zoomLabel_ = nullptr;
+  QLabel* unapplied_ = nullptr;  // shown while the shown frame differs from its element
 };
 
 }  // namespace editor
