@@ -417,6 +417,38 @@ TEST_F(ScanTest, WithoutRecordsOnlyTheStatusIsPrinted) {
 
 namespace {
 
+// Only the picture jobs need Qt (and with it ICU): the program starts
+// without them and loads them when export or import runs. The dynamic
+// loader names every library it starts (LD_DEBUG=libs), those loaded later
+// included, as the export case shows.
+TEST_F(ScanTest, OnlyThePictureJobsLoadQt) {
+  struct Case {
+    std::vector<std::string> args;
+    bool loadsQt;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, false},
+      {{"--version"}, false},
+      {{"list", detect_}, false},
+      {{"scan", flash_, detect_}, false},
+      {{"scan", "--single", flash_, detect_}, false},
+      {{"export", "--help"}, false},
+      {{"export", flash_, detect_, scratch_.file("pictures")}, true},
+  };
+  ::setenv("LD_DEBUG", "libs", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult r = cli(c.args);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_NE(r.err.find("calling init: "), std::string::npos) << "the loader said nothing";
+    EXPECT_NE(r.err.find("/libc.so"), std::string::npos);
+    EXPECT_EQ(r.err.find("/libQt6Gui.so") != std::string::npos, c.loadsQt);
+    EXPECT_EQ(r.err.find("/libQt6Core.so") != std::string::npos, c.loadsQt);
+    EXPECT_EQ(r.err.find("/libicuuc.so") != std::string::npos, c.loadsQt);
+  }
+  ::unsetenv("LD_DEBUG");
+}
+
 // export and import run through the program's own command table: unedited
 // bitmaps give back a copy equal to the fullflash, with its companion file.
 TEST_F(ScanTest, ExportThenImportGivesBackTheSameImage) {
