@@ -79,6 +79,13 @@ void JsonWriter::beforeValue() {
     if (!first_.back()) out_.push_back(',');
     first_.back() = false;
   }
+  lineBreak();
+}
+
+void JsonWriter::lineBreak() {
+  if (!newline_) return;
+  out_.push_back('\n');
+  newline_ = false;
 }
 
 JsonWriter& JsonWriter::beginObject() {
@@ -89,6 +96,7 @@ JsonWriter& JsonWriter::beginObject() {
 }
 
 JsonWriter& JsonWriter::endObject() {
+  lineBreak();
   out_.push_back('}');
   first_.pop_back();
   return *this;
@@ -102,6 +110,7 @@ JsonWriter& JsonWriter::beginArray() {
 }
 
 JsonWriter& JsonWriter::endArray() {
+  lineBreak();
   out_.push_back(']');
   first_.pop_back();
   return *this;
@@ -146,7 +155,11 @@ JsonWriter& JsonWriter::null() {
 }
 
 JsonWriter& JsonWriter::newline() {
-  out_.push_back('\n');
+  if (first_.empty()) {
+    out_.push_back('\n');  // after the document
+  } else {
+    newline_ = true;
+  }
   return *this;
 }
 

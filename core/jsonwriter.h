@@ -31,8 +31,9 @@ class JsonWriter {
   JsonWriter& number(uint64_t value);
   JsonWriter& boolean(bool value);
   JsonWriter& null();
-  // A line feed, which JSON allows between any two tokens: one before each
-  // object of a long array keeps the document readable line by line.
+  // A line feed before the next value (after its comma) or before the
+  // closing bracket, whichever comes first; after the document, at once.
+  // One before each object of a long array keeps it readable line by line.
   JsonWriter& newline();
 
   const std::string& text() const { return out_; }
@@ -43,7 +44,9 @@ class JsonWriter {
 
  private:
   void beforeValue();
+  void lineBreak();
   std::string out_;
+  bool newline_ = false;
   std::vector<bool> first_;  // per open container: nothing written in it yet
   bool afterKey_ = false;
 };

@@ -36,7 +36,10 @@ TEST(JsonWriterTest, CommasAndNestingMakeOneDocument) {
   json.key("empty").beginArray().endArray();
   json.key("status").string("ok (2/3)");
   json.endObject();
+  json.newline();
   EXPECT_EQ(json.text().substr(0, 20), "{\"rows\":[\n{\"row\":0,\"");
+  EXPECT_NE(json.text().find("},\n{\"row\":1,"), std::string::npos) << json.text();
+  EXPECT_EQ(json.text().back(), '\n');
   const QJsonObject root = parsed(json.text()).object();
   const QJsonArray rows = root["rows"].toArray();
   ASSERT_EQ(rows.size(), 3);
