@@ -7,6 +7,8 @@
 // memmem. The table after the benchmarks gives the medians and their ratios.
 //
 //   bench_scan [benchmark flags]     e.g. taskset -c 0,1 bench_scan
+//   bench_scan --keep-files          writes the two jobs' files, prints their
+//                                    names and leaves them for other tools
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flashimage.h"
@@ -28,11 +31,14 @@ extern char** environ;
 
 namespace {
 
+bool keepFiles = false;
+
 struct Job {
   std::string image;
   std::string detect;
   std::string expected;  // what both programs must print
   ~Job() {
+    if (keepFiles) return;
     std::remove(image.c_str());
     std::remove(detect.c_str());
   }
@@ -144,19 +150,27 @@ BENCHMARK(BM_TrueProcess)
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--keep-files") {
+    keepFiles = true;
+    for (int which : {0, 1}) {
+      std::printf("%s %s\n", job(which).image.c_str(), job(which).detect.c_str());
+      std::ofstream(job(which).image + ".expected", std::ios::binary) << job(which).expected;
+    }
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter r;
   benchmark::RunSpecifiedBenchmarks(&r);
   std::printf("\nWhole processes (median of the repetitions; ours / the other, goal):\n");
   r.ratio("scan 6 MiB / 1000 against the baseline",
-          "BM_ScanProcess/0/repeats:15/iterations:3/real_time",
-          "BM_BaselineProcess/0/repeats:15/iterations:3/real_time", 0.6);
+          "BM_ScanProcess/0/iterations:3/repeats:15/real_time",
+          "BM_BaselineProcess/0/iterations:3/repeats:15/real_time", 0.6);
   r.ratio("scan 64 MiB / 4999 against the baseline",
-          "BM_ScanProcess/1/repeats:15/iterations:3/real_time",
-          "BM_BaselineProcess/1/repeats:15/iterations:3/real_time", 0.5);
-  r.ratio("--help against /bin/true", "BM_HelpProcess/repeats:15/iterations:20/real_time",
-          "BM_TrueProcess/repeats:15/iterations:20/real_time", 2);
+          "BM_ScanProcess/1/iterations:3/repeats:15/real_time",
+          "BM_BaselineProcess/1/iterations:3/repeats:15/real_time", 0.5);
+  r.ratio("--help against /bin/true", "BM_HelpProcess/iterations:20/repeats:15/real_time",
+          "BM_TrueProcess/iterations:20/repeats:15/real_time", 2);
   benchmark::Shutdown();
   return 0;
 }

@@ -7,9 +7,15 @@
  *
  *   scan_baseline FULLFLASH DETECTFILE
  *
- * Not yet a fair baseline: elements that share their key (pictures listed
- * twice, animation frames) make long chains that every hit walks, so on the
- * 64 MiB image it runs for seconds, far slower than a plain program need be.
+ * What keeps the one pass plain but not slower than it need be:
+ * - an element listed more than once (the same bytes) is searched once; its
+ *   copies hang off the first and take its offset at the end;
+ * - each distinct element looks up 8 of its bytes (not all 0x00 or 0xFF)
+ *   that no other element has chosen, where it has such, so that animation
+ *   frames that begin alike get keys of their own;
+ * - an element leaves its key's chain once found, and a hit walks only the
+ *   elements still looked for; a key with none left leaves the filter, so
+ *   that the offsets that hold it (it may be a common one) stop there.
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -28,7 +34,8 @@ typedef struct {
   size_t length;
   size_t anchor; /* where the looked-up 8 bytes lie in the pattern */
   int64_t found;
-  int next; /* the next element with the same key, or -1 */
+  int next;  /* the next element still looked for with the same key, or -1 */
+  int first; /* the element of the same bytes listed first (itself if none) */
 } Element;
 
 static unsigned char* readWhole(const char* path, size_t* size) {
@@ -120,19 +127,45 @@ int main(int argc, char** argv) {
     }
   }
 
-  /* The key of an element: its first 8 bytes that are not all 0x00 or 0xFF. */
+  /* Elements of the same bytes: a table of the first of each, by a hash of
+   * the whole pattern. */
   unsigned bits = 4;
   while (((size_t)1 << bits) < count * 2) ++bits;
   size_t slots = (size_t)1 << bits;
+  int* firsts = malloc(slots * sizeof(int));
+  for (size_t s = 0; s < slots; ++s) firsts[s] = -1;
+  for (size_t i = 0; i < count; ++i) {
+    Element* el = &elements[i];
+    el->first = (int)i;
+    uint64_t h = 1469598103934665603ULL;
+    for (size_t b = 0; b < el->length; ++b) h = (h ^ el->bytes[b]) * 1099511628211ULL;
+    size_t s = (size_t)((h * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+    while (firsts[s] >= 0) {
+      const Element* other = &elements[firsts[s]];
+      if (other->length == el->length && memcmp(other->bytes, el->bytes, el->length) == 0) break;
+      s = (s + 1) & (slots - 1);
+    }
+    if (firsts[s] >= 0) {
+      el->first = firsts[s];
+    } else {
+      firsts[s] = (int)i;
+    }
+  }
+
+  /* The key of an element: the first 8 of its bytes, not all 0x00 or 0xFF,
+   * that no other element uses yet; else the first 8 not all 0x00 or 0xFF. */
   uint64_t* keys = calloc(slots, sizeof(uint64_t));
   int* heads = malloc(slots * sizeof(int));
+  char* used = calloc(slots, 1);
   for (size_t s = 0; s < slots; ++s) heads[s] = -1;
   /* A bit per hash value of 16 bits in front of the table: most offsets
    * stop there. */
   uint64_t* filter = calloc(1024, sizeof(uint64_t));
+  unsigned* users = calloc(65536, sizeof(unsigned)); /* keys in use of each filter bit */
   size_t remaining = 0;
   for (size_t i = 0; i < count; ++i) {
     Element* el = &elements[i];
+    if (el->first != (int)i) continue;
     if (el->length < 8) {
       if (el->length > 0) {
         const unsigned char* hit = memmem(image, imageSize, el->bytes, el->length);
@@ -140,15 +173,31 @@ int main(int argc, char** argv) {
       }
       continue;
     }
-    size_t k = 0;
-    while (k + 8 < el->length && flat(load8(el->bytes + k))) ++k;
+    size_t fallback = 0;
+    while (fallback + 8 < el->length && flat(load8(el->bytes + fallback))) ++fallback;
+    size_t k = fallback, s = 0;
+    for (;; ++k) {
+      if (k + 8 > el->length) {
+        k = fallback;
+        break;
+      }
+      const uint64_t key = load8(el->bytes + k);
+      if (flat(key)) continue;
+      s = (size_t)((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+      while (used[s] && keys[s] != key) s = (s + 1) & (slots - 1);
+      if (!used[s]) break;
+    }
     el->anchor = k;
-    uint64_t key = load8(el->bytes + k);
-    size_t s = (size_t)((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
-    while (heads[s] >= 0 && keys[s] != key) s = (s + 1) & (slots - 1);
+    const uint64_t key = load8(el->bytes + k);
+    s = (size_t)((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+    while (used[s] && keys[s] != key) s = (s + 1) & (slots - 1);
+    if (!used[s]) {
+      const uint64_t bit = (key * 0x9E3779B97F4A7C15ULL) >> 48;
+      filter[bit >> 6] |= (uint64_t)1 << (bit & 63);
+      ++users[bit];
+    }
+    used[s] = 1;
     keys[s] = key;
-    const uint64_t bit = (key * 0x9E3779B97F4A7C15ULL) >> 48;
-    filter[bit >> 6] |= (uint64_t)1 << (bit & 63);
     el->next = heads[s];
     heads[s] = (int)i;
     ++remaining;
@@ -159,18 +208,25 @@ int main(int argc, char** argv) {
     const uint64_t hash = key * 0x9E3779B97F4A7C15ULL;
     if (((filter[hash >> 54] >> ((hash >> 48) & 63)) & 1) == 0) continue;
     size_t s = (size_t)(hash >> (64 - bits));
-    while (heads[s] >= 0 && keys[s] != key) s = (s + 1) & (slots - 1);
-    for (int i = heads[s]; i >= 0; i = elements[i].next) {
-      Element* el = &elements[i];
-      if (el->found >= 0 || o < el->anchor) continue;
+    while (used[s] && keys[s] != key) s = (s + 1) & (slots - 1);
+    if (!used[s] || heads[s] < 0) continue;
+    for (int* link = &heads[s]; *link >= 0;) {
+      Element* el = &elements[*link];
       size_t start = o - el->anchor;
-      if (start + el->length > imageSize) continue;
-      if (memcmp(image + start, el->bytes, el->length) == 0) {
+      if (o >= el->anchor && start + el->length <= imageSize &&
+          memcmp(image + start, el->bytes, el->length) == 0) {
         el->found = (int64_t)start;
         --remaining;
+        *link = el->next; /* found: out of the chain */
+      } else {
+        link = &el->next;
       }
     }
+    if (heads[s] < 0 && --users[hash >> 48] == 0) {
+      filter[hash >> 54] &= ~((uint64_t)1 << ((hash >> 48) & 63));
+    }
   }
+  for (size_t i = 0; i < count; ++i) elements[i].found = elements[elements[i].first].found;
 
   size_t outCapacity = 4096 + count * 64, outSize = 0, hits = 0;
   char* out = malloc(outCapacity);

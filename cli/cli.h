@@ -9,17 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "cliargs.h"
 #include "detectfile.h"
 #include "elementtable.h"
 #include "result.h"
 
 namespace cli {
 
-enum ExitCode : int {
-  kExitOk = 0,      // the job was done
-  kExitFailed = 1,  // the job failed (unreadable file, read error, write error)
-  kExitUsage = 2,   // the command line was wrong
-};
+// The exit codes and the argument rules shared with quendal-cli.
+using core::kExitFailed;
+using core::kExitOk;
+using core::kExitUsage;
+using ExitCode = core::CliExit;
 
 inline constexpr std::string_view kProgram = "sorvane-cli";
 
@@ -34,19 +35,11 @@ struct Subcommand {
 };
 
 // Arguments after the subcommand's name, split into the flags it knows and
-// its operands. Flags may stand anywhere; "--" ends them, so an operand may
-// begin with "-". A lone "-" is an operand. An unknown option fails with
-// "unknown option '...'" naming the first one.
-struct ParsedArgs {
-  std::vector<std::string_view> flags;
-  std::vector<std::string_view> operands;
-  bool has(std::string_view flag) const;
-};
-core::Result<ParsedArgs> parseArgs(std::span<const std::string_view> args,
-                                   std::span<const std::string_view> knownFlags);
-
-// True when "--help" or "-h" stands before any "--".
-bool wantsHelp(std::span<const std::string_view> args);
+// its operands (core/cliargs.h: options anywhere, "--" ends them, "-" is an
+// operand).
+using core::parseArgs;
+using core::ParsedArgs;
+using core::wantsHelp;
 
 // "Usage: sorvane-cli NAME SYNOPSIS" followed by the details.
 std::string helpText(const Subcommand& command);
@@ -58,8 +51,12 @@ int usageError(const Subcommand& command, std::string_view message);
 // Writes "sorvane-cli: message" to standard error.
 void printError(std::string_view message);
 
-// Reads a detect file into table and tree. A file that cannot be opened (a
-// FIFO or a device is refused without being waited for) is reported here
+// Writes "sorvane-cli: FILE: reason" to standard error.
+void printFileError(std::string_view file, std::string_view reason);
+
+// Reads a detect file into table and tree; "-" reads standard input to its
+// end. A file that cannot be opened (a FIFO or a device is refused without
+// being waited for) is reported here as "sorvane-cli: FILE: reason"
 // (kExitFailed, nothing read). A read error is left to the caller, which may
 // print the records read before it: then !result.ok().
 struct DetectLoad {

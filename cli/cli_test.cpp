@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +25,9 @@ class CliTest : public ::testing::Test {
   ProcessResult cli(const std::vector<std::string>& args, const std::string& stdoutPath = "") {
     return testutil::run(SORVANE_CLI, args, scratch_, stdoutPath);
   }
+  ProcessResult cliWithInput(const std::vector<std::string>& args, const std::string& stdinPath) {
+    return testutil::run(SORVANE_CLI, args, scratch_, "", 120, stdinPath);
+  }
   std::string makeFile(const std::string& name, const std::string& bytes) {
     const std::string path = scratch_.file(name);
     testutil::writeWhole(path, bytes);
@@ -36,6 +42,39 @@ std::string quoted(const std::vector<std::string>& fields) {
   for (const std::string& f : fields) out += "\"" + f + "\"\r\n";
   return out;
 }
+
+// The tab-separated fields of each line, with the columns' escapes
+// (\\t, \\n, \\r, \\\\) undone.
+std::vector<std::vector<std::string>> tabLines(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  std::vector<std::string> fields(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      lines.push_back(fields);
+      fields.assign(1, "");
+    } else if (c == '\t') {
+      fields.emplace_back();
+    } else if (c == '\\' && i + 1 < text.size()) {
+      const char e = text[++i];
+      fields.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+    } else {
+      fields.back() += c;
+    }
+  }
+  return lines;
+}
+
+QJsonObject jsonOf(const std::string& text) {
+  QJsonParseError error{};
+  const QJsonDocument doc =
+      QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << text;
+  EXPECT_TRUE(doc.isObject()) << text;
+  return doc.object();
+}
+
+std::string str(const QJsonValue& v) { return v.toString().toStdString(); }
 
 struct UsageCase {
   std::vector<std::string> args;
@@ -66,21 +105,23 @@ TEST_F(CliTest, BadUsageExitsTwoWithAMessage) {
 TEST_F(CliTest, HelpGoesToStandardOutput) {
   ProcessResult r = cli({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find("sorvane-cli list [--search-program] DETECTFILE"), std::string::npos);
-  EXPECT_NE(r.out.find("sorvane-cli scan [--single [--invers]] FULLFLASH DETECTFILE"),
+  EXPECT_NE(r.out.find("sorvane-cli list [--search-program] [--json] DETECTFILE"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("sorvane-cli scan [--single [--invers]] [--json] FULLFLASH DETECTFILE"),
             std::string::npos);
   EXPECT_EQ(r.err, "");
 
   r = cli({"scan", "x", "--help"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.rfind("Usage: sorvane-cli scan [--single [--invers]] FULLFLASH DETECTFILE\n", 0),
+  EXPECT_EQ(r.out.rfind(
+                "Usage: sorvane-cli scan [--single [--invers]] [--json] FULLFLASH DETECTFILE\n", 0),
             0u)
       << r.out;
 
   // After "--" it is a file name, not a request for help.
   r = cli({"list", "--", "--help"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("'--help': No such file or directory"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "sorvane-cli: --help: No such file or directory\n");
 }
 
 TEST_F(CliTest, ListPrintsEveryRecordInBothVariants) {
@@ -110,6 +151,63 @@ TEST_F(CliTest, ListPrintsEveryRecordInBothVariants) {
             "E\t4\tBattery\t3\tA0B0C0\n"
             "E\t5\tNeg\t-7\t\n"
             "E\t6\tOdd\t1\tABC\n");
+}
+
+// --json gives the same records as the lines, field by field: labels with
+// tabs, backslashes, UTF-8 and Windows-1252 bytes, in both variants.
+TEST_F(CliTest, ListJsonHoldsTheSameFieldsAsTheLines) {
+  const std::string detect =
+      makeFile("d.txt", quoted({"[Lo\tgos \\ \x84]", "{St\xC3\xA4rt}", "0102030405", "2", "{Neg}",
+                                "", "-7", "{Odd}", "ABC", "1"}));
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--search-program"}}) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    std::vector<std::string> args = {"list"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(detect);
+    const ProcessResult lines = cli(args);
+    args.push_back("--json");  // after the operand
+    const ProcessResult json = cli(args);
+    ASSERT_EQ(lines.exitCode, 0) << lines.err;
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.err, "");
+    const auto want = tabLines(lines.out);
+    const QJsonArray records = jsonOf(json.out)["records"].toArray();
+    ASSERT_EQ(static_cast<size_t>(records.size()), want.size()) << json.out;
+    for (size_t i = 0; i < want.size(); ++i) {
+      const QJsonObject record = records[static_cast<qsizetype>(i)].toObject();
+      const std::vector<std::string>& fields = want[i];
+      EXPECT_EQ(str(record["kind"]), fields[0] == "G" ? "group" : "element");
+      EXPECT_EQ(std::to_string(record["row"].toInt()), fields[1]);
+      EXPECT_EQ(str(record["label"]), fields[2]);
+      if (fields[0] == "G") {
+        EXPECT_EQ(record.size(), 3) << "a group has no width or bytes";
+        continue;
+      }
+      EXPECT_EQ(std::to_string(record["width"].toInt()), fields[3]);
+      EXPECT_EQ(str(record["hex"]), fields[4]);
+    }
+  }
+  EXPECT_EQ(str(jsonOf(cli({"list", "--json", detect}).out)["records"][0]["label"]),
+            "Lo\tgos \\ \xE2\x80\x9E");  // 0x84 in Windows-1252
+}
+
+// "-" reads the detect file from standard input; options stand before or
+// after the operands, "--" ends them.
+TEST_F(CliTest, DetectFileFromStandardInputAndOptionsAnywhere) {
+  const std::string detect = makeFile("d.txt", quoted({"[G]", "{A}", "E0E1", "2"}));
+  const std::string want = "G\t1\tG\nE\t2\tA\t2\tE0E1\n";
+  EXPECT_EQ(cliWithInput({"list", "-"}, detect).out, want);
+  EXPECT_EQ(cliWithInput({"list", "--", "-"}, detect).out, want);
+  EXPECT_EQ(cliWithInput({"list", "-", "--search-program"}, detect).out, want);
+  // Standard input that is no file to read: the reason, in the one shape.
+  const ProcessResult r = cliWithInput({"list", "-"}, scratch_.path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "sorvane-cli: -: Is a directory\n");
+  EXPECT_EQ(r.out, "");
+  // An empty standard input is read as an empty detect file is.
+  const std::string empty = makeFile("empty.txt", "");
+  EXPECT_EQ(cliWithInput({"list", "-"}, empty).exitCode, cli({"list", empty}).exitCode);
 }
 
 TEST_F(CliTest, ListPrintsLabelsAsUtf8InTheirColumns) {
@@ -222,7 +320,8 @@ TEST_F(CliTest, ListReadErrorPrintsRecordsBeforeItThenTheMessage) {
 TEST_F(CliTest, UnreadableDetectFileFailsWithTheReason) {
   ProcessResult r = cli({"list", scratch_.file("missing.txt")});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("missing.txt': No such file or directory"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err,
+            "sorvane-cli: " + scratch_.file("missing.txt") + ": No such file or directory\n");
   EXPECT_EQ(r.out, "");
 
   r = cli({"list", scratch_.path()});
@@ -320,6 +419,44 @@ TEST_F(ScanTest, BothSearchesReportFirstOccurrencesAndTheStatusLine) {
   EXPECT_EQ(testutil::readWhole(flash_), flashBytes_);
 }
 
+// --json: the same rows as the lines, the offsets as numbers and as "0x"
+// strings, and the status line; the detect file may come from standard
+// input, options after the operands.
+TEST_F(ScanTest, JsonHoldsTheSameFieldsAsTheLines) {
+  const std::string lines = expected("no", "searching elements...ok (6/9)");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"scan", "--json", flash_, detect_},
+        std::vector<std::string>{"scan", flash_, "-", "--single", "--json"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const ProcessResult r = cliWithInput(args, detect_);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonObject root = jsonOf(r.out);
+    auto want = tabLines(lines);
+    EXPECT_EQ(str(root["status"]), want.back()[0]);
+    want.pop_back();
+    const QJsonArray elements = root["elements"].toArray();
+    ASSERT_EQ(static_cast<size_t>(elements.size()), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      const QJsonObject e = elements[static_cast<qsizetype>(i)].toObject();
+      EXPECT_EQ(std::to_string(e["row"].toInt()), want[i][0]);
+      EXPECT_EQ(str(e["label"]), want[i][1]);
+      EXPECT_EQ(str(e["found"]), want[i][2]);
+      if (want[i][2] == "no") {
+        EXPECT_TRUE(e["offset"].isNull());
+        EXPECT_TRUE(e["offsetHex"].isNull());
+      } else {
+        EXPECT_EQ(str(e["offsetHex"]), want[i][2]);
+        EXPECT_EQ(static_cast<uint64_t>(e["offset"].toDouble()),
+                  std::stoull(want[i][2].substr(2), nullptr, 16));
+      }
+    }
+  }
+  EXPECT_EQ(cli({"scan", flash_, detect_, "--"}).out, lines);
+  const ProcessResult r = cli({"scan", "-", detect_});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("FULLFLASH cannot be standard input"), std::string::npos) << r.err;
+}
+
 TEST_F(ScanTest, InversOptionFindsThePictureStoredInverted) {
   const ProcessResult r = cli({"scan", "--invers", "--single", flash_, detect_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -329,12 +466,12 @@ TEST_F(ScanTest, InversOptionFindsThePictureStoredInverted) {
 TEST_F(ScanTest, FailuresExitOneAndSearchNothing) {
   ProcessResult r = cli({"scan", scratch_.file("nope.bin"), detect_});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("nope.bin': No such file or directory"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "sorvane-cli: " + scratch_.file("nope.bin") + ": No such file or directory\n");
   EXPECT_EQ(r.out, "");
 
   r = cli({"scan", flash_, scratch_.file("nope.txt")});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("nope.txt': No such file or directory"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "sorvane-cli: " + scratch_.file("nope.txt") + ": No such file or directory\n");
 
   const std::string bad = makeFile("bad.txt", quoted({"[G]", "{A}", "E0", "x"}));
   r = cli({"scan", "--single", flash_, bad});
@@ -416,6 +553,38 @@ TEST_F(ScanTest, WithoutRecordsOnlyTheStatusIsPrinted) {
 }  // namespace
 
 namespace {
+
+// Only the picture jobs need Qt (and with it ICU): the program starts
+// without them and loads them when export or import runs. The dynamic
+// loader names every library it starts (LD_DEBUG=libs), those loaded later
+// included, as the export case shows.
+TEST_F(ScanTest, OnlyThePictureJobsLoadQt) {
+  struct Case {
+    std::vector<std::string> args;
+    bool loadsQt;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, false},
+      {{"--version"}, false},
+      {{"list", detect_}, false},
+      {{"scan", flash_, detect_}, false},
+      {{"scan", "--single", flash_, detect_}, false},
+      {{"export", "--help"}, false},
+      {{"export", flash_, detect_, scratch_.file("pictures")}, true},
+  };
+  ::setenv("LD_DEBUG", "libs", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult r = cli(c.args);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_NE(r.err.find("calling init: "), std::string::npos) << "the loader said nothing";
+    EXPECT_NE(r.err.find("/libc.so"), std::string::npos);
+    EXPECT_EQ(r.err.find("/libQt6Gui.so") != std::string::npos, c.loadsQt);
+    EXPECT_EQ(r.err.find("/libQt6Core.so") != std::string::npos, c.loadsQt);
+    EXPECT_EQ(r.err.find("/libicuuc.so") != std::string::npos, c.loadsQt);
+  }
+  ::unsetenv("LD_DEBUG");
+}
 
 // export and import run through the program's own command table: unedited
 // bitmaps give back a copy equal to the fullflash, with its companion file.

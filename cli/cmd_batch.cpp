@@ -1,11 +1,19 @@
 // sorvane-cli export / import: the editor's Save All and Load All with a save
 // of the patched copy, run from the command line (code in export_import.cpp,
-// shared with the editor's tests).
+// shared with the editor's tests). The code runs from the picture library,
+// loaded only for these two commands.
 
 #include "cli.h"
-#include "export_import.h"
+#include "picturejobs.h"
 
 namespace cli {
+
+namespace {
+
+int loadAndExport(int argc, char** argv) { return runPictureJob(kExportJob, argc, argv); }
+int loadAndImport(int argc, char** argv) { return runPictureJob(kImportJob, argc, argv); }
+
+}  // namespace
 
 extern const Subcommand kExportCommand;
 extern const Subcommand kImportCommand;
@@ -17,7 +25,7 @@ const Subcommand kExportCommand = {
     "Searches all elements of DETECTFILE in FULLFLASH, then writes <n>.bmp for every\n"
     "element row n that was searched and a copy of the detect file as erkennfile.txt.\n"
     "Prints the status texts one per line.\n",
-    &runExport,
+    &loadAndExport,
 };
 
 const Subcommand kImportCommand = {
@@ -39,7 +47,7 @@ const Subcommand kImportCommand = {
     "Exit status: 0 saved; 1 failed (a file could not be read or written, a bitmap was\n"
     "refused, an empty FULLFLASH), OUTFILE unchanged; 2 wrong usage, or OUTFILE refused\n"
     "(it is FULLFLASH without --in-place, or exists without --force), nothing written.\n",
-    &runImport,
+    &loadAndImport,
 };
 
 }  // namespace cli

@@ -2,12 +2,15 @@
 // one line per element row and, last, the status line the editor would show.
 
 #include <array>
+#include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli.h"
 #include "elementsearch.h"
 #include "flashfile.h"
+#include "jsonwriter.h"
 #include "labeltext.h"
 
 namespace cli {
@@ -16,7 +19,17 @@ extern const Subcommand kScanCommand;
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kFlags = {"--single", "--invers"};
+// The offset of a found text "0x" + hex; nothing for "no" and the like.
+std::optional<uint64_t> offsetOf(const std::string& found) {
+  if (found.rfind("0x", 0) != 0) return std::nullopt;
+  uint64_t value = 0;
+  const char* end = found.data() + found.size();
+  const auto [at, error] = std::from_chars(found.data() + 2, end, value, 16);
+  if (error != std::errc() || at != end) return std::nullopt;
+  return value;
+}
+
+constexpr std::array<std::string_view, 3> kFlags = {"--single", "--invers", "--json"};
 
 int runScan(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -31,6 +44,8 @@ int runScan(int argc, char** argv) {
   }
   const std::string flash(parsed.operands[0]);
   const std::string detect(parsed.operands[1]);
+  // The fullflash is mapped, not read as a stream.
+  if (flash == "-") return usageError(kScanCommand, "FULLFLASH cannot be standard input");
 
   core::ElementTable table;
   core::NodeTree tree;
@@ -43,7 +58,7 @@ int runScan(int argc, char** argv) {
   // The window would search anyway and mark everything "no"; a script is
   // better served by being told that the fullflash is the problem.
   if (const std::string reason = core::unreadableReason(flash); !reason.empty()) {
-    printError("cannot open fullflash '" + flash + "': " + reason);
+    printFileError(flash, reason);
     return kExitFailed;
   }
 
@@ -59,12 +74,37 @@ int runScan(int argc, char** argv) {
                                          ? core::SearchElements(table, tree, flash, invers, status)
                                          : core::MultiSearchElements(table, tree, flash, status);
 
+  // Written in one go, like the editor's status line after the search.
   std::string out;
-  for (int row : elementRows) {
-    out += std::to_string(row) + "\t" + core::labelColumn(tree.node(row).text) + "\t" +
-           table.row(row).strGefunden + "\n";
+  if (parsed.has("--json")) {
+    core::JsonWriter doc;
+    doc.beginObject().key("elements").beginArray();
+    for (int row : elementRows) {
+      const std::string& found = table.row(row).strGefunden;
+      doc.newline().beginObject();
+      doc.key("row").number(int64_t{row});
+      doc.key("label").string(core::labelText(tree.node(row).text));
+      doc.key("found").string(found);
+      const std::optional<uint64_t> offset = offsetOf(found);
+      doc.key("offset");
+      if (offset) {
+        doc.number(*offset).key("offsetHex").string(found);
+      } else {
+        doc.null().key("offsetHex").null();
+      }
+      doc.endObject();
+    }
+    doc.newline().endArray().key("status").string(status.text()).endObject().newline();
+    out = doc.take();
+  } else {
+    out.reserve(elementRows.size() * 32 + 64);
+    for (int row : elementRows) {
+      out.append(std::to_string(row)).push_back('\t');
+      out.append(core::labelColumn(tree.node(row).text)).push_back('\t');
+      out.append(table.row(row).strGefunden).push_back('\n');
+    }
+    out.append(status.text()).push_back('\n');
   }
-  out += status.text() + "\n";
   if (!writeOut(out)) return kExitFailed;
   if (!summary) {
     printError(summary.status().message());
@@ -81,11 +121,17 @@ int runScan(int argc, char** argv) {
 
 const Subcommand kScanCommand = {
     "scan",
-    "[--single [--invers]] FULLFLASH DETECTFILE",
+    "[--single [--invers]] [--json] FULLFLASH DETECTFILE",
     "Search a fullflash for every element of a detect file, as the editor does.",
     "  --single   search one element after the other (SearchElements) instead of all\n"
     "             elements in one pass (MultiSearchElements)\n"
     "  --invers   with --single: search an element that is not found again inverted\n"
+    "  --json     print one JSON document instead of the lines:\n"
+    "             {\"elements\": [{\"row\", \"label\", \"found\", \"offset\", \"offsetHex\"}, "
+    "...],\n"
+    "             \"status\"}, offset a number and offsetHex \"0x\" + hex (both null when not\n"
+    "             found)\n"
+    "DETECTFILE may be - for standard input (FULLFLASH may not).\n"
     "\n"
     "Lines: <row> <label> <found>, found being \"0x\" + offset, \"no\" or \"not searched yet\";\n"
     "labels as list prints them;\n"

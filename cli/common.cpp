@@ -8,38 +8,6 @@
 
 namespace cli {
 
-bool ParsedArgs::has(std::string_view flag) const {
-  return std::find(flags.begin(), flags.end(), flag) != flags.end();
-}
-
-core::Result<ParsedArgs> parseArgs(std::span<const std::string_view> args,
-                                   std::span<const std::string_view> knownFlags) {
-  ParsedArgs parsed;
-  std::string unknown;
-  bool optionsEnded = false;
-  for (std::string_view arg : args) {
-    if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
-      parsed.operands.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (std::find(knownFlags.begin(), knownFlags.end(), arg) != knownFlags.end()) {
-      if (!parsed.has(arg)) parsed.flags.push_back(arg);
-    } else if (unknown.empty()) {
-      unknown = "unknown option '" + std::string(arg) + "'";
-    }
-  }
-  if (!unknown.empty()) return core::Status::Error(unknown);
-  return parsed;
-}
-
-bool wantsHelp(std::span<const std::string_view> args) {
-  for (std::string_view arg : args) {
-    if (arg == "--") return false;
-    if (arg == "--help" || arg == "-h") return true;
-  }
-  return false;
-}
-
 std::string helpText(const Subcommand& command) {
   std::string text = "Usage: " + std::string(kProgram) + " " + std::string(command.name) + " " +
                      std::string(command.synopsis) + "\n" + std::string(command.summary) + "\n";
@@ -55,6 +23,11 @@ int usageError(const Subcommand& command, std::string_view message) {
   return kExitUsage;
 }
 
+void printFileError(std::string_view file, std::string_view reason) {
+  const std::string text = core::fileMessage(kProgram, file, reason);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 void printError(std::string_view message) {
   std::string text = std::string(kProgram) + ": " + std::string(message) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -63,9 +36,20 @@ void printError(std::string_view message) {
 DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
                           core::ElementTable& table, core::NodeTree& tree) {
   DetectLoad load;
-  load.result = core::openErkennFile(path, variant, table, tree);
+  if (path == "-") {
+    const core::Result<std::string> bytes = core::readStandardInput();
+    if (!bytes.ok()) {
+      printFileError(path, bytes.status().message());
+      load.result = core::Status::Error(bytes.status().message(), core::StatusCode::NotOpened);
+      load.exitCode = kExitFailed;
+      return load;
+    }
+    load.result = core::parseDetectFile(*bytes, variant, table, tree);
+  } else {
+    load.result = core::openErkennFile(path, variant, table, tree);
+  }
   if (core::notOpened(load.result)) {
-    printError("cannot open detect file '" + path + "': " + core::readFailureReason(path));
+    printFileError(path, core::readFailureReason(path));
     load.exitCode = kExitFailed;
   } else if (!load.result.ok()) {
     load.exitCode = kExitFailed;

@@ -39,6 +39,8 @@ std::string overview() {
   }
   text += "\n" + std::string(kProgram) + " COMMAND --help shows the options of a command, " +
           std::string(kProgram) + " --version the version.\n" +
+          "Options may stand before or after the arguments; -- ends them. A DETECTFILE of - is\n"
+          "read from standard input (list, scan).\n"
           "Exit status: 0 done, 1 the job failed, 2 wrong usage. Messages go to standard "
           "error.\n";
   return text;

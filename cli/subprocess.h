@@ -49,10 +49,11 @@ using ScratchDir = testing_support::TempDir;
 // Runs program with args; standard output and error go to files in scratch.
 // stdoutPath, when given, receives standard output instead (e.g. "/dev/full").
 // A program still running after timeoutSeconds is killed (timedOut), so that
-// a hang fails the test instead of blocking the run.
+// a hang fails the test instead of blocking the run. stdinPath, when given,
+// is its standard input.
 inline ProcessResult run(const std::string& program, const std::vector<std::string>& args,
                          const ScratchDir& scratch, const std::string& stdoutPath = "",
-                         int timeoutSeconds = 120) {
+                         int timeoutSeconds = 120, const std::string& stdinPath = "") {
   const std::string outFile = stdoutPath.empty() ? scratch.file(".stdout") : stdoutPath;
   const std::string errFile = scratch.file(".stderr");
   posix_spawn_file_actions_t actions;
@@ -61,6 +62,8 @@ inline ProcessResult run(const std::string& program, const std::vector<std::stri
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
+  if (!stdinPath.empty())
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -46,6 +46,14 @@ done
 dpkg-deb -x "$deb" "$work/root"
 version="$("$work/root/usr/bin/sorvane-cli" --version)"
 [[ "$version" == "sorvane-cli "* ]] || fail "packed sorvane-cli --version printed: $version"
+# The packed export finds its picture library below the packed /usr/lib.
+grep -qE '^/usr/lib/(.*/)?sorvane/libsorvane-cli-pictures\.so$' "$work/contents" ||
+  fail "the picture library of sorvane-cli is not in the package"
+printf '\xE0\xE1\xE2\xE3' >"$work/flash.bin"
+printf '"[G]"\r\n"{A}"\r\n"E0E1E2E3"\r\n"2"\r\n' >"$work/detect.txt"
+"$work/root/usr/bin/sorvane-cli" export "$work/flash.bin" "$work/detect.txt" "$work/pictures" \
+  >"$work/export.log" 2>&1 || { cat "$work/export.log" >&2; fail "packed sorvane-cli export"; }
+[[ -f "$work/pictures/2.bmp" ]] || fail "packed sorvane-cli export wrote no bitmap"
 version="$("$work/root/usr/bin/quendal-cli" --version)"
 [[ "$version" == "quendal-cli "* ]] || fail "packed quendal-cli --version printed: $version"
 for program in sorvane quendal sorvane-cli quendal-cli; do
