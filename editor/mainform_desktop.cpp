@@ -15,16 +15,6 @@
 
 namespace editor {
 
-namespace {
-
-QStringList toStrings(const core::RecentFiles& recent) {
-  QStringList paths;
-  for (const std::string& path : recent.paths()) paths << QString::fromStdString(path);
-  return paths;
-}
-
-}  // namespace
-
 void MainForm::setUpDesktopFiles() {
   // The preview keeps its own drops (a picture for "..."); the rest of the
   // window takes files to open.
@@ -33,12 +23,12 @@ void MainForm::setUpDesktopFiles() {
   recentDetectFiles_.read(settings_);
   const auto idle = [this] { return !busy_; };
   ui::attachRecentFilesMenu(
-      txtFullflashFile, [this] { return toStrings(recentFlashes_); }, idle,
+      txtFullflashFile, [this] { return ui::recentPaths(recentFlashes_); }, idle,
       [this](const QString& path) {
         if (!busy_) openFullflash(path, isChecked(chkAutoScan));
       });
   ui::attachRecentFilesMenu(
-      txtErkennfile, [this] { return toStrings(recentDetectFiles_); }, idle,
+      txtErkennfile, [this] { return ui::recentPaths(recentDetectFiles_); }, idle,
       [this](const QString& path) {
         if (!busy_) openDetectFile(path, isChecked(chkAutoScan));
       });

@@ -15,28 +15,18 @@
 
 namespace quendal {
 
-namespace {
-
-QStringList toStrings(const core::RecentFiles& recent) {
-  QStringList paths;
-  for (const std::string& path : recent.paths()) paths << QString::fromStdString(path);
-  return paths;
-}
-
-}  // namespace
-
 void MainForm::setUpDesktopFiles() {
   setAcceptDrops(true);
   recentFlashes_.read(settings_);
   recentDetectFiles_.read(settings_);
   const auto idle = [this] { return job_ == Job::None; };
   ui::attachRecentFilesMenu(
-      txtOpendFile, [this] { return toStrings(recentFlashes_); }, idle,
+      txtOpendFile, [this] { return ui::recentPaths(recentFlashes_); }, idle,
       [this](const QString& path) {
         if (job_ == Job::None) openFullflash(path);
       });
   ui::attachRecentFilesMenu(
-      txtErkennFile, [this] { return toStrings(recentDetectFiles_); }, idle,
+      txtErkennFile, [this] { return ui::recentPaths(recentDetectFiles_); }, idle,
       [this](const QString& path) {
         if (job_ == Job::None) openDetectFile(path);
       });

@@ -11,6 +11,7 @@
 
 #include "filekind.h"
 #include "posixfile.h"
+#include "recentfiles.h"
 
 namespace ui {
 
@@ -35,6 +36,12 @@ DroppedFiles droppedFiles(const QMimeData* data) {
   if (plan.detectFile) files.detectFile = text(*plan.detectFile);
   files.refusal = text(plan.refusal);
   return files;
+}
+
+QStringList recentPaths(const core::RecentFiles& recent) {
+  QStringList paths;
+  for (const std::string& path : recent.paths()) paths << QString::fromStdString(path);
+  return paths;
 }
 
 void attachRecentFilesMenu(QLineEdit* box, std::function<QStringList()> recent,

@@ -11,6 +11,10 @@ class QLineEdit;
 class QMenu;
 class QMimeData;
 
+namespace core {
+class RecentFiles;
+}
+
 namespace ui {
 
 // What a drop opens; both paths empty and refusal set when it is refused.
@@ -31,6 +35,9 @@ inline constexpr char kRecentMenuName[] = "recentFilesMenu";
 // recent files of recent() newest first, a missing one disabled, every one
 // disabled while canOpen() is false; "No recent files" when there is none.
 // The file chosen is handed to open once the menu has closed.
+// The paths of a recent-files list, newest first, as the menu lists them.
+QStringList recentPaths(const core::RecentFiles& recent);
+
 void attachRecentFilesMenu(QLineEdit* box, std::function<QStringList()> recent,
                            std::function<bool()> canOpen, std::function<void(const QString&)> open);
 
