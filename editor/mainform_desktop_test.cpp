@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "ui/desktopfiles.h"
+#include "ui/recentmenutesting.h"
 #include "ui/windowargs.h"
 #include "windowtestsupport.h"
 
@@ -16,6 +17,10 @@ using namespace wintest;
 using ui::Answer;
 using ui::Buttons;
 using ui::Icon;
+
+using ui::testing::choose;
+using ui::testing::recentEntries;
+using ui::testing::withContextMenu;
 
 namespace {
 
@@ -49,45 +54,6 @@ Swapped misnamed(const Fixture& f) {
   QFile::copy(f.flash, s.flash);
   QFile::copy(f.detect, s.detect);
   return s;
-}
-
-// Shows the path box's context menu as a right click does, and hands the
-// menu to chooser while it is open; chooser closes it.
-void withContextMenu(QLineEdit* box, const std::function<void(QMenu*)>& chooser) {
-  bool shown = false;
-  QTimer::singleShot(0, box, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    QVERIFY(menu);
-    QCOMPARE(menu->objectName(), QString::fromLatin1(ui::kRecentMenuName));
-    shown = true;
-    chooser(menu);
-  });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, box->rect().center(),
-                          box->mapToGlobal(box->rect().center()));
-  QApplication::sendEvent(box, &event);
-  QVERIFY(shown);
-}
-
-// The recent file entries of a menu: their texts, and which are enabled.
-QStringList recentEntries(const QMenu* menu, QStringList* enabled = nullptr) {
-  QStringList entries;
-  for (const QAction* action : menu->actions()) {
-    if (!action->data().isValid()) continue;
-    entries << action->text();
-    if (enabled && action->isEnabled()) *enabled << action->text();
-  }
-  return entries;
-}
-
-void choose(QMenu* menu, const QString& path) {
-  for (QAction* action : menu->actions())
-    if (action->data().toString() == path) {
-      menu->setActiveAction(action);
-      QTest::keyClick(menu, Qt::Key_Return);
-      return;
-    }
-  menu->close();
-  QFAIL(qPrintable("no entry " + path));
 }
 
 // Counts how often a widget is shown: the progress bar once per search.

@@ -11,11 +11,16 @@
 #include <QtTest>
 
 #include "ui/desktopfiles.h"
+#include "ui/recentmenutesting.h"
 #include "ui/windowargs.h"
 #include "windowtestsupport.h"
 
 using namespace quendal;
 using namespace quendal::testing;
+
+using ui::testing::choose;
+using ui::testing::recentEntries;
+using ui::testing::withContextMenu;
 
 namespace {
 
@@ -46,44 +51,6 @@ bool dropOn(QWidget* target, const QList<QUrl>& urls) {
   QApplication::sendEvent(target, &drop);
   QCoreApplication::processEvents();
   return drop.isAccepted();
-}
-
-// Shows the box's context menu as a right click does; chooser gets the open
-// menu and closes it.
-void withContextMenu(QLineEdit* box, const std::function<void(QMenu*)>& chooser) {
-  bool shown = false;
-  QTimer::singleShot(0, box, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    QVERIFY(menu);
-    QCOMPARE(menu->objectName(), QString::fromLatin1(ui::kRecentMenuName));
-    shown = true;
-    chooser(menu);
-  });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, box->rect().center(),
-                          box->mapToGlobal(box->rect().center()));
-  QApplication::sendEvent(box, &event);
-  QVERIFY(shown);
-}
-
-QStringList recentEntries(const QMenu* menu, QStringList* enabled = nullptr) {
-  QStringList entries;
-  for (const QAction* action : menu->actions()) {
-    if (!action->data().isValid()) continue;
-    entries << action->text();
-    if (enabled && action->isEnabled()) *enabled << action->text();
-  }
-  return entries;
-}
-
-void choose(QMenu* menu, const QString& path) {
-  for (QAction* action : menu->actions())
-    if (action->data().toString() == path) {
-      menu->setActiveAction(action);
-      QTest::keyClick(menu, Qt::Key_Return);
-      return;
-    }
-  menu->close();
-  QFAIL(qPrintable("no entry " + path));
 }
 
 }  // namespace
