@@ -228,17 +228,17 @@ void BM_OpenAndSearchClicks(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenDetectFileClick)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchClick)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndSearchClicks)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -257,11 +257,11 @@ int main(int argc, char** argv) {
   std::printf("\nMeasured / goal (median wall time from the click, 64 MiB, 5000 records):\n");
   reporter.goal("\"open detect file\" click: read, 5000 tree items",
                 "BM_OpenDetectFileClick/"
-                "iterations:4/repeats:5/manual_time",
+                "iterations:4/repeats:9/manual_time",
                 150);
   reporter.goal("\"Search\" click: search, tree, status line",
-                "BM_SearchClick/iterations:4/repeats:5/manual_time", 150);
+                "BM_SearchClick/iterations:4/repeats:9/manual_time", 150);
   reporter.goal("both clicks: the tree filled and searched",
-                "BM_OpenAndSearchClicks/iterations:4/repeats:5/manual_time", 150);
+                "BM_OpenAndSearchClicks/iterations:4/repeats:9/manual_time", 150);
   return 0;
 }
