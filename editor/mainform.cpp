@@ -57,6 +57,9 @@ QString captionWithVersion() {
 
 namespace {
 
+// How often a long job's progress bar is drawn at most: once a frame.
+constexpr qint64 kProgressFrameMs = 16;
+
 // The form is laid out in twips at 15 twips per pixel (96 dpi).
 constexpr int kDesignTwipsPerPixel = 15;
 QRect twips(int left, int top, int width, int height) {
@@ -621,15 +624,23 @@ void MainForm::JobStatus::addStatus(const std::string& text, bool overwrite) {
 }
 
 core::Progress MainForm::JobStatus::progress() {
+  drawn_.invalidate();
   return [this](uint64_t done, uint64_t total) {
     QProgressBar* bar = form_.ProgressBar1;
     const int maximum = int(std::min<uint64_t>(total, INT32_MAX));
+    // The value is set at every report, but drawing the bar costs more than
+    // a piece of a search: it is drawn at most once a frame, when it shows
+    // or changes its scale, and at its end.
+    const bool draw = bar->isHidden() || bar->maximum() != maximum || done >= total ||
+                      !drawn_.isValid() || drawn_.elapsed() >= kProgressFrameMs;
+    bar->setUpdatesEnabled(draw);
     if (bar->isHidden() || bar->maximum() != maximum) {
       bar->setMaximum(maximum);
       bar->raise();
       bar->setVisible(true);
     }
     bar->setValue(int(std::min<uint64_t>(done, uint64_t(maximum))));
+    if (draw) drawn_.start();
     return form_.jobGuard_.run().pump();
   };
 }
@@ -640,6 +651,7 @@ void MainForm::setBusy(bool busy) {
   busy_ = busy;
   updateControls();
   if (busy) return;
+  ProgressBar1->setUpdatesEnabled(true);
   ProgressBar1->setVisible(false);
   if (jobGuard_.stopped()) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }

@@ -18,6 +18,7 @@
 // sees the table and the tree whole; it is never refused, only deferred.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QPointF>
 #include <QPointer>
@@ -137,6 +138,7 @@ class MainForm : public QWidget {
 
    private:
     MainForm& form_;
+    QElapsedTimer drawn_;  // since ProgressBar1 was last drawn
   };
 
   // The controls, built in the order of the design: the "Files" frame, the
@@ -247,6 +249,7 @@ class MainForm : public QWidget {
   Session session_;
   JobStatus jobStatus_{*this};
   std::vector<QTreeWidgetItem*> items_;  // items_[i - 1] shows node i
+  std::vector<bool> marked_;             // whether items_[i - 1] shows the mark of a change
   int intLastShownNode_ = -1;
   // The node picture (core::kPictureFound, ...) of the element the preview
   // shows, 0 while it shows none: the picture buttons act on it.

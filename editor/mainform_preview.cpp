@@ -46,18 +46,27 @@ void MainForm::rebuildTree() {
   TreeView1->setUpdatesEnabled(false);
   TreeView1->clear();
   items_.clear();
+  marked_.clear();
   const core::NodeTree& tree = session_.tree();
   items_.reserve(size_t(tree.count()));
+  // The items are made and linked outside the view, where setting their
+  // data and children tells no model, and join it in one go.
+  QList<QTreeWidgetItem*> roots;
   for (int i = 1; i <= tree.count(); ++i) {
     const core::TreeNode& node = tree.node(i);
     QTreeWidgetItem* parent =
         node.parent >= 1 && node.parent < i ? items_[size_t(node.parent - 1)] : nullptr;
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
+    auto* item = new QTreeWidgetItem;
     item->setText(0, QString::fromStdString(core::labelText(node.text, core::kLabelShownChars)));
     item->setData(0, kNodeRole, i);
     setItemPicture(item, node.picture);
+    if (parent)
+      parent->addChild(item);
+    else
+      roots.append(item);
     items_.push_back(item);
   }
+  TreeView1->addTopLevelItems(roots);
   TreeView1->expandAll();
   TreeView1->setUpdatesEnabled(true);
   clearPreview();
@@ -86,11 +95,20 @@ void MainForm::clearPreview() {
 
 void MainForm::syncTreePictures() {
   const core::NodeTree& tree = session_.tree();
-  for (int i = 1; i <= tree.count() && i <= int(items_.size()); ++i) {
-    QTreeWidgetItem* item = items_[size_t(i - 1)];
-    const int picture = tree.node(i).picture;
-    if (item->data(0, kPictureRole).toInt() != picture) setItemPicture(item, picture);
+  bool changed = false;
+  {
+    // A search changes most pictures: one redraw of the view after all of
+    // them rather than a change signal per item and role.
+    const QSignalBlocker quiet(TreeView1->model());
+    for (int i = 1; i <= tree.count() && i <= int(items_.size()); ++i) {
+      QTreeWidgetItem* item = items_[size_t(i - 1)];
+      const int picture = tree.node(i).picture;
+      if (item->data(0, kPictureRole).toInt() == picture) continue;
+      setItemPicture(item, picture);
+      changed = true;
+    }
   }
+  if (changed) TreeView1->viewport()->update();
 }
 
 int MainForm::selectedNode() const {

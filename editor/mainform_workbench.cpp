@@ -83,10 +83,13 @@ void MainForm::markChangedNodes() {
     painter.end();
     changedIcon_ = QIcon(mark);
   }
+  const std::vector<bool> marks = session_.changedElements();
+  marked_.resize(items_.size(), false);
   for (int i = 1; i <= int(items_.size()); ++i) {
     QTreeWidgetItem* item = items_[size_t(i - 1)];
-    const bool changed = session_.elementChanged(i);
-    if (item->font(0).bold() == changed) continue;
+    const bool changed = size_t(i) <= marks.size() && marks[size_t(i - 1)];
+    if (marked_[size_t(i - 1)] == changed) continue;
+    marked_[size_t(i - 1)] = changed;
     QFont font = item->font(0);
     font.setBold(changed);
     item->setFont(0, font);

@@ -128,6 +128,28 @@ bool Session::elementChanged(int node) const {
   return original && elementBytes(node) != original;
 }
 
+std::vector<bool> Session::changedElements() const {
+  const int count = tree_.count();
+  std::vector<bool> changed(size_t(count), false);
+  if (searchedBytes_.empty()) return changed;
+  // Which nodes have children, from one look at every node (isElement asks
+  // the tree once per node).
+  std::vector<bool> hasChildren(size_t(count) + 1, false);
+  for (int i = 1; i <= count; ++i) {
+    const int parent = tree_.node(i).parent;
+    if (parent >= 1 && parent <= count) hasChildren[size_t(parent)] = true;
+  }
+  for (const auto& [node, original] : searchedBytes_) {
+    if (node < 1 || node > count || node > core::kMaxRows || hasChildren[size_t(node)] ||
+        tree_.node(node).picture == core::kPictureGroup)
+      continue;
+    const std::string& hex = table_.row(node).strErkennung;
+    changed[size_t(node - 1)] =
+        hex.size() / 2 != original.size() || core::hexToBytes(hex) != original;
+  }
+  return changed;
+}
+
 std::vector<int> Session::frames(int node) const {
   std::vector<int> result;
   if (!isElement(node) || tree_.node(node).picture != core::kPictureFound) return result;

@@ -120,6 +120,8 @@ class Session {
   // True when a found element's bytes differ from what the fullflash held
   // at the last search.
   bool elementChanged(int node) const;
+  // elementChanged for every node in one pass: entry i - 1 for node i.
+  std::vector<bool> changedElements() const;
   // The frames of a found element's animation: the found elements of its
   // group (siblings in the tree) with its row width and its number of
   // bytes, in tree order, itself included. Empty when node i is no found

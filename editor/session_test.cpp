@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editorlogic.h"
 #include "elementsearch.h"
@@ -311,6 +312,21 @@ TEST_F(SessionFramesTest, ElementBytesSetRevertAndChanged) {
   EXPECT_TRUE(session.changed());
   EXPECT_FALSE(session.revert(2));  // nothing left to revert
   EXPECT_FALSE(session.revert(3));
+}
+
+TEST_F(SessionFramesTest, ChangedElementsMarksEveryChangedNodeAtOnce) {
+  EXPECT_EQ(session.changedElements(), std::vector<bool>(7, false));
+  ASSERT_TRUE(session.setElementBytes(2, std::string("\x00\xFF\x10\x01", 4)));
+  ASSERT_TRUE(session.invert(4));
+  ASSERT_TRUE(session.invert(7));
+  ASSERT_TRUE(session.invert(7));  // back to the fullflash's bytes
+  const std::vector<bool> changed = session.changedElements();
+  EXPECT_EQ(changed, (std::vector<bool>{false, true, false, true, false, false, false}));
+  for (int node = 1; node <= 7; ++node)
+    EXPECT_EQ(changed[size_t(node - 1)], session.elementChanged(node)) << node;
+  // Another detect file has no searched bytes.
+  ASSERT_TRUE(session.openDetectFile(dir.file("frames.txt")).ok());
+  EXPECT_EQ(session.changedElements(), std::vector<bool>(7, false));
 }
 
 TEST_F(SessionFramesTest, SearchedBytesAreTheFullflashsAtTheSearch) {
