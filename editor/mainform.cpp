@@ -136,7 +136,10 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
   growLayout_ = new ui::GrowLayout(this, size());
 }
 
-MainForm::~MainForm() = default;
+// The workbenches read the session; they go before it does.
+MainForm::~MainForm() {
+  for (const QPointer<Workbench>& bench : workbenches_) delete bench.data();
+}
 
 QWidget* MainForm::addPageControl(QWidget* page, QWidget* control, QRect designTwips) {
   control->setParent(page);

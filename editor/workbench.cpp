@@ -407,7 +407,12 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
   updateStatus(std::nullopt);
 }
 
-Workbench::~Workbench() = default;
+// The undo stacks tell of their clearing while they are destroyed: by then
+// the window (and, when the main window goes, the session) must not be
+// asked any more.
+Workbench::~Workbench() {
+  for (const std::unique_ptr<Frame>& frame : frames_) frame->undo->disconnect(this);
+}
 
 int Workbench::node() const { return frame().node; }
 const Picture& Workbench::picture() const { return frame().picture; }

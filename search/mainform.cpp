@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUndoStack>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
@@ -187,7 +188,11 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
 
 // A loop still running below (events pumped from a click handler) sees its
 // window gone through jobGuard_ and returns without touching it again.
-MainForm::~MainForm() = default;
+// The undo stack, a child, tells of its clearing while it is destroyed:
+// the form must not hear it any more.
+MainForm::~MainForm() {
+  if (detectUndo_ != nullptr) detectUndo_->disconnect(this);
+}
 
 void MainForm::buildWindow() {
   // "[*]" shows where the mark of unsaved detect file changes goes.
