@@ -108,8 +108,8 @@ int runFindText(int argc, char** argv) {
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (results[i] == kResultNotFound) continue;
     if (!json) {
-      out += std::to_string(candidates[i].shift) + "\t" + candidates[i].hex + "\t" + results[i] +
-             "\n";
+      out +=
+          std::to_string(candidates[i].shift) + "\t" + candidates[i].hex + "\t" + results[i] + "\n";
       continue;
     }
     doc.newline().beginObject();
@@ -158,9 +158,8 @@ int runGuessWidth(int argc, char** argv) {
   if (!openFlash(flash, file)) return kExitFailed;
   const auto from = static_cast<uint64_t>(*start);
   if (from >= file.size()) {
-    return printFileError(flash, "the offset " + core::hexOffset(from) +
-                                     " lies beyond its end (" + std::to_string(file.size()) +
-                                     " bytes)");
+    return printFileError(flash, "the offset " + core::hexOffset(from) + " lies beyond its end (" +
+                                     std::to_string(file.size()) + " bytes)");
   }
   const auto length =
       static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(bytes), file.size() - from));
@@ -267,8 +266,10 @@ struct Runner {
 };
 
 const Runner kRunners[] = {
-    {&kStripCommand, &runStripJob},           {&kFindTextCommand, &runFindText},
-    {&kBmp2HexCommand, &runBmp2HexJob},       {&kGuessWidthCommand, &runGuessWidth},
+    {&kStripCommand, &runStripJob},
+    {&kFindTextCommand, &runFindText},
+    {&kBmp2HexCommand, &runBmp2HexJob},
+    {&kGuessWidthCommand, &runGuessWidth},
     {&kFindPicturesCommand, &runFindPictures},
 };
 
@@ -305,8 +306,7 @@ int dispatch(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return argc > 0 ? quendal::cli::dispatch(argc - 1, argv + 1)
-                    : quendal::cli::dispatch(0, argv);
+    return argc > 0 ? quendal::cli::dispatch(argc - 1, argv + 1) : quendal::cli::dispatch(0, argv);
   } catch (const std::bad_alloc&) {
     quendal::cli::printError("out of memory");
   } catch (const std::exception& e) {

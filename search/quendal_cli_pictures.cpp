@@ -126,8 +126,8 @@ int runBmp2Hex(int argc, char** argv) {
   if (path == "-") {
     const core::Result<std::string> bytes = core::readStandardInput();
     if (!bytes.ok()) return printFileError(path, bytes.status().message());
-    picture = core::loadPictureData(
-        QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+    picture =
+        core::loadPictureData(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
   } else {
     // Looked at before the loader opens it: a FIFO must be refused, not waited for.
     if (const std::string why = core::unreadableReason(path); !why.empty()) {

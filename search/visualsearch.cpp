@@ -152,7 +152,7 @@ void VisualSearchRun::offerPauseTime(const core::Result<int16_t>& typed) {
 // Strip of quendal-cli
 
 core::Result<StripBytes> readStripBytes(const core::FlashRowReader& reader, int64_t offset,
-                                       int16_t rowWidth, int maxRows) {
+                                        int16_t rowWidth, int maxRows) {
   if (!reader.isOpen()) return core::Status::Error("The fullflash is not open.");
   if (rowWidth < 1)
     return core::Status::Error("The row width must be a whole number of bytes from 1 to 32767.");
