@@ -1,5 +1,9 @@
 #include "jsonwriter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "labeltext.h"
 
 namespace core {
@@ -127,6 +131,15 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 JsonWriter& JsonWriter::string(std::string_view utf8) {
   beforeValue();
   appendString(out_, utf8);
+  return *this;
+}
+
+JsonWriter& JsonWriter::number(double value, int decimals) {
+  if (!std::isfinite(value)) return null();
+  beforeValue();
+  char text[400];
+  const int n = std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  if (n > 0) out_.append(text, std::min(static_cast<size_t>(n), sizeof text - 1));
   return *this;
 }
 

@@ -29,6 +29,9 @@ class JsonWriter {
   JsonWriter& string(std::string_view utf8);
   JsonWriter& number(int64_t value);
   JsonWriter& number(uint64_t value);
+  // A fraction with this many decimals, as printf's "%.*f" writes it (the
+  // tab lines' form); null for NaN and the infinities, which JSON lacks.
+  JsonWriter& number(double value, int decimals);
   JsonWriter& boolean(bool value);
   JsonWriter& null();
   // A line feed before the next value (after its comma) or before the

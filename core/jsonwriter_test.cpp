@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <string>
 
 namespace core {
@@ -86,6 +87,14 @@ TEST(JsonWriterTest, BytesThatAreNoUtf8BecomeReplacementCharacters) {
     EXPECT_EQ(json.text(), "[\"" + shown + "\"]");
     EXPECT_EQ(parsed(json.text()).array()[0].toString().toStdString(), shown);
   }
+}
+
+TEST(JsonWriterTest, FractionsAsTheLinesPrintThem) {
+  JsonWriter json;
+  json.beginArray().number(1.0 / 3, 3).number(-0.5, 1).number(2.0, 0);
+  json.number(std::nan(""), 3).number(HUGE_VAL, 3).endArray();
+  EXPECT_EQ(json.text(), "[0.333,-0.5,2,null,null]");
+  EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(json.text())).isNull());
 }
 
 }  // namespace

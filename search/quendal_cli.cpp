@@ -1,371 +1,316 @@
 // quendal-cli: the search program's jobs without its window, for scripts.
-//
-//   quendal-cli strip FULLFLASH --width N [--offset OFFSET] [--rows R] [--zoom Z]
-//                     [--mark DETECTFILE] --out FILE.png
-//   quendal-cli findtext FULLFLASH TEXT [--all]
-//   quendal-cli bmp2hex IMAGEFILE
-//   quendal-cli guess-width FULLFLASH --offset HEX --bytes N
-//   quendal-cli find-pictures FULLFLASH [--detect DETECTFILE]
-//
-// Exit status: 0 done, 1 failed (the reason on stderr), 2 bad usage.
+// The commands and their help are in quendal_cli_common.cpp; findtext,
+// guess-width and find-pictures run here, free of Qt; strip and bmp2hex need
+// the image code and run from libquendal-cli-pictures.so
+// (quendal_cli_pictures.cpp), loaded only when one of them is asked for.
 
-#include <sys/stat.h>
-
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QFile>
-#include <QImage>
-#include <QString>
-#include <QStringList>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
-#include <optional>
+#include <exception>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "atomicfile.h"
-#include "bitmaphex.h"
-#include "detectfile.h"
+#include "cliargs.h"
 #include "flashfile.h"
-#include "imageio.h"
+#include "jsonwriter.h"
 #include "knownranges.h"
 #include "mathconv.h"
+#include "moduleload.h"
+#include "numbercodes.h"
 #include "picturefinder.h"
-#include "stripmarks.h"
-#include "texthits.h"
+#include "posixfile.h"
+#include "quendal_cli.h"
 #include "textsearch.h"
-#include "visualsearch.h"
+#include "textshifts.h"
 #include "widthguess.h"
 
+namespace quendal::cli {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-
-constexpr const char kUsageText[] =
-    "usage:\n"
-    "  quendal-cli strip FULLFLASH --width N [--offset OFFSET] [--rows R] [--zoom Z]\n"
-    "                   [--mark DETECTFILE] --out FILE.png\n"
-    "      draws R rows (572 unless given) of N bytes each from the hex OFFSET on;\n"
-    "      --zoom Z (1 to 16) draws every pixel as a Z x Z block, --mark tints the\n"
-    "      bytes of the elements of DETECTFILE that are found in FULLFLASH\n"
-    "  quendal-cli findtext FULLFLASH TEXT [--all]\n"
-    "      searches TEXT under every shift of its character codes from -97 to +133;\n"
-    "      --all prints every hit (the first 10000) as 0xOFFSET<TAB>SHIFT\n"
-    "  quendal-cli bmp2hex IMAGEFILE\n"
-    "      prints the picture's bytes as hex, then their count\n"
-    "  quendal-cli guess-width FULLFLASH --offset HEX --bytes N\n"
-    "      ranks the row widths 1 to 64 of N bytes from OFFSET on by how much\n"
-    "      they look like a picture; prints up to five WIDTH<TAB>SCORE, best first\n"
-    "  quendal-cli find-pictures FULLFLASH [--detect DETECTFILE]\n"
-    "      lists the regions that look like pictures, best first, as\n"
-    "      0xOFFSET<TAB>WIDTH<TAB>ROWS<TAB>SCORE; with --detect without those that hold\n"
-    "      an element of DETECTFILE\n"
-    "  quendal-cli --help | --version\n"
-    "      prints this text, or the version\n";
-
-int usage(const std::string& problem) {
-  if (!problem.empty()) std::fprintf(stderr, "quendal-cli: %s\n", problem.c_str());
-  std::fputs(kUsageText, stderr);
-  return kUsage;
-}
-
-int fail(const std::string& message) {
-  std::fprintf(stderr, "quendal-cli: %s\n", message.c_str());
-  return kFailed;
-}
-
-std::string local(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-// A path as the file system spells it.
-std::string fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// The file as the user named it, for messages.
-std::string quoted(const QString& path) { return "\"" + local(path) + "\""; }
-
-bool isFifoOrSocket(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-}
-
-// The elements of the detect file (read as the search program reads it)
-// found in the fullflash, or why they cannot be known.
-core::Result<std::vector<core::KnownRange>> knownRanges(const QString& detectFile,
-                                                        const QString& fullflash) {
-  if (const std::string why = core::unreadableReason(fsPath(detectFile)); !why.empty())
-    return core::Status::Error("cannot read " + quoted(detectFile) + ": " + why);
-  core::ElementTable table;
-  core::NodeTree tree;
-  const core::Status read =
-      core::openErkennFile(fsPath(detectFile), core::DetectVariant::SearchProgram, table, tree);
-  if (!read.ok())
-    return core::Status::Error("cannot read " + quoted(detectFile) + ": " + read.message());
-  core::MappedFile file;
-  if (core::Status opened = file.open(fsPath(fullflash)); !opened.ok())
-    return core::Status::Error("cannot read " + quoted(fullflash) + ": " + opened.message());
-  std::vector<core::KnownRange> ranges =
-      core::knownElementRanges(table, tree, core::DetectVariant::SearchProgram, file.bytes());
-  if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) return unchanged;
-  return ranges;
-}
-
-int runStrip(const QStringList& args) {
-  std::optional<QString> fullflash, width, offset, rows, out, zoom, mark;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    auto value = [&](std::optional<QString>& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    bool ok = true;
-    if (arg == u"--width") {
-      ok = value(width);
-    } else if (arg == u"--offset") {
-      ok = value(offset);
-    } else if (arg == u"--rows") {
-      ok = value(rows);
-    } else if (arg == u"--out") {
-      ok = value(out);
-    } else if (arg == u"--zoom") {
-      ok = value(zoom);
-    } else if (arg == u"--mark") {
-      ok = value(mark);
-    } else if (arg.startsWith(u"--") || fullflash) {
-      return usage("unexpected argument \"" + local(arg) + "\"");
-    } else {
-      fullflash = arg;
-    }
-    if (!ok) return usage(local(arg) + " needs a value");
+// Opens the fullflash for a search, or says why it cannot be read.
+bool openFlash(const std::string& path, core::MappedFile& file) {
+  // Looked at before it is opened: a FIFO is refused, not waited for.
+  if (const std::string why = core::unreadableReason(path); !why.empty()) {
+    printFileError(path, why);
+    return false;
   }
-  if (!fullflash) return usage("strip needs a FULLFLASH");
-  if (!width) return usage("strip needs --width N");
-  if (!out) return usage("strip needs --out FILE.png");
-
-  const core::Result<int16_t> rowWidth = quendal::parseRowWidth(*width);
-  if (!rowWidth.ok()) return usage(rowWidth.status().message());
-  const core::Result<int32_t> start = quendal::parseOffset(offset.value_or(QStringLiteral("0")));
-  if (!start.ok()) return usage(start.status().message());
-  int rowCount = quendal::kStripHeight;
-  if (rows) {
-    bool ok = false;
-    rowCount = rows->trimmed().toInt(&ok);
-    if (!ok || rowCount < 1 || rowCount > 32767) {
-      return usage("the number of rows must be a whole number from 1 to 32767");
-    }
+  if (core::Status opened = file.open(path); !opened.ok()) {
+    printFileError(path, opened.message());
+    return false;
   }
-  int zoomFactor = 1;
-  if (zoom) {
-    const core::Result<int> parsed = quendal::parseZoom(*zoom);
-    if (!parsed.ok()) return usage(parsed.status().message());
-    zoomFactor = *parsed;
-  }
-
-  // The reader takes devices too, but a FIFO or a socket would make its
-  // open wait for a writer.
-  if (isFifoOrSocket(fsPath(*fullflash)))
-    return fail("cannot read " + quoted(*fullflash) + ": not a regular file");
-  core::FlashRowReader reader;
-  if (core::Status opened = reader.open(fsPath(*fullflash)); !opened.ok()) {
-    return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
-  }
-  quendal::StripResult strip = quendal::renderStrip(reader, *start, *rowWidth, rowCount);
-  if (!strip.ok()) return fail(strip.status().message());
-  if (mark) {
-    const core::Result<std::vector<core::KnownRange>> known = knownRanges(*mark, *fullflash);
-    if (!known.ok()) return fail(known.status().message());
-    quendal::markKnownBytes(strip->image, *start, *rowWidth, *known);
-  }
-  const core::Result<QImage> picture = quendal::zoomStrip(strip->image, zoomFactor);
-  if (!picture.ok()) return fail(picture.status().message());
-
-  const QByteArray png = quendal::encodeStripPng(*picture);
-  if (png.isEmpty()) return fail("the picture could not be encoded as PNG");
-  const core::Status saved = core::writeFileAtomically(
-      fsPath(*out), std::string_view(png.constData(), static_cast<size_t>(png.size())));
-  if (!saved.ok()) return fail("cannot write " + quoted(*out) + ": " + saved.message());
-  return kOk;
+  return true;
 }
 
 // findtext --all: every hit of every shift, in file order, up to the cap.
-int printAllHits(const quendal::TextHits& found) {
+int printAllHits(const TextHits& found, bool json) {
   std::string out;
-  for (const quendal::TextHit& hit : found.hits)
-    out += core::hexOffset(hit.offset) + "\t" + std::to_string(hit.shift) + "\n";
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
-    return fail("cannot write the results");
-  if (found.more) {
-    std::fprintf(stderr, "quendal-cli: more than %zu hits; the first %zu are printed\n",
-                 quendal::kMaxTextHits, quendal::kMaxTextHits);
+  if (json) {
+    core::JsonWriter doc;
+    doc.beginObject().key("hits").beginArray();
+    for (const TextHit& hit : found.hits) {
+      doc.newline().beginObject();
+      doc.key("offset").number(hit.offset).key("offsetHex").string(core::hexOffset(hit.offset));
+      doc.key("shift").number(int64_t{hit.shift}).endObject();
+    }
+    doc.newline().endArray().key("more").boolean(found.more).endObject().newline();
+    out = doc.take();
+  } else {
+    out.reserve(found.hits.size() * 16);
+    for (const TextHit& hit : found.hits)
+      out += core::hexOffset(hit.offset) + "\t" + std::to_string(hit.shift) + "\n";
   }
-  return kOk;
+  if (!writeOut(out)) return kExitFailed;
+  if (found.more) {
+    printError("more than " + std::to_string(kMaxTextHits) + " hits; the first " +
+               std::to_string(kMaxTextHits) + " are printed");
+  }
+  return kExitOk;
 }
 
-int runFindText(QStringList args) {
-  // --all counts only beside the two operands, so that a TEXT of "--all"
-  // alone is searched as before.
-  bool all = false;
-  if (args.size() == 3 && args.lastIndexOf(QStringLiteral("--all")) >= 0) {
-    args.removeAt(args.lastIndexOf(QStringLiteral("--all")));
-    all = true;
+constexpr std::array<std::string_view, 2> kFindTextFlags = {"--all", "--json"};
+
+int runFindText(int argc, char** argv) {
+  std::vector<std::string_view> args = commandArgs(argc, argv);
+  // FULLFLASH --all alone: the text "--all", as it always was.
+  if (args.size() == 2 && args[1] == "--all") args.insert(args.begin() + 1, "--");
+  const core::Result<core::ParsedArgs> parsed = core::parseArgs(args, kFindTextFlags);
+  if (!parsed.ok()) return usageError(kFindTextCommand, parsed.status().message());
+  if (parsed->operands.size() != 2) {
+    return usageError(kFindTextCommand, "expects FULLFLASH and TEXT");
   }
-  if (args.size() != 2) return usage("findtext needs FULLFLASH and TEXT");
-  if (const std::string why = core::unreadableReason(fsPath(args[0])); !why.empty())
-    return fail("cannot read " + quoted(args[0]) + ": " + why);
+  const std::string flash(parsed->operands[0]);
+  if (flash == "-") return usageError(kFindTextCommand, "FULLFLASH cannot be standard input");
+  // The text's characters as the window takes them typed.
+  const std::string codes = latin1Codes(parsed->operands[1]);
+  const bool json = parsed->has("--json");
   core::MappedFile file;
-  if (core::Status opened = file.open(fsPath(args[0])); !opened.ok()) {
-    return fail("cannot read " + quoted(args[0]) + ": " + opened.message());
-  }
-  if (all) {
-    const quendal::TextHits found = quendal::findTextHits(args[1], file.bytes());
+  if (!openFlash(flash, file)) return kExitFailed;
+  if (parsed->has("--all")) {
+    const TextHits found = findTextHits(codes, file.bytes());
     // Hits in a file that changed meanwhile may be wrong: none is printed.
     if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
-      return fail(unchanged.message());
+      return printError(unchanged.message());
     }
-    return printAllHits(found);
+    return printAllHits(found, json);
   }
-  const std::vector<quendal::Candidate> candidates = quendal::makeCandidates(args[1]);
-  const std::vector<std::string> results = quendal::searchCandidates(candidates, file.bytes());
+  const std::vector<Candidate> candidates = makeCandidates(codes);
+  const std::vector<std::string> results = searchCandidates(candidates, file.bytes());
   if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
-    return fail(unchanged.message());
+    return printError(unchanged.message());
   }
+  std::string out;
+  core::JsonWriter doc;
+  if (json) doc.beginObject().key("shifts").beginArray();
   for (size_t i = 0; i < candidates.size(); ++i) {
-    if (results[i] == quendal::kResultNotFound) continue;
-    std::printf("%d\t%s\t%s\n", candidates[i].shift, candidates[i].hex.c_str(), results[i].c_str());
+    if (results[i] == kResultNotFound) continue;
+    if (!json) {
+      out +=
+          std::to_string(candidates[i].shift) + "\t" + candidates[i].hex + "\t" + results[i] + "\n";
+      continue;
+    }
+    doc.newline().beginObject();
+    doc.key("shift").number(int64_t{candidates[i].shift});
+    doc.key("hex").string(candidates[i].hex).key("result").string(results[i]);
+    // Every result printed is "ja, Offset 0x" + hex.
+    const std::string hex = results[i].substr(kFoundPrefix.size());
+    uint64_t offset = 0;
+    (void)std::from_chars(hex.data(), hex.data() + hex.size(), offset, 16);
+    doc.key("offset").number(offset);
+    doc.key("offsetHex").string("0x" + hex).endObject();
   }
-  return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
-}
-
-int runBmp2Hex(const QStringList& args) {
-  if (args.size() != 1) return usage("bmp2hex needs IMAGEFILE");
-  const QString& path = args[0];
-  // Looked at before the loader opens it: a FIFO must be refused, not waited for.
-  if (const std::string why = core::unreadableReason(fsPath(path)); !why.empty())
-    return fail("cannot read " + quoted(path) + ": " + why);
-  core::Result<QImage> picture = core::loadPicture(path);
-  if (!picture) return fail("cannot load " + quoted(path) + ": " + picture.status().message());
-  const std::string hex = quendal::bitmapToHex(*picture);
-  const QString text = quendal::trimToPictureRows(
-      QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())), picture->width());
-  std::printf("%s\n%s\n", text.toLatin1().constData(),
-              local(quendal::lengthText(text.size())).c_str());
-  return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
+  if (json) {
+    doc.newline().endArray().endObject().newline();
+    out = doc.take();
+  }
+  return writeOut(out) ? kExitOk : kExitFailed;
 }
 
 constexpr int kMaxGuessBytes = 1 << 20;
 
-int runGuessWidth(const QStringList& args) {
-  std::optional<QString> fullflash, offset, count;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    std::optional<QString>* into = arg == u"--offset"  ? &offset
-                                   : arg == u"--bytes" ? &count
-                                                       : nullptr;
-    if (into) {
-      if (i + 1 >= args.size()) return usage(local(arg) + " needs a value");
-      *into = args[++i];
-    } else if (arg.startsWith(u"--") || fullflash) {
-      return usage("unexpected argument \"" + local(arg) + "\"");
-    } else {
-      fullflash = arg;
-    }
-  }
-  if (!fullflash) return usage("guess-width needs a FULLFLASH");
-  if (!offset) return usage("guess-width needs --offset HEX");
-  if (!count) return usage("guess-width needs --bytes N");
-  const core::Result<int32_t> start = quendal::parseOffset(*offset);
-  if (!start.ok()) return usage(start.status().message());
-  bool ok = false;
-  const int bytes = count->trimmed().toInt(&ok);
-  if (!ok || bytes < 1 || bytes > kMaxGuessBytes) {
-    return usage("the number of bytes must be a whole number from 1 to " +
-                 std::to_string(kMaxGuessBytes));
+constexpr std::array<core::CliOption, 3> kGuessWidthOptions = {{
+    {"--offset", true},
+    {"--bytes", true},
+    {"--json", false},
+}};
+
+int runGuessWidth(int argc, char** argv) {
+  const std::vector<std::string_view> args = commandArgs(argc, argv);
+  const core::Result<core::ParsedArgs> parsed = core::parseArgs(args, kGuessWidthOptions);
+  if (!parsed.ok()) return usageError(kGuessWidthCommand, parsed.status().message());
+  if (parsed->operands.size() != 1) return usageError(kGuessWidthCommand, "expects FULLFLASH");
+  const std::string flash(parsed->operands[0]);
+  if (flash == "-") return usageError(kGuessWidthCommand, "FULLFLASH cannot be standard input");
+  if (!parsed->has("--offset")) return usageError(kGuessWidthCommand, "needs --offset HEX");
+  if (!parsed->has("--bytes")) return usageError(kGuessWidthCommand, "needs --bytes N");
+  const core::Result<int32_t> start = parseOffsetCodes(latin1Codes(parsed->value("--offset")));
+  if (!start.ok()) return usageError(kGuessWidthCommand, start.status().message());
+  int bytes = 0;
+  if (!parseWholeNumber(parsed->value("--bytes"), 1, kMaxGuessBytes, bytes)) {
+    return usageError(kGuessWidthCommand, "the number of bytes must be a whole number from 1 to " +
+                                              std::to_string(kMaxGuessBytes));
   }
 
-  if (const std::string why = core::unreadableReason(fsPath(*fullflash)); !why.empty())
-    return fail("cannot read " + quoted(*fullflash) + ": " + why);
   core::MappedFile file;
-  if (core::Status opened = file.open(fsPath(*fullflash)); !opened.ok()) {
-    return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
-  }
+  if (!openFlash(flash, file)) return kExitFailed;
   const auto from = static_cast<uint64_t>(*start);
   if (from >= file.size()) {
-    return fail("the offset 0x" + QString::number(*start, 16).toUpper().toStdString() +
-                " lies beyond the end of " + quoted(*fullflash) + " (" +
-                std::to_string(file.size()) + " bytes)");
+    return printFileError(flash, "the offset " + core::hexOffset(from) + " lies beyond its end (" +
+                                     std::to_string(file.size()) + " bytes)");
   }
   const auto length =
       static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(bytes), file.size() - from));
   const std::vector<core::WidthScore> widths =
       core::guessWidth(file.bytes().subspan(static_cast<size_t>(from), length), 5);
   if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
-    return fail(unchanged.message());
+    return printError(unchanged.message());
   }
-  if (widths.empty()) std::fputs("quendal-cli: no width looks like a picture\n", stderr);
-  for (const core::WidthScore& w : widths) std::printf("%d\t%.3f\n", w.width, w.score);
-  return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
-}
-
-int runFindPictures(const QStringList& args) {
-  std::optional<QString> fullflash, detect;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    if (arg == u"--detect") {
-      if (i + 1 >= args.size()) return usage("--detect needs a value");
-      detect = args[++i];
-    } else if (arg.startsWith(u"--") || fullflash) {
-      return usage("unexpected argument \"" + local(arg) + "\"");
-    } else {
-      fullflash = arg;
+  if (widths.empty()) printError("no width looks like a picture");
+  std::string out;
+  if (parsed->has("--json")) {
+    core::JsonWriter doc;
+    doc.beginObject().key("widths").beginArray();
+    for (const core::WidthScore& w : widths) {
+      doc.newline().beginObject().key("width").number(int64_t{w.width});
+      doc.key("score").number(w.score, 3).endObject();
+    }
+    doc.newline().endArray().endObject().newline();
+    out = doc.take();
+  } else {
+    char line[64];
+    for (const core::WidthScore& w : widths) {
+      const int n = std::snprintf(line, sizeof line, "%d\t%.3f\n", w.width, w.score);
+      if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
     }
   }
-  if (!fullflash) return usage("find-pictures needs a FULLFLASH");
-  if (const std::string why = core::unreadableReason(fsPath(*fullflash)); !why.empty())
-    return fail("cannot read " + quoted(*fullflash) + ": " + why);
+  return writeOut(out) ? kExitOk : kExitFailed;
+}
+
+constexpr std::array<core::CliOption, 2> kFindPicturesOptions = {{
+    {"--detect", true},
+    {"--json", false},
+}};
+
+int runFindPictures(int argc, char** argv) {
+  const std::vector<std::string_view> args = commandArgs(argc, argv);
+  const core::Result<core::ParsedArgs> parsed = core::parseArgs(args, kFindPicturesOptions);
+  if (!parsed.ok()) return usageError(kFindPicturesCommand, parsed.status().message());
+  if (parsed->operands.size() != 1) return usageError(kFindPicturesCommand, "expects FULLFLASH");
+  const std::string flash(parsed->operands[0]);
+  if (flash == "-") return usageError(kFindPicturesCommand, "FULLFLASH cannot be standard input");
+  if (const std::string why = core::unreadableReason(flash); !why.empty()) {
+    return printFileError(flash, why);
+  }
   std::vector<core::ByteRange> exclude;
-  if (detect) {
-    const core::Result<std::vector<core::KnownRange>> known = knownRanges(*detect, *fullflash);
-    if (!known.ok()) return fail(known.status().message());
+  if (parsed->has("--detect")) {
+    const core::Result<std::vector<core::KnownRange>> known =
+        knownRanges(std::string(parsed->value("--detect")), flash);
+    if (!known.ok()) return kExitFailed;
     for (const core::KnownRange& range : *known)
       exclude.push_back({range.offset, range.offset + range.length});
   }
   core::MappedFile file;
-  if (core::Status opened = file.open(fsPath(*fullflash)); !opened.ok()) {
-    return fail("cannot read " + quoted(*fullflash) + ": " + opened.message());
-  }
+  if (!openFlash(flash, file)) return kExitFailed;
   const core::Result<std::vector<core::PictureRegion>> regions =
       core::findPictures(file.bytes(), exclude);
   if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
-    return fail(unchanged.message());
+    return printError(unchanged.message());
   }
-  if (!regions.ok()) return fail(regions.status().message());
-  for (const core::PictureRegion& r : *regions) {
-    std::printf("%s\t%d\t%d\t%.3f\n", core::hexOffset(r.offset).c_str(), r.width, r.rows, r.score);
+  if (!regions.ok()) return printError(regions.status().message());
+  std::string out;
+  if (parsed->has("--json")) {
+    core::JsonWriter doc;
+    doc.beginObject().key("regions").beginArray();
+    for (const core::PictureRegion& r : *regions) {
+      doc.newline().beginObject();
+      doc.key("offset").number(r.offset).key("offsetHex").string(core::hexOffset(r.offset));
+      doc.key("width").number(int64_t{r.width}).key("rows").number(int64_t{r.rows});
+      doc.key("score").number(r.score, 3).endObject();
+    }
+    doc.newline().endArray().endObject().newline();
+    out = doc.take();
+  } else {
+    char line[64];
+    for (const core::PictureRegion& r : *regions) {
+      const int n = std::snprintf(line, sizeof line, "\t%d\t%d\t%.3f\n", r.width, r.rows, r.score);
+      out += core::hexOffset(r.offset);
+      if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
+    }
   }
-  return std::fflush(stdout) == 0 ? kOk : fail("cannot write the results");
+  return writeOut(out) ? kExitOk : kExitFailed;
+}
+
+int runPictureJob(PictureJob job, int argc, char** argv) {
+  // Beside the program in the build tree; below the library folder once
+  // installed (QUENDAL_PICTURE_LIBDIR is that folder relative to the
+  // program's).
+  const core::Result<void*> entry =
+      core::loadModuleEntry(kPictureLibrary, QUENDAL_PICTURE_LIBDIR, kPictureEntry);
+  if (!entry.ok()) {
+    return printError(std::string(kPictureLibrary) +
+                      ": cannot load the picture code: " + entry.status().message());
+  }
+  using Entry = int (*)(int, int, char**);
+  return reinterpret_cast<Entry>(*entry)(static_cast<int>(job), argc, argv);
+}
+
+int runStripJob(int argc, char** argv) { return runPictureJob(kStripJob, argc, argv); }
+int runBmp2HexJob(int argc, char** argv) { return runPictureJob(kBmp2HexJob, argc, argv); }
+
+struct Runner {
+  const Command* command;
+  int (*run)(int argc, char** argv);
+};
+
+const Runner kRunners[] = {
+    {&kStripCommand, &runStripJob},
+    {&kFindTextCommand, &runFindText},
+    {&kBmp2HexCommand, &runBmp2HexJob},
+    {&kGuessWidthCommand, &runGuessWidth},
+    {&kFindPicturesCommand, &runFindPictures},
+};
+
+// argv[0] is the first argument after the program's name.
+int dispatch(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv, argv + argc);
+  if (args.empty()) {
+    const std::string text = overview();
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    return kExitUsage;
+  }
+  const std::string_view name = args.front();
+  if (name == "--help" || name == "-h" || name == "help") {
+    return writeOut(overview()) ? kExitOk : kExitFailed;
+  }
+  if (name == "--version") {
+    return writeOut(std::string(kProgram) + " " SORVANE_VERSION "\n") ? kExitOk : kExitFailed;
+  }
+  for (const Runner& runner : kRunners) {
+    if (runner.command->name != name) continue;
+    if (core::wantsHelp(std::span(args).subspan(1))) {
+      return writeOut(helpText(*runner.command)) ? kExitOk : kExitFailed;
+    }
+    return runner.run(argc, argv);
+  }
+  const std::string text =
+      std::string(kProgram) + ": unknown command '" + std::string(name) + "'\n" + overview();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return kExitUsage;
 }
 
 }  // namespace
+}  // namespace quendal::cli
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QStringList args = QCoreApplication::arguments();
-  args.removeFirst();
-  if (args.isEmpty()) return usage("");
-  const QString command = args.takeFirst();
-  if (command == u"--help" || command == u"-h" || command == u"help") {
-    std::fputs(kUsageText, stdout);
-    return kOk;
+  try {
+    return argc > 0 ? quendal::cli::dispatch(argc - 1, argv + 1) : quendal::cli::dispatch(0, argv);
+  } catch (const std::bad_alloc&) {
+    quendal::cli::printError("out of memory");
+  } catch (const std::exception& e) {
+    quendal::cli::printError(std::string("internal error: ") + e.what());
   }
-  if (command == u"--version") {
-    std::fputs("quendal-cli " SORVANE_VERSION "\n", stdout);
-    return kOk;
-  }
-  if (command == u"strip") return runStrip(args);
-  if (command == u"findtext") return runFindText(args);
-  if (command == u"bmp2hex") return runBmp2Hex(args);
-  if (command == u"guess-width") return runGuessWidth(args);
-  if (command == u"find-pictures") return runFindPictures(args);
-  return usage("unknown command \"" + local(command) + "\"");
+  return quendal::cli::kExitFailed;
 }

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,9 +39,14 @@ struct CliRun {
   QByteArray out, err;
 };
 
-CliRun runCli(const QStringList& args, int timeoutMs = 60000) {
+CliRun runCli(const QStringList& args, int timeoutMs = 60000, const QByteArray& input = {},
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
+  process.setProcessEnvironment(env);
   process.start(QStringLiteral(QUENDAL_CLI_PATH), args);
+  if (!process.waitForStarted(timeoutMs)) return {};
+  if (!input.isEmpty()) process.write(input);
+  process.closeWriteChannel();
   CliRun run;
   if (!process.waitForFinished(timeoutMs)) return run;
   run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
@@ -341,20 +349,30 @@ TEST(QuendalCli, GuessWidthRefusals) {
   const Case cases[] = {
       {{"guess-width", flash, "--offset", "40", "--bytes", "16"},
        1,
-       "quendal-cli: the offset 0x40 lies beyond the end of \"" + flash.toStdString() +
-           "\" (64 bytes)\n"},
+       "quendal-cli: " + flash.toStdString() +
+           ": the offset 0x40 lies beyond its end (64 bytes)\n"},
       {{"guess-width", dir.filePath("none.bin"), "--offset", "0", "--bytes", "16"},
        1,
        "No such file or directory"},
-      {{"guess-width", dir.path(), "--offset", "0", "--bytes", "16"}, 1, "cannot read"},
-      {{"guess-width", flash, "--offset", "0", "--bytes", "0"}, 2, "usage"},
-      {{"guess-width", flash, "--offset", "0", "--bytes", "1048577"}, 2, "usage"},
-      {{"guess-width", flash, "--offset", "0", "--bytes", "ten"}, 2, "usage"},
-      {{"guess-width", flash, "--bytes", "16"}, 2, "usage"},
-      {{"guess-width", flash, "--offset", "0"}, 2, "usage"},
-      {{"guess-width", flash, "--offset", "0", "--bytes"}, 2, "usage"},
-      {{"guess-width", "--offset", "0", "--bytes", "16"}, 2, "usage"},
-      {{"guess-width", flash, "--offset", "80000000", "--bytes", "16"}, 2, "usage"},
+      {{"guess-width", dir.path(), "--offset", "0", "--bytes", "16"},
+       1,
+       "quendal-cli: " + dir.path().toStdString() + ": Is a directory\n"},
+      {{"guess-width", flash, "--offset", "0", "--bytes", "0"},
+       2,
+       "\nUsage: quendal-cli guess-width "},
+      {{"guess-width", flash, "--offset", "0", "--bytes", "1048577"},
+       2,
+       "\nUsage: quendal-cli guess-width "},
+      {{"guess-width", flash, "--offset", "0", "--bytes", "ten"},
+       2,
+       "\nUsage: quendal-cli guess-width "},
+      {{"guess-width", flash, "--bytes", "16"}, 2, "\nUsage: quendal-cli guess-width "},
+      {{"guess-width", flash, "--offset", "0"}, 2, "\nUsage: quendal-cli guess-width "},
+      {{"guess-width", flash, "--offset", "0", "--bytes"}, 2, "\nUsage: quendal-cli guess-width "},
+      {{"guess-width", "--offset", "0", "--bytes", "16"}, 2, "\nUsage: quendal-cli guess-width "},
+      {{"guess-width", flash, "--offset", "80000000", "--bytes", "16"},
+       2,
+       "\nUsage: quendal-cli guess-width "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -465,13 +483,294 @@ TEST(QuendalCli, BadUsage) {
   for (const QStringList& args : bad) {
     CliRun run = runCli(args);
     EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
-    EXPECT_TRUE(run.err.contains("usage")) << args.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains("Usage: quendal-cli ")) << args.join(' ').toStdString();
   }
   EXPECT_FALSE(QFile::exists(dir.filePath("a.png")));
   // A file that cannot be written: failed, no picture left behind.
   CliRun unwritable = runCli({"strip", flash, "--width", "1", "--out", dir.filePath("no/a.png")});
   EXPECT_EQ(unwritable.exitCode, 1);
   EXPECT_FALSE(QDir(dir.filePath("no")).exists());
+}
+
+// The commands that need no picture start without Qt and ICU; strip and
+// bmp2hex load them with their library.
+TEST(QuendalCli, OnlyThePictureJobsLoadQt) {
+  demo::DemoFlash d;
+  ASSERT_TRUE(demo::buildDemoFlash(d).ok());
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  const QString detect = dir.filePath("detect.txt");
+  const QString bmp = dir.filePath("pic.bmp");
+  writeFile(flash, d.image);
+  writeFile(detect, std::vector<uint8_t>(d.detectFile.begin(), d.detectFile.end()));
+  ASSERT_TRUE(picture(16, 2, {0, 17}).save(bmp, "BMP"));
+  struct Case {
+    QStringList args;
+    bool loadsQt;
+  };
+  const Case cases[] = {
+      {{"--help"}, false},
+      {{"--version"}, false},
+      {{"findtext", flash, "ab"}, false},
+      {{"findtext", flash, "ab", "--all", "--json"}, false},
+      {{"guess-width", flash, "--offset", "0", "--bytes", "4096"}, false},
+      {{"find-pictures", flash, "--detect", detect, "--json"}, false},
+      {{"strip", "--help"}, false},
+      {{"bmp2hex", "--help"}, false},
+      {{"strip", flash, "--width", "4", "--out", dir.filePath("a.png")}, true},
+      {{"bmp2hex", bmp}, true},
+  };
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LD_DEBUG", "libs");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun run = runCli(c.args, 60000, {}, env);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(run.err.contains("calling init: ")) << "the loader said nothing";
+    EXPECT_TRUE(run.err.contains("/libc.so"));
+    EXPECT_EQ(run.err.contains("/libQt6Gui.so"), c.loadsQt);
+    EXPECT_EQ(run.err.contains("/libQt6Core.so"), c.loadsQt);
+    EXPECT_EQ(run.err.contains("/libicuuc.so"), c.loadsQt);
+  }
+}
+
+// The shared conventions: options before or after the arguments, values
+// as --name=VALUE, -- before an argument that begins with -, each command's
+// --help, the exit codes and the file messages.
+TEST(QuendalCli, EveryCommandFollowsTheConventions) {
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  std::vector<uint8_t> bytes(0x40, 0x11);
+  bytes[0x21] = '-';
+  bytes[0x22] = 'a';
+  bytes[0x23] = 'b';
+  writeFile(flash, bytes);
+  const QByteArray hit = "0\t2D6162\tja, Offset 0x21\n";
+  for (const QStringList& args :
+       {QStringList{"findtext", flash, "--", "-ab"}, QStringList{"findtext", "--", flash, "-ab"}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const CliRun run = runCli(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, hit);
+  }
+  // An option's place and form change nothing.
+  const CliRun first = runCli({"guess-width", "--offset", "10", "--bytes", "32", flash});
+  ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+  const CliRun after = runCli({"guess-width", flash, "--bytes=32", "--offset=0x10"});
+  EXPECT_EQ(after.exitCode, 0);
+  EXPECT_EQ(after.out, first.out);
+  EXPECT_EQ(after.err, first.err);
+  const CliRun all = runCli({"findtext", "--all", flash, "ab"});
+  EXPECT_EQ(all.out, "0x22\t0\n");
+
+  // Each command's --help, anywhere before --, on standard output.
+  for (const char* command : {"strip", "findtext", "bmp2hex", "guess-width", "find-pictures"}) {
+    SCOPED_TRACE(command);
+    const CliRun help = runCli({command, flash, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: quendal-cli " + QByteArray(command) + " "))
+        << help.out.toStdString();
+    EXPECT_EQ(help.err, "");
+    // An option it does not know: wrong usage, named.
+    const CliRun bad = runCli({command, flash, "--nonsense"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.startsWith("quendal-cli " + QByteArray(command) +
+                                   ": unknown option '--nonsense'\nUsage: quendal-cli "))
+        << bad.err.toStdString();
+  }
+
+  // A file that cannot be read: "quendal-cli: FILE: reason", failed.
+  const QString none = dir.filePath("none");
+  const std::string noneMessage =
+      "quendal-cli: " + none.toStdString() + ": No such file or directory\n";
+  const QStringList missing[] = {
+      {"findtext", none, "ab"},
+      {"guess-width", none, "--offset", "0", "--bytes", "4"},
+      {"find-pictures", none},
+      {"strip", none, "--width", "2", "--out", dir.filePath("a.png")},
+      {"bmp2hex", none},
+      {"find-pictures", flash, "--detect", none},
+      {"strip", flash, "--width", "2", "--mark", none, "--out", dir.filePath("a.png")},
+  };
+  for (const QStringList& args : missing) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const CliRun run = runCli(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), noneMessage);
+    EXPECT_EQ(run.out, "");
+  }
+  const CliRun unwritable =
+      runCli({"strip", flash, "--width", "1", "--out", dir.filePath("no/a.png")});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_TRUE(unwritable.err.startsWith("quendal-cli: " + dir.filePath("no/a.png").toUtf8() + ": "))
+      << unwritable.err.toStdString();
+  // The fullflash is mapped: never standard input.
+  for (const QStringList& args : {QStringList{"findtext", "-", "ab"},
+                                  QStringList{"guess-width", "-", "--offset", "0", "--bytes", "4"},
+                                  QStringList{"find-pictures", "-"},
+                                  QStringList{"strip", "-", "--width", "2", "--out", "x.png"}}) {
+    const CliRun run = runCli(args);
+    EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains("FULLFLASH cannot be standard input"));
+  }
+}
+
+// A file of - is standard input where it is read once: bmp2hex's picture
+// and the detect file of strip --mark and find-pictures --detect.
+TEST(QuendalCli, StandardInputStandsForAFileReadOnce) {
+  StripFixture f;
+  const QString bmp = f.dir.filePath("pic.bmp");
+  ASSERT_TRUE(picture(12, 2, {0, 11, 12}).save(bmp, "BMP"));
+  const CliRun fromFile = runCli({"bmp2hex", bmp});
+  ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
+  const CliRun fromInput = runCli({"bmp2hex", "-"}, 60000, readAll(bmp));
+  EXPECT_EQ(fromInput.exitCode, 0) << fromInput.err.toStdString();
+  EXPECT_EQ(fromInput.out, fromFile.out);
+  EXPECT_EQ(fromInput.out, "8018\n2 Bytes\n");
+  const CliRun junk = runCli({"bmp2hex", "-"}, 60000, "BM\x01\x02");
+  EXPECT_EQ(junk.exitCode, 1);
+  EXPECT_TRUE(junk.err.startsWith("quendal-cli: -: ")) << junk.err.toStdString();
+
+  const QStringList base = {"strip", f.flash, "--width", "2", "--offset", "0x10", "--out", f.png};
+  ASSERT_EQ(runCli(base + QStringList{"--mark", f.detect}).exitCode, 0);
+  const QByteArray marked = readAll(f.png);
+  ASSERT_TRUE(QFile::remove(f.png));
+  const CliRun run = runCli(base + QStringList{"--mark", "-"}, 60000, readAll(f.detect));
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(readAll(f.png), marked);
+  // The tint is there: the marked strip is no longer the plain one.
+  ASSERT_EQ(runCli(base).exitCode, 0);
+  EXPECT_NE(readAll(f.png), marked);
+
+  demo::DemoFlash d;
+  ASSERT_TRUE(demo::buildDemoFlash(d).ok());
+  const QString flash = f.dir.filePath("demo.bin");
+  const QString detect = f.dir.filePath("demo.txt");
+  writeFile(flash, d.image);
+  writeFile(detect, std::vector<uint8_t>(d.detectFile.begin(), d.detectFile.end()));
+  const CliRun named = runCli({"find-pictures", flash, "--detect", detect});
+  const CliRun piped = runCli({"find-pictures", flash, "--detect", "-"}, 60000, readAll(detect));
+  ASSERT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+  EXPECT_EQ(piped.out, named.out);
+  EXPECT_NE(piped.out, runCli({"find-pictures", flash}).out);
+}
+
+QJsonArray jsonArray(const CliRun& run, const char* key) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(run.out, &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+  EXPECT_TRUE(doc.isObject());
+  return doc.object().value(key).toArray();
+}
+
+// The tab lines split into fields.
+QList<QList<QByteArray>> fields(const QByteArray& out) {
+  QList<QList<QByteArray>> lines;
+  for (const QByteArray& line : out.split('\n')) {
+    if (!line.isEmpty()) lines.append(line.split('\t'));
+  }
+  return lines;
+}
+
+// The offset of an object as a number and as "0x" + hex, both equal to hex.
+void expectOffset(const QJsonObject& o, const QByteArray& hex) {
+  EXPECT_EQ(o.value("offsetHex").toString().toUtf8(), hex);
+  EXPECT_EQ(static_cast<qint64>(o.value("offset").toDouble()), hex.mid(2).toLongLong(nullptr, 16));
+  EXPECT_TRUE(o.value("offset").isDouble());
+}
+
+// --json gives the same fields as the tab lines, in the same order.
+TEST(QuendalCli, JsonHoldsWhatTheLinesHold) {
+  demo::DemoFlash d;
+  ASSERT_TRUE(demo::buildDemoFlash(d).ok());
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  writeFile(flash, d.image);
+
+  CliRun lines = runCli({"findtext", flash, "ab"});
+  CliRun json = runCli({"findtext", "--json", flash, "ab"});
+  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+  QList<QList<QByteArray>> rows = fields(lines.out);
+  QJsonArray array = jsonArray(json, "shifts");
+  ASSERT_GE(rows.size(), 2);
+  ASSERT_EQ(array.size(), rows.size());
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const QJsonObject o = array[i].toObject();
+    ASSERT_EQ(rows[i].size(), 3);
+    EXPECT_EQ(QByteArray::number(o.value("shift").toInt()), rows[i][0]);
+    EXPECT_EQ(o.value("hex").toString().toUtf8(), rows[i][1]);
+    EXPECT_EQ(o.value("result").toString().toUtf8(), rows[i][2]);
+    expectOffset(o, rows[i][2].mid(rows[i][2].indexOf("0x")));
+  }
+
+  lines = runCli({"findtext", flash, "ab", "--all"});
+  json = runCli({"findtext", flash, "ab", "--all", "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+  rows = fields(lines.out);
+  array = jsonArray(json, "hits");
+  ASSERT_GE(rows.size(), 2);
+  ASSERT_EQ(array.size(), rows.size());
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const QJsonObject o = array[i].toObject();
+    expectOffset(o, rows[i][0]);
+    EXPECT_EQ(QByteArray::number(o.value("shift").toInt()), rows[i][1]);
+  }
+  const QJsonValue more = QJsonDocument::fromJson(json.out).object().value("more");
+  EXPECT_TRUE(more.isBool());
+  EXPECT_EQ(more.toBool(), lines.err.contains("more than 10000 hits"));
+  EXPECT_EQ(json.err, lines.err);
+
+  lines = runCli({"find-pictures", flash});
+  json = runCli({"find-pictures", flash, "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+  rows = fields(lines.out);
+  array = jsonArray(json, "regions");
+  ASSERT_GE(rows.size(), 2);
+  ASSERT_EQ(array.size(), rows.size());
+  uint64_t firstRegion = 0;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const QJsonObject o = array[i].toObject();
+    expectOffset(o, rows[i][0]);
+    if (i == 0) firstRegion = static_cast<uint64_t>(o.value("offset").toDouble());
+    EXPECT_EQ(QByteArray::number(o.value("width").toInt()), rows[i][1]);
+    EXPECT_EQ(QByteArray::number(o.value("rows").toInt()), rows[i][2]);
+    EXPECT_EQ(QByteArray::number(o.value("score").toDouble(), 'f', 3), rows[i][3]);
+  }
+
+  const QStringList guess = {"guess-width", flash, "--offset", QString::number(firstRegion, 16),
+                             "--bytes",     "2048"};
+  lines = runCli(guess);
+  json = runCli(guess + QStringList{"--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+  rows = fields(lines.out);
+  array = jsonArray(json, "widths");
+  ASSERT_GE(rows.size(), 1);
+  ASSERT_EQ(array.size(), rows.size());
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const QJsonObject o = array[i].toObject();
+    EXPECT_EQ(QByteArray::number(o.value("width").toInt()), rows[i][0]);
+    EXPECT_EQ(QByteArray::number(o.value("score").toDouble(), 'f', 3), rows[i][1]);
+  }
+  // No hit, no width: an empty array, still one document.
+  const QString small = dir.filePath("small.bin");
+  writeFile(small, {0x00, 0x10, 0x00, 0x10});
+  json = runCli({"findtext", small, "--json", "ab"});
+  EXPECT_EQ(json.exitCode, 0);
+  EXPECT_TRUE(jsonArray(json, "shifts").isEmpty());
+  EXPECT_EQ(json.out, "{\"shifts\":[\n]}\n");
+}
+
+// A text argument is taken as the window takes it typed: é is its Latin-1
+// code, a character beyond Latin-1 is "?".
+TEST(QuendalCli, FindTextTakesTheTextAsTheWindowDoes) {
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  writeFile(flash, {0x11, 0xE9, 'x', 0x3F, 'x', 0x11});
+  CliRun run = runCli({"findtext", flash, QString::fromUtf8("\xC3\xA9x"), "--all"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "0x1\t0\n");
+  run = runCli({"findtext", flash, QString::fromUtf8("\xE2\x82\xACx"), "--all"});
+  EXPECT_EQ(run.out, "0x3\t0\n");
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
-// Every hit of a text under every shift of its character codes: the
-// occurrences of all 231 candidates of makeCandidates (textsearch.h) in a
-// fullflash, not only the first of each as the "search" button reports. The
-// finder's text box lists them and quendal-cli findtext --all prints them.
-// All candidates are the same text shifted, so they share the differences
-// between neighbouring bytes: one pass over the image finds them all, and at
-// any offset at most one shift can match.
+// What the finder's text box shows of the hits of textshifts.h: the typed
+// text (a QString) taken as codes, the text around a hit decoded with its
+// shift, and the count of hits.
 #pragma once
 
 #include <QString>
@@ -16,13 +12,9 @@
 #include <vector>
 
 #include "progress.h"
+#include "textshifts.h"
 
 namespace quendal {
-
-// At most this many hits are kept, the first ones in file order: a text of
-// one or two characters matches almost everywhere under some shift, and a
-// list longer than this is of no use to anyone reading it.
-inline constexpr size_t kMaxTextHits = 10000;
 
 // Characters shown on each side of a hit.
 inline constexpr size_t kTextContext = 8;
@@ -30,28 +22,8 @@ inline constexpr size_t kTextContext = 8;
 // Shown for a byte that, less the shift, is no printable character.
 inline constexpr char16_t kUnprintable = u'\u2022';
 
-struct TextHit {
-  uint64_t offset = 0;
-  int shift = 0;  // kFirstShift .. kLastShift: the bytes are the codes plus shift
-  bool operator==(const TextHit&) const = default;
-};
-
-struct TextHits {
-  std::vector<TextHit> hits;  // by offset (then shift), at most the cap
-  bool more = false;          // there are more than the cap (hits holds the first ones)
-  bool cancelled = false;     // progress asked to stop: hits holds those found before
-};
-
-// Every occurrence of every candidate of the codes (one byte per character,
-// as makeCandidates(std::string_view) takes them) whose shifted codes all
-// lie within 0..255, overlapping ones included, sorted by offset then shift.
-// The empty text has no hits. At most maxHits are kept; `more` says that a
-// further one exists. progress hears bytes done and total about every MiB
-// and stops the search when it answers false.
-TextHits findTextHits(std::string_view codes, std::span<const uint8_t> image,
-                      size_t maxHits = kMaxTextHits, const core::Progress& progress = {});
-// The same for a typed text, its characters taken as makeCandidates(QString)
-// takes them (Latin-1, "?" for the others).
+// findTextHits for a typed text, its characters taken as
+// makeCandidates(QString) takes them (Latin-1, "?" for the others).
 TextHits findTextHits(const QString& text, std::span<const uint8_t> image,
                       size_t maxHits = kMaxTextHits, const core::Progress& progress = {});
 

@@ -185,5 +185,49 @@ TEST(TextHits, CountTexts) {
   EXPECT_EQ(hitCountText(found), QStringLiteral("more than 10000 hits"));
 }
 
+// A command line's UTF-8 argument gives the codes that the same text typed
+// into the window gives, broken and overlong sequences, surrogates and
+// characters beyond U+FFFF included.
+TEST(TextHits, Latin1CodesOfUtf8AreTheTypedTextsCodes) {
+  const std::string table[] = {
+      "ab",
+      "\xC3\xA9",
+      "\xC2\xA0",
+      "\xE2\x82\xAC",
+      "\xF0\x9F\x98\x80",
+      "\xFF",
+      "\xC3",
+      "\xE2\x82",
+      "\xE2\x82x",
+      "\xED\xA0\x80",
+      "\xC0\xAF",
+      "\xE0\x80\xAF",
+      "\xF4\x90\x80\x80",
+      "\xF8\x88\x80\x80\x80",
+      "\x80\x80",
+      "a\xF0\x9Fz",
+      "\xEF\xBB\xBF"
+      "ab",
+      "x\xEF\xBB\xBF",
+      std::string("a\0b", 3),
+      "",
+  };
+  for (const std::string& utf8 : table) {
+    SCOPED_TRACE(utf8);
+    EXPECT_EQ(latin1Codes(utf8),
+              textCodes(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))));
+  }
+  std::mt19937 random(7);
+  const uint8_t pool[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x9F, 0xA0, 0xBB, 0xBF, 0xC0,
+                          0xC1, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  for (int round = 0; round < 20000; ++round) {
+    std::string utf8(random() % 8, '\0');
+    for (char& c : utf8) c = static_cast<char>(pool[random() % sizeof pool]);
+    ASSERT_EQ(latin1Codes(utf8),
+              textCodes(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))))
+        << ::testing::PrintToString(utf8);
+  }
+}
+
 }  // namespace
 }  // namespace quendal

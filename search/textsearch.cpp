@@ -10,7 +10,6 @@
 
 #include "flashfile.h"
 #include "mathconv.h"
-#include "numberinput.h"
 #include "patternsearch.h"
 
 namespace quendal {
@@ -33,11 +32,6 @@ std::vector<Candidate> makeCandidates(std::string_view codes) {
     candidates.push_back(std::move(candidate));
   }
   return candidates;
-}
-
-std::vector<Candidate> makeCandidates(const QString& text) {
-  const QByteArray latin = text.toLatin1();
-  return makeCandidates(std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
 }
 
 std::string foundText(uint64_t offset) {

@@ -4,7 +4,6 @@
 // quendal-cli prints.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,6 +12,9 @@
 
 #include "progress.h"
 #include "result.h"
+
+// Only the window's typed texts are QString; quendal-cli takes bytes.
+class QString;
 
 namespace quendal {
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "mathconv.h"
+#include "numbercodes.h"
 #include "raster.h"
 
 namespace quendal {
@@ -25,18 +26,8 @@ core::Result<int16_t> parseRowWidth(const QString& text) {
 core::Result<int32_t> parseOffset(const QString& text) {
   // One byte per character, so that HexToLong counts the positions of the
   // characters the user sees.
-  QByteArray latin = text.toLatin1();
-  std::string_view digits(latin.constData(), static_cast<size_t>(latin.size()));
-  if (digits.substr(0, 2) == "0x") digits.remove_prefix(2);
-  constexpr const char* kTooLarge = "The offset must be a hexadecimal number from 0 to 7FFFFFFE.";
-  int32_t value = 0;
-  try {
-    value = core::HexToLong(digits);
-  } catch (const core::MathError&) {
-    return core::Status::Error(kTooLarge);
-  }
-  if (value > 0x7FFFFFFE || value < 0) return core::Status::Error(kTooLarge);
-  return value;
+  const QByteArray latin = text.toLatin1();
+  return parseOffsetCodes(std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
 }
 
 core::Result<int16_t> parsePauseTenths(const QString& text) {
@@ -160,8 +151,8 @@ void VisualSearchRun::offerPauseTime(const core::Result<int16_t>& typed) {
 // ---------------------------------------------------------------------------
 // Strip of quendal-cli
 
-StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int16_t rowWidth,
-                        int maxRows) {
+core::Result<StripBytes> readStripBytes(const core::FlashRowReader& reader, int64_t offset,
+                                        int16_t rowWidth, int maxRows) {
   if (!reader.isOpen()) return core::Status::Error("The fullflash is not open.");
   if (rowWidth < 1)
     return core::Status::Error("The row width must be a whole number of bytes from 1 to 32767.");
@@ -182,21 +173,49 @@ StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int1
                                std::to_string(kMaxStripPixels) +
                                " pixels are drawn. Ask for fewer rows.");
   }
-  core::Surface strip(static_cast<int>(width), static_cast<int>(rows), kStripBackground);
-  for (int64_t k = 0; k < rows; ++k) {
-    const std::string row = reader.readRowText(offset + k * rowWidth + 1, rowWidth);
+  StripBytes strip;
+  strip.rowWidth = rowWidth;
+  strip.rows = static_cast<int>(rows);
+  strip.bytes.resize(static_cast<size_t>(rows * rowWidth));
+  // All rows in one read; what the file does not hold stays 0.
+  (void)reader.readRow(offset + 1, strip.bytes);
+  return strip;
+}
+
+StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int16_t rowWidth,
+                        int maxRows) {
+  core::Result<StripBytes> bytes = readStripBytes(reader, offset, rowWidth, maxRows);
+  if (!bytes.ok()) return bytes.status();
+  core::Surface strip(8 * rowWidth, bytes->rows, kStripBackground);
+  const auto width = static_cast<size_t>(rowWidth);
+  for (int k = 0; k < bytes->rows; ++k) {
+    const std::string row(reinterpret_cast<const char*>(bytes->bytes.data()) + k * width, width);
     core::PutLine(row, static_cast<int16_t>(k), strip, kStripBackground);
   }
-  return Strip{strip.image(), static_cast<int>(rows)};
+  return Strip{strip.image(), bytes->rows};
+}
+
+QImage monoStrip(const StripBytes& strip) {
+  const int width = 8 * strip.rowWidth;
+  QImage mono(width, strip.rows, QImage::Format_Mono);
+  if (mono.isNull()) return mono;
+  mono.setColorTable({core::toArgb(kStripBackground), qRgb(0, 0, 0)});
+  const auto rowBytes = static_cast<size_t>(strip.rowWidth);
+  for (int y = 0; y < strip.rows; ++y) {
+    std::copy_n(strip.bytes.data() + static_cast<size_t>(y) * rowBytes, rowBytes, mono.scanLine(y));
+  }
+  return mono;
 }
 
 QByteArray encodeStripPng(const QImage& image) {
   // Index 1 for black and 0 for the background, bit by bit from the 32-bit
   // pixels; a third colour keeps the picture as it is.
-  QImage mono(image.size(), QImage::Format_Mono);
+  // A picture already in 1 bit (monoStrip) goes as it is.
+  const bool rgb = !image.isNull() && image.format() == QImage::Format_RGB32;
+  QImage mono = rgb ? QImage(image.size(), QImage::Format_Mono) : QImage();
   const QRgb black = qRgb(0, 0, 0);
   const QRgb ground = core::toArgb(kStripBackground);
-  bool twoColours = !image.isNull() && image.format() == QImage::Format_RGB32 && !mono.isNull();
+  bool twoColours = rgb && !mono.isNull();
   for (int y = 0; twoColours && y < image.height(); ++y) {
     const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     uchar* out = mono.scanLine(y);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "numberinput.h"
 #include "result.h"
@@ -172,9 +173,26 @@ using StripResult = core::Result<Strip>;
 StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int16_t rowWidth,
                         int maxRows = kStripHeight);
 
+// The strip's bytes without drawing them: row k is bytes[k * rowWidth ..],
+// the N bytes at offset + k * N, read from the file in one go (0 where it
+// holds none). The rows and refusals are renderStrip's.
+struct StripBytes {
+  std::vector<uint8_t> bytes;
+  int16_t rowWidth = 0;
+  int rows = 0;
+};
+core::Result<StripBytes> readStripBytes(const core::FlashRowReader& reader, int64_t offset,
+                                        int16_t rowWidth, int maxRows = kStripHeight);
+// The same strip as renderStrip draws from those bytes, in 1 bit
+// (Format_Mono, colour 0 kStripBackground, colour 1 black): the bytes are
+// its rows as they are.
+QImage monoStrip(const StripBytes& strip);
+
 // The strip as a PNG file's bytes, quickly: a picture of black and
-// kStripBackground only goes as a 1-bit palette PNG at zlib's
-// fastest level, any other as it is. Empty when it cannot be encoded.
+// kStripBackground only (or monoStrip's) goes as a 1-bit palette PNG at
+// zlib's fastest level, any other as it is; encodeStripPng(monoStrip(b))
+// equals encodeStripPng of renderStrip's image of the same bytes. Empty when
+// it cannot be encoded.
 QByteArray encodeStripPng(const QImage& image);
 
 }  // namespace quendal

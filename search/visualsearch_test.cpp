@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "logictestsupport.h"
+#include "numbercodes.h"
 #include "rowreader.h"
 
 namespace quendal {
@@ -428,6 +429,83 @@ TEST(EncodeStripPng, TwoColoursGoAsOneBitPerPixelWithTheSamePixels) {
   const QByteArray colourPng = encodeStripPng(odd);
   EXPECT_EQ(depthAndType(colourPng).first, 8);
   expectSamePixels(odd, colourPng);
+}
+
+// The numbers quendal-cli reads without Qt follow the boxes' rules.
+TEST(VisualInputs, OffsetCodesAndWholeNumbers) {
+  for (const char* text : {"0x10", "10", "", "0x", "7FFFFFFE", "7FFFFFFF", "80000000", "1g", "zz",
+                           "0X10", " 10", "-1", "FFFFFFFFF"}) {
+    SCOPED_TRACE(text);
+    const core::Result<int32_t> typed = parseOffset(QString::fromLatin1(text));
+    const core::Result<int32_t> codes = parseOffsetCodes(text);
+    ASSERT_EQ(codes.ok(), typed.ok());
+    if (typed.ok()) {
+      EXPECT_EQ(*codes, *typed);
+    } else {
+      EXPECT_EQ(codes.status().message(), typed.status().message());
+    }
+  }
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
+  const Case cases[] = {
+      {"16", true, 16},      {" 16\t", true, 16},      {"+3", true, 3},  {"1048576", true, 1048576},
+      {"1048577", false, 0}, {"0", false, 0},          {"-3", false, 0}, {"1.5", false, 0},
+      {"ten", false, 0},     {"", false, 0},           {"+", false, 0},  {"+-3", false, 0},
+      {"1 6", false, 0},     {"99999999999", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int value = -7;
+    EXPECT_EQ(parseWholeNumber(c.text, 1, 1 << 20, value), c.ok);
+    EXPECT_EQ(value, c.ok ? c.value : -7);
+    // The window's rule for the same text.
+    bool ok = false;
+    const int typed = QString::fromLatin1(c.text).trimmed().toInt(&ok);
+    EXPECT_EQ(ok && typed >= 1 && typed <= (1 << 20), c.ok);
+  }
+}
+
+// The 1-bit strip is the drawn strip: the same PNG bytes, the rows read in
+// one go, past the end of the file as 0 bits.
+TEST(VisualSearchStrip, MonoStripEncodesAsTheDrawnStrip) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ff.bin");
+  std::vector<uint8_t> bytes(1000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>((i * 37) ^ (i >> 3));
+  testing::writeFile(path, bytes);
+  core::FlashRowReader reader;
+  ASSERT_TRUE(reader.open(path.toStdString()).ok());
+  struct Case {
+    int64_t offset;
+    int16_t width;
+    int rows;
+  };
+  for (const Case& c :
+       {Case{0, 1, 572}, Case{3, 7, 572}, Case{990, 4, 10}, Case{2000, 3, 5}, Case{0, 64, 32767}}) {
+    SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.width));
+    const core::Result<StripBytes> strip = readStripBytes(reader, c.offset, c.width, c.rows);
+    const StripResult drawn = renderStrip(reader, c.offset, c.width, c.rows);
+    ASSERT_TRUE(strip.ok());
+    ASSERT_TRUE(drawn.ok());
+    ASSERT_EQ(strip->rows, drawn->rows);
+    ASSERT_EQ(strip->bytes.size(), static_cast<size_t>(strip->rows) * static_cast<size_t>(c.width));
+    for (size_t i = 0; i < strip->bytes.size(); ++i) {
+      const uint64_t at = static_cast<uint64_t>(c.offset) + i;
+      ASSERT_EQ(strip->bytes[i], at < bytes.size() ? bytes[at] : 0) << i;
+    }
+    const QImage mono = monoStrip(*strip);
+    ASSERT_EQ(mono.size(), drawn->image.size());
+    for (int y = 0; y < mono.height(); ++y) {
+      for (int x = 0; x < mono.width(); ++x) {
+        ASSERT_EQ(mono.pixel(x, y), drawn->image.pixel(x, y)) << x << "," << y;
+      }
+    }
+    const QByteArray png = encodeStripPng(mono);
+    ASSERT_FALSE(png.isEmpty());
+    EXPECT_EQ(png, encodeStripPng(drawn->image));
+  }
 }
 
 }  // namespace
