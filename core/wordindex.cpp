@@ -117,7 +117,11 @@ void WordIndex<Word>::finish() {
     std::sort(table.bounded.begin(), table.bounded.end(), byLength);
     std::sort(table.open.begin(), table.open.end(), byLength);
   }
-  if (windows_.empty()) return;
+  if (windows_.empty()) {
+    // Patterns whose every window is uniform are found in runs alone.
+    if (remaining_ != 0) buildFilter(0);
+    return;
+  }
 
   // Keys into an open-addressing table, then each key's windows laid out
   // together (a counting sort by slot).
@@ -157,6 +161,11 @@ void WordIndex<Word>::finish() {
   // cache, and a filter beyond the second-level cache costs more than both.
   // At least 4 Ki bits (512 bytes): a single search of 6 MiB runs no slower
   // than with 32 Ki, and small jobs clear less.
+  buildFilter(keys);
+}
+
+template <typename Word>
+void WordIndex<Word>::buildFilter(size_t keys) {
   unsigned filterBits = 12;
   while ((size_t{1} << filterBits) < keys * 64 && filterBits < 20) ++filterBits;
   filter_.assign((size_t{1} << filterBits) / 64, 0);
@@ -164,7 +173,7 @@ void WordIndex<Word>::finish() {
   filterShift_ = 64 - filterBits;
   for (const Slot& slot : slots_) {
     if (slot.count == 0) continue;
-    const uint64_t bit = hashOf(static_cast<Word>(slot.key)) >> filterShift_;
+    const uint64_t bit = filterHash(static_cast<Word>(slot.key)) >> filterShift_;
     uint64_t& bits = filter_[bit >> 6];
     const uint64_t bitMask = uint64_t{1} << (bit & 63);
     if ((bits & bitMask) != 0) {
@@ -172,6 +181,21 @@ void WordIndex<Word>::finish() {
       ++it->second;
     }
     bits |= bitMask;
+  }
+  pinRunWords();
+}
+
+// Uniform words are never keys, but the scan must stop at those of a value
+// that some group rests on (the run is offered), and at erased and black
+// areas (the run is skipped at once): their filter bits stay set.
+template <typename Word>
+void WordIndex<Word>::pinRunWords() {
+  for (unsigned value = 0; value < 256; ++value) {
+    if (!hasRuns_[value] && value != 0x00 && value != 0xFF) continue;
+    const auto w = static_cast<Word>(value * static_cast<Word>(0x0101010101010101ULL));
+    const uint64_t bit = filterHash(w) >> filterShift_;
+    filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    pinned_.push_back(bit);
   }
 }
 
@@ -211,7 +235,8 @@ void WordIndex<Word>::retire(uint32_t p) {
     if (slot == nullptr) continue;
     uint32_t& live = live_[static_cast<size_t>(slot - slots_.data())];
     if (live == 0 || --live != 0) continue;
-    const uint64_t bit = hashOf(w) >> filterShift_;
+    const uint64_t bit = filterHash(w) >> filterShift_;
+    if (std::find(pinned_.begin(), pinned_.end(), bit) != pinned_.end()) continue;
     if (const auto shared = sharedBits_.find(bit); shared != sharedBits_.end()) {
       if (--shared->second == 1) sharedBits_.erase(shared);
       continue;
@@ -318,15 +343,19 @@ __attribute__((noinline)) void WordScan::halfRun(const uint8_t* h, uint64_t n, u
 // word when it ends early because one of them has found all its patterns.
 // Words outside an index's own range only yield candidates outside [begin,
 // end), which are dropped, so both sizes share one range.
-template <bool kWide, bool kNarrow, bool kNarrowRuns>
+//
+// A block of words is tested against the filters first, without a branch,
+// so that their loads overlap; only the words that pass one (almost none)
+// are looked at further, in order. A uniform word passes where its run
+// matters (pinRunWords) and is handled before its halves.
+template <bool kWide, bool kNarrow>
 uint64_t WordScan::wordLoop(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a,
                             uint64_t stop) {
-  // A half word needs a look when it may be a key, or when it is uniform
-  // and some narrow pattern rests on a run of its value.
-  auto halfNeedsLook = [&](uint32_t w) -> bool {
-    if constexpr (!kNarrowRuns) return narrow_.mayBeKey(w);
-    return narrow_.mayBeKey(w) | (Narrow::uniform(w) & narrow_.hasRuns(static_cast<uint8_t>(w)));
-  };
+  constexpr uint64_t kBlock = 32;
+  const uint64_t* wideBits = wide_.filterBits();
+  const unsigned wideShift = wide_.filterShift();
+  const uint64_t* narrowBits = narrow_.filterBits();
+  const unsigned narrowShift = narrow_.filterShift();
   auto lookAtHalf = [&](uint64_t at, uint32_t w) {
     if (!Narrow::uniform(w)) {
       narrow_.probe(h, n, begin, end, at, w);
@@ -334,28 +363,49 @@ uint64_t WordScan::wordLoop(const uint8_t* h, uint64_t n, uint64_t begin, uint64
       halfRun(h, n, begin, end, at, static_cast<uint8_t>(w));
     }
   };
-  for (; a <= stop; a += 8) {
-    const uint64_t w = Wide::load(h + a);
-    if (Wide::uniform(w)) [[unlikely]] {
-      a = wholeRun(h, n, begin, end, a, static_cast<uint8_t>(w));
-      if ((kWide && wide_.done()) || (kNarrow && narrow_.done())) return a;
-      a -= 8;
-      continue;
+  auto busyEnded = [&] { return (kWide && wide_.done()) || (kNarrow && narrow_.done()); };
+  while (a <= stop) {
+    const uint64_t words = std::min(kBlock, (stop - a) / 8 + 1);
+    uint32_t marks = 0;
+    for (uint64_t j = 0; j < words; ++j) {
+      const uint64_t w = Wide::load(h + a + 8 * j);
+      const uint64_t product = w * kMul;  // Wide::filterHash(w)
+      uint64_t look = 0;
+      if constexpr (kWide) {
+        const uint64_t bit = product >> wideShift;
+        look |= wideBits[bit >> 6] >> (bit & 63);
+      }
+      if constexpr (kNarrow) {
+        const uint64_t low = (product << 32) >> narrowShift;
+        const uint64_t high = Narrow::filterHash(static_cast<uint32_t>(w >> 32)) >> narrowShift;
+        look |= (narrowBits[low >> 6] >> (low & 63)) | (narrowBits[high >> 6] >> (high & 63));
+      }
+      marks |= static_cast<uint32_t>(look & 1) << j;
     }
-    // One branch for the three filters: almost every word passes none.
-    const auto low = static_cast<uint32_t>(w);
-    const auto high = static_cast<uint32_t>(w >> 32);
-    bool look = false;
-    if constexpr (kWide) look |= wide_.mayBeKey(w);
-    if constexpr (kNarrow) look |= halfNeedsLook(low) | halfNeedsLook(high);
-    if (!look) [[likely]]
-      continue;
-    if constexpr (kWide) wide_.probe(h, n, begin, end, a, w);
-    if constexpr (kNarrow) {
-      lookAtHalf(a, low);
-      lookAtHalf(a + 4, high);
+    uint64_t next = a + 8 * words;
+    while (marks != 0) {
+      const uint64_t at = a + 8 * static_cast<uint64_t>(std::countr_zero(marks));
+      const uint64_t w = Wide::load(h + at);
+      if (Wide::uniform(w)) {
+        // The scan goes on at the word that holds the run's first other byte.
+        const uint64_t after = wholeRun(h, n, begin, end, at, static_cast<uint8_t>(w));
+        if (busyEnded()) return after;
+        if (after >= next) {
+          next = after;
+          break;
+        }
+        marks &= ~uint32_t{0} << ((after - a) / 8);
+        continue;
+      }
+      marks &= marks - 1;
+      if constexpr (kWide) wide_.probe(h, n, begin, end, at, w);
+      if constexpr (kNarrow) {
+        lookAtHalf(at, static_cast<uint32_t>(w));
+        lookAtHalf(at + 4, static_cast<uint32_t>(w >> 32));
+      }
+      if (busyEnded()) return at + 8;
     }
-    if ((kWide && wide_.done()) || (kNarrow && narrow_.done())) return a + 8;
+    a = next;
   }
   return a;
 }
@@ -384,15 +434,12 @@ void WordScan::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end) 
     while (a <= stop) {
       const bool wideBusy = wideOn && !wide_.done();
       const bool narrowBusy = narrowOn && !narrow_.done();
-      const bool narrowRuns = narrow_.hasAnyRuns();
       if (wideBusy && narrowBusy) {
-        a = narrowRuns ? wordLoop<true, true, true>(h, n, begin, end, a, stop)
-                       : wordLoop<true, true, false>(h, n, begin, end, a, stop);
+        a = wordLoop<true, true>(h, n, begin, end, a, stop);
       } else if (wideBusy) {
-        a = wordLoop<true, false, false>(h, n, begin, end, a, stop);
+        a = wordLoop<true, false>(h, n, begin, end, a, stop);
       } else if (narrowBusy) {
-        a = narrowRuns ? wordLoop<false, true, true>(h, n, begin, end, a, stop)
-                       : wordLoop<false, true, false>(h, n, begin, end, a, stop);
+        a = wordLoop<false, true>(h, n, begin, end, a, stop);
       } else {
         return;
       }

@@ -76,9 +76,21 @@ class WordIndex {
   void startPiece() { offeredRun_ = kNone; }
   // Whether the word may be a key (no branch: callers combine several).
   bool mayBeKey(Word w) const {
-    const uint64_t bit = hashOf(w) >> filterShift_;
+    const uint64_t bit = filterHash(w) >> filterShift_;
     return ((filterBits_[bit >> 6] >> (bit & 63)) & 1) != 0;
   }
+  // The filter's hash: its top bits pick the bit. That of a half word is the
+  // low half of the wide hash of any word that holds it as its low half, so
+  // that one multiplication serves the word and its low half.
+  static uint64_t filterHash(Word w) {
+    if constexpr (sizeof(Word) == 8) {
+      return static_cast<uint64_t>(w) * kMul;
+    } else {
+      return static_cast<uint64_t>(static_cast<uint32_t>(w * static_cast<uint32_t>(kMul))) << 32;
+    }
+  }
+  const uint64_t* filterBits() const { return filterBits_; }
+  unsigned filterShift() const { return filterShift_; }
   // A word that is not uniform: the filter, then the table. True when the
   // table was consulted (something may have been found).
   bool probe(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a, Word w) {
@@ -125,6 +137,8 @@ class WordIndex {
   void record(uint32_t p, uint64_t o);
   void retire(uint32_t p);
   void lookup(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a, Word w);
+  void buildFilter(size_t keys);
+  void pinRunWords();
   void offerRun(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint8_t value,
                 uint64_t runStart, uint64_t runEnd);
 
@@ -133,6 +147,7 @@ class WordIndex {
   std::vector<Window> windows_;                                 // until finish()
   std::vector<uint64_t> filter_ = std::vector<uint64_t>(1, 0);  // passes nothing until built
   std::unordered_map<uint64_t, uint32_t> sharedBits_;           // filter bits of several live keys
+  std::vector<uint64_t> pinned_;  // filter bits of the uniform words that the scan must stop at
   unsigned filterShift_ = 58;
   std::vector<Slot> slots_;
   std::vector<uint32_t> live_;  // a slot's entries whose pattern is not found yet
@@ -167,7 +182,7 @@ class WordScan {
   void scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end);
 
  private:
-  template <bool kWide, bool kNarrow, bool kNarrowRuns>
+  template <bool kWide, bool kNarrow>
   uint64_t wordLoop(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a,
                     uint64_t stop);
   uint64_t wholeRun(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a,
