@@ -1,5 +1,7 @@
 #include "wordindex.h"
 
+#include "filtermarks.h"
+
 #include <limits>
 
 namespace core::patternindex {
@@ -170,10 +172,10 @@ void WordIndex<Word>::buildFilter(size_t keys) {
   while ((size_t{1} << filterBits) < keys * 64 && filterBits < 20) ++filterBits;
   filter_.assign((size_t{1} << filterBits) / 64, 0);
   filterBits_ = filter_.data();
-  filterShift_ = 64 - filterBits;
+  filterShift_ = 32 - filterBits;
   for (const Slot& slot : slots_) {
     if (slot.count == 0) continue;
-    const uint64_t bit = filterHash(static_cast<Word>(slot.key)) >> filterShift_;
+    const uint32_t bit = filterHash(static_cast<Word>(slot.key)) >> filterShift_;
     uint64_t& bits = filter_[bit >> 6];
     const uint64_t bitMask = uint64_t{1} << (bit & 63);
     if ((bits & bitMask) != 0) {
@@ -193,7 +195,7 @@ void WordIndex<Word>::pinRunWords() {
   for (unsigned value = 0; value < 256; ++value) {
     if (!hasRuns_[value] && value != 0x00 && value != 0xFF) continue;
     const auto w = static_cast<Word>(value * static_cast<Word>(0x0101010101010101ULL));
-    const uint64_t bit = filterHash(w) >> filterShift_;
+    const uint32_t bit = filterHash(w) >> filterShift_;
     filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
     pinned_.push_back(bit);
   }
@@ -235,7 +237,7 @@ void WordIndex<Word>::retire(uint32_t p) {
     if (slot == nullptr) continue;
     uint32_t& live = live_[static_cast<size_t>(slot - slots_.data())];
     if (live == 0 || --live != 0) continue;
-    const uint64_t bit = filterHash(w) >> filterShift_;
+    const uint32_t bit = filterHash(w) >> filterShift_;
     if (std::find(pinned_.begin(), pinned_.end(), bit) != pinned_.end()) continue;
     if (const auto shared = sharedBits_.find(bit); shared != sharedBits_.end()) {
       if (--shared->second == 1) sharedBits_.erase(shared);
@@ -351,11 +353,9 @@ __attribute__((noinline)) void WordScan::halfRun(const uint8_t* h, uint64_t n, u
 template <bool kWide, bool kNarrow>
 uint64_t WordScan::wordLoop(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a,
                             uint64_t stop) {
-  constexpr uint64_t kBlock = 32;
-  const uint64_t* wideBits = wide_.filterBits();
-  const unsigned wideShift = wide_.filterShift();
-  const uint64_t* narrowBits = narrow_.filterBits();
-  const unsigned narrowShift = narrow_.filterShift();
+  constexpr uint64_t kBlock = kMarkBlock;
+  const FilterView filters{wide_.filterBits(), wide_.filterShift(), narrow_.filterBits(),
+                           narrow_.filterShift()};
   auto lookAtHalf = [&](uint64_t at, uint32_t w) {
     if (!Narrow::uniform(w)) {
       narrow_.probe(h, n, begin, end, at, w);
@@ -366,22 +366,9 @@ uint64_t WordScan::wordLoop(const uint8_t* h, uint64_t n, uint64_t begin, uint64
   auto busyEnded = [&] { return (kWide && wide_.done()) || (kNarrow && narrow_.done()); };
   while (a <= stop) {
     const uint64_t words = std::min(kBlock, (stop - a) / 8 + 1);
-    uint32_t marks = 0;
-    for (uint64_t j = 0; j < words; ++j) {
-      const uint64_t w = Wide::load(h + a + 8 * j);
-      const uint64_t product = w * kMul;  // Wide::filterHash(w)
-      uint64_t look = 0;
-      if constexpr (kWide) {
-        const uint64_t bit = product >> wideShift;
-        look |= wideBits[bit >> 6] >> (bit & 63);
-      }
-      if constexpr (kNarrow) {
-        const uint64_t low = (product << 32) >> narrowShift;
-        const uint64_t high = Narrow::filterHash(static_cast<uint32_t>(w >> 32)) >> narrowShift;
-        look |= (narrowBits[low >> 6] >> (low & 63)) | (narrowBits[high >> 6] >> (high & 63));
-      }
-      marks |= static_cast<uint32_t>(look & 1) << j;
-    }
+    uint32_t marks = words == kBlock ? filterMarks<kWide, kNarrow>(h + a, filters)
+                                     : filterMarksScalar<kWide, kNarrow>(
+                                           h + a, static_cast<size_t>(words), filters);
     uint64_t next = a + 8 * words;
     while (marks != 0) {
       const uint64_t at = a + 8 * static_cast<uint64_t>(std::countr_zero(marks));

@@ -76,17 +76,19 @@ class WordIndex {
   void startPiece() { offeredRun_ = kNone; }
   // Whether the word may be a key (no branch: callers combine several).
   bool mayBeKey(Word w) const {
-    const uint64_t bit = filterHash(w) >> filterShift_;
+    const uint32_t bit = filterHash(w) >> filterShift_;
     return ((filterBits_[bit >> 6] >> (bit & 63)) & 1) != 0;
   }
-  // The filter's hash: its top bits pick the bit. That of a half word is the
-  // low half of the wide hash of any word that holds it as its low half, so
-  // that one multiplication serves the word and its low half.
-  static uint64_t filterHash(Word w) {
+  // The filter's hash, 32 bits whose top bits pick the bit: that of a half
+  // word, and of a word the two halves' hashes by different factors mixed,
+  // so that the vector scan (filtermarks.h) computes both for eight words at
+  // a time.
+  static uint32_t filterHash(Word w) {
     if constexpr (sizeof(Word) == 8) {
-      return static_cast<uint64_t>(w) * kMul;
+      return static_cast<uint32_t>(w) * kFilterMulLow ^
+             static_cast<uint32_t>(w >> 32) * kFilterMulHigh;
     } else {
-      return static_cast<uint64_t>(static_cast<uint32_t>(w * static_cast<uint32_t>(kMul))) << 32;
+      return w * kFilterMulLow;
     }
   }
   const uint64_t* filterBits() const { return filterBits_; }
@@ -148,7 +150,7 @@ class WordIndex {
   std::vector<uint64_t> filter_ = std::vector<uint64_t>(1, 0);  // passes nothing until built
   std::unordered_map<uint64_t, uint32_t> sharedBits_;           // filter bits of several live keys
   std::vector<uint64_t> pinned_;  // filter bits of the uniform words that the scan must stop at
-  unsigned filterShift_ = 58;
+  unsigned filterShift_ = 26;     // 32 - the filter's bits
   std::vector<Slot> slots_;
   std::vector<uint32_t> live_;  // a slot's entries whose pattern is not found yet
   unsigned slotShift_ = 64;
