@@ -23,6 +23,24 @@ struct FilterView {
 
 inline constexpr size_t kMarkBlock = 32;  // words a block
 
+// A key sets two bits of one 32-bit filter word: the top bits of its hash
+// give the first (and so the word), the five below them the second. Two bits
+// let through far fewer words that are no key than one bit in the same room.
+template <typename F>
+void forEachFilterBit(uint32_t hash, unsigned shift, F f) {
+  const uint32_t first = hash >> shift;
+  const uint32_t second = (first & ~31u) | ((hash >> (shift - 5)) & 31);
+  f(first);
+  if (second != first) f(second);
+}
+
+// Bit 0: whether both bits of the hash are set.
+inline uint64_t filterPasses(const uint64_t* filter, unsigned shift, uint32_t hash) {
+  const uint32_t first = hash >> shift;
+  const uint64_t word = filter[first >> 6];
+  return (word >> (first & 63)) & (word >> ((first & 32) | ((hash >> (shift - 5)) & 31)));
+}
+
 // Bit j: the 8-byte word at p + 8 j passes the wide filter (kWide) or, by one
 // of its halves, the narrow one (kNarrow). words <= kMarkBlock.
 template <bool kWide, bool kNarrow>
@@ -36,13 +54,11 @@ uint32_t filterMarksScalar(const uint8_t* p, size_t words, const FilterView& f) 
     const uint32_t lowHash = low * kFilterMulLow;
     uint64_t look = 0;
     if constexpr (kWide) {
-      const uint32_t bit = (lowHash ^ high * kFilterMulHigh) >> f.wideShift;
-      look |= f.wide[bit >> 6] >> (bit & 63);
+      look |= filterPasses(f.wide, f.wideShift, lowHash ^ high * kFilterMulHigh);
     }
     if constexpr (kNarrow) {
-      const uint32_t lowBit = lowHash >> f.narrowShift;
-      const uint32_t highBit = (high * kFilterMulLow) >> f.narrowShift;
-      look |= (f.narrow[lowBit >> 6] >> (lowBit & 63)) | (f.narrow[highBit >> 6] >> (highBit & 63));
+      look |= filterPasses(f.narrow, f.narrowShift, lowHash) |
+              filterPasses(f.narrow, f.narrowShift, high * kFilterMulLow);
     }
     marks |= static_cast<uint32_t>(look & 1) << j;
   }

@@ -24,12 +24,15 @@ bool vectorMarks() {
 #pragma GCC target("avx2")
 namespace {
 
-// Bit 0 of each lane: the filter bit that the lane's hash picks.
-inline __m256i filterBit(const uint64_t* filter, __m256i hash, __m128i shift) {
-  const __m256i bit = _mm256_srl_epi32(hash, shift);
+// Bit 0 of each lane: whether the filter holds both bits of the lane's hash.
+inline __m256i filterBit(const uint64_t* filter, __m256i hash, __m128i shift, __m128i shift5) {
+  const __m256i low5 = _mm256_set1_epi32(31);
+  const __m256i first = _mm256_srl_epi32(hash, shift);
   const __m256i word =
-      _mm256_i32gather_epi32(reinterpret_cast<const int*>(filter), _mm256_srli_epi32(bit, 5), 4);
-  return _mm256_srlv_epi32(word, _mm256_and_si256(bit, _mm256_set1_epi32(31)));
+      _mm256_i32gather_epi32(reinterpret_cast<const int*>(filter), _mm256_srli_epi32(first, 5), 4);
+  const __m256i second = _mm256_and_si256(_mm256_srl_epi32(hash, shift5), low5);
+  return _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_and_si256(first, low5)),
+                          _mm256_srlv_epi32(word, second));
 }
 
 // Each caller passes constants for kWide and kNarrow, which the inlining folds.
@@ -38,6 +41,8 @@ inline uint32_t marks(const uint8_t* p, const FilterView& f, bool kWide, bool kN
   const __m256i mulHigh = _mm256_set1_epi32(static_cast<int>(kFilterMulHigh));
   const __m128i wideShift = _mm_cvtsi32_si128(static_cast<int>(f.wideShift));
   const __m128i narrowShift = _mm_cvtsi32_si128(static_cast<int>(f.narrowShift));
+  const __m128i wideShift5 = _mm_cvtsi32_si128(static_cast<int>(f.wideShift - 5));
+  const __m128i narrowShift5 = _mm_cvtsi32_si128(static_cast<int>(f.narrowShift - 5));
   uint32_t all = 0;
   for (size_t g = 0; g < kMarkBlock / 8; ++g) {
     const __m256 a =
@@ -51,12 +56,12 @@ inline uint32_t marks(const uint8_t* p, const FilterView& f, bool kWide, bool kN
     __m256i look = _mm256_setzero_si256();
     if (kWide) {
       const __m256i hash = _mm256_xor_si256(lowHash, _mm256_mullo_epi32(high, mulHigh));
-      look = _mm256_or_si256(look, filterBit(f.wide, hash, wideShift));
+      look = _mm256_or_si256(look, filterBit(f.wide, hash, wideShift, wideShift5));
     }
     if (kNarrow) {
-      look = _mm256_or_si256(look, filterBit(f.narrow, lowHash, narrowShift));
-      look =
-          _mm256_or_si256(look, filterBit(f.narrow, _mm256_mullo_epi32(high, mulLow), narrowShift));
+      look = _mm256_or_si256(look, filterBit(f.narrow, lowHash, narrowShift, narrowShift5));
+      look = _mm256_or_si256(
+          look, filterBit(f.narrow, _mm256_mullo_epi32(high, mulLow), narrowShift, narrowShift5));
     }
     const auto lanes =
         static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(look, 31))));

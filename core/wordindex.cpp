@@ -175,14 +175,15 @@ void WordIndex<Word>::buildFilter(size_t keys) {
   filterShift_ = 32 - filterBits;
   for (const Slot& slot : slots_) {
     if (slot.count == 0) continue;
-    const uint32_t bit = filterHash(static_cast<Word>(slot.key)) >> filterShift_;
-    uint64_t& bits = filter_[bit >> 6];
-    const uint64_t bitMask = uint64_t{1} << (bit & 63);
-    if ((bits & bitMask) != 0) {
-      auto [it, inserted] = sharedBits_.try_emplace(bit, 1);
-      ++it->second;
-    }
-    bits |= bitMask;
+    forEachFilterBit(filterHash(static_cast<Word>(slot.key)), filterShift_, [&](uint32_t bit) {
+      uint64_t& bits = filter_[bit >> 6];
+      const uint64_t bitMask = uint64_t{1} << (bit & 63);
+      if ((bits & bitMask) != 0) {
+        auto [it, inserted] = sharedBits_.try_emplace(bit, 1);
+        ++it->second;
+      }
+      bits |= bitMask;
+    });
   }
   pinRunWords();
 }
@@ -195,9 +196,10 @@ void WordIndex<Word>::pinRunWords() {
   for (unsigned value = 0; value < 256; ++value) {
     if (!hasRuns_[value] && value != 0x00 && value != 0xFF) continue;
     const auto w = static_cast<Word>(value * static_cast<Word>(0x0101010101010101ULL));
-    const uint32_t bit = filterHash(w) >> filterShift_;
-    filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
-    pinned_.push_back(bit);
+    forEachFilterBit(filterHash(w), filterShift_, [&](uint32_t bit) {
+      filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
+      pinned_.push_back(bit);
+    });
   }
 }
 
@@ -237,13 +239,14 @@ void WordIndex<Word>::retire(uint32_t p) {
     if (slot == nullptr) continue;
     uint32_t& live = live_[static_cast<size_t>(slot - slots_.data())];
     if (live == 0 || --live != 0) continue;
-    const uint32_t bit = filterHash(w) >> filterShift_;
-    if (std::find(pinned_.begin(), pinned_.end(), bit) != pinned_.end()) continue;
-    if (const auto shared = sharedBits_.find(bit); shared != sharedBits_.end()) {
-      if (--shared->second == 1) sharedBits_.erase(shared);
-      continue;
-    }
-    filter_[bit >> 6] &= ~(uint64_t{1} << (bit & 63));
+    forEachFilterBit(filterHash(w), filterShift_, [&](uint32_t bit) {
+      if (std::find(pinned_.begin(), pinned_.end(), bit) != pinned_.end()) return;
+      if (const auto shared = sharedBits_.find(bit); shared != sharedBits_.end()) {
+        if (--shared->second == 1) sharedBits_.erase(shared);
+        return;
+      }
+      filter_[bit >> 6] &= ~(uint64_t{1} << (bit & 63));
+    });
   }
 }
 

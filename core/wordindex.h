@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "filtermarks.h"
 #include "patternindex.h"
 
 namespace core::patternindex {
@@ -76,8 +77,7 @@ class WordIndex {
   void startPiece() { offeredRun_ = kNone; }
   // Whether the word may be a key (no branch: callers combine several).
   bool mayBeKey(Word w) const {
-    const uint32_t bit = filterHash(w) >> filterShift_;
-    return ((filterBits_[bit >> 6] >> (bit & 63)) & 1) != 0;
+    return (filterPasses(filterBits_, filterShift_, filterHash(w)) & 1) != 0;
   }
   // The filter's hash, 32 bits whose top bits pick the bit: that of a half
   // word, and of a word the two halves' hashes by different factors mixed,
