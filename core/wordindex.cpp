@@ -178,14 +178,13 @@ void WordIndex<Word>::buildFilter(size_t keys) {
     forEachFilterBit(filterHash(static_cast<Word>(slot.key)), filterShift_, [&](uint32_t bit) {
       uint64_t& bits = filter_[bit >> 6];
       const uint64_t bitMask = uint64_t{1} << (bit & 63);
-      if ((bits & bitMask) != 0) {
-        auto [it, inserted] = sharedBits_.try_emplace(bit, 1);
-        ++it->second;
-      }
+      if ((bits & bitMask) != 0) kept_.push_back(bit);
       bits |= bitMask;
     });
   }
   pinRunWords();
+  std::sort(kept_.begin(), kept_.end());
+  kept_.erase(std::unique(kept_.begin(), kept_.end()), kept_.end());
 }
 
 // Uniform words are never keys, but the scan must stop at those of a value
@@ -198,7 +197,7 @@ void WordIndex<Word>::pinRunWords() {
     const auto w = static_cast<Word>(value * static_cast<Word>(0x0101010101010101ULL));
     forEachFilterBit(filterHash(w), filterShift_, [&](uint32_t bit) {
       filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
-      pinned_.push_back(bit);
+      kept_.push_back(bit);
     });
   }
 }
@@ -226,7 +225,8 @@ void WordIndex<Word>::record(uint32_t p, uint64_t o) {
 }
 
 // A found pattern's windows stop drawing lookups: once no live pattern uses a
-// key, its filter bit is cleared unless another key shares it.
+// key, its filter bits are cleared, all but those that another key set too
+// (a word passes only with both of its bits).
 template <typename Word>
 void WordIndex<Word>::retire(uint32_t p) {
   --remaining_;
@@ -240,12 +240,9 @@ void WordIndex<Word>::retire(uint32_t p) {
     uint32_t& live = live_[static_cast<size_t>(slot - slots_.data())];
     if (live == 0 || --live != 0) continue;
     forEachFilterBit(filterHash(w), filterShift_, [&](uint32_t bit) {
-      if (std::find(pinned_.begin(), pinned_.end(), bit) != pinned_.end()) return;
-      if (const auto shared = sharedBits_.find(bit); shared != sharedBits_.end()) {
-        if (--shared->second == 1) sharedBits_.erase(shared);
-        return;
+      if (!std::binary_search(kept_.begin(), kept_.end(), bit)) {
+        filter_[bit >> 6] &= ~(uint64_t{1} << (bit & 63));
       }
-      filter_[bit >> 6] &= ~(uint64_t{1} << (bit & 63));
     });
   }
 }

@@ -31,7 +31,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "filtermarks.h"
@@ -48,7 +47,7 @@ class WordIndex {
   static constexpr size_t kGroup = 2 * kWidth - 1;  // also the shortest pattern served
   // A group with at most this many 0x00/0xFF bytes is taken at once.
   static constexpr uint32_t kGoodEnough = kWidth / 4;
-  static constexpr size_t kLookFurther = 256;
+  static constexpr size_t kLookFurther = 64;
 
   explicit WordIndex(std::vector<Unique>& unique) : unique_(unique) {}
   WordIndex(const WordIndex&) = delete;
@@ -148,9 +147,10 @@ class WordIndex {
   size_t remaining_ = 0;
   std::vector<Window> windows_;                                 // until finish()
   std::vector<uint64_t> filter_ = std::vector<uint64_t>(1, 0);  // passes nothing until built
-  std::unordered_map<uint64_t, uint32_t> sharedBits_;           // filter bits of several live keys
-  std::vector<uint64_t> pinned_;  // filter bits of the uniform words that the scan must stop at
-  unsigned filterShift_ = 26;     // 32 - the filter's bits
+  // Filter bits never cleared, sorted: those of several keys, and those of
+  // the uniform words that the scan must stop at.
+  std::vector<uint32_t> kept_;
+  unsigned filterShift_ = 26;  // 32 - the filter's bits
   std::vector<Slot> slots_;
   std::vector<uint32_t> live_;  // a slot's entries whose pattern is not found yet
   unsigned slotShift_ = 64;
