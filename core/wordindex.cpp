@@ -84,12 +84,15 @@ void WordIndex<Word>::add(uint32_t p) {
   groupMin_ = std::min<uint64_t>(groupMin_, best);
   groupMax_ = std::max<uint64_t>(groupMax_, best);
   ++remaining_;
+  if (firstWindow_.empty()) firstWindow_.assign(unique_.size() + 1, 0);
+  firstWindow_[p] = static_cast<uint32_t>(windows_.size());
 
   bool registeredRun = false;
   for (size_t j = 0; j < kWidth; ++j) {
     const size_t at = best + j;
     if (!uniform(load(b + at))) {
       windows_.push_back(Window{p, static_cast<uint32_t>(at)});
+      windowsOf_.push_back(p);
       continue;
     }
     if (registeredRun) continue;
@@ -132,7 +135,8 @@ void WordIndex<Word>::finish() {
   slots_.assign(size_t{1} << slotBits, Slot{});
   slotShift_ = 64 - slotBits;
   const size_t mask = slots_.size() - 1;
-  std::vector<uint32_t> slotOf(windows_.size());
+  std::vector<uint32_t>& slotOf = windowSlot_;
+  slotOf.resize(windows_.size());
   size_t keys = 0;
   for (size_t i = 0; i < windows_.size(); ++i) {
     const auto* b = reinterpret_cast<const uint8_t*>(unique_[windows_[i].pattern].bytes.data());
@@ -171,6 +175,7 @@ void WordIndex<Word>::buildFilter(size_t keys) {
   unsigned filterBits = 12;
   while ((size_t{1} << filterBits) < keys * 64 && filterBits < 20) ++filterBits;
   filter_.assign((size_t{1} << filterBits) / 64, 0);
+  kept_.assign(filter_.size(), 0);
   filterBits_ = filter_.data();
   filterShift_ = 32 - filterBits;
   for (const Slot& slot : slots_) {
@@ -178,13 +183,11 @@ void WordIndex<Word>::buildFilter(size_t keys) {
     forEachFilterBit(filterHash(static_cast<Word>(slot.key)), filterShift_, [&](uint32_t bit) {
       uint64_t& bits = filter_[bit >> 6];
       const uint64_t bitMask = uint64_t{1} << (bit & 63);
-      if ((bits & bitMask) != 0) kept_.push_back(bit);
+      if ((bits & bitMask) != 0) kept_[bit >> 6] |= bitMask;
       bits |= bitMask;
     });
   }
   pinRunWords();
-  std::sort(kept_.begin(), kept_.end());
-  kept_.erase(std::unique(kept_.begin(), kept_.end()), kept_.end());
 }
 
 // Uniform words are never keys, but the scan must stop at those of a value
@@ -197,7 +200,7 @@ void WordIndex<Word>::pinRunWords() {
     const auto w = static_cast<Word>(value * static_cast<Word>(0x0101010101010101ULL));
     forEachFilterBit(filterHash(w), filterShift_, [&](uint32_t bit) {
       filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
-      kept_.push_back(bit);
+      kept_[bit >> 6] |= uint64_t{1} << (bit & 63);
     });
   }
 }
@@ -230,20 +233,14 @@ void WordIndex<Word>::record(uint32_t p, uint64_t o) {
 template <typename Word>
 void WordIndex<Word>::retire(uint32_t p) {
   --remaining_;
-  const Unique& u = unique_[p];
-  const auto* b = reinterpret_cast<const uint8_t*>(u.bytes.data());
-  for (size_t j = 0; j < kWidth; ++j) {
-    const Word w = load(b + u.anchor + j);
-    if (uniform(w)) continue;
-    const Slot* slot = findSlot(static_cast<uint64_t>(w));
-    if (slot == nullptr) continue;
-    uint32_t& live = live_[static_cast<size_t>(slot - slots_.data())];
+  // The pattern's windows follow each other in the order they were added.
+  for (uint32_t i = firstWindow_[p]; i < windowsOf_.size() && windowsOf_[i] == p; ++i) {
+    const uint32_t slot = windowSlot_[i];
+    uint32_t& live = live_[slot];
     if (live == 0 || --live != 0) continue;
-    forEachFilterBit(filterHash(w), filterShift_, [&](uint32_t bit) {
-      if (!std::binary_search(kept_.begin(), kept_.end(), bit)) {
-        filter_[bit >> 6] &= ~(uint64_t{1} << (bit & 63));
-      }
-    });
+    forEachFilterBit(
+        filterHash(static_cast<Word>(slots_[slot].key)), filterShift_,
+        [&](uint32_t bit) { filter_[bit >> 6] &= ~(uint64_t{1} << (bit & 63)) | kept_[bit >> 6]; });
   }
 }
 

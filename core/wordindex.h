@@ -147,9 +147,12 @@ class WordIndex {
   size_t remaining_ = 0;
   std::vector<Window> windows_;                                 // until finish()
   std::vector<uint64_t> filter_ = std::vector<uint64_t>(1, 0);  // passes nothing until built
-  // Filter bits never cleared, sorted: those of several keys, and those of
-  // the uniform words that the scan must stop at.
-  std::vector<uint32_t> kept_;
+  // Filter bits never cleared, as a filter: those of several keys, and those
+  // of the uniform words that the scan must stop at.
+  std::vector<uint64_t> kept_;
+  // For each window in the order added: its pattern and its slot; for each
+  // pattern, its first window.
+  std::vector<uint32_t> windowsOf_, windowSlot_, firstWindow_;
   unsigned filterShift_ = 26;  // 32 - the filter's bits
   std::vector<Slot> slots_;
   std::vector<uint32_t> live_;  // a slot's entries whose pattern is not found yet
