@@ -108,7 +108,6 @@ void WordIndex<Word>::add(uint32_t p) {
     }
     RunTable& table = runs_[runTableOf_[b[at]]];
     (start > 0 && end < length ? table.bounded : table.open).push_back(reg);
-    hasAnyRuns_ = true;
     registeredRun = true;
   }
 }
@@ -161,15 +160,15 @@ void WordIndex<Word>::finish() {
   }
   std::vector<Window>().swap(windows_);
 
-  // About 64 filter bits per key, at most 128 KiB: a word that is no key
-  // rarely passes, and the filter stays in the second-level cache. Measured:
-  // 16 bits a key cost more in lookups of the table than they saved in
-  // cache, and a filter beyond the second-level cache costs more than both.
-  // At least 4 Ki bits (512 bytes): a single search of 6 MiB runs no slower
-  // than with 32 Ki, and small jobs clear less.
   buildFilter(keys);
 }
 
+// About 64 filter bits per key (two of them set), at most 128 KiB: a word
+// that is no key rarely passes, and the filter stays in the second-level
+// cache. Measured: fewer bits a key cost more in lookups of the table than
+// they saved in cache, and a filter beyond the second-level cache costs more
+// than both. At least 4 Ki bits (512 bytes): a single search of 6 MiB runs no
+// slower than with 32 Ki, and small jobs clear less.
 template <typename Word>
 void WordIndex<Word>::buildFilter(size_t keys) {
   unsigned filterBits = 12;

@@ -100,7 +100,6 @@ class WordIndex {
     return true;
   }
   bool hasRuns(uint8_t value) const { return hasRuns_[value]; }
-  bool hasAnyRuns() const { return hasAnyRuns_; }
   // An image run [runStart, runEnd) of value that holds a uniform word.
   void run(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint8_t value,
            uint64_t runStart, uint64_t runEnd) {
@@ -164,7 +163,6 @@ class WordIndex {
   std::vector<RunTable> runs_;
   std::array<uint8_t, 256> runTableOf_{};  // index into runs_ where hasRuns_
   std::array<bool, 256> hasRuns_{};
-  bool hasAnyRuns_ = false;
   std::vector<uint32_t> runStartOf_, runEndOf_;  // scratch of chooseGroup
   uint64_t offeredRun_ = kNone;                  // start of the run offered last in this piece
   const uint64_t* filterBits_ = filter_.data();
