@@ -11,8 +11,10 @@
 // process's peak memory.
 //
 //   bench_search [benchmark flags]   e.g. --benchmark_filter=Multi
+//   taskset -c 14 bench_search ...    on one core; taskset -c 0,1 on two
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -471,7 +473,13 @@ int main(int argc, char** argv) {
   bench::RatioReporter r;
   benchmark::RunSpecifiedBenchmarks(&r);
 
-  std::printf("\nGoals (time per iteration, one core, index build included):\n");
+  // The goals hold on one core and on two (taskset -c 14, taskset -c 0,1):
+  // the table says on how many this run was allowed.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+  std::printf("\nGoals (time per iteration, index build included; this run: %d core%s):\n", cores,
+              cores == 1 ? "" : "s");
   r.goal("search of all, 1000 elements, 6 MiB", "BM_MultiSearch/1000", 4);
   r.goal("search of all, 5000 elements, 64 MiB", "BM_MultiSearch64MiB/5000", 30);
   r.ratio("single search / memmem, 1000", "BM_SingleSearch/1000", "BM_MemmemPerElement/1000", 1);

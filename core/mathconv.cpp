@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace core {
 
@@ -67,7 +70,27 @@ constexpr std::array<uint8_t, 256> kDigitValue = [] {
 std::string hexToBytes(std::string_view hex) {
   std::string bytes(hex.size() / 2, '\0');
   const auto* in = reinterpret_cast<const uint8_t*>(hex.data());
-  for (size_t i = 0; i < bytes.size(); ++i) {
+  size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen digits at a time, each worth what hexDigitValue gives it (0 for
+  // a non-digit): detect files hold megabytes of them.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= bytes.size(); i += 8) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+    const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+    const __m128i value =
+        _mm_or_si128(_mm_and_si128(digit, isDigit),
+                     _mm_and_si128(_mm_add_epi8(letter, _mm_set1_epi8(10)), isLetter));
+    // Pairs: the first digit of each (the low byte of a 16-bit lane) is high.
+    const __m128i pairs = _mm_or_si128(
+        _mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0xFF)), 4), _mm_srli_epi16(value, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes.data() + i), _mm_packus_epi16(pairs, zero));
+  }
+#endif
+  for (; i < bytes.size(); ++i) {
     bytes[i] = static_cast<char>((kDigitValue[in[2 * i]] << 4) | kDigitValue[in[2 * i + 1]]);
   }
   return bytes;

@@ -163,6 +163,25 @@ TEST(FastHelpersTest, AgreeWithTheConversions) {
   EXPECT_EQ(hexOffset(0xFFFFFFFFFFFFFFFFull), "0xFFFFFFFFFFFFFFFF");
 }
 
+// Every character value at every place of the sixteen digits converted at
+// a time, in texts of every length about that size: each pair is worth what
+// hexPairToByte makes of it (a non-digit 0), and an odd last digit is dropped.
+TEST(FastHelpersTest, HexToBytesTakesEveryCharacterAsThePairRuleDoes) {
+  for (size_t length = 0; length <= 41; ++length) {
+    for (int c = 0; c < 256; ++c) {
+      std::string text(length, '7');
+      for (size_t at = 0; at < length; ++at)
+        text[at] = "0123456789abcdefABCDEF"[(at * 5 + static_cast<size_t>(c)) % 22];
+      if (length > 0) text[static_cast<size_t>(c) % length] = static_cast<char>(c);
+      std::string expected;
+      for (size_t at = 0; at + 1 < length; at += 2) {
+        expected.push_back(static_cast<char>(hexPairToByte(text[at], text[at + 1])));
+      }
+      ASSERT_EQ(hexToBytes(text), expected) << "length " << length << ", character " << c;
+    }
+  }
+}
+
 TEST(Rounding, HalfToEvenAndDivision) {
   struct Case {
     double in, out;

@@ -12,6 +12,9 @@
 namespace core::patternindex {
 
 inline constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+// The factors of the word filters' hashes (wordindex.h).
+inline constexpr uint32_t kFilterMulLow = 0x9E3779B1u;
+inline constexpr uint32_t kFilterMulHigh = 0x85EBCA77u;
 inline constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
 
 // Erased flash and the white and black rows of pictures.

@@ -450,6 +450,51 @@ TEST(MultiPatternSearcher, TinyAndEmptyImages) {
   }
 }
 
+// Images of every length about the blocks of 32 words that the word scan
+// tests at once (and the shorter last block), cut from flash-like bytes or
+// ending in a run; patterns of 1 to 14 bytes and longer ones cut from
+// anywhere, the very end included, some changed so that they are nowhere,
+// listed twice, overlapping in runs and repetitions; in some rounds only
+// patterns of one byte value, whose every window is uniform.
+TEST(MultiPatternSearcher, AgreesWithFindFirstAboutTheWordBlocks) {
+  std::mt19937_64 rng(29);
+  auto pick = [&rng](size_t low, size_t high) {
+    return std::uniform_int_distribution<size_t>(low, high)(rng);
+  };
+  const std::vector<uint8_t> source = flashLike(1 << 18, 31);
+  for (int round = 0; round < 1500; ++round) {
+    const size_t n = round % 3 == 0 ? pick(1, 700) : 256 * pick(1, 12) + pick(0, 16) - 8;
+    const size_t from = pick(0, source.size() - n);
+    std::vector<uint8_t> hay(source.begin() + static_cast<ptrdiff_t>(from),
+                             source.begin() + static_cast<ptrdiff_t>(from + n));
+    if (round % 5 == 1) std::fill(hay.end() - static_cast<ptrdiff_t>(pick(1, n)), hay.end(), 0xFF);
+    if (round % 7 == 2) {
+      for (size_t k = 0; k < n; ++k) hay[k] = k % 3 == 0 ? 0x12 : 0x34;  // overlapping repetitions
+    }
+    const std::string text(hay.begin(), hay.end());
+    std::vector<std::string> patterns;
+    const bool uniformOnly = round % 11 == 3;
+    const int count = static_cast<int>(pick(1, 120));
+    for (int k = 0; k < count; ++k) {
+      if (uniformOnly) {
+        patterns.emplace_back(pick(1, 40), pick(0, 1) ? '\xFF' : '\0');
+        continue;
+      }
+      const size_t length = std::min(n, pick(0, 2) ? pick(1, 14) : pick(15, 80));
+      const size_t at = pick(0, 3) == 0 ? n - length : pick(0, n - length);  // often the end
+      std::string p = text.substr(at, length);
+      if (pick(0, 6) == 0) p[pick(0, p.size() - 1)] ^= static_cast<char>(pick(1, 255));
+      patterns.push_back(std::move(p));
+      if (pick(0, 9) == 0) patterns.push_back(patterns.back());  // listed twice
+    }
+    expectSameAsFindFirst(hay, patterns, static_cast<uint32_t>(round));
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "round " << round << ", " << n << " bytes";
+      break;
+    }
+  }
+}
+
 // A piece reports exactly the occurrences that start inside it.
 TEST(MultiPatternSearcher, ScanConsidersOnlyStartsInItsRange) {
   std::vector<uint8_t> hay(2000, 0x42);

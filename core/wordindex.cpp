@@ -1,5 +1,7 @@
 #include "wordindex.h"
 
+#include "filtermarks.h"
+
 #include <limits>
 
 namespace core::patternindex {
@@ -82,12 +84,15 @@ void WordIndex<Word>::add(uint32_t p) {
   groupMin_ = std::min<uint64_t>(groupMin_, best);
   groupMax_ = std::max<uint64_t>(groupMax_, best);
   ++remaining_;
+  if (firstWindow_.empty()) firstWindow_.assign(unique_.size() + 1, 0);
+  firstWindow_[p] = static_cast<uint32_t>(windows_.size());
 
   bool registeredRun = false;
   for (size_t j = 0; j < kWidth; ++j) {
     const size_t at = best + j;
     if (!uniform(load(b + at))) {
       windows_.push_back(Window{p, static_cast<uint32_t>(at)});
+      windowsOf_.push_back(p);
       continue;
     }
     if (registeredRun) continue;
@@ -103,7 +108,6 @@ void WordIndex<Word>::add(uint32_t p) {
     }
     RunTable& table = runs_[runTableOf_[b[at]]];
     (start > 0 && end < length ? table.bounded : table.open).push_back(reg);
-    hasAnyRuns_ = true;
     registeredRun = true;
   }
 }
@@ -117,7 +121,11 @@ void WordIndex<Word>::finish() {
     std::sort(table.bounded.begin(), table.bounded.end(), byLength);
     std::sort(table.open.begin(), table.open.end(), byLength);
   }
-  if (windows_.empty()) return;
+  if (windows_.empty()) {
+    // Patterns whose every window is uniform are found in runs alone.
+    if (remaining_ != 0) buildFilter(0);
+    return;
+  }
 
   // Keys into an open-addressing table, then each key's windows laid out
   // together (a counting sort by slot).
@@ -126,7 +134,8 @@ void WordIndex<Word>::finish() {
   slots_.assign(size_t{1} << slotBits, Slot{});
   slotShift_ = 64 - slotBits;
   const size_t mask = slots_.size() - 1;
-  std::vector<uint32_t> slotOf(windows_.size());
+  std::vector<uint32_t>& slotOf = windowSlot_;
+  slotOf.resize(windows_.size());
   size_t keys = 0;
   for (size_t i = 0; i < windows_.size(); ++i) {
     const auto* b = reinterpret_cast<const uint8_t*>(unique_[windows_[i].pattern].bytes.data());
@@ -151,27 +160,47 @@ void WordIndex<Word>::finish() {
   }
   std::vector<Window>().swap(windows_);
 
-  // About 64 filter bits per key, at most 128 KiB: a word that is no key
-  // rarely passes, and the filter stays in the second-level cache. Measured:
-  // 16 bits a key cost more in lookups of the table than they saved in
-  // cache, and a filter beyond the second-level cache costs more than both.
-  // At least 4 Ki bits (512 bytes): a single search of 6 MiB runs no slower
-  // than with 32 Ki, and small jobs clear less.
+  buildFilter(keys);
+}
+
+// About 64 filter bits per key (two of them set), at most 128 KiB: a word
+// that is no key rarely passes, and the filter stays in the second-level
+// cache. Measured: fewer bits a key cost more in lookups of the table than
+// they saved in cache, and a filter beyond the second-level cache costs more
+// than both. At least 4 Ki bits (512 bytes): a single search of 6 MiB runs no
+// slower than with 32 Ki, and small jobs clear less.
+template <typename Word>
+void WordIndex<Word>::buildFilter(size_t keys) {
   unsigned filterBits = 12;
   while ((size_t{1} << filterBits) < keys * 64 && filterBits < 20) ++filterBits;
   filter_.assign((size_t{1} << filterBits) / 64, 0);
+  kept_.assign(filter_.size(), 0);
   filterBits_ = filter_.data();
-  filterShift_ = 64 - filterBits;
+  filterShift_ = 32 - filterBits;
   for (const Slot& slot : slots_) {
     if (slot.count == 0) continue;
-    const uint64_t bit = hashOf(static_cast<Word>(slot.key)) >> filterShift_;
-    uint64_t& bits = filter_[bit >> 6];
-    const uint64_t bitMask = uint64_t{1} << (bit & 63);
-    if ((bits & bitMask) != 0) {
-      auto [it, inserted] = sharedBits_.try_emplace(bit, 1);
-      ++it->second;
-    }
-    bits |= bitMask;
+    forEachFilterBit(filterHash(static_cast<Word>(slot.key)), filterShift_, [&](uint32_t bit) {
+      uint64_t& bits = filter_[bit >> 6];
+      const uint64_t bitMask = uint64_t{1} << (bit & 63);
+      if ((bits & bitMask) != 0) kept_[bit >> 6] |= bitMask;
+      bits |= bitMask;
+    });
+  }
+  pinRunWords();
+}
+
+// Uniform words are never keys, but the scan must stop at those of a value
+// that some group rests on (the run is offered), and at erased and black
+// areas (the run is skipped at once): their filter bits stay set.
+template <typename Word>
+void WordIndex<Word>::pinRunWords() {
+  for (unsigned value = 0; value < 256; ++value) {
+    if (!hasRuns_[value] && value != 0x00 && value != 0xFF) continue;
+    const auto w = static_cast<Word>(value * static_cast<Word>(0x0101010101010101ULL));
+    forEachFilterBit(filterHash(w), filterShift_, [&](uint32_t bit) {
+      filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
+      kept_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    });
   }
 }
 
@@ -198,25 +227,19 @@ void WordIndex<Word>::record(uint32_t p, uint64_t o) {
 }
 
 // A found pattern's windows stop drawing lookups: once no live pattern uses a
-// key, its filter bit is cleared unless another key shares it.
+// key, its filter bits are cleared, all but those that another key set too
+// (a word passes only with both of its bits).
 template <typename Word>
 void WordIndex<Word>::retire(uint32_t p) {
   --remaining_;
-  const Unique& u = unique_[p];
-  const auto* b = reinterpret_cast<const uint8_t*>(u.bytes.data());
-  for (size_t j = 0; j < kWidth; ++j) {
-    const Word w = load(b + u.anchor + j);
-    if (uniform(w)) continue;
-    const Slot* slot = findSlot(static_cast<uint64_t>(w));
-    if (slot == nullptr) continue;
-    uint32_t& live = live_[static_cast<size_t>(slot - slots_.data())];
+  // The pattern's windows follow each other in the order they were added.
+  for (uint32_t i = firstWindow_[p]; i < windowsOf_.size() && windowsOf_[i] == p; ++i) {
+    const uint32_t slot = windowSlot_[i];
+    uint32_t& live = live_[slot];
     if (live == 0 || --live != 0) continue;
-    const uint64_t bit = hashOf(w) >> filterShift_;
-    if (const auto shared = sharedBits_.find(bit); shared != sharedBits_.end()) {
-      if (--shared->second == 1) sharedBits_.erase(shared);
-      continue;
-    }
-    filter_[bit >> 6] &= ~(uint64_t{1} << (bit & 63));
+    forEachFilterBit(
+        filterHash(static_cast<Word>(slots_[slot].key)), filterShift_,
+        [&](uint32_t bit) { filter_[bit >> 6] &= ~(uint64_t{1} << (bit & 63)) | kept_[bit >> 6]; });
   }
 }
 
@@ -318,15 +341,17 @@ __attribute__((noinline)) void WordScan::halfRun(const uint8_t* h, uint64_t n, u
 // word when it ends early because one of them has found all its patterns.
 // Words outside an index's own range only yield candidates outside [begin,
 // end), which are dropped, so both sizes share one range.
-template <bool kWide, bool kNarrow, bool kNarrowRuns>
+//
+// A block of words is tested against the filters first, without a branch,
+// so that their loads overlap; only the words that pass one (almost none)
+// are looked at further, in order. A uniform word passes where its run
+// matters (pinRunWords) and is handled before its halves.
+template <bool kWide, bool kNarrow>
 uint64_t WordScan::wordLoop(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a,
                             uint64_t stop) {
-  // A half word needs a look when it may be a key, or when it is uniform
-  // and some narrow pattern rests on a run of its value.
-  auto halfNeedsLook = [&](uint32_t w) -> bool {
-    if constexpr (!kNarrowRuns) return narrow_.mayBeKey(w);
-    return narrow_.mayBeKey(w) | (Narrow::uniform(w) & narrow_.hasRuns(static_cast<uint8_t>(w)));
-  };
+  constexpr uint64_t kBlock = kMarkBlock;
+  const FilterView filters{wide_.filterBits(), wide_.filterShift(), narrow_.filterBits(),
+                           narrow_.filterShift()};
   auto lookAtHalf = [&](uint64_t at, uint32_t w) {
     if (!Narrow::uniform(w)) {
       narrow_.probe(h, n, begin, end, at, w);
@@ -334,28 +359,36 @@ uint64_t WordScan::wordLoop(const uint8_t* h, uint64_t n, uint64_t begin, uint64
       halfRun(h, n, begin, end, at, static_cast<uint8_t>(w));
     }
   };
-  for (; a <= stop; a += 8) {
-    const uint64_t w = Wide::load(h + a);
-    if (Wide::uniform(w)) [[unlikely]] {
-      a = wholeRun(h, n, begin, end, a, static_cast<uint8_t>(w));
-      if ((kWide && wide_.done()) || (kNarrow && narrow_.done())) return a;
-      a -= 8;
-      continue;
+  auto busyEnded = [&] { return (kWide && wide_.done()) || (kNarrow && narrow_.done()); };
+  while (a <= stop) {
+    const uint64_t words = std::min(kBlock, (stop - a) / 8 + 1);
+    uint32_t marks = words == kBlock ? filterMarks<kWide, kNarrow>(h + a, filters)
+                                     : filterMarksScalar<kWide, kNarrow>(
+                                           h + a, static_cast<size_t>(words), filters);
+    uint64_t next = a + 8 * words;
+    while (marks != 0) {
+      const uint64_t at = a + 8 * static_cast<uint64_t>(std::countr_zero(marks));
+      const uint64_t w = Wide::load(h + at);
+      if (Wide::uniform(w)) {
+        // The scan goes on at the word that holds the run's first other byte.
+        const uint64_t after = wholeRun(h, n, begin, end, at, static_cast<uint8_t>(w));
+        if (busyEnded()) return after;
+        if (after >= next) {
+          next = after;
+          break;
+        }
+        marks &= ~uint32_t{0} << ((after - a) / 8);
+        continue;
+      }
+      marks &= marks - 1;
+      if constexpr (kWide) wide_.probe(h, n, begin, end, at, w);
+      if constexpr (kNarrow) {
+        lookAtHalf(at, static_cast<uint32_t>(w));
+        lookAtHalf(at + 4, static_cast<uint32_t>(w >> 32));
+      }
+      if (busyEnded()) return at + 8;
     }
-    // One branch for the three filters: almost every word passes none.
-    const auto low = static_cast<uint32_t>(w);
-    const auto high = static_cast<uint32_t>(w >> 32);
-    bool look = false;
-    if constexpr (kWide) look |= wide_.mayBeKey(w);
-    if constexpr (kNarrow) look |= halfNeedsLook(low) | halfNeedsLook(high);
-    if (!look) [[likely]]
-      continue;
-    if constexpr (kWide) wide_.probe(h, n, begin, end, a, w);
-    if constexpr (kNarrow) {
-      lookAtHalf(a, low);
-      lookAtHalf(a + 4, high);
-    }
-    if ((kWide && wide_.done()) || (kNarrow && narrow_.done())) return a + 8;
+    a = next;
   }
   return a;
 }
@@ -384,15 +417,12 @@ void WordScan::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end) 
     while (a <= stop) {
       const bool wideBusy = wideOn && !wide_.done();
       const bool narrowBusy = narrowOn && !narrow_.done();
-      const bool narrowRuns = narrow_.hasAnyRuns();
       if (wideBusy && narrowBusy) {
-        a = narrowRuns ? wordLoop<true, true, true>(h, n, begin, end, a, stop)
-                       : wordLoop<true, true, false>(h, n, begin, end, a, stop);
+        a = wordLoop<true, true>(h, n, begin, end, a, stop);
       } else if (wideBusy) {
-        a = wordLoop<true, false, false>(h, n, begin, end, a, stop);
+        a = wordLoop<true, false>(h, n, begin, end, a, stop);
       } else if (narrowBusy) {
-        a = narrowRuns ? wordLoop<false, true, true>(h, n, begin, end, a, stop)
-                       : wordLoop<false, true, false>(h, n, begin, end, a, stop);
+        a = wordLoop<false, true>(h, n, begin, end, a, stop);
       } else {
         return;
       }

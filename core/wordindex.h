@@ -31,9 +31,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
+#include "filtermarks.h"
 #include "patternindex.h"
 
 namespace core::patternindex {
@@ -47,7 +47,7 @@ class WordIndex {
   static constexpr size_t kGroup = 2 * kWidth - 1;  // also the shortest pattern served
   // A group with at most this many 0x00/0xFF bytes is taken at once.
   static constexpr uint32_t kGoodEnough = kWidth / 4;
-  static constexpr size_t kLookFurther = 256;
+  static constexpr size_t kLookFurther = 64;
 
   explicit WordIndex(std::vector<Unique>& unique) : unique_(unique) {}
   WordIndex(const WordIndex&) = delete;
@@ -76,9 +76,22 @@ class WordIndex {
   void startPiece() { offeredRun_ = kNone; }
   // Whether the word may be a key (no branch: callers combine several).
   bool mayBeKey(Word w) const {
-    const uint64_t bit = hashOf(w) >> filterShift_;
-    return ((filterBits_[bit >> 6] >> (bit & 63)) & 1) != 0;
+    return (filterPasses(filterBits_, filterShift_, filterHash(w)) & 1) != 0;
   }
+  // The filter's hash, 32 bits whose top bits pick the bit: that of a half
+  // word, and of a word the two halves' hashes by different factors mixed,
+  // so that the vector scan (filtermarks.h) computes both for eight words at
+  // a time.
+  static uint32_t filterHash(Word w) {
+    if constexpr (sizeof(Word) == 8) {
+      return static_cast<uint32_t>(w) * kFilterMulLow ^
+             static_cast<uint32_t>(w >> 32) * kFilterMulHigh;
+    } else {
+      return w * kFilterMulLow;
+    }
+  }
+  const uint64_t* filterBits() const { return filterBits_; }
+  unsigned filterShift() const { return filterShift_; }
   // A word that is not uniform: the filter, then the table. True when the
   // table was consulted (something may have been found).
   bool probe(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a, Word w) {
@@ -87,7 +100,6 @@ class WordIndex {
     return true;
   }
   bool hasRuns(uint8_t value) const { return hasRuns_[value]; }
-  bool hasAnyRuns() const { return hasAnyRuns_; }
   // An image run [runStart, runEnd) of value that holds a uniform word.
   void run(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint8_t value,
            uint64_t runStart, uint64_t runEnd) {
@@ -125,6 +137,8 @@ class WordIndex {
   void record(uint32_t p, uint64_t o);
   void retire(uint32_t p);
   void lookup(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a, Word w);
+  void buildFilter(size_t keys);
+  void pinRunWords();
   void offerRun(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint8_t value,
                 uint64_t runStart, uint64_t runEnd);
 
@@ -132,8 +146,13 @@ class WordIndex {
   size_t remaining_ = 0;
   std::vector<Window> windows_;                                 // until finish()
   std::vector<uint64_t> filter_ = std::vector<uint64_t>(1, 0);  // passes nothing until built
-  std::unordered_map<uint64_t, uint32_t> sharedBits_;           // filter bits of several live keys
-  unsigned filterShift_ = 58;
+  // Filter bits never cleared, as a filter: those of several keys, and those
+  // of the uniform words that the scan must stop at.
+  std::vector<uint64_t> kept_;
+  // For each window in the order added: its pattern and its slot; for each
+  // pattern, its first window.
+  std::vector<uint32_t> windowsOf_, windowSlot_, firstWindow_;
+  unsigned filterShift_ = 26;  // 32 - the filter's bits
   std::vector<Slot> slots_;
   std::vector<uint32_t> live_;  // a slot's entries whose pattern is not found yet
   unsigned slotShift_ = 64;
@@ -144,7 +163,6 @@ class WordIndex {
   std::vector<RunTable> runs_;
   std::array<uint8_t, 256> runTableOf_{};  // index into runs_ where hasRuns_
   std::array<bool, 256> hasRuns_{};
-  bool hasAnyRuns_ = false;
   std::vector<uint32_t> runStartOf_, runEndOf_;  // scratch of chooseGroup
   uint64_t offeredRun_ = kNone;                  // start of the run offered last in this piece
   const uint64_t* filterBits_ = filter_.data();
@@ -167,7 +185,7 @@ class WordScan {
   void scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end);
 
  private:
-  template <bool kWide, bool kNarrow, bool kNarrowRuns>
+  template <bool kWide, bool kNarrow>
   uint64_t wordLoop(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a,
                     uint64_t stop);
   uint64_t wholeRun(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t a,
