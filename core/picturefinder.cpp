@@ -317,13 +317,18 @@ class Scanner {
       ++rows;
     }
     while (rows > 0 && uniformFill(start + (rows - 1) * w, w)) --rows;
-    if (exclusions_.overlaps(start, start + rows * w)) return std::nullopt;
+    if (rows == 0) return std::nullopt;
+    rephase(start, rows, w, inverted, s.floor, fromBelow, fromAbove);
+    if (rows == 0 || start + rows * w > n_ || exclusions_.overlaps(start, start + rows * w))
+      return std::nullopt;
     const double score = scoreOf(start, w, rows);
     if (score <= 0) return std::nullopt;
     return PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), score};
   }
 
   static constexpr int kMaxRowsTakenOn = 24;
+  static constexpr size_t kMarginBits = 8;
+  static constexpr int kMaxMarginedRowsTakenOn = 256;
   static constexpr double kMinRowFit = 0.5;
   static constexpr double kMinByteFit = 0.5;
   static constexpr size_t kStartSearchRows = 8;
@@ -461,6 +466,103 @@ class Scanner {
     size_t ones = 0;
     for (size_t i = at; i < at + length; ++i) ones += kBits[b_[i]];
     return ones * 2 > length * 8;
+  }
+
+  // The row phase and the rows from the region's bit columns: the ink of a
+  // picture spans a contiguous range of columns, and its empty columns (the
+  // margins) wrap around the row boundary, so the first byte of a row is
+  // the byte boundary inside the widest run of empty columns. Then rows
+  // whose ink lies within the picture's columns are taken on above and
+  // below while they continue the picture, and the blank rows at either
+  // end are dropped: the region starts at the first row that holds ink.
+  void rephase(size_t& start, size_t& rows, size_t w, bool inverted, size_t floor,
+               const PixelModel& fromBelow, const PixelModel& fromAbove) const {
+    const uint8_t flip = inverted ? 0xFF : 0x00;
+    std::array<uint8_t, kMaxWidth> cols{};
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < w; ++c) cols[c] |= static_cast<uint8_t>(b_[start + r * w + c] ^ flip);
+    }
+    const size_t bits = w * 8;
+    auto empty = [&](size_t x) {
+      x %= bits;
+      return ((cols[x / 8] >> (7 - x % 8)) & 1) == 0;
+    };
+    size_t inked = bits;
+    for (size_t x = 0; x < bits && inked == bits; ++x) inked = empty(x) ? bits : x;
+    if (inked == bits) return;
+    // The widest circular run of empty columns, [gapBegin, gapEnd) unwrapped.
+    size_t gapBegin = 0;
+    size_t gapEnd = 0;
+    for (size_t x = inked + 1; x <= inked + bits;) {
+      if (!empty(x)) {
+        ++x;
+        continue;
+      }
+      const size_t x0 = x;
+      while (x < inked + bits && empty(x)) ++x;
+      if (x - x0 > gapEnd - gapBegin) {
+        gapBegin = x0;
+        gapEnd = x;
+      }
+    }
+    if (gapEnd == gapBegin) return;
+    // The byte boundary nearest the middle of the margins.
+    const size_t lowest = (gapBegin + 7) / 8 * 8;
+    const size_t highest = gapEnd / 8 * 8;
+    if (highest < lowest) return;
+    const size_t middle = (gapBegin + gapEnd + 1) / 2;
+    size_t boundary = lowest;
+    for (size_t x = lowest; x <= highest; x += 8) {
+      const size_t off = x > middle ? x - middle : middle - x;
+      const size_t bestOff = boundary > middle ? boundary - middle : middle - boundary;
+      if (off <= bestOff) boundary = x;
+    }
+    // Wide margins tell a row of the picture from foreign bytes by
+    // themselves: those have ink in them.
+    const bool margined = gapEnd - gapBegin >= kMarginBits;
+    const size_t shift = boundary / 8 % w;
+    if (shift != 0) {
+      if (start + shift + rows * w > n_) return;
+      start += shift;
+      std::array<uint8_t, kMaxWidth> moved{};
+      for (size_t c = 0; c < w; ++c) moved[c] = cols[(c + shift) % w];
+      cols = moved;
+    }
+    // 0: a blank row, 1: ink within the picture's columns, -1: ink outside.
+    auto rowKind = [&](size_t at) {
+      bool inky = false;
+      for (size_t c = 0; c < w; ++c) {
+        const auto v = static_cast<uint8_t>(b_[at + c] ^ flip);
+        if ((v & ~cols[c]) != 0) return -1;
+        inky |= v != 0;
+      }
+      return inky ? 1 : 0;
+    };
+    const long lagBits = static_cast<long>(w * 8);
+    const int reach = margined ? kMaxMarginedRowsTakenOn : kMaxRowsTakenOn;
+    for (int step = 0; step < reach && start >= 2 * w + 1 && start - w >= floor; ++step) {
+      const size_t above = start - w;
+      if (exclusions_.overlaps(above, start) || rowKind(above) != 1) break;
+      if (!margined && predicted(fromBelow, above, w, lagBits) < kMinRowFit &&
+          !closesShape(above, start, w, inverted))
+        break;
+      start = above;
+      ++rows;
+    }
+    for (int step = 0; step < reach; ++step) {
+      const size_t below = start + rows * w;
+      if (below + 2 * w + 1 > n_ || exclusions_.overlaps(below, below + w) || rowKind(below) != 1)
+        break;
+      if (!margined && predicted(fromAbove, below, w, -lagBits) < kMinRowFit &&
+          !closesShape(below, below - w, w, inverted))
+        break;
+      ++rows;
+    }
+    while (rows > 0 && rowKind(start) == 0) {
+      start += w;
+      --rows;
+    }
+    while (rows > 0 && rowKind(start + (rows - 1) * w) == 0) --rows;
   }
 
   // 0 when the region is no picture, else the higher the better: rows much
