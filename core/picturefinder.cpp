@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -478,15 +480,20 @@ class Scanner {
   void rephase(size_t& start, size_t& rows, size_t w, bool inverted, size_t floor,
                const PixelModel& fromBelow, const PixelModel& fromAbove) const {
     const uint8_t flip = inverted ? 0xFF : 0x00;
-    std::array<uint8_t, kMaxWidth> cols{};
-    for (size_t r = 0; r < rows; ++r) {
-      for (size_t c = 0; c < w; ++c) cols[c] |= static_cast<uint8_t>(b_[start + r * w + c] ^ flip);
-    }
     const size_t bits = w * 8;
-    auto empty = [&](size_t x) {
-      x %= bits;
-      return ((cols[x / 8] >> (7 - x % 8)) & 1) == 0;
-    };
+    // Ink per bit column; a column with ink in a few rows only (a foreign
+    // byte caught in the first or last row) counts as empty.
+    std::array<uint16_t, kMaxWidth * 8> counts{};
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < w; ++c) {
+        const auto v = static_cast<uint8_t>(b_[start + r * w + c] ^ flip);
+        for (size_t k = 0; k < 8; ++k) counts[c * 8 + k] += (v >> (7 - k)) & 1;
+      }
+    }
+    const size_t few = rows / 16;
+    auto empty = [&](size_t x) { return counts[x % bits] <= few; };
+    size_t shift = 0;
+    bool margined = false;
     size_t inked = bits;
     for (size_t x = 0; x < bits && inked == bits; ++x) inked = empty(x) ? bits : x;
     if (inked == bits) return;
@@ -505,38 +512,59 @@ class Scanner {
         gapEnd = x;
       }
     }
-    if (gapEnd == gapBegin) return;
     // The byte boundary nearest the middle of the margins.
     const size_t lowest = (gapBegin + 7) / 8 * 8;
     const size_t highest = gapEnd / 8 * 8;
-    if (highest < lowest) return;
-    const size_t middle = (gapBegin + gapEnd + 1) / 2;
-    size_t boundary = lowest;
-    for (size_t x = lowest; x <= highest; x += 8) {
-      const size_t off = x > middle ? x - middle : middle - x;
-      const size_t bestOff = boundary > middle ? boundary - middle : middle - boundary;
-      if (off <= bestOff) boundary = x;
+    if (gapEnd > gapBegin && lowest <= highest) {
+      const size_t middle = (gapBegin + gapEnd + 1) / 2;
+      size_t boundary = lowest;
+      for (size_t x = lowest; x <= highest; x += 8) {
+        const size_t off = x > middle ? x - middle : middle - x;
+        const size_t bestOff = boundary > middle ? boundary - middle : middle - boundary;
+        if (off <= bestOff) boundary = x;
+      }
+      shift = boundary / 8 % w;
+      // Wide margins tell a row of the picture from foreign bytes by
+      // themselves: those have ink in them.
+      margined = gapEnd - gapBegin >= kMarginBits;
+    } else if (gapEnd == gapBegin && w > 1) {
+      // No margins: a frame's two sides meet at the row boundary, two
+      // columns inked in nearly every row between columns that are not.
+      auto solid = [&](size_t x) { return counts[x % bits] * 10 >= rows * 9; };
+      size_t frames = 0;
+      for (size_t c = 0; c < w; ++c) {
+        const size_t x = c * 8 + bits;
+        if (solid(x - 1) && solid(x) && !solid(x - 2) && !solid(x + 1)) {
+          ++frames;
+          shift = c;
+        }
+      }
+      if (frames != 1) shift = 0;
     }
-    // Wide margins tell a row of the picture from foreign bytes by
-    // themselves: those have ink in them.
-    const bool margined = gapEnd - gapBegin >= kMarginBits;
-    const size_t shift = boundary / 8 % w;
-    if (shift != 0) {
-      if (start + shift + rows * w > n_) return;
-      start += shift;
-      std::array<uint8_t, kMaxWidth> moved{};
-      for (size_t c = 0; c < w; ++c) moved[c] = cols[(c + shift) % w];
-      cols = moved;
+    if (shift != 0 && start + shift + rows * w > n_) shift = 0;
+    start += shift;
+    std::array<uint8_t, kMaxWidth> cols{};
+    for (size_t x = 0; x < bits; ++x) {
+      if (!empty(x + shift * 8)) cols[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
     // 0: a blank row, 1: ink within the picture's columns, -1: ink outside.
+    // A row taken on widens the columns by its own ink; ink within two
+    // columns of the picture's counts as within (shapes widen row by row).
     auto rowKind = [&](size_t at) {
+      if (uniformFill(at, w)) return 0;
       bool inky = false;
-      for (size_t c = 0; c < w; ++c) {
-        const auto v = static_cast<uint8_t>(b_[at + c] ^ flip);
-        if ((v & ~cols[c]) != 0) return -1;
-        inky |= v != 0;
+      for (size_t x = 0; x < bits; ++x) {
+        if (((b_[at + x / 8] ^ flip) >> (7 - x % 8) & 1) == 0) continue;
+        inky = true;
+        bool near = false;
+        for (size_t t = x >= 2 ? x - 2 : 0; t <= std::min(bits - 1, x + 2) && !near; ++t)
+          near = (cols[t / 8] >> (7 - t % 8) & 1) != 0;
+        if (!near) return -1;
       }
       return inky ? 1 : 0;
+    };
+    auto widen = [&](size_t at) {
+      for (size_t c = 0; c < w; ++c) cols[c] |= static_cast<uint8_t>(b_[at + c] ^ flip);
     };
     const long lagBits = static_cast<long>(w * 8);
     const int reach = margined ? kMaxMarginedRowsTakenOn : kMaxRowsTakenOn;
@@ -546,6 +574,7 @@ class Scanner {
       if (!margined && predicted(fromBelow, above, w, lagBits) < kMinRowFit &&
           !closesShape(above, start, w, inverted))
         break;
+      widen(above);
       start = above;
       ++rows;
     }
@@ -556,6 +585,7 @@ class Scanner {
       if (!margined && predicted(fromAbove, below, w, -lagBits) < kMinRowFit &&
           !closesShape(below, below - w, w, inverted))
         break;
+      widen(below);
       ++rows;
     }
     while (rows > 0 && rowKind(start) == 0) {
@@ -746,11 +776,20 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
   // one, over the same bytes, scores nearly as well.
   std::sort(candidates.begin(), candidates.end(),
             [](const PictureRegion& x, const PictureRegion& y) { return x.score > y.score; });
+  if (getenv("PFDEBUG"))
+    for (auto& c : candidates)
+      fprintf(stderr, "C %lu %d %d %f\n", (unsigned long)c.offset, c.width, c.rows, c.score);
   auto endOf = [](const PictureRegion& r) {
     return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
   };
   auto overlap = [&](const PictureRegion& x, const PictureRegion& y) {
     return x.offset < endOf(y) && y.offset < endOf(x);
+  };
+  // o holds most of r's bytes.
+  auto covers = [&](const PictureRegion& o, const PictureRegion& r) {
+    const uint64_t lo = std::max(o.offset, r.offset);
+    const uint64_t hi = std::min(endOf(o), endOf(r));
+    return hi > lo && (hi - lo) * 4 >= (endOf(r) - r.offset) * 3;
   };
   for (const PictureRegion& r : candidates) {
     bool take = true;
@@ -762,8 +801,7 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     }
     if (!take) continue;
     for (const PictureRegion& o : candidates) {
-      if (o.width < r.width && r.width % o.width == 0 && o.score >= 0.8 * r.score &&
-          overlap(r, o)) {
+      if (o.width < r.width && r.width % o.width == 0 && o.score >= 0.8 * r.score && covers(o, r)) {
         take = false;
         break;
       }
