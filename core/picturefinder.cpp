@@ -4,8 +4,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -116,6 +114,41 @@ void markSpans(const std::vector<uint8_t>& at, const std::vector<uint8_t>& left,
     }
   }
   if (open) spans.push_back({openBegin * kCell, openEnd * kCell, w});
+}
+
+constexpr uint32_t kLaneMinSideBits = 1;
+constexpr uint32_t kLaneMinBytes = 24;
+constexpr double kLaneMaxRatio = 0.8;
+
+// True unless the window [begin, end) matches its rows at width w in some
+// byte lanes only: ARM code and pointer tables repeat every 4 bytes (Thumb
+// code and UTF-16 text every 2), so at a multiple of that width the bytes
+// of one lane (an instruction's condition and opcode, a pointer's high
+// byte) match the row below while those of the other lanes match it no
+// better than the bytes diagonally below. In a picture every lane that
+// changes at all matches the row below far better.
+bool agreesInEveryLane(const uint8_t* b, size_t n, size_t begin, size_t end, size_t w) {
+  const size_t lanes = w % 4 == 0 ? 4 : w % 2 == 0 ? 2 : 1;
+  if (lanes == 1) return true;
+  std::array<uint32_t, 4> near{};
+  std::array<uint32_t, 4> side{};
+  std::array<uint32_t, 4> count{};
+  end = std::min(end, n - w - 1);
+  for (size_t i = begin; i < end; ++i) {
+    const size_t lane = i % lanes;
+    near[lane] += static_cast<uint32_t>(std::popcount(static_cast<unsigned>(b[i] ^ b[i + w])));
+    side[lane] +=
+        static_cast<uint32_t>(std::min(std::popcount(static_cast<unsigned>(b[i] ^ b[i + w - 1])),
+                                       std::popcount(static_cast<unsigned>(b[i] ^ b[i + w + 1]))));
+    ++count[lane];
+  }
+  if (count[0] < kLaneMinBytes) return true;
+  for (size_t lane = 0; lane < lanes; ++lane) {
+    if (side[lane] >= kLaneMinSideBits * count[lane] &&
+        static_cast<double>(near[lane]) > kLaneMaxRatio * side[lane])
+      return false;
+  }
+  return true;
 }
 
 constexpr std::array<uint8_t, 256> kBits = [] {
@@ -761,6 +794,7 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     if (si % 256 == 255 && !keepGoing(progress, n * kMaxWidth / (kMaxWidth + 1), n))
       return cancelled;
     const SpanAt& span = spans[si];
+    if (!agreesInEveryLane(b, n, span.begin, span.end, span.width)) continue;
     for (size_t w : {span.width, span.width % 2 == 0 ? span.width / 2 : size_t{0}}) {
       if (w == 0) continue;
       const size_t lo = span.begin > w + 16 ? span.begin - w - 16 : 0;
@@ -776,9 +810,6 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
   // one, over the same bytes, scores nearly as well.
   std::sort(candidates.begin(), candidates.end(),
             [](const PictureRegion& x, const PictureRegion& y) { return x.score > y.score; });
-  if (getenv("PFDEBUG"))
-    for (auto& c : candidates)
-      fprintf(stderr, "C %lu %d %d %f\n", (unsigned long)c.offset, c.width, c.rows, c.score);
   auto endOf = [](const PictureRegion& r) {
     return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
   };
