@@ -72,49 +72,69 @@ struct SpanAt {
 };
 
 // Windows of cells (at least two rows, at least three cells) whose costs
-// at w are at most kMaxWindowRatio of those at the diagonal neighbours,
+// at w are at most 0.6 of those at the diagonal neighbours,
 // with enough differing bits there to judge by; overlapping windows join.
-constexpr double kMaxWindowRatio = 0.6;
+constexpr uint32_t kWindowRatioNum = 3;  // 0.6
+constexpr uint32_t kWindowRatioDen = 5;
 constexpr uint32_t kMinWindowReference = 8;  // bits a cell
 
+// Sums over windows come from running totals, so that the loop over the
+// windows does no more than two subtractions and compares each.
+struct SpanScratch {
+  std::vector<uint32_t> nearTotal;
+  std::vector<uint32_t> refTotal;
+  std::vector<uint32_t> barredTotal;  // excluded cells; empty when none
+};
+
 void markSpans(const std::vector<uint8_t>& at, const std::vector<uint8_t>& left,
-               const std::vector<uint8_t>& right, const std::vector<uint8_t>& barred, size_t w,
+               const std::vector<uint8_t>& right, size_t w, SpanScratch& scratch,
                std::vector<SpanAt>& spans) {
   const size_t cells = at.size();
   const size_t window = std::max<size_t>(3, (2 * w + kCell - 1) / kCell);
   if (cells < window) return;
+  std::vector<uint32_t>& nearTotal = scratch.nearTotal;
+  std::vector<uint32_t>& refTotal = scratch.refTotal;
+  nearTotal.resize(cells + 1);
+  refTotal.resize(cells + 1);
   uint32_t nearSum = 0;
   uint32_t refSum = 0;
-  uint32_t blocked = 0;
-  size_t openBegin = 0;
-  size_t openEnd = 0;
-  bool open = false;
+  nearTotal[0] = 0;
+  refTotal[0] = 0;
   for (size_t k = 0; k < cells; ++k) {
     nearSum += at[k];
     refSum += std::min(left[k], right[k]);
-    blocked += barred[k] == 2 ? 1 : 0;
-    if (k >= window) {
-      const size_t out = k - window;
-      nearSum -= at[out];
-      refSum -= std::min(left[out], right[out]);
-      blocked -= barred[out] == 2 ? 1 : 0;
-    }
-    if (k + 1 < window) continue;
-    const size_t first = k + 1 - window;
-    const bool match = blocked == 0 && refSum >= kMinWindowReference * window &&
-                       static_cast<double>(nearSum) <= kMaxWindowRatio * refSum;
-    if (!match) continue;
+    nearTotal[k + 1] = nearSum;
+    refTotal[k + 1] = refSum;
+  }
+  const bool anyBarred = !scratch.barredTotal.empty();
+  const uint32_t minRef = kMinWindowReference * static_cast<uint32_t>(window);
+  size_t openBegin = 0;
+  size_t openEnd = 0;
+  bool open = false;
+  for (size_t first = 0; first + window <= cells; ++first) {
+    const size_t last = first + window;
+    const uint32_t ref = refTotal[last] - refTotal[first];
+    const uint32_t near = nearTotal[last] - nearTotal[first];
+    if (ref < minRef || near * kWindowRatioDen > ref * kWindowRatioNum) continue;
+    if (anyBarred && scratch.barredTotal[last] != scratch.barredTotal[first]) continue;
     if (open && first <= openEnd) {
-      openEnd = k + 1;
+      openEnd = last;
     } else {
       if (open) spans.push_back({openBegin * kCell, openEnd * kCell, w});
       open = true;
       openBegin = first;
-      openEnd = k + 1;
+      openEnd = last;
     }
   }
   if (open) spans.push_back({openBegin * kCell, openEnd * kCell, w});
 }
+
+constexpr std::array<uint8_t, 256> kBits = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i)
+    t[static_cast<size_t>(i)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
 
 constexpr uint32_t kLaneMinSideBits = 1;
 constexpr uint32_t kLaneMinBytes = 24;
@@ -150,13 +170,6 @@ bool agreesInEveryLane(const uint8_t* b, size_t n, size_t begin, size_t end, siz
   }
   return true;
 }
-
-constexpr std::array<uint8_t, 256> kBits = [] {
-  std::array<uint8_t, 256> t{};
-  for (int i = 0; i < 256; ++i)
-    t[static_cast<size_t>(i)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
-  return t;
-}();
 
 bool isFill(uint8_t v) { return v == 0x00 || v == 0xFF; }
 
@@ -747,14 +760,13 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
   // match the row below much better than the bytes diagonally below.
   const size_t cellCount = n >= kCellReach + 8 ? (n - kCellReach - 8) / kCell + 1 : 0;
   const uint8_t* b = image.data();
-  std::vector<uint8_t> barred(cellCount, 0);
-  for (size_t k = 0; k < cellCount; ++k) {
-    const uint64_t word = load64(b + k * kCell);
-    barred[k] = word == 0 || word == ~uint64_t{0} ? 1 : 0;
-  }
+  SpanScratch scratch;
   if (!exclusions.empty()) {
+    scratch.barredTotal.resize(cellCount + 1);
+    scratch.barredTotal[0] = 0;
     for (size_t k = 0; k < cellCount; ++k) {
-      if (exclusions.overlaps(k * kCell, k * kCell + kCell)) barred[k] = 2;
+      scratch.barredTotal[k + 1] =
+          scratch.barredTotal[k] + (exclusions.overlaps(k * kCell, k * kCell + kCell) ? 1 : 0);
     }
   }
   std::array<std::vector<uint8_t>, 3> costs;  // at w - 1, w, w + 1
@@ -781,7 +793,7 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     }
     const std::vector<uint8_t>* left = w == 1 ? &farCost : &costs[0];
     const std::vector<uint8_t>* right = w == 1 ? &farCost : &costs[2];
-    markSpans(costs[1], *left, *right, barred, w, spans);
+    markSpans(costs[1], *left, *right, w, scratch, spans);
     if (!keepGoing(progress, n * w / (kMaxWidth + 1), n)) return cancelled;
   }
 
