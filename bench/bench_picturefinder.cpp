@@ -2,9 +2,10 @@
 // on one core, against the goal of 300 ms. Before timing, the program checks
 // the scan's regions (inside the image, of a width the finder tries, none
 // overlapping another, best first) and counts them against where the
-// pictures were drawn: found (the right width, a start in the first row)
-// and false (overlapping no picture), beside the goal of 27 of 30 found and
-// at most one false region for three found ones.
+// pictures were drawn: found (the right width, a start in the first row
+// that a scan can tell: the first that holds ink when the rows above it are
+// blank on fill) and false (overlapping no picture), beside the goal of 27
+// of 30 found and at most one false region for three found ones.
 //
 //   bench_picturefinder [benchmark flags]
 
