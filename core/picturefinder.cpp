@@ -558,10 +558,25 @@ class Scanner {
         gapEnd = x;
       }
     }
-    // The byte boundary nearest the middle of the margins.
+    // A frame's two sides meet at the row boundary: two columns inked in
+    // nearly every row between columns that are not. Its margins, if any,
+    // are inside it, so that a frame decides the phase before them.
+    auto solid = [&](size_t x) { return counts[x % bits] * 10 >= rows * 9; };
+    size_t frames = 0;
+    size_t frameShift = 0;
+    for (size_t c = 0; c < w && w > 1; ++c) {
+      const size_t x = c * 8 + bits;
+      if (solid(x - 1) && solid(x) && !solid(x - 2) && !solid(x + 1)) {
+        ++frames;
+        frameShift = c;
+      }
+    }
+    // Else the byte boundary nearest the middle of the margins.
     const size_t lowest = (gapBegin + 7) / 8 * 8;
     const size_t highest = gapEnd / 8 * 8;
-    if (gapEnd > gapBegin && lowest <= highest) {
+    if (frames == 1) {
+      shift = frameShift;
+    } else if (gapEnd > gapBegin && lowest <= highest) {
       const size_t middle = (gapBegin + gapEnd + 1) / 2;
       size_t boundary = lowest;
       for (size_t x = lowest; x <= highest; x += 8) {
@@ -570,28 +585,17 @@ class Scanner {
         if (off <= bestOff) boundary = x;
       }
       shift = boundary / 8 % w;
-      // Wide margins tell a row of the picture from foreign bytes by
-      // themselves: those have ink in them.
-      margined = gapEnd - gapBegin >= kMarginBits;
-    } else if (gapEnd == gapBegin && w > 1) {
-      // No margins: a frame's two sides meet at the row boundary, two
-      // columns inked in nearly every row between columns that are not.
-      auto solid = [&](size_t x) { return counts[x % bits] * 10 >= rows * 9; };
-      size_t frames = 0;
-      for (size_t c = 0; c < w; ++c) {
-        const size_t x = c * 8 + bits;
-        if (solid(x - 1) && solid(x) && !solid(x - 2) && !solid(x + 1)) {
-          ++frames;
-          shift = c;
-        }
-      }
-      if (frames != 1) shift = 0;
     }
+    // Wide margins tell a row of the picture from foreign bytes by
+    // themselves: those have ink in them.
+    margined = frames != 1 && gapEnd - gapBegin >= kMarginBits;
     if (shift != 0 && start + shift + rows * w > n_) shift = 0;
     start += shift;
     std::array<uint8_t, kMaxWidth> cols{};
     for (size_t x = 0; x < bits; ++x) {
-      if (!empty(x + shift * 8)) cols[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      // Inside a frame every column is the picture's.
+      if (frames == 1 || !empty(x + shift * 8))
+        cols[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
     // 0: a blank row, 1: ink within the picture's columns, -1: ink outside.
     // A row taken on widens the columns by its own ink; ink within two
@@ -613,10 +617,18 @@ class Scanner {
       for (size_t c = 0; c < w; ++c) cols[c] |= static_cast<uint8_t>(b_[at + c] ^ flip);
     };
     const long lagBits = static_cast<long>(w * 8);
+    // A frame's top or bottom line (every column inked) ends the picture.
+    auto frameLine = [&](size_t at) {
+      if (frames != 1) return false;
+      for (size_t c = 0; c < w; ++c) {
+        if (static_cast<uint8_t>(b_[at + c] ^ flip) != 0xFF) return false;
+      }
+      return true;
+    };
     const int reach = margined ? kMaxMarginedRowsTakenOn : kMaxRowsTakenOn;
     for (int step = 0; step < reach && start >= 2 * w + 1 && start - w >= floor; ++step) {
       const size_t above = start - w;
-      if (exclusions_.overlaps(above, start) || rowKind(above) != 1) break;
+      if (frameLine(start) || exclusions_.overlaps(above, start) || rowKind(above) != 1) break;
       if (!margined && predicted(fromBelow, above, w, lagBits) < kMinRowFit &&
           !closesShape(above, start, w, inverted))
         break;
@@ -626,7 +638,8 @@ class Scanner {
     }
     for (int step = 0; step < reach; ++step) {
       const size_t below = start + rows * w;
-      if (below + 2 * w + 1 > n_ || exclusions_.overlaps(below, below + w) || rowKind(below) != 1)
+      if (below + 2 * w + 1 > n_ || frameLine(below - w) ||
+          exclusions_.overlaps(below, below + w) || rowKind(below) != 1)
         break;
       if (!margined && predicted(fromAbove, below, w, -lagBits) < kMinRowFit &&
           !closesShape(below, below - w, w, inverted))
@@ -674,7 +687,9 @@ class Scanner {
     if (active < kMinActive || ratio > kMaxRatio) return 0;
     const double worst = worstColumn(start, w, rows);
     if (worst < kMinColumnFit) return 0;
-    return (1.0 - ratio) * active;
+    // A size term: a fragment of a picture (a few of its rows, or its
+    // rows at a divisor of its width) scores below the whole picture.
+    return (1.0 - ratio) * active * std::log2(static_cast<double>(end - start)) / 8.0;
   }
 
   // The quick part of the judgement, on the rows that matched: enough ink,
