@@ -376,6 +376,7 @@ class Scanner {
 
   static constexpr int kMaxRowsTakenOn = 24;
   static constexpr size_t kMarginBits = 8;
+  static constexpr size_t kMaxRowsPastLine = 2;
   static constexpr int kMaxMarginedRowsTakenOn = 256;
   static constexpr double kMinRowFit = 0.5;
   static constexpr double kMinByteFit = 0.5;
@@ -561,7 +562,7 @@ class Scanner {
     // A frame's two sides meet at the row boundary: two columns inked in
     // nearly every row between columns that are not. Its margins, if any,
     // are inside it, so that a frame decides the phase before them.
-    auto solid = [&](size_t x) { return counts[x % bits] * 10 >= rows * 9; };
+    auto solid = [&](size_t x) { return counts[x % bits] * 10 >= rows * 8; };
     size_t frames = 0;
     size_t frameShift = 0;
     for (size_t c = 0; c < w && w > 1; ++c) {
@@ -652,6 +653,21 @@ class Scanner {
       --rows;
     }
     while (rows > 0 && rowKind(start + (rows - 1) * w) == 0) --rows;
+    // Nor do a framed picture's rows reach past its frame's lines: a
+    // header's bytes caught above the top line are dropped.
+    for (size_t k = 1; k <= kMaxRowsPastLine && rows > kMinRows + k; ++k) {
+      if (frameLine(start + k * w)) {
+        start += k * w;
+        rows -= k;
+        break;
+      }
+    }
+    for (size_t k = 1; k <= kMaxRowsPastLine && rows > kMinRows + k; ++k) {
+      if (frameLine(start + (rows - k - 1) * w)) {
+        rows -= k;
+        break;
+      }
+    }
   }
 
   // 0 when the region is no picture, else the higher the better: rows much
