@@ -2,14 +2,16 @@
 // on one core, against the goal of 300 ms. Before timing, the program checks
 // the scan's regions (inside the image, of a width the finder tries, none
 // overlapping another, best first) and counts them against where the
-// pictures were drawn: found (the right width, a start in the first row)
-// and false (overlapping no picture), beside the goal of 27 of 30 found and
-// at most one false region for three found ones.
+// pictures were drawn: found (the right width, a start in the first row
+// that a scan can tell: the first that holds ink when the rows above it are
+// blank on fill) and false (overlapping no picture), beside the goal of 27
+// of 30 found and at most one false region for three found ones.
 //
 //   bench_picturefinder [benchmark flags]
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -27,13 +29,33 @@ const testing_support::FirmwareImage& image() {
   return f;
 }
 
-// Pictures found with their width and a start in their first row.
+// The first row of a picture that a scan can tell: its first row that
+// holds ink when the rows above it are blank and the bytes before them the
+// same fill, else its first row.
+uint64_t firstTellableRow(const testing_support::DrawnPicture& p) {
+  const std::vector<uint8_t>& b = image().image;
+  const auto w = static_cast<uint64_t>(p.width);
+  if (p.offset == 0) return p.offset;
+  const uint8_t fill = b[p.offset - 1];
+  if (fill != 0x00 && fill != 0xFF) return p.offset;
+  uint64_t row = 0;
+  while (row + 1 < static_cast<uint64_t>(p.rows) &&
+         std::all_of(b.begin() + static_cast<long>(p.offset + row * w),
+                     b.begin() + static_cast<long>(p.offset + (row + 1) * w),
+                     [&](uint8_t v) { return v == fill; }))
+    ++row;
+  return p.offset + row * w;
+}
+
+// Pictures found with their width and a start in their first row that a
+// scan can tell.
 size_t pictureHits(const std::vector<core::PictureRegion>& regions) {
   size_t hits = 0;
   for (const testing_support::DrawnPicture& p : image().pictures) {
+    const uint64_t first = firstTellableRow(p);
     for (const core::PictureRegion& r : regions) {
-      if (r.width == p.width && r.offset >= p.offset &&
-          r.offset < p.offset + static_cast<uint64_t>(p.width)) {
+      if (r.width == p.width && r.offset >= first &&
+          r.offset < first + static_cast<uint64_t>(p.width)) {
         ++hits;
         break;
       }

@@ -72,45 +72,58 @@ struct SpanAt {
 };
 
 // Windows of cells (at least two rows, at least three cells) whose costs
-// at w are at most kMaxWindowRatio of those at the diagonal neighbours,
+// at w are at most 0.6 of those at the diagonal neighbours,
 // with enough differing bits there to judge by; overlapping windows join.
-constexpr double kMaxWindowRatio = 0.6;
+constexpr uint32_t kWindowRatioNum = 3;  // 0.6
+constexpr uint32_t kWindowRatioDen = 5;
 constexpr uint32_t kMinWindowReference = 8;  // bits a cell
 
+// Sums over windows come from running totals, so that the loop over the
+// windows does no more than two subtractions and compares each.
+struct SpanScratch {
+  std::vector<uint32_t> nearTotal;
+  std::vector<uint32_t> refTotal;
+  std::vector<uint32_t> barredTotal;  // excluded cells; empty when none
+};
+
 void markSpans(const std::vector<uint8_t>& at, const std::vector<uint8_t>& left,
-               const std::vector<uint8_t>& right, const std::vector<uint8_t>& barred, size_t w,
+               const std::vector<uint8_t>& right, size_t w, SpanScratch& scratch,
                std::vector<SpanAt>& spans) {
   const size_t cells = at.size();
   const size_t window = std::max<size_t>(3, (2 * w + kCell - 1) / kCell);
   if (cells < window) return;
+  std::vector<uint32_t>& nearTotal = scratch.nearTotal;
+  std::vector<uint32_t>& refTotal = scratch.refTotal;
+  nearTotal.resize(cells + 1);
+  refTotal.resize(cells + 1);
   uint32_t nearSum = 0;
   uint32_t refSum = 0;
-  uint32_t blocked = 0;
-  size_t openBegin = 0;
-  size_t openEnd = 0;
-  bool open = false;
+  nearTotal[0] = 0;
+  refTotal[0] = 0;
   for (size_t k = 0; k < cells; ++k) {
     nearSum += at[k];
     refSum += std::min(left[k], right[k]);
-    blocked += barred[k] == 2 ? 1 : 0;
-    if (k >= window) {
-      const size_t out = k - window;
-      nearSum -= at[out];
-      refSum -= std::min(left[out], right[out]);
-      blocked -= barred[out] == 2 ? 1 : 0;
-    }
-    if (k + 1 < window) continue;
-    const size_t first = k + 1 - window;
-    const bool match = blocked == 0 && refSum >= kMinWindowReference * window &&
-                       static_cast<double>(nearSum) <= kMaxWindowRatio * refSum;
-    if (!match) continue;
+    nearTotal[k + 1] = nearSum;
+    refTotal[k + 1] = refSum;
+  }
+  const bool anyBarred = !scratch.barredTotal.empty();
+  const uint32_t minRef = kMinWindowReference * static_cast<uint32_t>(window);
+  size_t openBegin = 0;
+  size_t openEnd = 0;
+  bool open = false;
+  for (size_t first = 0; first + window <= cells; ++first) {
+    const size_t last = first + window;
+    const uint32_t ref = refTotal[last] - refTotal[first];
+    const uint32_t near = nearTotal[last] - nearTotal[first];
+    if (ref < minRef || near * kWindowRatioDen > ref * kWindowRatioNum) continue;
+    if (anyBarred && scratch.barredTotal[last] != scratch.barredTotal[first]) continue;
     if (open && first <= openEnd) {
-      openEnd = k + 1;
+      openEnd = last;
     } else {
       if (open) spans.push_back({openBegin * kCell, openEnd * kCell, w});
       open = true;
       openBegin = first;
-      openEnd = k + 1;
+      openEnd = last;
     }
   }
   if (open) spans.push_back({openBegin * kCell, openEnd * kCell, w});
@@ -122,6 +135,41 @@ constexpr std::array<uint8_t, 256> kBits = [] {
     t[static_cast<size_t>(i)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
   return t;
 }();
+
+constexpr uint32_t kLaneMinSideBits = 1;
+constexpr uint32_t kLaneMinBytes = 24;
+constexpr double kLaneMaxRatio = 0.8;
+
+// True unless the window [begin, end) matches its rows at width w in some
+// byte lanes only: ARM code and pointer tables repeat every 4 bytes (Thumb
+// code and UTF-16 text every 2), so at a multiple of that width the bytes
+// of one lane (an instruction's condition and opcode, a pointer's high
+// byte) match the row below while those of the other lanes match it no
+// better than the bytes diagonally below. In a picture every lane that
+// changes at all matches the row below far better.
+bool agreesInEveryLane(const uint8_t* b, size_t n, size_t begin, size_t end, size_t w) {
+  const size_t lanes = w % 4 == 0 ? 4 : w % 2 == 0 ? 2 : 1;
+  if (lanes == 1) return true;
+  std::array<uint32_t, 4> near{};
+  std::array<uint32_t, 4> side{};
+  std::array<uint32_t, 4> count{};
+  end = std::min(end, n - w - 1);
+  for (size_t i = begin; i < end; ++i) {
+    const size_t lane = i % lanes;
+    near[lane] += static_cast<uint32_t>(std::popcount(static_cast<unsigned>(b[i] ^ b[i + w])));
+    side[lane] +=
+        static_cast<uint32_t>(std::min(std::popcount(static_cast<unsigned>(b[i] ^ b[i + w - 1])),
+                                       std::popcount(static_cast<unsigned>(b[i] ^ b[i + w + 1]))));
+    ++count[lane];
+  }
+  if (count[0] < kLaneMinBytes) return true;
+  for (size_t lane = 0; lane < lanes; ++lane) {
+    if (side[lane] >= kLaneMinSideBits * count[lane] &&
+        static_cast<double>(near[lane]) > kLaneMaxRatio * side[lane])
+      return false;
+  }
+  return true;
+}
 
 bool isFill(uint8_t v) { return v == 0x00 || v == 0xFF; }
 
@@ -317,13 +365,19 @@ class Scanner {
       ++rows;
     }
     while (rows > 0 && uniformFill(start + (rows - 1) * w, w)) --rows;
-    if (exclusions_.overlaps(start, start + rows * w)) return std::nullopt;
+    if (rows == 0) return std::nullopt;
+    rephase(start, rows, w, inverted, s.floor, fromBelow, fromAbove);
+    if (rows == 0 || start + rows * w > n_ || exclusions_.overlaps(start, start + rows * w))
+      return std::nullopt;
     const double score = scoreOf(start, w, rows);
     if (score <= 0) return std::nullopt;
     return PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), score};
   }
 
   static constexpr int kMaxRowsTakenOn = 24;
+  static constexpr size_t kMarginBits = 8;
+  static constexpr size_t kMaxRowsPastLine = 2;
+  static constexpr int kMaxMarginedRowsTakenOn = 256;
   static constexpr double kMinRowFit = 0.5;
   static constexpr double kMinByteFit = 0.5;
   static constexpr size_t kStartSearchRows = 8;
@@ -463,6 +517,159 @@ class Scanner {
     return ones * 2 > length * 8;
   }
 
+  // The row phase and the rows from the region's bit columns: the ink of a
+  // picture spans a contiguous range of columns, and its empty columns (the
+  // margins) wrap around the row boundary, so the first byte of a row is
+  // the byte boundary inside the widest run of empty columns. Then rows
+  // whose ink lies within the picture's columns are taken on above and
+  // below while they continue the picture, and the blank rows at either
+  // end are dropped: the region starts at the first row that holds ink.
+  void rephase(size_t& start, size_t& rows, size_t w, bool inverted, size_t floor,
+               const PixelModel& fromBelow, const PixelModel& fromAbove) const {
+    const uint8_t flip = inverted ? 0xFF : 0x00;
+    const size_t bits = w * 8;
+    // Ink per bit column; a column with ink in a few rows only (a foreign
+    // byte caught in the first or last row) counts as empty.
+    std::array<uint16_t, kMaxWidth * 8> counts{};
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < w; ++c) {
+        const auto v = static_cast<uint8_t>(b_[start + r * w + c] ^ flip);
+        for (size_t k = 0; k < 8; ++k) counts[c * 8 + k] += (v >> (7 - k)) & 1;
+      }
+    }
+    const size_t few = rows / 16;
+    auto empty = [&](size_t x) { return counts[x % bits] <= few; };
+    size_t shift = 0;
+    bool margined = false;
+    size_t inked = bits;
+    for (size_t x = 0; x < bits && inked == bits; ++x) inked = empty(x) ? bits : x;
+    if (inked == bits) return;
+    // The widest circular run of empty columns, [gapBegin, gapEnd) unwrapped.
+    size_t gapBegin = 0;
+    size_t gapEnd = 0;
+    for (size_t x = inked + 1; x <= inked + bits;) {
+      if (!empty(x)) {
+        ++x;
+        continue;
+      }
+      const size_t x0 = x;
+      while (x < inked + bits && empty(x)) ++x;
+      if (x - x0 > gapEnd - gapBegin) {
+        gapBegin = x0;
+        gapEnd = x;
+      }
+    }
+    // A frame's two sides meet at the row boundary: two columns inked in
+    // nearly every row between columns that are not. Its margins, if any,
+    // are inside it, so that a frame decides the phase before them.
+    auto solid = [&](size_t x) { return counts[x % bits] * 10 >= rows * 8; };
+    size_t frames = 0;
+    size_t frameShift = 0;
+    for (size_t c = 0; c < w && w > 1; ++c) {
+      const size_t x = c * 8 + bits;
+      if (solid(x - 1) && solid(x) && !solid(x - 2) && !solid(x + 1)) {
+        ++frames;
+        frameShift = c;
+      }
+    }
+    // Else the byte boundary nearest the middle of the margins.
+    const size_t lowest = (gapBegin + 7) / 8 * 8;
+    const size_t highest = gapEnd / 8 * 8;
+    if (frames == 1) {
+      shift = frameShift;
+    } else if (gapEnd > gapBegin && lowest <= highest) {
+      const size_t middle = (gapBegin + gapEnd + 1) / 2;
+      size_t boundary = lowest;
+      for (size_t x = lowest; x <= highest; x += 8) {
+        const size_t off = x > middle ? x - middle : middle - x;
+        const size_t bestOff = boundary > middle ? boundary - middle : middle - boundary;
+        if (off <= bestOff) boundary = x;
+      }
+      shift = boundary / 8 % w;
+    }
+    // Wide margins tell a row of the picture from foreign bytes by
+    // themselves: those have ink in them.
+    margined = frames != 1 && gapEnd - gapBegin >= kMarginBits;
+    if (shift != 0 && start + shift + rows * w > n_) shift = 0;
+    start += shift;
+    std::array<uint8_t, kMaxWidth> cols{};
+    for (size_t x = 0; x < bits; ++x) {
+      // Inside a frame every column is the picture's.
+      if (frames == 1 || !empty(x + shift * 8))
+        cols[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    // 0: a blank row, 1: ink within the picture's columns, -1: ink outside.
+    // A row taken on widens the columns by its own ink; ink within two
+    // columns of the picture's counts as within (shapes widen row by row).
+    auto rowKind = [&](size_t at) {
+      if (uniformFill(at, w)) return 0;
+      bool inky = false;
+      for (size_t x = 0; x < bits; ++x) {
+        if (((b_[at + x / 8] ^ flip) >> (7 - x % 8) & 1) == 0) continue;
+        inky = true;
+        bool near = false;
+        for (size_t t = x >= 2 ? x - 2 : 0; t <= std::min(bits - 1, x + 2) && !near; ++t)
+          near = (cols[t / 8] >> (7 - t % 8) & 1) != 0;
+        if (!near) return -1;
+      }
+      return inky ? 1 : 0;
+    };
+    auto widen = [&](size_t at) {
+      for (size_t c = 0; c < w; ++c) cols[c] |= static_cast<uint8_t>(b_[at + c] ^ flip);
+    };
+    const long lagBits = static_cast<long>(w * 8);
+    // A frame's top or bottom line (every column inked) ends the picture.
+    auto frameLine = [&](size_t at) {
+      if (frames != 1) return false;
+      for (size_t c = 0; c < w; ++c) {
+        if (static_cast<uint8_t>(b_[at + c] ^ flip) != 0xFF) return false;
+      }
+      return true;
+    };
+    const int reach = margined ? kMaxMarginedRowsTakenOn : kMaxRowsTakenOn;
+    for (int step = 0; step < reach && start >= 2 * w + 1 && start - w >= floor; ++step) {
+      const size_t above = start - w;
+      if (frameLine(start) || exclusions_.overlaps(above, start) || rowKind(above) != 1) break;
+      if (!margined && predicted(fromBelow, above, w, lagBits) < kMinRowFit &&
+          !closesShape(above, start, w, inverted))
+        break;
+      widen(above);
+      start = above;
+      ++rows;
+    }
+    for (int step = 0; step < reach; ++step) {
+      const size_t below = start + rows * w;
+      if (below + 2 * w + 1 > n_ || frameLine(below - w) ||
+          exclusions_.overlaps(below, below + w) || rowKind(below) != 1)
+        break;
+      if (!margined && predicted(fromAbove, below, w, -lagBits) < kMinRowFit &&
+          !closesShape(below, below - w, w, inverted))
+        break;
+      widen(below);
+      ++rows;
+    }
+    while (rows > 0 && rowKind(start) == 0) {
+      start += w;
+      --rows;
+    }
+    while (rows > 0 && rowKind(start + (rows - 1) * w) == 0) --rows;
+    // Nor do a framed picture's rows reach past its frame's lines: a
+    // header's bytes caught above the top line are dropped.
+    for (size_t k = 1; k <= kMaxRowsPastLine && rows > kMinRows + k; ++k) {
+      if (frameLine(start + k * w)) {
+        start += k * w;
+        rows -= k;
+        break;
+      }
+    }
+    for (size_t k = 1; k <= kMaxRowsPastLine && rows > kMinRows + k; ++k) {
+      if (frameLine(start + (rows - k - 1) * w)) {
+        rows -= k;
+        break;
+      }
+    }
+  }
+
   // 0 when the region is no picture, else the higher the better: rows much
   // more like the row below than like the bytes diagonally below, over bit
   // columns most of which change at all (a table of small numbers changes
@@ -496,7 +703,9 @@ class Scanner {
     if (active < kMinActive || ratio > kMaxRatio) return 0;
     const double worst = worstColumn(start, w, rows);
     if (worst < kMinColumnFit) return 0;
-    return (1.0 - ratio) * active;
+    // A size term: a fragment of a picture (a few of its rows, or its
+    // rows at a divisor of its width) scores below the whole picture.
+    return (1.0 - ratio) * active * std::log2(static_cast<double>(end - start)) / 8.0;
   }
 
   // The quick part of the judgement, on the rows that matched: enough ink,
@@ -582,14 +791,13 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
   // match the row below much better than the bytes diagonally below.
   const size_t cellCount = n >= kCellReach + 8 ? (n - kCellReach - 8) / kCell + 1 : 0;
   const uint8_t* b = image.data();
-  std::vector<uint8_t> barred(cellCount, 0);
-  for (size_t k = 0; k < cellCount; ++k) {
-    const uint64_t word = load64(b + k * kCell);
-    barred[k] = word == 0 || word == ~uint64_t{0} ? 1 : 0;
-  }
+  SpanScratch scratch;
   if (!exclusions.empty()) {
+    scratch.barredTotal.resize(cellCount + 1);
+    scratch.barredTotal[0] = 0;
     for (size_t k = 0; k < cellCount; ++k) {
-      if (exclusions.overlaps(k * kCell, k * kCell + kCell)) barred[k] = 2;
+      scratch.barredTotal[k + 1] =
+          scratch.barredTotal[k] + (exclusions.overlaps(k * kCell, k * kCell + kCell) ? 1 : 0);
     }
   }
   std::array<std::vector<uint8_t>, 3> costs;  // at w - 1, w, w + 1
@@ -616,7 +824,7 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     }
     const std::vector<uint8_t>* left = w == 1 ? &farCost : &costs[0];
     const std::vector<uint8_t>* right = w == 1 ? &farCost : &costs[2];
-    markSpans(costs[1], *left, *right, barred, w, spans);
+    markSpans(costs[1], *left, *right, w, scratch, spans);
     if (!keepGoing(progress, n * w / (kMaxWidth + 1), n)) return cancelled;
   }
 
@@ -629,6 +837,7 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     if (si % 256 == 255 && !keepGoing(progress, n * kMaxWidth / (kMaxWidth + 1), n))
       return cancelled;
     const SpanAt& span = spans[si];
+    if (!agreesInEveryLane(b, n, span.begin, span.end, span.width)) continue;
     for (size_t w : {span.width, span.width % 2 == 0 ? span.width / 2 : size_t{0}}) {
       if (w == 0) continue;
       const size_t lo = span.begin > w + 16 ? span.begin - w - 16 : 0;
@@ -650,6 +859,12 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
   auto overlap = [&](const PictureRegion& x, const PictureRegion& y) {
     return x.offset < endOf(y) && y.offset < endOf(x);
   };
+  // o holds most of r's bytes.
+  auto covers = [&](const PictureRegion& o, const PictureRegion& r) {
+    const uint64_t lo = std::max(o.offset, r.offset);
+    const uint64_t hi = std::min(endOf(o), endOf(r));
+    return hi > lo && (hi - lo) * 4 >= (endOf(r) - r.offset) * 3;
+  };
   for (const PictureRegion& r : candidates) {
     bool take = true;
     for (const PictureRegion& k : found) {
@@ -660,8 +875,7 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     }
     if (!take) continue;
     for (const PictureRegion& o : candidates) {
-      if (o.width < r.width && r.width % o.width == 0 && o.score >= 0.8 * r.score &&
-          overlap(r, o)) {
+      if (o.width < r.width && r.width % o.width == 0 && o.score >= 0.8 * r.score && covers(o, r)) {
         take = false;
         break;
       }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "demoflash.h"
@@ -13,7 +15,7 @@ namespace {
 using testing_support::DrawnPicture;
 using testing_support::FirmwareImage;
 
-constexpr size_t kFoundToday = 11;
+constexpr size_t kFoundToday = 18;
 
 const FirmwareImage& firmware() {
   static const FirmwareImage f = testing_support::buildFirmwareImage();
@@ -31,20 +33,41 @@ bool overlaps(const PictureRegion& r, uint64_t begin, uint64_t end) {
   return r.offset < end && begin < endOf(r);
 }
 
-// Found: a region of the picture's width that starts within its first row.
-bool foundExactly(const std::vector<PictureRegion>& regions, const DrawnPicture& p) {
+// The first row of a picture that a scan can tell: its first row that
+// holds ink when the rows above it are blank and the bytes before them the
+// same fill (a blank row on fill is fill), else its first row.
+uint64_t firstTellableRow(std::span<const uint8_t> image, const DrawnPicture& p) {
+  const auto w = static_cast<uint64_t>(p.width);
+  if (p.offset == 0) return p.offset;
+  const uint8_t fill = image[p.offset - 1];
+  if (fill != 0x00 && fill != 0xFF) return p.offset;
+  uint64_t row = 0;
+  while (row + 1 < static_cast<uint64_t>(p.rows) &&
+         std::all_of(image.begin() + static_cast<long>(p.offset + row * w),
+                     image.begin() + static_cast<long>(p.offset + (row + 1) * w),
+                     [&](uint8_t v) { return v == fill; }))
+    ++row;
+  return p.offset + row * w;
+}
+
+// Found: a region of the picture's width that starts within its first row
+// that a scan can tell.
+bool foundExactly(std::span<const uint8_t> image, const std::vector<PictureRegion>& regions,
+                  const DrawnPicture& p) {
+  const uint64_t first = firstTellableRow(image, p);
   for (const PictureRegion& r : regions) {
-    if (r.width == p.width && r.offset >= p.offset &&
-        r.offset < p.offset + static_cast<uint64_t>(p.width))
+    if (r.width == p.width && r.offset >= first &&
+        r.offset < first + static_cast<uint64_t>(p.width))
       return true;
   }
   return false;
 }
 
 // Found as counted here: a region of the picture's width starting within
-// its first row. The scan reaches 11 of the 30 pictures of this image
-// (the goal is 27); the bound below keeps it from losing any, and the false
-// regions must stay at most one for three found pictures.
+// its first row that a scan can tell. The scan reaches 18 of the 30
+// pictures of this image (the goal is 27); the bound below keeps it from
+// losing any, and the false regions must stay at most one for three found
+// pictures.
 TEST(FindPictures, FindsPicturesOfTheFirmwareImageWithFewFalseRegions) {
   const FirmwareImage& f = firmware();
   ASSERT_EQ(f.image.size(), testing_support::kFirmwareImageSize);
@@ -53,7 +76,7 @@ TEST(FindPictures, FindsPicturesOfTheFirmwareImageWithFewFalseRegions) {
   ASSERT_TRUE(regions.ok());
   size_t hits = 0;
   for (const DrawnPicture& p : f.pictures) {
-    hits += foundExactly(*regions, p) ? 1 : 0;
+    hits += foundExactly(f.image, *regions, p) ? 1 : 0;
   }
   size_t falseRegions = 0;
   for (const PictureRegion& r : *regions) {
@@ -98,6 +121,62 @@ TEST(FindPictures, FindsThePicturesThatTheDemoDetectFileLeavesOut) {
   }
 }
 
+// The demo's unlisted pictures lie on zero bytes with a blank first row:
+// each region has the picture's exact width and covers exactly its rows
+// from the first to the last that holds ink, to the byte.
+TEST(FindPictures, DemoPicturesOnZerosSpanExactlyTheirRowsWithInk) {
+  demo::DemoFlash d;
+  ASSERT_TRUE(demo::buildDemoFlash(d).ok());
+  std::vector<ByteRange> listed;
+  for (const demo::PlacedPicture& p : d.pictures) {
+    if (p.detectRow != 0) listed.push_back({p.offset, p.offset + p.bytes.size()});
+  }
+  const auto regions = findPictures(d.image, listed);
+  ASSERT_TRUE(regions.ok());
+  struct Expected {
+    const char* label;
+    uint64_t offset;
+    int width;
+    int rows;
+  };
+  // Worked out from the drawings: the clock's and the smiley's first rows
+  // are blank, the padlock's first row too; their last rows with ink.
+  const Expected expected[] = {
+      {"Alarm clock", 0x1E7A47, 7, 38},
+      {"Smiley", 0x33C104, 4, 29},
+      {"Padlock", 0x3D2209, 2, 15},
+  };
+  for (const Expected& e : expected) {
+    const demo::PlacedPicture* placed = nullptr;
+    for (const demo::PlacedPicture& p : d.pictures) {
+      if (p.label == e.label) placed = &p;
+    }
+    ASSERT_NE(placed, nullptr) << e.label;
+    // The expectation matches the drawing: rows with ink exactly there.
+    const auto w = static_cast<size_t>(placed->bytesPerRow);
+    ASSERT_EQ(placed->bytesPerRow, e.width) << e.label;
+    auto blankRow = [&](size_t row) {
+      return placed->bytes.find_first_not_of('\0', row * w) >= (row + 1) * w;
+    };
+    const size_t top = (e.offset - placed->offset) / w;
+    ASSERT_EQ((e.offset - placed->offset) % w, 0u) << e.label;
+    for (size_t row = 0; row < top; ++row) EXPECT_TRUE(blankRow(row)) << e.label;
+    EXPECT_FALSE(blankRow(top)) << e.label;
+    EXPECT_FALSE(blankRow(top + static_cast<size_t>(e.rows) - 1)) << e.label;
+    for (size_t row = top + static_cast<size_t>(e.rows); row < placed->bytes.size() / w; ++row)
+      EXPECT_TRUE(blankRow(row)) << e.label;
+
+    const PictureRegion* got = nullptr;
+    for (const PictureRegion& r : *regions) {
+      if (overlaps(r, placed->offset, placed->offset + placed->bytes.size())) got = &r;
+    }
+    ASSERT_NE(got, nullptr) << e.label;
+    EXPECT_EQ(got->offset, e.offset) << e.label;
+    EXPECT_EQ(got->width, e.width) << e.label;
+    EXPECT_EQ(got->rows, e.rows) << e.label;
+  }
+}
+
 // Excluding some pictures leaves exactly those out: no region touches them,
 // and the rest are found as before.
 TEST(FindPictures, ExcludedRangesAreLeftOut) {
@@ -130,9 +209,9 @@ TEST(FindPictures, ExcludedRangesAreLeftOut) {
     for (const ByteRange& e : exclude) {
       nextToExcluded |= e.end <= p->offset && p->offset - e.end < 256;
     }
-    if (nextToExcluded || !foundExactly(*all, *p)) continue;
+    if (nextToExcluded || !foundExactly(f.image, *all, *p)) continue;
     ++compared;
-    EXPECT_TRUE(foundExactly(*some, *p)) << p->name;
+    EXPECT_TRUE(foundExactly(f.image, *some, *p)) << p->name;
   }
   EXPECT_GE(compared, 3u);
 }
