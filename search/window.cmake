@@ -43,12 +43,18 @@ foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
 endforeach()
 
 # The finder's panels, each on its own over the demo fullflash.
-foreach(name finder_picturespanel_test)
+foreach(name finder_picturespanel_test finder_demo_test)
   add_executable(quendal_${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
-  target_link_libraries(quendal_${name} PRIVATE quendal_window sorvane_demo Qt6::Test)
+  target_link_libraries(quendal_${name} PRIVATE quendal_window sorvane_demo sorvane_ui_testing
+                                                Qt6::Test)
+  target_include_directories(quendal_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME quendal_${name} COMMAND quendal_${name})
   set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endforeach()
+# The way from the finder to an element that sorvane-cli scan finds.
+target_compile_definitions(quendal_finder_demo_test PRIVATE
+                           SORVANE_CLI="$<TARGET_FILE:sorvane-cli>")
+add_dependencies(quendal_finder_demo_test sorvane-cli)
 
 include(GNUInstallDirs)
 install(TARGETS quendal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,0 +1,98 @@
+// The whole way from a picture that no detect file lists to an element that
+// the editor's command line finds, on the demo, as a user goes it in the
+// finder: "finder...", "find pictures", a click on the region, "add as
+// element...", Return in its dialog, Ctrl+S. Six actions; sorvane-cli scan
+// then finds the picture where the region starts: at its first row with ink
+// (the clock lies on zero bytes, so its blank rows are the margin's).
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "demoflash.h"
+#include "finder_picturespanel.h"
+#include "finderview.h"
+#include "finderwindow.h"
+#include "mainform.h"
+#include "mathconv.h"
+#include "windowtestsupport.h"
+
+using quendal::FinderWindow;
+
+class FinderDemoTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void unlistedPictureBecomesAScannedElementInSixActions();
+};
+
+void FinderDemoTest::unlistedPictureBecomesAScannedElementInSixActions() {
+  demo::DemoFlash demo;
+  QVERIFY(demo::buildDemoFlash(demo).ok());
+  const demo::PlacedPicture* clock = nullptr;
+  for (const demo::PlacedPicture& p : demo.pictures)
+    if (p.label == "Alarm clock") clock = &p;
+  QVERIFY(clock && clock->group.empty());  // the detect file leaves it out
+
+  quendal::testing::WindowFixture f;
+  const QString flash = f.write(
+      "demo-fullflash.bin",
+      QByteArray(reinterpret_cast<const char*>(demo.image.data()), qsizetype(demo.image.size())));
+  const QString detect = f.write("demo-detect.txt", QByteArray::fromStdString(demo.detectFile));
+  f.make({flash, detect});
+
+  // 1: "finder...".
+  QTest::mouseClick(f.button("cmdFinder"), Qt::LeftButton);
+  FinderWindow* finder = f.form->finderWindow();
+  QVERIFY(finder && finder->isVisible());
+  auto* panel = finder->findChild<quendal::PicturesPanel*>("finderPicturesPanel");
+  QVERIFY(panel && panel->isVisible());  // the first of the finder's panels
+
+  // 2: "find pictures", then the scan in the background.
+  QSignalSpy ended(panel, &quendal::PicturesPanel::scanEnded);
+  QTest::mouseClick(panel->findChild<QPushButton*>("cmdFindPictures"), Qt::LeftButton);
+  QVERIFY(ended.wait(60000));
+
+  // 3: a click on the region at the clock's first row with ink.
+  const size_t width = static_cast<size_t>(clock->bytesPerRow);
+  size_t firstInk = 0;
+  while (clock->bytes.find_first_not_of('\0', firstInk) >= firstInk + width) firstInk += width;
+  const uint64_t start = clock->offset + firstInk;
+  auto* list = panel->findChild<QTreeWidget*>("lstPictures");
+  QTreeWidgetItem* region = nullptr;
+  const QString at = QString::fromStdString(core::hexOffset(start));
+  for (int i = 0; i < list->topLevelItemCount() && region == nullptr; ++i)
+    if (list->topLevelItem(i)->text(0) == at) region = list->topLevelItem(i);
+  QVERIFY2(region, qPrintable("no region listed at " + at));
+  QCOMPARE(region->text(1), QString::number(clock->bytesPerRow));
+  list->scrollToItem(region);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(region).center());
+  QCOMPARE(finder->view()->band().offset, quint64{start});
+  QCOMPARE(finder->view()->rowWidth(), clock->bytesPerRow);
+
+  // 4 and 5: "add as element...", and Return on its proposals.
+  f.prompter.pushAcceptProposal();
+  QTest::mouseClick(finder->findChild<QPushButton*>("finderAddElement"), Qt::LeftButton);
+  QVERIFY(f.prompter.allAnswersUsed());
+  QVERIFY(f.form->detectChangesUnsaved());
+
+  // 6: Ctrl+S in the finder writes the open detect file.
+  QTest::keyClick(finder, Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(!f.form->detectChangesUnsaved());
+
+  QProcess scan;
+  scan.start(QStringLiteral(SORVANE_CLI), {"scan", flash, detect});
+  QVERIFY(scan.waitForFinished(60000));
+  QCOMPARE(scan.exitCode(), 0);
+  const QString out = QString::fromUtf8(scan.readAllStandardOutput());
+  const QString line = QStringLiteral("\tPicture at %1\t%2").arg(at, at);
+  QVERIFY2(out.contains(line), qPrintable(out));
+}
+
+QTEST_MAIN(FinderDemoTest)
+#include "finder_demo_test.moc"
