@@ -64,13 +64,6 @@ void printDetectError(const core::Status& result) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-bool writeOut(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
-    return true;
-  }
-  const int error = errno;
-  printError("cannot write the output: " + core::errnoText(error));
-  return false;
-}
+bool writeOut(std::string_view text) { return core::writeOutput(kProgram, text); }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "posixfile.h"
 
@@ -101,6 +102,34 @@ Result<std::string> readStandardInput() {
       return Status::Error(errnoText(errno));
     }
   }
+}
+
+bool writeOutput(std::string_view program, std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+    return true;
+  const int error = errno;
+  const std::string message =
+      std::string(program) + ": cannot write the output: " + errnoText(error) + "\n";
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  return false;
+}
+
+std::optional<int> runProgramArguments(std::span<const std::string_view> args,
+                                       std::string_view program, std::string_view version,
+                                       const std::function<std::string()>& overview) {
+  if (args.empty()) {
+    const std::string text = overview();
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    return kExitUsage;
+  }
+  const std::string_view name = args.front();
+  if (name == "--help" || name == "-h" || name == "help")
+    return writeOutput(program, overview()) ? kExitOk : kExitFailed;
+  if (name == "--version") {
+    const std::string text = std::string(program) + " " + std::string(version) + "\n";
+    return writeOutput(program, text) ? kExitOk : kExitFailed;
+  }
+  return std::nullopt;
 }
 
 }  // namespace core

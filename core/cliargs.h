@@ -8,6 +8,8 @@
 // given as "--name VALUE" or "--name=VALUE".
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,5 +61,17 @@ std::string fileMessage(std::string_view program, std::string_view file, std::st
 // The bytes of standard input to its end. A read error fails with its cause
 // ("Is a directory").
 Result<std::string> readStandardInput();
+
+// Writes text to standard output and flushes it. A failed write says
+// "PROGRAM: cannot write the output: REASON" on standard error; false then.
+bool writeOutput(std::string_view program, std::string_view text);
+
+// What a command line does before it looks for a command, args being what
+// follows the program's name: none (the overview on standard error, wrong
+// usage), "--help", "-h" or "help" (the overview), "--version" ("PROGRAM
+// VERSION"). The exit status of that, or nothing when args name a command.
+std::optional<int> runProgramArguments(std::span<const std::string_view> args,
+                                       std::string_view program, std::string_view version,
+                                       const std::function<std::string()>& overview);
 
 }  // namespace core

@@ -276,18 +276,10 @@ const Runner kRunners[] = {
 // argv[0] is the first argument after the program's name.
 int dispatch(int argc, char** argv) {
   const std::vector<std::string_view> args(argv, argv + argc);
-  if (args.empty()) {
-    const std::string text = overview();
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    return kExitUsage;
-  }
+  if (const std::optional<int> done =
+          core::runProgramArguments(args, kProgram, SORVANE_VERSION, overview))
+    return *done;
   const std::string_view name = args.front();
-  if (name == "--help" || name == "-h" || name == "help") {
-    return writeOut(overview()) ? kExitOk : kExitFailed;
-  }
-  if (name == "--version") {
-    return writeOut(std::string(kProgram) + " " SORVANE_VERSION "\n") ? kExitOk : kExitFailed;
-  }
   for (const Runner& runner : kRunners) {
     if (runner.command->name != name) continue;
     if (core::wantsHelp(std::span(args).subspan(1))) {

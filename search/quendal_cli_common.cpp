@@ -139,14 +139,7 @@ int printFileError(std::string_view file, std::string_view reason) {
   return kExitFailed;
 }
 
-bool writeOut(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
-    return true;
-  }
-  const int error = errno;
-  printError("cannot write the output: " + core::errnoText(error));
-  return false;
-}
+bool writeOut(std::string_view text) { return core::writeOutput(kProgram, text); }
 
 std::vector<std::string_view> commandArgs(int argc, char** argv) {
   return argc > 1 ? std::vector<std::string_view>(argv + 1, argv + argc)
