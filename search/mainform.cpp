@@ -14,13 +14,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUndoStack>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 #include "finderwindow.h"
 #include "flashfile.h"
