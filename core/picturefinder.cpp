@@ -534,7 +534,8 @@ class Scanner {
     for (size_t r = 0; r < rows; ++r) {
       for (size_t c = 0; c < w; ++c) {
         const auto v = static_cast<uint8_t>(b_[start + r * w + c] ^ flip);
-        for (size_t k = 0; k < 8; ++k) counts[c * 8 + k] += (v >> (7 - k)) & 1;
+        for (size_t k = 0; k < 8; ++k)
+          counts[c * 8 + k] = static_cast<uint16_t>(counts[c * 8 + k] + ((v >> (7 - k)) & 1));
       }
     }
     const size_t few = rows / 16;
