@@ -288,6 +288,60 @@ class Scanner {
     if (next != 0 && depth < kMaxSplits) regions({next, s.fitEnd, next}, w, out, depth + 1);
   }
 
+  // The byte columns c of the region at which a frame's two sides meet
+  // (bit columns 8c - 1 and 8c inked in nearly every row, their outer
+  // neighbours not), at most two.
+  std::vector<size_t> frameSides(size_t start, size_t w, size_t rows) const {
+    std::vector<size_t> sides;
+    if (w < 2 || rows < kMinRows) return sides;
+    const size_t bits = w * 8;
+    std::array<uint16_t, kMaxWidth * 8> counts{};
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < w; ++c) {
+        const uint8_t v = b_[start + r * w + c];
+        for (size_t k = 0; k < 8; ++k) counts[c * 8 + k] += (v >> (7 - k)) & 1;
+      }
+    }
+    // A frame of ink on a mostly inked picture is one too: the sides are
+    // looked for as ink and, failing that, as the clear bits of an
+    // inverted picture.
+    for (const bool clear : {false, true}) {
+      auto solid = [&](size_t x) {
+        const size_t k = clear ? rows - counts[x % bits] : counts[x % bits];
+        return k * 10 >= rows * 8;
+      };
+      for (size_t c = 0; c < w && sides.size() <= 2; ++c) {
+        const size_t x = c * 8 + bits;
+        if (solid(x - 1) && solid(x) && !solid(x - 2) && !solid(x + 1)) sides.push_back(c);
+      }
+      if (!sides.empty()) break;
+    }
+    return sides;
+  }
+
+  // True when the region is framed at its width: one frame's sides meet
+  // at its row boundary.
+  bool framed(const PictureRegion& r) const {
+    return frameSides(r.offset, static_cast<size_t>(r.width), static_cast<size_t>(r.rows)).size() ==
+           1;
+  }
+
+  // The region at half of r's width over r's bytes: a dithered picture's
+  // rows repeat every second row, so that its rows match best at twice its
+  // width, where each row holds two of the picture's and its frame's sides
+  // meet twice, half a row apart.
+  std::optional<PictureRegion> halved(const PictureRegion& r) const {
+    if (r.width < 2 || r.width % 2 != 0) return std::nullopt;
+    const auto w = static_cast<size_t>(r.width / 2);
+    const std::vector<size_t> sides =
+        frameSides(r.offset, static_cast<size_t>(r.width), static_cast<size_t>(r.rows));
+    if (sides.size() != 2 || sides[1] != sides[0] + w) return std::nullopt;
+    const size_t start = r.offset + sides[0];
+    const size_t rows = static_cast<size_t>(r.rows) * 2 - (sides[0] == 0 ? 0 : 1);
+    if (start + rows * w > n_) return std::nullopt;
+    return PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), r.score};
+  }
+
   // next: set to where the rest of the segment starts when the region ends
   // at a break (bytes that the region's rows do not predict), else 0.
   std::optional<PictureRegion> region(const Segment& s, size_t w, size_t& next) const {
@@ -847,18 +901,29 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     }
   }
   if (!keepGoing(progress, n, n)) return cancelled;
-
-  // The best first; a region overlapping a better one is dropped, and a
-  // region is passed over for one at a width it is a multiple of when that
-  // one, over the same bytes, scores nearly as well.
-  std::sort(candidates.begin(), candidates.end(),
-            [](const PictureRegion& x, const PictureRegion& y) { return x.score > y.score; });
   auto endOf = [](const PictureRegion& r) {
     return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
   };
   auto overlap = [&](const PictureRegion& x, const PictureRegion& y) {
     return x.offset < endOf(y) && y.offset < endOf(x);
   };
+
+  // A dithered picture that turned up at twice its width only, framed
+  // there twice, is taken at its own width too.
+  for (size_t k = 0, count = candidates.size(); k < count; ++k) {
+    std::optional<PictureRegion> h = scanner.halved(candidates[k]);
+    if (!h) continue;
+    bool known = false;
+    for (size_t j = 0; j < count && !known; ++j)
+      known = candidates[j].width == h->width && overlap(candidates[j], *h);
+    if (!known) candidates.push_back(*h);
+  }
+
+  // The best first; a region overlapping a better one is dropped, and a
+  // region is passed over for one at a width it is a multiple of when that
+  // one, over the same bytes, scores nearly as well.
+  std::sort(candidates.begin(), candidates.end(),
+            [](const PictureRegion& x, const PictureRegion& y) { return x.score > y.score; });
   // o holds most of r's bytes.
   auto covers = [&](const PictureRegion& o, const PictureRegion& r) {
     const uint64_t lo = std::max(o.offset, r.offset);
@@ -876,7 +941,7 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     if (!take) continue;
     for (const PictureRegion& o : candidates) {
       if (o.width < r.width && r.width % o.width == 0 && o.score >= 0.8 * r.score && covers(o, r)) {
-        take = false;
+        take = scanner.framed(r);
         break;
       }
     }
