@@ -290,8 +290,9 @@ class Scanner {
 
   // The byte columns c of the region at which a frame's two sides meet
   // (bit columns 8c - 1 and 8c inked in nearly every row, their outer
-  // neighbours not), at most two.
-  std::vector<size_t> frameSides(size_t start, size_t w, size_t rows) const {
+  // neighbours not), at most three; loose: whether or not their outer
+  // neighbours are (a dither may touch a side), all of them.
+  std::vector<size_t> frameSides(size_t start, size_t w, size_t rows, bool loose = false) const {
     std::vector<size_t> sides;
     if (w < 2 || rows < kMinRows) return sides;
     const size_t bits = w * 8;
@@ -310,9 +311,10 @@ class Scanner {
         const size_t k = clear ? rows - counts[x % bits] : counts[x % bits];
         return k * 10 >= rows * 8;
       };
-      for (size_t c = 0; c < w && sides.size() <= 2; ++c) {
+      for (size_t c = 0; c < w && (loose || sides.size() <= 2); ++c) {
         const size_t x = c * 8 + bits;
-        if (solid(x - 1) && solid(x) && !solid(x - 2) && !solid(x + 1)) sides.push_back(c);
+        if (solid(x - 1) && solid(x) && (loose || (!solid(x - 2) && !solid(x + 1))))
+          sides.push_back(c);
       }
       if (!sides.empty()) break;
     }
@@ -333,11 +335,25 @@ class Scanner {
   std::optional<PictureRegion> halved(const PictureRegion& r) const {
     if (r.width < 2 || r.width % 2 != 0) return std::nullopt;
     const auto w = static_cast<size_t>(r.width / 2);
-    const std::vector<size_t> sides =
-        frameSides(r.offset, static_cast<size_t>(r.width), static_cast<size_t>(r.rows));
-    if (sides.size() != 2 || sides[1] != sides[0] + w) return std::nullopt;
-    const size_t start = r.offset + sides[0];
-    const size_t rows = static_cast<size_t>(r.rows) * 2 - (sides[0] == 0 ? 0 : 1);
+    const auto wide = static_cast<size_t>(r.width);
+    const auto wideRows = static_cast<size_t>(r.rows);
+    const std::vector<size_t> sides = frameSides(r.offset, wide, wideRows);
+    if (sides.empty() || sides.size() > 2) return std::nullopt;
+    // One side clear of the picture's ink, the other maybe touched by it.
+    const std::vector<size_t> touched = frameSides(r.offset, wide, wideRows, true);
+    auto has = [](const std::vector<size_t>& v, size_t c) {
+      return std::find(v.begin(), v.end(), c) != v.end();
+    };
+    const size_t side = sides[0];
+    if (!has(touched, (side + w) % wide)) return std::nullopt;
+    size_t start = r.offset + side % w;
+    size_t rows = wideRows * 2 - (side % w == 0 ? 0 : 1);
+    // A frame's line on fill of its own value is fill.
+    while (rows > kMinRows && uniformFill(start, w)) {
+      start += w;
+      --rows;
+    }
+    while (rows > kMinRows && uniformFill(start + (rows - 1) * w, w)) --rows;
     if (start + rows * w > n_) return std::nullopt;
     return PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), r.score};
   }
@@ -930,7 +946,14 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     const uint64_t hi = std::min(endOf(o), endOf(r));
     return hi > lo && (hi - lo) * 4 >= (endOf(r) - r.offset) * 3;
   };
-  for (const PictureRegion& r : candidates) {
+  // Whether each candidate is framed at its width, found out when needed.
+  std::vector<int8_t> framedAt(candidates.size(), -1);
+  auto framed = [&](size_t k) {
+    if (framedAt[k] < 0) framedAt[k] = scanner.framed(candidates[k]) ? 1 : 0;
+    return framedAt[k] == 1;
+  };
+  for (size_t ri = 0; ri < candidates.size(); ++ri) {
+    const PictureRegion& r = candidates[ri];
     bool take = true;
     for (const PictureRegion& k : found) {
       if (overlap(r, k)) {
@@ -939,11 +962,22 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
       }
     }
     if (!take) continue;
-    for (const PictureRegion& o : candidates) {
+    for (size_t oi = 0; oi < candidates.size(); ++oi) {
+      const PictureRegion& o = candidates[oi];
       if (o.width < r.width && r.width % o.width == 0 && o.score >= 0.8 * r.score && covers(o, r)) {
-        take = scanner.framed(r);
-        break;
+        if (!framed(ri) || framed(oi)) {
+          take = false;
+          break;
+        }
       }
+    }
+    // Nor does an unframed region stand for a framed one at a multiple of
+    // its width over the same bytes: a frame's sides tell the width.
+    for (size_t oi = 0; oi < candidates.size() && take && !framed(ri); ++oi) {
+      const PictureRegion& o = candidates[oi];
+      if (o.width > r.width && o.width % r.width == 0 && o.score >= 0.5 * r.score &&
+          overlap(o, r) && framed(oi))
+        take = false;
     }
     if (take) found.push_back(r);
   }
