@@ -328,26 +328,32 @@ class Scanner {
            1;
   }
 
-  // The region at half of r's width over r's bytes: a dithered picture's
-  // rows repeat every second row, so that its rows match best at twice its
-  // width, where each row holds two of the picture's and its frame's sides
-  // meet twice, half a row apart.
-  std::optional<PictureRegion> halved(const PictureRegion& r) const {
-    if (r.width < 2 || r.width % 2 != 0) return std::nullopt;
-    const auto w = static_cast<size_t>(r.width / 2);
+  // The region at a k-th of r's width over r's bytes, when r's rows each
+  // hold k of the picture's: a dithered picture's rows repeat every second
+  // row, so that they match best at twice its width; a picture with few
+  // rows that differ, at a multiple of its width. Its frame's sides then
+  // meet k times, evenly spaced; at half its width, one of two sides may
+  // be touched by a dither.
+  std::optional<PictureRegion> divided(const PictureRegion& r) const {
     const auto wide = static_cast<size_t>(r.width);
     const auto wideRows = static_cast<size_t>(r.rows);
     const std::vector<size_t> sides = frameSides(r.offset, wide, wideRows);
-    if (sides.empty() || sides.size() > 2) return std::nullopt;
-    // One side clear of the picture's ink, the other maybe touched by it.
-    const std::vector<size_t> touched = frameSides(r.offset, wide, wideRows, true);
-    auto has = [](const std::vector<size_t>& v, size_t c) {
-      return std::find(v.begin(), v.end(), c) != v.end();
-    };
-    const size_t side = sides[0];
-    if (!has(touched, (side + w) % wide)) return std::nullopt;
-    size_t start = r.offset + side % w;
-    size_t rows = wideRows * 2 - (side % w == 0 ? 0 : 1);
+    if (sides.empty()) return std::nullopt;
+    size_t w = 0;
+    if (sides.size() >= 2 && wide % sides.size() == 0) {
+      w = wide / sides.size();
+      for (size_t i = 1; i < sides.size() && w != 0; ++i)
+        if (sides[i] != sides[0] + i * w) w = 0;
+    }
+    if (w == 0 && sides.size() <= 2 && wide % 2 == 0) {
+      w = wide / 2;
+      const std::vector<size_t> touched = frameSides(r.offset, wide, wideRows, true);
+      if (std::find(touched.begin(), touched.end(), (sides[0] + w) % wide) == touched.end()) w = 0;
+    }
+    if (w == 0) return std::nullopt;
+    const size_t shift = sides[0] % w;
+    size_t start = r.offset + shift;
+    size_t rows = (wideRows * wide - shift) / w;
     // A frame's line on fill of its own value is fill.
     while (rows > kMinRows && uniformFill(start, w)) {
       start += w;
@@ -924,10 +930,10 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     return x.offset < endOf(y) && y.offset < endOf(x);
   };
 
-  // A dithered picture that turned up at twice its width only, framed
-  // there twice, is taken at its own width too.
+  // A framed picture that turned up at a multiple of its width only, its
+  // frame's sides meeting there evenly spaced, is taken at its own width too.
   for (size_t k = 0, count = candidates.size(); k < count; ++k) {
-    std::optional<PictureRegion> h = scanner.halved(candidates[k]);
+    std::optional<PictureRegion> h = scanner.divided(candidates[k]);
     if (!h) continue;
     bool known = false;
     for (size_t j = 0; j < count && !known; ++j)
