@@ -482,8 +482,9 @@ class Scanner {
   // True when the row at `row` closes the shapes of the row at `next` (the
   // row below or above it) as the line at the top or bottom of a frame
   // does: every run of its ink touches ink of the other row (or lies
-  // diagonally next to it), and it has at most one run more than that row.
-  // Foreign data has far more runs.
+  // diagonally next to it), and it has at most two runs more than that row
+  // (a double line parting into its two lines). Foreign data has far more
+  // runs.
   bool closesShape(size_t row, size_t next, size_t w, bool inverted) const {
     const size_t bits = w * 8;
     int runs = 0;
@@ -509,7 +510,7 @@ class Scanner {
       }
       if (!touches) return false;
     }
-    return runs > 0 && runs <= nextRuns + 1;
+    return runs > 0 && runs <= nextRuns + 2;
   }
 
   // How often each pixel value follows each context: the pixel to its left
