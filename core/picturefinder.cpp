@@ -288,6 +288,82 @@ class Scanner {
     if (next != 0 && depth < kMaxSplits) regions({next, s.fitEnd, next}, w, out, depth + 1);
   }
 
+  // The byte columns c of the region at which a frame's two sides meet
+  // (bit columns 8c - 1 and 8c inked in nearly every row, their outer
+  // neighbours not), at most three; loose: whether or not their outer
+  // neighbours are (a dither may touch a side), all of them.
+  std::vector<size_t> frameSides(size_t start, size_t w, size_t rows, bool loose = false) const {
+    std::vector<size_t> sides;
+    if (w < 2 || rows < kMinRows) return sides;
+    const size_t bits = w * 8;
+    std::array<uint16_t, kMaxWidth * 8> counts{};
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < w; ++c) {
+        const uint8_t v = b_[start + r * w + c];
+        for (size_t k = 0; k < 8; ++k) counts[c * 8 + k] += (v >> (7 - k)) & 1;
+      }
+    }
+    // A frame of ink on a mostly inked picture is one too: the sides are
+    // looked for as ink and, failing that, as the clear bits of an
+    // inverted picture.
+    for (const bool clear : {false, true}) {
+      auto solid = [&](size_t x) {
+        const size_t k = clear ? rows - counts[x % bits] : counts[x % bits];
+        return k * 10 >= rows * 8;
+      };
+      for (size_t c = 0; c < w && (loose || sides.size() <= 2); ++c) {
+        const size_t x = c * 8 + bits;
+        if (solid(x - 1) && solid(x) && (loose || (!solid(x - 2) && !solid(x + 1))))
+          sides.push_back(c);
+      }
+      if (!sides.empty()) break;
+    }
+    return sides;
+  }
+
+  // True when the region is framed at its width: one frame's sides meet
+  // at its row boundary.
+  bool framed(const PictureRegion& r) const {
+    return frameSides(r.offset, static_cast<size_t>(r.width), static_cast<size_t>(r.rows)).size() ==
+           1;
+  }
+
+  // The region at a k-th of r's width over r's bytes, when r's rows each
+  // hold k of the picture's: a dithered picture's rows repeat every second
+  // row, so that they match best at twice its width; a picture with few
+  // rows that differ, at a multiple of its width. Its frame's sides then
+  // meet k times, evenly spaced; at half its width, one of two sides may
+  // be touched by a dither.
+  std::optional<PictureRegion> divided(const PictureRegion& r) const {
+    const auto wide = static_cast<size_t>(r.width);
+    const auto wideRows = static_cast<size_t>(r.rows);
+    const std::vector<size_t> sides = frameSides(r.offset, wide, wideRows);
+    if (sides.empty()) return std::nullopt;
+    size_t w = 0;
+    if (sides.size() >= 2 && wide % sides.size() == 0) {
+      w = wide / sides.size();
+      for (size_t i = 1; i < sides.size() && w != 0; ++i)
+        if (sides[i] != sides[0] + i * w) w = 0;
+    }
+    if (w == 0 && sides.size() <= 2 && wide % 2 == 0) {
+      w = wide / 2;
+      const std::vector<size_t> touched = frameSides(r.offset, wide, wideRows, true);
+      if (std::find(touched.begin(), touched.end(), (sides[0] + w) % wide) == touched.end()) w = 0;
+    }
+    if (w == 0) return std::nullopt;
+    const size_t shift = sides[0] % w;
+    size_t start = r.offset + shift;
+    size_t rows = (wideRows * wide - shift) / w;
+    // A frame's line on fill of its own value is fill.
+    while (rows > kMinRows && uniformFill(start, w)) {
+      start += w;
+      --rows;
+    }
+    while (rows > kMinRows && uniformFill(start + (rows - 1) * w, w)) --rows;
+    if (start + rows * w > n_) return std::nullopt;
+    return PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), r.score};
+  }
+
   // next: set to where the rest of the segment starts when the region ends
   // at a break (bytes that the region's rows do not predict), else 0.
   std::optional<PictureRegion> region(const Segment& s, size_t w, size_t& next) const {
@@ -406,8 +482,9 @@ class Scanner {
   // True when the row at `row` closes the shapes of the row at `next` (the
   // row below or above it) as the line at the top or bottom of a frame
   // does: every run of its ink touches ink of the other row (or lies
-  // diagonally next to it), and it has at most one run more than that row.
-  // Foreign data has far more runs.
+  // diagonally next to it), and it has at most two runs more than that row
+  // (a double line parting into its two lines). Foreign data has far more
+  // runs.
   bool closesShape(size_t row, size_t next, size_t w, bool inverted) const {
     const size_t bits = w * 8;
     int runs = 0;
@@ -433,7 +510,7 @@ class Scanner {
       }
       if (!touches) return false;
     }
-    return runs > 0 && runs <= nextRuns + 1;
+    return runs > 0 && runs <= nextRuns + 2;
   }
 
   // How often each pixel value follows each context: the pixel to its left
@@ -848,25 +925,43 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     }
   }
   if (!keepGoing(progress, n, n)) return cancelled;
-
-  // The best first; a region overlapping a better one is dropped, and a
-  // region is passed over for one at a width it is a multiple of when that
-  // one, over the same bytes, scores nearly as well.
-  std::sort(candidates.begin(), candidates.end(),
-            [](const PictureRegion& x, const PictureRegion& y) { return x.score > y.score; });
   auto endOf = [](const PictureRegion& r) {
     return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
   };
   auto overlap = [&](const PictureRegion& x, const PictureRegion& y) {
     return x.offset < endOf(y) && y.offset < endOf(x);
   };
+
+  // A framed picture that turned up at a multiple of its width only, its
+  // frame's sides meeting there evenly spaced, is taken at its own width too.
+  for (size_t k = 0, count = candidates.size(); k < count; ++k) {
+    std::optional<PictureRegion> h = scanner.divided(candidates[k]);
+    if (!h) continue;
+    bool known = false;
+    for (size_t j = 0; j < count && !known; ++j)
+      known = candidates[j].width == h->width && overlap(candidates[j], *h);
+    if (!known) candidates.push_back(*h);
+  }
+
+  // The best first; a region overlapping a better one is dropped, and a
+  // region is passed over for one at a width it is a multiple of when that
+  // one, over the same bytes, scores nearly as well.
+  std::sort(candidates.begin(), candidates.end(),
+            [](const PictureRegion& x, const PictureRegion& y) { return x.score > y.score; });
   // o holds most of r's bytes.
   auto covers = [&](const PictureRegion& o, const PictureRegion& r) {
     const uint64_t lo = std::max(o.offset, r.offset);
     const uint64_t hi = std::min(endOf(o), endOf(r));
     return hi > lo && (hi - lo) * 4 >= (endOf(r) - r.offset) * 3;
   };
-  for (const PictureRegion& r : candidates) {
+  // Whether each candidate is framed at its width, found out when needed.
+  std::vector<int8_t> framedAt(candidates.size(), -1);
+  auto framed = [&](size_t k) {
+    if (framedAt[k] < 0) framedAt[k] = scanner.framed(candidates[k]) ? 1 : 0;
+    return framedAt[k] == 1;
+  };
+  for (size_t ri = 0; ri < candidates.size(); ++ri) {
+    const PictureRegion& r = candidates[ri];
     bool take = true;
     for (const PictureRegion& k : found) {
       if (overlap(r, k)) {
@@ -875,11 +970,22 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
       }
     }
     if (!take) continue;
-    for (const PictureRegion& o : candidates) {
+    for (size_t oi = 0; oi < candidates.size(); ++oi) {
+      const PictureRegion& o = candidates[oi];
       if (o.width < r.width && r.width % o.width == 0 && o.score >= 0.8 * r.score && covers(o, r)) {
-        take = false;
-        break;
+        if (!framed(ri) || framed(oi)) {
+          take = false;
+          break;
+        }
       }
+    }
+    // Nor does an unframed region stand for a framed one at a multiple of
+    // its width over the same bytes: a frame's sides tell the width.
+    for (size_t oi = 0; oi < candidates.size() && take && !framed(ri); ++oi) {
+      const PictureRegion& o = candidates[oi];
+      if (o.width > r.width && o.width % r.width == 0 && o.score >= 0.5 * r.score &&
+          overlap(o, r) && framed(oi))
+        take = false;
     }
     if (take) found.push_back(r);
   }

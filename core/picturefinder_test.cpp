@@ -15,7 +15,7 @@ namespace {
 using testing_support::DrawnPicture;
 using testing_support::FirmwareImage;
 
-constexpr size_t kFoundToday = 18;
+constexpr size_t kFoundToday = 22;
 
 const FirmwareImage& firmware() {
   static const FirmwareImage f = testing_support::buildFirmwareImage();
@@ -64,7 +64,7 @@ bool foundExactly(std::span<const uint8_t> image, const std::vector<PictureRegio
 }
 
 // Found as counted here: a region of the picture's width starting within
-// its first row that a scan can tell. The scan reaches 18 of the 30
+// its first row that a scan can tell. The scan reaches 22 of the 30
 // pictures of this image (the goal is 27); the bound below keeps it from
 // losing any, and the false regions must stay at most one for three found
 // pictures.
