@@ -300,7 +300,8 @@ class Scanner {
     for (size_t r = 0; r < rows; ++r) {
       for (size_t c = 0; c < w; ++c) {
         const uint8_t v = b_[start + r * w + c];
-        for (size_t k = 0; k < 8; ++k) counts[c * 8 + k] += (v >> (7 - k)) & 1;
+        for (size_t k = 0; k < 8; ++k)
+          counts[c * 8 + k] = static_cast<uint16_t>(counts[c * 8 + k] + ((v >> (7 - k)) & 1));
       }
     }
     // A frame of ink on a mostly inked picture is one too: the sides are
