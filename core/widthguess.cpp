@@ -323,9 +323,15 @@ Profile profileOf(std::span<const uint8_t> region) {
     profile.known[w] = true;
     profile.exact[w] = agreementOf(rowAgreementOf(asIs.data(), n, w, RowsCompared::kAdjacent));
     profile.widened[w] = agreementOf(rowAgreementOf(widened.data(), n, w, RowsCompared::kAdjacent));
-    // Merged rows r, r + 1 against rows r + 2, r + 3.
-    if (n >= 4 * w) profile.merged[w] = agreementOf(rowAgreementOf(asIs.data(), n, w, merged));
   }
+  // Merged rows r, r + 1 against rows r + 2, r + 3, worked out only for the
+  // widths whose contrast reads them (0 where the region holds no 4 rows).
+  std::array<bool, kWidths + 2> mergedDone{};
+  auto mergedAt = [&](size_t w) {
+    if (mergedDone[w]) return;
+    mergedDone[w] = true;
+    if (n >= 4 * w) profile.merged[w] = agreementOf(rowAgreementOf(asIs.data(), n, w, merged));
+  };
   // Merging also lines up the two halves of a row at half its width, so the
   // merged rows count only where the rows as they are agree at all.
   std::array<double, kWidths + 1> contrast{};
@@ -333,8 +339,13 @@ Profile profileOf(std::span<const uint8_t> region) {
     if (!profile.known[w]) break;
     const double exact = contrastOf(profile.exact, profile, w);
     contrast[w] = std::max(exact, contrastOf(profile.widened, profile, w));
-    if (exact >= kMergedFrom)
+    if (exact >= kMergedFrom) {
+      mergedAt(w);
+      if (w > 1) mergedAt(w - 1);
+      if (profile.known[w + 1]) mergedAt(w + 1);
+      if (w == 1 && profile.known[3]) mergedAt(3);
       contrast[w] = std::max(contrast[w], contrastOf(profile.merged, profile, w));
+    }
   }
   // A width takes credit from its multiples up to its own contrast, and
   // gives way to a divisor (other than 1) that agrees about as well.
