@@ -7,6 +7,11 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define WITH_VECTOR_COUNTING 1
+#endif
+
 namespace core {
 
 namespace {
@@ -78,12 +83,13 @@ double columnLength(size_t n, size_t w, size_t c) {
   return static_cast<double>(n / w + (c < n % w ? 1 : 0));
 }
 
-// A region's bytes followed by kPad zero bytes, so that a whole word can be
-// loaded at any byte of it.
-constexpr size_t kPad = 8;
+// A region's bytes followed by zero bytes, so that a whole word can be
+// loaded at any byte of it, and a vector of 32 bytes at any column of any
+// row (a last, shorter row included) at width w: w + 32 of them.
+size_t padFor(size_t w) { return std::max<size_t>(8, w + 32); }
 
-std::vector<uint8_t> padded(std::span<const uint8_t> region) {
-  std::vector<uint8_t> out(region.size() + kPad, 0);
+std::vector<uint8_t> padded(std::span<const uint8_t> region, size_t w) {
+  std::vector<uint8_t> out(region.size() + padFor(w), 0);
   std::copy(region.begin(), region.end(), out.begin());
   return out;
 }
@@ -175,7 +181,7 @@ inline uint64_t rowWord(const uint8_t* column, size_t r, size_t w) {
   return x;
 }
 
-// rowAgreement on a region followed by kPad readable bytes. The rows compared
+// rowAgreement on a region followed by padFor(w) readable bytes. The rows compared
 // are the region's (the merged ones: all but the last), a last shorter row
 // included; each block is a run of whole rows of at least kBlockBytes bytes,
 // the shorter row in the last block.
@@ -239,7 +245,7 @@ template <RowsCompared How>
 }
 
 WITH_FAST_POPCOUNT
-RowAgreement rowAgreementOf(const uint8_t* bytes, size_t n, size_t w, RowsCompared how) {
+RowAgreement rowAgreementInWords(const uint8_t* bytes, size_t n, size_t w, RowsCompared how) {
   switch (how) {
     case RowsCompared::kAdjacent:
       return rowAgreementIn<RowsCompared::kAdjacent>(bytes, n, w);
@@ -249,6 +255,230 @@ RowAgreement rowAgreementOf(const uint8_t* bytes, size_t n, size_t w, RowsCompar
       return rowAgreementIn<RowsCompared::kMergedInkZero>(bytes, n, w);
   }
   return {};
+}
+
+#ifdef WITH_VECTOR_COUNTING
+#define WITH_VECTORS __attribute__((target("avx2,popcnt")))
+
+bool vectorsRun() {
+  static const bool runs = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return runs;
+}
+
+// The 1 bits of each 64-bit lane, through the bits of each half byte.
+WITH_VECTORS inline __m256i bitsSetInLanes(__m256i x) {
+  const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2,
+                                         1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  const __m256i bytes =
+      _mm256_add_epi8(_mm256_shuffle_epi8(table, _mm256_and_si256(x, low)),
+                      _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), low)));
+  return _mm256_sad_epu8(bytes, _mm256_setzero_si256());
+}
+
+WITH_VECTORS inline void addThree(__m256i& high, __m256i& low, __m256i a, __m256i b, __m256i c) {
+  const __m256i u = _mm256_xor_si256(a, b);
+  high = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(u, c));
+  low = _mm256_xor_si256(u, c);
+}
+
+// SlicedCount for the four words of a vector side by side, each lane its own
+// count.
+struct SlicedVectorCount {
+  static constexpr size_t kSlices = 11;
+  __m256i slice[kSlices];
+  WITH_VECTORS SlicedVectorCount() { clear(kSlices); }
+  WITH_VECTORS void clear(size_t bits) {
+    for (size_t i = 0; i < bits; ++i) slice[i] = _mm256_setzero_si256();
+  }
+  WITH_VECTORS void carry(size_t from, __m256i x) {
+    for (size_t i = from; i < kSlices && !_mm256_testz_si256(x, x); ++i) {
+      const __m256i c = _mm256_and_si256(slice[i], x);
+      slice[i] = _mm256_xor_si256(slice[i], x);
+      x = c;
+    }
+  }
+  WITH_VECTORS void add(const __m256i* x) {
+    __m256i twosA, twosB, foursA, foursB, eights;
+    addThree(twosA, slice[0], slice[0], x[0], x[1]);
+    addThree(twosB, slice[0], slice[0], x[2], x[3]);
+    addThree(foursA, slice[1], slice[1], twosA, twosB);
+    addThree(twosA, slice[0], slice[0], x[4], x[5]);
+    addThree(twosB, slice[0], slice[0], x[6], x[7]);
+    addThree(foursB, slice[1], slice[1], twosA, twosB);
+    addThree(eights, slice[2], slice[2], foursA, foursB);
+    carry(3, eights);
+  }
+  // SlicedCount::moments lane by lane.
+  WITH_VECTORS void moments(__m256i mask, size_t bits, __m256i& sum, __m256i& squares) const {
+    sum = _mm256_setzero_si256();
+    squares = _mm256_setzero_si256();
+    for (size_t i = 0; i < bits; ++i) {
+      const __m256i si = _mm256_and_si256(slice[i], mask);
+      if (_mm256_testz_si256(si, si)) continue;
+      const __m256i ones = bitsSetInLanes(si);
+      sum =
+          _mm256_add_epi64(sum, _mm256_sll_epi64(ones, _mm_cvtsi64_si128(static_cast<int64_t>(i))));
+      squares = _mm256_add_epi64(
+          squares, _mm256_sll_epi64(ones, _mm_cvtsi64_si128(static_cast<int64_t>(2 * i))));
+      for (size_t j = i + 1; j < bits; ++j)
+        squares = _mm256_add_epi64(
+            squares, _mm256_sll_epi64(bitsSetInLanes(_mm256_and_si256(si, slice[j])),
+                                      _mm_cvtsi64_si128(static_cast<int64_t>(i + j + 1))));
+    }
+  }
+};
+
+template <RowsCompared How>
+WITH_VECTORS inline __m256i rowVector(const uint8_t* column, size_t r, size_t w) {
+  __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + r * w));
+  if constexpr (How == RowsCompared::kMergedInkOne)
+    x = _mm256_or_si256(x,
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + (r + 1) * w)));
+  if constexpr (How == RowsCompared::kMergedInkZero)
+    x = _mm256_and_si256(
+        x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + (r + 1) * w)));
+  return x;
+}
+
+WITH_VECTORS inline __m256i lanesOf(const std::array<uint64_t, 4>& v) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.data()));
+}
+
+WITH_VECTORS inline std::array<uint64_t, 4> wordsOf(__m256i v) {
+  std::array<uint64_t, 4> out;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.data()), v);
+  return out;
+}
+
+// rowAgreementIn with the 8-byte chunks of a row four at a time, one in each
+// lane of a vector, on a region followed by padFor(w) readable bytes. The
+// same counts, and the same expected value to the bit: each chunk's and
+// block's share of it is worked out as there and they are added in the same
+// order (chunk by chunk, block by block).
+template <RowsCompared How>
+WITH_VECTORS RowAgreement rowAgreementInVectorsOf(const uint8_t* bytes, size_t n, size_t w) {
+  RowAgreement result;
+  constexpr bool kMerged = How != RowsCompared::kAdjacent;
+  constexpr size_t kLag = kMerged ? 2 : 1;
+  if (n < w) return result;
+  const size_t span = kMerged ? n - w : n;
+  const size_t tail = span % w;
+  const size_t rows = span / w + (tail > 0 ? 1 : 0);
+  if (rows <= kLag) return result;
+  const size_t blocks = std::max<size_t>(1, span / kBlockBytes);
+  const size_t chunks = (w + 7) / 8;
+  // shares[(chunk * blocks + block) * 2 + k]: k = 0 the block's columns (the
+  // ones the shorter row reaches, in the last block), k = 1 the others.
+  std::vector<double> shares(chunks * blocks * 2, 0.0);
+  const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2,
+                                         1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  __m256i observed = _mm256_setzero_si256();
+  for (size_t group = 0; group < w; group += 32) {
+    std::array<uint64_t, 4> maskWords{}, tailWords{};
+    for (size_t lane = 0; lane < 4; ++lane) {
+      const size_t chunk = group + 8 * lane;
+      if (chunk >= w) continue;
+      maskWords[lane] = firstBytes(w - chunk);
+      tailWords[lane] = tail == 0 ? maskWords[lane] : chunk < tail ? firstBytes(tail - chunk) : 0;
+    }
+    const __m256i mask = lanesOf(maskWords), tailMask = lanesOf(tailWords);
+    const uint8_t* column = bytes + group;
+    SlicedVectorCount count;
+    __m256i batch[8];
+    for (size_t b = 0; b < blocks; ++b) {
+      const size_t first = b * rows / blocks, end = (b + 1) * rows / blocks;
+      const bool shortLast = tail > 0 && end == rows;
+      const size_t length = end - first;
+      const auto bits = static_cast<size_t>(std::bit_width(length));
+      count.clear(bits);
+      const size_t whole = shortLast ? length - 1 : length;
+      // Bits that differ, counted per byte (up to 8 a row) for up to 31 rows
+      // at a time.
+      __m256i differ = _mm256_setzero_si256();
+      size_t pending = 0;
+      auto countDiffering = [&](__m256i x) WITH_VECTORS {
+        const __m256i ones = _mm256_add_epi8(
+            _mm256_shuffle_epi8(table, _mm256_and_si256(x, low)),
+            _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), low)));
+        differ = _mm256_add_epi8(differ, ones);
+        if (++pending == 31) {
+          observed = _mm256_add_epi64(observed, _mm256_sad_epu8(differ, _mm256_setzero_si256()));
+          differ = _mm256_setzero_si256();
+          pending = 0;
+        }
+      };
+      __m256i above = _mm256_setzero_si256(), twoAbove = _mm256_setzero_si256();
+      size_t i = 0;
+      for (; i < whole; ++i) {
+        const __m256i x = _mm256_and_si256(rowVector<How>(column, first + i, w), mask);
+        if (i >= kLag) countDiffering(_mm256_xor_si256(x, kLag == 1 ? above : twoAbove));
+        twoAbove = above;
+        above = x;
+        batch[i % 8] = x;
+        if (i % 8 == 7) count.add(batch);
+      }
+      for (size_t k = i - i % 8; k < i; ++k) count.carry(0, batch[k % 8]);
+      if (shortLast) {
+        const __m256i x = _mm256_and_si256(rowVector<How>(column, first + i, w), tailMask);
+        if (i >= kLag)
+          countDiffering(
+              _mm256_and_si256(_mm256_xor_si256(x, kLag == 1 ? above : twoAbove), tailMask));
+        count.carry(0, x);
+      }
+      observed = _mm256_add_epi64(observed, _mm256_sad_epu8(differ, _mm256_setzero_si256()));
+      auto expect = [&](__m256i columns, const std::array<uint64_t, 4>& laneColumns, size_t l,
+                        size_t k) WITH_VECTORS {
+        if (l <= kLag) return;
+        __m256i sums, squares;
+        count.moments(columns, bits, sums, squares);
+        const std::array<uint64_t, 4> sum = wordsOf(sums), square = wordsOf(squares);
+        const auto ld = static_cast<double>(l);
+        for (size_t lane = 0; lane < 4; ++lane) {
+          if (laneColumns[lane] == 0) continue;
+          const size_t chunk = group / 8 + lane;
+          shares[(chunk * blocks + b) * 2 + k] = 2.0 *
+                                                 static_cast<double>(l * sum[lane] - square[lane]) *
+                                                 static_cast<double>(l - kLag) / (ld * (ld - 1));
+        }
+      };
+      if (shortLast) {
+        expect(tailMask, tailWords, length, 0);
+        std::array<uint64_t, 4> rest;
+        for (size_t lane = 0; lane < 4; ++lane) rest[lane] = maskWords[lane] & ~tailWords[lane];
+        expect(lanesOf(rest), rest, length - 1, 1);
+      } else {
+        expect(mask, maskWords, length, 0);
+      }
+    }
+  }
+  for (uint64_t v : wordsOf(observed)) result.observed += v;
+  for (double share : shares) result.expected += share;
+  return result;
+}
+
+WITH_VECTORS
+RowAgreement rowAgreementInVectors(const uint8_t* bytes, size_t n, size_t w, RowsCompared how) {
+  switch (how) {
+    case RowsCompared::kAdjacent:
+      return rowAgreementInVectorsOf<RowsCompared::kAdjacent>(bytes, n, w);
+    case RowsCompared::kMergedInkOne:
+      return rowAgreementInVectorsOf<RowsCompared::kMergedInkOne>(bytes, n, w);
+    case RowsCompared::kMergedInkZero:
+      return rowAgreementInVectorsOf<RowsCompared::kMergedInkZero>(bytes, n, w);
+  }
+  return {};
+}
+#endif
+
+// Rows of 8 bytes or more are counted in vectors where the processor has
+// them, narrower ones a word a row.
+RowAgreement rowAgreementOf(const uint8_t* bytes, size_t n, size_t w, RowsCompared how) {
+#ifdef WITH_VECTOR_COUNTING
+  if (w >= 8 && vectorsRun()) return rowAgreementInVectors(bytes, n, w, how);
+#endif
+  return rowAgreementInWords(bytes, n, w, how);
 }
 
 double agreementOf(const RowAgreement& a) {
@@ -309,7 +539,7 @@ Profile profileOf(std::span<const uint8_t> region) {
   for (uint8_t b : region) inkOnes += static_cast<size_t>(std::popcount(static_cast<unsigned>(b)));
   const bool inkIsOne = 2 * inkOnes <= 8 * n;
   const RowsCompared merged = inkIsOne ? RowsCompared::kMergedInkOne : RowsCompared::kMergedInkZero;
-  const std::vector<uint8_t> asIs = padded(region);
+  const std::vector<uint8_t> asIs = padded(region, kWidths);
   // Thin slanted lines move by a pixel from row to row: widened, their rows
   // overlap (within each byte; the rest of the row is not looked at).
   std::vector<uint8_t> widened = asIs;
@@ -366,9 +596,31 @@ Profile profileOf(std::span<const uint8_t> region) {
 
 }  // namespace
 
-RowAgreement rowAgreement(std::span<const uint8_t> region, int width, RowsCompared rows) {
-  const std::vector<uint8_t> bytes = padded(region);
-  return rowAgreementOf(bytes.data(), region.size(), static_cast<size_t>(width), rows);
+bool rowCountingRuns(RowCounting counting) {
+#ifdef WITH_VECTOR_COUNTING
+  if (counting == RowCounting::kVectors) return vectorsRun();
+#else
+  if (counting == RowCounting::kVectors) return false;
+#endif
+  return true;
+}
+
+RowAgreement rowAgreement(std::span<const uint8_t> region, int width, RowsCompared rows,
+                          RowCounting counting) {
+  const auto w = static_cast<size_t>(width);
+  const std::vector<uint8_t> bytes = padded(region, w);
+  switch (counting) {
+    case RowCounting::kFastest:
+      break;
+    case RowCounting::kWords:
+      return rowAgreementInWords(bytes.data(), region.size(), w, rows);
+    case RowCounting::kVectors:
+#ifdef WITH_VECTOR_COUNTING
+      if (vectorsRun()) return rowAgreementInVectors(bytes.data(), region.size(), w, rows);
+#endif
+      return {};
+  }
+  return rowAgreementOf(bytes.data(), region.size(), w, rows);
 }
 
 std::vector<WidthScore> scoreWidths(std::span<const uint8_t> region) {
