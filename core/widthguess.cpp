@@ -288,8 +288,14 @@ struct SlicedVectorCount {
   static constexpr size_t kSlices = 11;
   __m256i slice[kSlices];
   WITH_VECTORS SlicedVectorCount() { clear(kSlices); }
+  // One store a slice: the empty asm keeps the compiler from making this a
+  // call of memset (or a rep stos), which costs more than a block's rows.
   WITH_VECTORS void clear(size_t bits) {
-    for (size_t i = 0; i < bits; ++i) slice[i] = _mm256_setzero_si256();
+    for (size_t i = 0; i < bits; ++i) {
+      __m256i zero = _mm256_setzero_si256();
+      asm("" : "+x"(zero));
+      slice[i] = zero;
+    }
   }
   WITH_VECTORS void carry(size_t from, __m256i x) {
     for (size_t i = from; i < kSlices && !_mm256_testz_si256(x, x); ++i) {
@@ -351,6 +357,46 @@ WITH_VECTORS inline std::array<uint64_t, 4> wordsOf(__m256i v) {
   return out;
 }
 
+// The 1 bits of x, byte by byte, added to `differ`; every 31 rows (each
+// byte at most 8) moved into the lanes of `observed`.
+[[gnu::always_inline]] WITH_VECTORS inline void countDiffering(__m256i x, __m256i& differ,
+                                                               size_t& pending, __m256i& observed) {
+  const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2,
+                                         1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  differ = _mm256_add_epi8(
+      differ,
+      _mm256_add_epi8(_mm256_shuffle_epi8(table, _mm256_and_si256(x, low)),
+                      _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), low))));
+  if (++pending == 31) {
+    observed = _mm256_add_epi64(observed, _mm256_sad_epu8(differ, _mm256_setzero_si256()));
+    differ = _mm256_setzero_si256();
+    pending = 0;
+  }
+}
+
+// Each lane's share of the bits expected to differ, over the bit positions
+// in `columns` of a block of l rows, worked out as rowAgreementIn does (the
+// same operations in the same order, so the same doubles).
+template <size_t kLag>
+[[gnu::always_inline]] WITH_VECTORS inline __m256d sharesOf(const SlicedVectorCount& count,
+                                                            __m256i columns, size_t bits,
+                                                            size_t l) {
+  __m256i sums, squares;
+  count.moments(columns, bits, sums, squares);
+  // l * sum - squares, below 2^32 each (a lane has 64 counts below 2^11),
+  // and made a double through the mantissa of 2^52, exactly.
+  const __m256i value = _mm256_sub_epi64(
+      _mm256_mul_epu32(sums, _mm256_set1_epi64x(static_cast<long long>(l))), squares);
+  const __m256i magic = _mm256_set1_epi64x(0x4330000000000000);
+  const __m256d asDouble =
+      _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(value, magic)), _mm256_castsi256_pd(magic));
+  const auto ld = static_cast<double>(l);
+  return _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), asDouble),
+                                     _mm256_set1_pd(static_cast<double>(l - kLag))),
+                       _mm256_set1_pd(ld * (ld - 1)));
+}
+
 // rowAgreementIn with the 8-byte chunks of a row four at a time, one in each
 // lane of a vector, on a region followed by padFor(w) readable bytes. The
 // same counts, and the same expected value to the bit: each chunk's and
@@ -368,22 +414,24 @@ WITH_VECTORS RowAgreement rowAgreementInVectorsOf(const uint8_t* bytes, size_t n
   if (rows <= kLag) return result;
   const size_t blocks = std::max<size_t>(1, span / kBlockBytes);
   const size_t chunks = (w + 7) / 8;
-  // shares[(chunk * blocks + block) * 2 + k]: k = 0 the block's columns (the
-  // ones the shorter row reaches, in the last block), k = 1 the others.
-  std::vector<double> shares(chunks * blocks * 2, 0.0);
-  const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2,
-                                         1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
-  const __m256i low = _mm256_set1_epi8(0x0F);
+  // shares[chunk * (blocks + 1) + block]: the block's columns (in the last
+  // block, the ones the shorter row reaches), then at [chunk * (blocks + 1) +
+  // blocks] the last block's others (the share of 0 that rowAgreementIn
+  // adds for those of the other blocks changes nothing).
+  std::vector<double> shares(chunks * (blocks + 1), 0.0);
   __m256i observed = _mm256_setzero_si256();
   for (size_t group = 0; group < w; group += 32) {
-    std::array<uint64_t, 4> maskWords{}, tailWords{};
+    std::array<uint64_t, 4> maskWords{}, tailWords{}, restWords{};
     for (size_t lane = 0; lane < 4; ++lane) {
       const size_t chunk = group + 8 * lane;
       if (chunk >= w) continue;
       maskWords[lane] = firstBytes(w - chunk);
       tailWords[lane] = tail == 0 ? maskWords[lane] : chunk < tail ? firstBytes(tail - chunk) : 0;
+      restWords[lane] = maskWords[lane] & ~tailWords[lane];
     }
-    const __m256i mask = lanesOf(maskWords), tailMask = lanesOf(tailWords);
+    const __m256i mask = lanesOf(maskWords), tailMask = lanesOf(tailWords),
+                  restMask = lanesOf(restWords);
+    const size_t lanes = std::min<size_t>(4, chunks - group / 8);
     const uint8_t* column = bytes + group;
     SlicedVectorCount count;
     __m256i batch[8];
@@ -394,26 +442,15 @@ WITH_VECTORS RowAgreement rowAgreementInVectorsOf(const uint8_t* bytes, size_t n
       const auto bits = static_cast<size_t>(std::bit_width(length));
       count.clear(bits);
       const size_t whole = shortLast ? length - 1 : length;
-      // Bits that differ, counted per byte (up to 8 a row) for up to 31 rows
-      // at a time.
       __m256i differ = _mm256_setzero_si256();
       size_t pending = 0;
-      auto countDiffering = [&](__m256i x) WITH_VECTORS {
-        const __m256i ones = _mm256_add_epi8(
-            _mm256_shuffle_epi8(table, _mm256_and_si256(x, low)),
-            _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), low)));
-        differ = _mm256_add_epi8(differ, ones);
-        if (++pending == 31) {
-          observed = _mm256_add_epi64(observed, _mm256_sad_epu8(differ, _mm256_setzero_si256()));
-          differ = _mm256_setzero_si256();
-          pending = 0;
-        }
-      };
       __m256i above = _mm256_setzero_si256(), twoAbove = _mm256_setzero_si256();
       size_t i = 0;
       for (; i < whole; ++i) {
         const __m256i x = _mm256_and_si256(rowVector<How>(column, first + i, w), mask);
-        if (i >= kLag) countDiffering(_mm256_xor_si256(x, kLag == 1 ? above : twoAbove));
+        if (i >= kLag)
+          countDiffering(_mm256_xor_si256(x, kLag == 1 ? above : twoAbove), differ, pending,
+                         observed);
         twoAbove = above;
         above = x;
         batch[i % 8] = x;
@@ -424,32 +461,22 @@ WITH_VECTORS RowAgreement rowAgreementInVectorsOf(const uint8_t* bytes, size_t n
         const __m256i x = _mm256_and_si256(rowVector<How>(column, first + i, w), tailMask);
         if (i >= kLag)
           countDiffering(
-              _mm256_and_si256(_mm256_xor_si256(x, kLag == 1 ? above : twoAbove), tailMask));
+              _mm256_and_si256(_mm256_xor_si256(x, kLag == 1 ? above : twoAbove), tailMask), differ,
+              pending, observed);
         count.carry(0, x);
       }
       observed = _mm256_add_epi64(observed, _mm256_sad_epu8(differ, _mm256_setzero_si256()));
-      auto expect = [&](__m256i columns, const std::array<uint64_t, 4>& laneColumns, size_t l,
-                        size_t k) WITH_VECTORS {
-        if (l <= kLag) return;
-        __m256i sums, squares;
-        count.moments(columns, bits, sums, squares);
-        const std::array<uint64_t, 4> sum = wordsOf(sums), square = wordsOf(squares);
-        const auto ld = static_cast<double>(l);
-        for (size_t lane = 0; lane < 4; ++lane) {
-          if (laneColumns[lane] == 0) continue;
-          const size_t chunk = group / 8 + lane;
-          shares[(chunk * blocks + b) * 2 + k] = 2.0 *
-                                                 static_cast<double>(l * sum[lane] - square[lane]) *
-                                                 static_cast<double>(l - kLag) / (ld * (ld - 1));
-        }
-      };
-      if (shortLast) {
-        expect(tailMask, tailWords, length, 0);
-        std::array<uint64_t, 4> rest;
-        for (size_t lane = 0; lane < 4; ++lane) rest[lane] = maskWords[lane] & ~tailWords[lane];
-        expect(lanesOf(rest), rest, length - 1, 1);
-      } else {
-        expect(mask, maskWords, length, 0);
+      // Lanes without columns get a share of 0, which adds nothing.
+      alignas(32) double laneShares[2][4] = {};
+      if (length > kLag)
+        _mm256_store_pd(laneShares[0],
+                        sharesOf<kLag>(count, shortLast ? tailMask : mask, bits, length));
+      if (shortLast && length - 1 > kLag)
+        _mm256_store_pd(laneShares[1], sharesOf<kLag>(count, restMask, bits, length - 1));
+      for (size_t lane = 0; lane < lanes; ++lane) {
+        double* chunkShares = &shares[(group / 8 + lane) * (blocks + 1)];
+        chunkShares[b] = laneShares[0][lane];
+        if (shortLast) chunkShares[blocks] = laneShares[1][lane];
       }
     }
   }
