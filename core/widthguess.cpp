@@ -508,6 +508,25 @@ RowAgreement rowAgreementOf(const uint8_t* bytes, size_t n, size_t w, RowsCompar
   return rowAgreementInWords(bytes, n, w, how);
 }
 
+// What bitsSetIn counts: each byte's 1 bits, or the bits of each byte that
+// differ from their neighbour on the right (bit k + 1 against bit k).
+enum BitsCounted { kAsIs, kSideBySide };
+
+// The bits counted over n bytes, eight at a time.
+WITH_FAST_POPCOUNT
+uint64_t bitsSetIn(const uint8_t* bytes, size_t n, BitsCounted counted) {
+  // Within every byte of a word (the bit that a shift moves in across the
+  // bytes is masked off, whichever the byte order).
+  auto of = [counted](uint64_t x) {
+    return counted == kAsIs ? x : (x ^ (x >> 1)) & 0x7F7F7F7F7F7F7F7Full;
+  };
+  uint64_t count = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) count += bitsSet(of(loadWord(bytes + i)));
+  for (; i < n; ++i) count += bitsSet(of(bytes[i]));
+  return count;
+}
+
 double agreementOf(const RowAgreement& a) {
   return (a.expected - static_cast<double>(a.observed)) / (a.expected + kPrior);
 }
@@ -526,9 +545,7 @@ double horizontalAgreement(std::span<const uint8_t> region, int width,
       expected += length * (p * (1 - q) + q * (1 - p));
     }
   }
-  uint64_t observed = 0;
-  for (uint8_t b : region)
-    observed += static_cast<unsigned>(std::popcount(static_cast<unsigned>((b ^ (b >> 1)) & 0x7Fu)));
+  const uint64_t observed = bitsSetIn(region.data(), region.size(), kSideBySide);
   return (expected - static_cast<double>(observed)) / (expected + kPrior);
 }
 
@@ -562,8 +579,7 @@ Profile profileOf(std::span<const uint8_t> region) {
   const size_t n = region.size();
   // Two rows merged into one: ink (the rarer bit value) in either. Dithered
   // rows that differ bit by bit agree in such pairs.
-  size_t inkOnes = 0;
-  for (uint8_t b : region) inkOnes += static_cast<size_t>(std::popcount(static_cast<unsigned>(b)));
+  const uint64_t inkOnes = bitsSetIn(region.data(), region.size(), kAsIs);
   const bool inkIsOne = 2 * inkOnes <= 8 * n;
   const RowsCompared merged = inkIsOne ? RowsCompared::kMergedInkOne : RowsCompared::kMergedInkZero;
   const std::vector<uint8_t> asIs = padded(region, kWidths);
