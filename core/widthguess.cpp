@@ -123,6 +123,18 @@ void addThree(uint64_t& high, uint64_t& low, uint64_t a, uint64_t b, uint64_t c)
 // of each position's count.
 struct SlicedCount {
   std::array<uint64_t, 11> slice{};
+  // The first `bits` slices set to 0, one store each: the empty asm keeps
+  // the compiler from making this a call of memset (or a rep stos), which
+  // costs more than a short block's rows.
+  void clear(size_t bits) {
+    for (size_t i = 0; i < bits; ++i) {
+      uint64_t zero = 0;
+#if defined(__GNUC__)
+      asm("" : "+r"(zero));
+#endif
+      slice[i] = zero;
+    }
+  }
   void add(uint64_t x) {
     for (uint64_t& s : slice) {
       const uint64_t carry = s & x;
@@ -209,7 +221,7 @@ template <RowsCompared How>
       const bool shortLast = tail > 0 && end == rows;
       const size_t length = end - first;
       const auto bits = static_cast<size_t>(std::bit_width(length));
-      std::fill_n(count.slice.begin(), bits, 0);
+      count.clear(bits);
       // The rows before the last one, whole; batch[i % 8] is row first + i.
       const size_t whole = shortLast ? length - 1 : length;
       uint64_t observed = 0;
