@@ -70,8 +70,19 @@ enum class RowsCompared {
   kMergedInkOne,   // rows r and r + 1 ORed against rows r + 2 and r + 3 ORed
   kMergedInkZero,  // the same ANDed
 };
-// REQUIRES: width >= 1.
-RowAgreement rowAgreement(std::span<const uint8_t> region, int width, RowsCompared rows);
+// How the rows are counted: the fastest way this processor runs, or one
+// given way (the ways give the same counts; tests compare them).
+enum class RowCounting {
+  kFastest,
+  kWords,    // 64-bit words, one 8-byte chunk of a row at a time
+  kVectors,  // 256-bit vectors (AVX2), four chunks at a time
+};
+// Whether this processor runs that way of counting.
+bool rowCountingRuns(RowCounting counting);
+// REQUIRES: width >= 1; for kVectors, rowCountingRuns(kVectors) (otherwise
+// the result is empty).
+RowAgreement rowAgreement(std::span<const uint8_t> region, int width, RowsCompared rows,
+                          RowCounting counting = RowCounting::kFastest);
 
 // The best `best` picture-like widths, best first; empty when no width
 // looks like a picture (code, tables, text, fill, noise, or too few bytes).

@@ -132,9 +132,11 @@ TEST(WidthGuess, PictureBetweenCodeKinds) {
   }
 }
 
-// The word-wide counting against a byte-by-byte count of the same rule: a
-// baseline per block of whole rows of at least 256 bytes, a last shorter row
-// in the last block, rows compared within their block only.
+// Each way of counting (words, and vectors where the processor has them)
+// against a byte-by-byte count of the same rule: a baseline per block of
+// whole rows of at least 256 bytes, a last shorter row in the last block,
+// rows compared within their block only. The ways agree to the bit, so that
+// the scores do not depend on the processor.
 TEST(WidthGuess, RowAgreementAsCountedByteByByte) {
   auto plain = [](std::span<const uint8_t> region, size_t w, RowsCompared how) {
     const bool merged = how != RowsCompared::kAdjacent;
@@ -174,17 +176,27 @@ TEST(WidthGuess, RowAgreementAsCountedByteByByte) {
   std::vector<uint8_t> region = testing_support::armCode(1500, 3);
   const std::vector<uint8_t> logo = pictureZoo()[24].bytes;
   region.insert(region.end(), logo.begin(), logo.end());
+  std::vector<RowCounting> ways = {RowCounting::kFastest, RowCounting::kWords};
+  if (rowCountingRuns(RowCounting::kVectors))
+    ways.push_back(RowCounting::kVectors);
+  else
+    std::printf("no vector counting on this processor: words only\n");
   for (size_t size : {size_t{2}, size_t{37}, size_t{300}, size_t{1031}, region.size()}) {
     const std::span<const uint8_t> part(region.data(), size);
-    for (int w : {1, 3, 8, 9, 15, 16, 17, 40, 64, 65}) {
+    for (int w : {1, 3, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 40, 57, 64, 65, 100}) {
       for (RowsCompared how :
            {RowsCompared::kAdjacent, RowsCompared::kMergedInkOne, RowsCompared::kMergedInkZero}) {
-        SCOPED_TRACE(std::to_string(size) + " bytes, width " + std::to_string(w) + ", mode " +
-                     std::to_string(static_cast<int>(how)));
-        const RowAgreement fast = rowAgreement(part, w, how);
         const RowAgreement slow = plain(part, static_cast<size_t>(w), how);
-        EXPECT_EQ(fast.observed, slow.observed);
-        EXPECT_NEAR(fast.expected, slow.expected, 1e-9 * (1 + slow.expected));
+        const RowAgreement words = rowAgreement(part, w, how, RowCounting::kWords);
+        for (RowCounting way : ways) {
+          SCOPED_TRACE(std::to_string(size) + " bytes, width " + std::to_string(w) + ", mode " +
+                       std::to_string(static_cast<int>(how)) + ", counting " +
+                       std::to_string(static_cast<int>(way)));
+          const RowAgreement fast = rowAgreement(part, w, how, way);
+          EXPECT_EQ(fast.observed, slow.observed);
+          EXPECT_NEAR(fast.expected, slow.expected, 1e-9 * (1 + slow.expected));
+          EXPECT_EQ(fast.expected, words.expected);
+        }
       }
     }
   }
