@@ -419,13 +419,20 @@ class Scanner {
         ++first;
       if (first < limit) start = first;
     }
-    // A break: a few bytes in a row that the rows below do not predict.
+    // A break: a few bytes in a row that the rows below do not predict,
+    // unless their row closes the shapes of the row below it and that row
+    // has no break (a picture's new shape under a wide run of ink); a
+    // header's bytes and the data after a picture do not.
     for (size_t j = start + 2 * w; j + 2 * w + kBreakBytes < end; ++j) {
-      if (hasBreak(fromBelow, j, j + 1, lagBits)) {
-        next = j + kBreakBytes;
-        end = j;
-        break;
-      }
+      if (!hasBreak(fromBelow, j, j + 1, lagBits)) continue;
+      const size_t row = start + (j - start) / w * w;
+      if (!uniformFill(row, w) && !uniformFill(row + w, w) &&
+          closesShape(row, row + w, w, inverted) &&
+          !hasBreak(fromBelow, row + w, row + 2 * w, lagBits))
+        continue;
+      next = j + kBreakBytes;
+      end = j;
+      break;
     }
     if (end < start + 3 * w) return std::nullopt;
     size_t rows = (end - start + w - 1) / w;

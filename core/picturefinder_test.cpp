@@ -15,7 +15,7 @@ namespace {
 using testing_support::DrawnPicture;
 using testing_support::FirmwareImage;
 
-constexpr size_t kFoundToday = 22;
+constexpr size_t kFoundToday = 23;
 
 const FirmwareImage& firmware() {
   static const FirmwareImage f = testing_support::buildFirmwareImage();
@@ -64,7 +64,7 @@ bool foundExactly(std::span<const uint8_t> image, const std::vector<PictureRegio
 }
 
 // Found as counted here: a region of the picture's width starting within
-// its first row that a scan can tell. The scan reaches 22 of the 30
+// its first row that a scan can tell. The scan reaches 23 of the 30
 // pictures of this image (the goal is 27); the bound below keeps it from
 // losing any, and the false regions must stay at most one for three found
 // pictures.
@@ -94,6 +94,26 @@ TEST(FindPictures, FindsPicturesOfTheFirmwareImageWithFewFalseRegions) {
       EXPECT_FALSE(overlaps((*regions)[i], (*regions)[j].offset, endOf((*regions)[j])));
     }
   }
+}
+
+// The inverted STOP logo's top border is a wide run of ink over its
+// letters' first shapes, which its own rows predict badly from below; the
+// picture is found whole, from its first row to its last, not split there.
+TEST(FindPictures, APictureIsNotSplitWhereNewShapesStartUnderAWideRunOfInk) {
+  const FirmwareImage& f = firmware();
+  const auto it = std::find_if(f.pictures.begin(), f.pictures.end(), [](const DrawnPicture& p) {
+    return p.name == "inverted logo STOP";
+  });
+  ASSERT_NE(it, f.pictures.end());
+  const auto regions = findPictures(f.image, {});
+  ASSERT_TRUE(regions.ok());
+  const auto r = std::find_if(regions->begin(), regions->end(), [&](const PictureRegion& g) {
+    return overlaps(g, it->offset, endOf(*it));
+  });
+  ASSERT_NE(r, regions->end());
+  EXPECT_EQ(r->offset, it->offset);
+  EXPECT_EQ(r->width, it->width);
+  EXPECT_EQ(r->rows, it->rows);
 }
 
 TEST(FindPictures, FindsThePicturesThatTheDemoDetectFileLeavesOut) {
