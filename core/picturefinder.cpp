@@ -487,6 +487,40 @@ class Scanner {
     return (own & spread) != 0;
   }
 
+  // True when every run of the row's ink touches ink (straight or
+  // diagonally) of the row next to it or of the row beyond it, the other
+  // side, and it has at most two runs more than the row next to it and at
+  // most one a byte: a shape's wider part (a roof's eaves over a house's
+  // walls) joining the rows on either side. Foreign data and dithers have
+  // far more runs.
+  bool linked(size_t row, size_t next, size_t beyond, size_t w, bool inverted) const {
+    const size_t bits = w * 8;
+    int runs = 0;
+    int nextRuns = 0;
+    bool previous = false;
+    for (size_t x = 0; x < bits; ++x) {
+      const bool v = ink(next, x, inverted);
+      if (v && !previous) ++nextRuns;
+      previous = v;
+    }
+    size_t x = 0;
+    while (x < bits) {
+      if (!ink(row, x, inverted)) {
+        ++x;
+        continue;
+      }
+      const size_t x0 = x;
+      while (x < bits && ink(row, x, inverted)) ++x;
+      ++runs;
+      bool touches = false;
+      for (size_t t = x0 == 0 ? 0 : x0 - 1; t < std::min(bits, x + 1) && !touches; ++t) {
+        touches = ink(next, t, inverted) || ink(beyond, t, inverted);
+      }
+      if (!touches) return false;
+    }
+    return runs > 0 && runs <= nextRuns + 2 && static_cast<size_t>(runs) <= w;
+  }
+
   // True when the row at `row` closes the shapes of the row at `next` (the
   // row below or above it) as the line at the top or bottom of a frame
   // does: every run of its ink touches ink of the other row (or lies
@@ -713,16 +747,27 @@ class Scanner {
       return true;
     };
     const int reach = margined ? kMaxMarginedRowsTakenOn : kMaxRowsTakenOn;
+    // Rows taken on above past a shape's wider part widen the columns for
+    // those above them only.
+    const std::array<uint8_t, kMaxWidth> ownCols = cols;
+    bool wider = false;
     for (int step = 0; step < reach && start >= 2 * w + 1 && start - w >= floor; ++step) {
       const size_t above = start - w;
-      if (frameLine(start) || exclusions_.overlaps(above, start) || rowKind(above) != 1) break;
+      if (frameLine(start) || exclusions_.overlaps(above, start)) break;
+      const int kind = rowKind(above);
+      if (kind == 0 || (kind == -1 && (!margined || frames != 0 || above < w ||
+                                       exclusions_.overlaps(above - w, above) ||
+                                       !linked(above, start, above - w, w, inverted))))
+        break;
       if (!margined && predicted(fromBelow, above, w, lagBits) < kMinRowFit &&
           !closesShape(above, start, w, inverted))
         break;
-      widen(above);
+      if (kind == 1) widen(above);
+      wider = wider || kind == -1;
       start = above;
       ++rows;
     }
+    if (wider) cols = ownCols;
     for (int step = 0; step < reach; ++step) {
       const size_t below = start + rows * w;
       if (below + 2 * w + 1 > n_ || frameLine(below - w) ||

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "demoflash.h"
@@ -15,7 +16,7 @@ namespace {
 using testing_support::DrawnPicture;
 using testing_support::FirmwareImage;
 
-constexpr size_t kFoundToday = 23;
+constexpr size_t kFoundToday = 24;
 
 const FirmwareImage& firmware() {
   static const FirmwareImage f = testing_support::buildFirmwareImage();
@@ -64,7 +65,7 @@ bool foundExactly(std::span<const uint8_t> image, const std::vector<PictureRegio
 }
 
 // Found as counted here: a region of the picture's width starting within
-// its first row that a scan can tell. The scan reaches 23 of the 30
+// its first row that a scan can tell. The scan reaches 24 of the 30
 // pictures of this image (the goal is 27); the bound below keeps it from
 // losing any, and the false regions must stay at most one for three found
 // pictures.
@@ -96,14 +97,19 @@ TEST(FindPictures, FindsPicturesOfTheFirmwareImageWithFewFalseRegions) {
   }
 }
 
-// The inverted STOP logo's top border is a wide run of ink over its
-// letters' first shapes, which its own rows predict badly from below; the
-// picture is found whole, from its first row to its last, not split there.
-TEST(FindPictures, APictureIsNotSplitWhereNewShapesStartUnderAWideRunOfInk) {
+// Pictures found whole, from their first row to their last. The inverted
+// STOP logo's top border is a wide run of ink over its letters' first
+// shapes, which its own rows predict badly from below: it is not split
+// there. The house icon's roof is wider than its walls by two columns on
+// either side: its eaves join the roof above to the walls below, and the
+// roof's rows are taken on up to its tip.
+class FoundWhole : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FoundWhole, FromItsFirstRowToItsLast) {
   const FirmwareImage& f = firmware();
-  const auto it = std::find_if(f.pictures.begin(), f.pictures.end(), [](const DrawnPicture& p) {
-    return p.name == "inverted logo STOP";
-  });
+  const std::string name = GetParam();
+  const auto it = std::find_if(f.pictures.begin(), f.pictures.end(),
+                               [&](const DrawnPicture& p) { return p.name == name; });
   ASSERT_NE(it, f.pictures.end());
   const auto regions = findPictures(f.image, {});
   ASSERT_TRUE(regions.ok());
@@ -115,6 +121,9 @@ TEST(FindPictures, APictureIsNotSplitWhereNewShapesStartUnderAWideRunOfInk) {
   EXPECT_EQ(r->width, it->width);
   EXPECT_EQ(r->rows, it->rows);
 }
+
+INSTANTIATE_TEST_SUITE_P(FindPictures, FoundWhole,
+                         ::testing::Values("inverted logo STOP", "icon house"));
 
 TEST(FindPictures, FindsThePicturesThatTheDemoDetectFileLeavesOut) {
   demo::DemoFlash d;
