@@ -494,31 +494,8 @@ class Scanner {
   // walls) joining the rows on either side. Foreign data and dithers have
   // far more runs.
   bool linked(size_t row, size_t next, size_t beyond, size_t w, bool inverted) const {
-    const size_t bits = w * 8;
-    int runs = 0;
-    int nextRuns = 0;
-    bool previous = false;
-    for (size_t x = 0; x < bits; ++x) {
-      const bool v = ink(next, x, inverted);
-      if (v && !previous) ++nextRuns;
-      previous = v;
-    }
-    size_t x = 0;
-    while (x < bits) {
-      if (!ink(row, x, inverted)) {
-        ++x;
-        continue;
-      }
-      const size_t x0 = x;
-      while (x < bits && ink(row, x, inverted)) ++x;
-      ++runs;
-      bool touches = false;
-      for (size_t t = x0 == 0 ? 0 : x0 - 1; t < std::min(bits, x + 1) && !touches; ++t) {
-        touches = ink(next, t, inverted) || ink(beyond, t, inverted);
-      }
-      if (!touches) return false;
-    }
-    return runs > 0 && runs <= nextRuns + 2 && static_cast<size_t>(runs) <= w;
+    const int runs = touchingRuns(row, next, beyond, w, inverted);
+    return runs > 0 && runs <= inkRuns(next, w, inverted) + 2 && static_cast<size_t>(runs) <= w;
   }
 
   // True when the row at `row` closes the shapes of the row at `next` (the
@@ -528,15 +505,28 @@ class Scanner {
   // (a double line parting into its two lines). Foreign data has far more
   // runs.
   bool closesShape(size_t row, size_t next, size_t w, bool inverted) const {
-    const size_t bits = w * 8;
+    const int runs = touchingRuns(row, next, std::nullopt, w, inverted);
+    return runs > 0 && runs <= inkRuns(next, w, inverted) + 2;
+  }
+
+  // The runs of ink in a row.
+  int inkRuns(size_t row, size_t w, bool inverted) const {
     int runs = 0;
-    int nextRuns = 0;
     bool previous = false;
-    for (size_t x = 0; x < bits; ++x) {
-      const bool v = ink(next, x, inverted);
-      if (v && !previous) ++nextRuns;
+    for (size_t x = 0; x < w * 8; ++x) {
+      const bool v = ink(row, x, inverted);
+      if (v && !previous) ++runs;
       previous = v;
     }
+    return runs;
+  }
+
+  // The runs of ink in `row`, or -1 when one of them touches (straight or
+  // diagonally) no ink of `next`, nor of `beyond` when given.
+  int touchingRuns(size_t row, size_t next, std::optional<size_t> beyond, size_t w,
+                   bool inverted) const {
+    const size_t bits = w * 8;
+    int runs = 0;
     size_t x = 0;
     while (x < bits) {
       if (!ink(row, x, inverted)) {
@@ -548,11 +538,11 @@ class Scanner {
       ++runs;
       bool touches = false;
       for (size_t t = x0 == 0 ? 0 : x0 - 1; t < std::min(bits, x + 1) && !touches; ++t) {
-        touches = ink(next, t, inverted);
+        touches = ink(next, t, inverted) || (beyond && ink(*beyond, t, inverted));
       }
-      if (!touches) return false;
+      if (!touches) return -1;
     }
-    return runs > 0 && runs <= nextRuns + 2;
+    return runs;
   }
 
   // How often each pixel value follows each context: the pixel to its left
