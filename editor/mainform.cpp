@@ -439,12 +439,6 @@ void MainForm::showEvent(QShowEvent* event) {
 
 // ----------------------------------------------------------- a larger window
 
-namespace {
-// The remembered size of the window.
-constexpr char kWidthName[] = "MainFormWidth";
-constexpr char kHeightName[] = "MainFormHeight";
-}  // namespace
-
 void MainForm::anchorControls() {
   using namespace ui;
   // The tree and the preview share the width that the window gains.
@@ -525,7 +519,7 @@ void MainForm::startUp(const QStringList& files) {
   updateControls();
   setWindowTitle(captionWithVersion());
   intLastShownNode_ = -1;
-  growLayout_->restoreSize(settings_, kWidthName, kHeightName);
+  growLayout_->restoreSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
@@ -565,7 +559,7 @@ void MainForm::SaveINI() {
   putState("ShowStatus", chkShowStatus);
   putState("chkZoomPreview", chkZoomPreview);
   putState("chkFastPrint", chkFastPrint);
-  growLayout_->saveSize(settings_, kWidthName, kHeightName);
+  growLayout_->saveSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
   writeRecentFiles();
   // A store that cannot be written is skipped without a message.
   (void)settings_.sync();

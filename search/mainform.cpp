@@ -373,12 +373,6 @@ void MainForm::buildTextSearchPage(QWidget* page) {
 
 // --- A larger window -----------------------------------------------------------
 
-namespace {
-// The remembered size of the window.
-constexpr char kWidthName[] = "MainFormWidth";
-constexpr char kHeightName[] = "MainFormHeight";
-}  // namespace
-
 void MainForm::anchorControls() {
   using namespace ui;
   growLayout_ = new GrowLayout(this, size());
@@ -473,7 +467,7 @@ void MainForm::connectHandlers() {
 void MainForm::startUp(const QStringList& files) {
   flags_.boolRunning = false;
   RestoreINI();
-  growLayout_->restoreSize(settings_, kWidthName, kHeightName);
+  growLayout_->restoreSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
   setWindowTitle(windowTitle() + QString::fromUtf8(kVersionSeparator) +
                  QString::fromUtf8(kVersion));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -558,7 +552,7 @@ void MainForm::SaveINI() {
   (void)settings_.write("ErkennFile", strErkennFile.toStdString());
   (void)settings_.write("chkPause", std::to_string(fromQtCheckState(chkPause->checkState())));
   (void)settings_.write("txtPausetime", txtPausetime->text().toStdString());
-  growLayout_->saveSize(settings_, kWidthName, kHeightName);
+  growLayout_->saveSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
   writeRecentFiles();
   (void)settings_.sync();
 }
