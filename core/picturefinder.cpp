@@ -218,7 +218,66 @@ struct Segment {
   size_t begin;
   size_t fitEnd;     // after the last byte that matched the row below well
   size_t floor = 0;  // no region of it starts before this byte
+  static constexpr size_t kMinNarrowRows = 8;
 };
+
+// Stretches of one-byte-wide rows that repeat: a narrow picture (a scroll
+// bar, a slider, a small arrow) is mostly a few byte values, each held for
+// several rows, and each row shares ink with the one below it. Its rows
+// match those two and three rows on as well as the next one, so that the
+// comparison with the bytes diagonally below, which finds wider pictures,
+// gives it no credit. A stretch is seeded by three equal bytes other than
+// fill (which code, text and tables rarely hold) and reaches, both ways,
+// as far as the rows go on from each other; the judgement is the region's.
+std::vector<Segment> narrowStretches(const uint8_t* b, size_t n, const Exclusions& exclusions) {
+  std::vector<Segment> out;
+  constexpr size_t kMaxRows = 256;
+  // A row goes on from the one above it when its ink is all in that row's
+  // or holds all of it (a stroke, its end widening into a bar). A blank or
+  // full row says little of where it belongs: one is passed over only
+  // between two rows that go on from it.
+  auto nested = [](uint8_t a, uint8_t c) {
+    const auto both = static_cast<uint8_t>(a & c);
+    return both == a || both == c;
+  };
+  // The rows from `at` that go on from the row at `from` (one step away).
+  auto reach = [&](size_t from, long step) {
+    size_t taken = 0;
+    auto at = [&](size_t k) {
+      return static_cast<size_t>(static_cast<long>(from) + step * static_cast<long>(k));
+    };
+    auto inside = [&](size_t k) {
+      const long pos = static_cast<long>(from) + step * static_cast<long>(k);
+      return pos >= 1 && static_cast<size_t>(pos) < n;
+    };
+    while (taken < kMaxRows && inside(taken + 1)) {
+      const uint8_t last = b[at(taken)];
+      const uint8_t v = b[at(taken + 1)];
+      if (!isFill(v) && nested(last, v)) {
+        ++taken;
+      } else if (isFill(v) && inside(taken + 2) && !isFill(b[at(taken + 2)]) && nested(last, v) &&
+                 nested(v, b[at(taken + 2)])) {
+        taken += 2;
+      } else {
+        break;
+      }
+    }
+    return taken;
+  };
+  size_t i = 1;
+  while (i + 3 < n) {
+    if (b[i] != b[i + 1] || b[i + 1] != b[i + 2] || isFill(b[i])) {
+      ++i;
+      continue;
+    }
+    const size_t lo = i - reach(i, -1);
+    const size_t hi = i + 2 + reach(i + 2, 1) + 1;
+    if (hi - lo >= Segment::kMinNarrowRows && !exclusions.overlaps(lo, hi))
+      out.push_back({lo, hi - 1, lo});
+    i = hi;
+  }
+  return out;
+}
 
 class Scanner {
  public:
@@ -274,18 +333,69 @@ class Scanner {
     const uint8_t below = b_[i + w];
     if (a == below && isFill(a)) return -0.01;
     const int nearDiff = differ(a, below);
+    if (w == 1) {
+      const int side = std::min(differ(a, static_cast<uint8_t>(below >> 1)),
+                                differ(a, static_cast<uint8_t>(below << 1)));
+      return side - nearDiff - kGainBias;
+    }
     const int right = i + w + 1 < n_ ? differ(a, b_[i + w + 1]) : 8;
-    const int left = differ(a, b_[w > 1 ? i + w - 1 : i + w + 2]);
+    const int left = differ(a, b_[i + w - 1]);
     return 0.5 * (left + right) - nearDiff - kGainBias;
   }
   static constexpr double kGainBias = 0.5;
 
   // The regions of a segment: usually one; pictures packed one after the
   // other at one width, each behind a header, are split at the headers.
+  // A framed picture seen at a multiple of its width only may fail as a
+  // region there, as one of its rows there holds a frame line and foreign
+  // bytes beside it: it is then taken at its own width, up to its lines.
   void regions(const Segment& s, size_t w, std::vector<PictureRegion>& out, int depth = 0) const {
     size_t next = 0;
-    if (std::optional<PictureRegion> r = region(s, w, next)) out.push_back(*r);
+    PictureRegion bounds;
+    if (std::optional<PictureRegion> r = region(s, w, next, bounds)) {
+      out.push_back(*r);
+    } else if (bounds.rows > 0) {
+      if (std::optional<PictureRegion> h = dividedToLines(bounds)) out.push_back(*h);
+    }
     if (next != 0 && depth < kMaxSplits) regions({next, s.fitEnd, next}, w, out, depth + 1);
+  }
+
+  // The region at a divisor of r's width (as divided() finds it) from its
+  // frame's top line to its bottom line; none when r has no frame whose
+  // sides meet evenly spaced or the result is no picture.
+  std::optional<PictureRegion> dividedToLines(const PictureRegion& r) const {
+    std::optional<PictureRegion> h = divided(r);
+    if (!h) return std::nullopt;
+    const auto w = static_cast<size_t>(h->width);
+    const size_t k = static_cast<size_t>(r.width) / w;
+    size_t start = h->offset;
+    auto rows = static_cast<size_t>(h->rows);
+    const bool inverted = mostlyInk(start, rows * w);
+    auto line = [&](size_t at) {
+      return fullLine(at, w, false) || (inverted && fullLine(at, w, true));
+    };
+    for (size_t t = 1; t <= k && rows > kMinRows + t; ++t) {
+      if (line(start + t * w)) {
+        start += t * w;
+        rows -= t;
+        break;
+      }
+    }
+    for (size_t t = 1; t <= k && rows > kMinRows + t; ++t) {
+      if (line(start + (rows - t - 1) * w)) {
+        rows -= t;
+        break;
+      }
+    }
+    // Judged at the multiple, where its rows match (a dither's every second
+    // row), over its own bytes; a frame closed by its lines at both ends is
+    // evidence enough that no table's column is among them, and its columns
+    // need be predicted less well.
+    const bool closed = line(start) && line(start + (rows - 1) * w);
+    const double score =
+        scoreOf(start, k * w, rows / k, closed ? kMinFramedColumnFit : kMinColumnFit);
+    if (score <= 0) return std::nullopt;
+    return PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), score};
   }
 
   // The byte columns c of the region at which a frame's two sides meet
@@ -367,8 +477,12 @@ class Scanner {
 
   // next: set to where the rest of the segment starts when the region ends
   // at a break (bytes that the region's rows do not predict), else 0.
-  std::optional<PictureRegion> region(const Segment& s, size_t w, size_t& next) const {
+  // bounds: set to the region's bytes when it got as far as its judgement,
+  // whatever that says; else no rows.
+  std::optional<PictureRegion> region(const Segment& s, size_t w, size_t& next,
+                                      PictureRegion& bounds) const {
     next = 0;
+    bounds = PictureRegion{};
     if (s.fitEnd <= s.begin) return std::nullopt;
     size_t start = s.begin;
     // The last byte that matched belongs to the last row but one.
@@ -453,6 +567,7 @@ class Scanner {
     rephase(start, rows, w, inverted, s.floor, fromBelow, fromAbove);
     if (rows == 0 || start + rows * w > n_ || exclusions_.overlaps(start, start + rows * w))
       return std::nullopt;
+    bounds = PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), 0};
     const double score = scoreOf(start, w, rows);
     if (score <= 0) return std::nullopt;
     return PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), score};
@@ -502,11 +617,30 @@ class Scanner {
   // row below or above it) as the line at the top or bottom of a frame
   // does: every run of its ink touches ink of the other row (or lies
   // diagonally next to it), and it has at most two runs more than that row
-  // (a double line parting into its two lines). Foreign data has far more
-  // runs.
+  // (a double line parting into its two lines), or one more when that row
+  // is a single run. Foreign data has far more runs. A row across the whole
+  // picture has no shapes to close: whatever lies beyond it touches it.
   bool closesShape(size_t row, size_t next, size_t w, bool inverted) const {
+    if (fullLine(next, w, inverted)) return false;
+    if (w == 1) {
+      // One pixel column of shapes: a closing row holds the other's ink or
+      // lies within it.
+      const auto both = static_cast<uint8_t>(b_[row] & b_[next]);
+      if (both != b_[row] && both != b_[next]) return false;
+    }
     const int runs = touchingRuns(row, next, std::nullopt, w, inverted);
-    return runs > 0 && runs <= inkRuns(next, w, inverted) + 2;
+    const int nextRuns = inkRuns(next, w, inverted);
+    return runs > 0 && runs <= nextRuns + (nextRuns >= 2 ? 2 : 1);
+  }
+
+  // True when every pixel of the row is ink: a line across the whole
+  // picture, which has no shapes for a row beyond it to close.
+  bool fullLine(size_t row, size_t w, bool inverted) const {
+    const uint8_t inkByte = inverted ? 0x00 : 0xFF;
+    for (size_t c = 0; c < w; ++c) {
+      if (b_[row + c] != inkByte) return false;
+    }
+    return true;
   }
 
   // The runs of ink in a row.
@@ -657,6 +791,7 @@ class Scanner {
     // The widest circular run of empty columns, [gapBegin, gapEnd) unwrapped.
     size_t gapBegin = 0;
     size_t gapEnd = 0;
+    bool tiedAtBoundary = false;
     for (size_t x = inked + 1; x <= inked + bits;) {
       if (!empty(x)) {
         ++x;
@@ -664,22 +799,56 @@ class Scanner {
       }
       const size_t x0 = x;
       while (x < inked + bits && empty(x)) ++x;
+      const bool atBoundary = x0 <= bits && bits <= x;
       if (x - x0 > gapEnd - gapBegin) {
         gapBegin = x0;
         gapEnd = x;
+        tiedAtBoundary = atBoundary;
+      } else if (x - x0 == gapEnd - gapBegin && atBoundary) {
+        tiedAtBoundary = true;
       }
     }
     // A frame's two sides meet at the row boundary: two columns inked in
     // nearly every row between columns that are not. Its margins, if any,
-    // are inside it, so that a frame decides the phase before them.
+    // are inside it, so that a frame decides the phase before them. Its
+    // sides are looked for in the picture's ink and, failing that, on an
+    // inverted picture, in its clear bits (a frame of ink around a picture
+    // that is mostly ink).
     auto solid = [&](size_t x) { return counts[x % bits] * 10 >= rows * 8; };
     size_t frames = 0;
     size_t frameShift = 0;
-    for (size_t c = 0; c < w && w > 1; ++c) {
+    uint8_t frameFlip = flip;
+    for (const bool other : {false, true}) {
+      if (other && !inverted) break;
+      auto side = [&](size_t x) {
+        const size_t k = other ? rows - counts[x % bits] : counts[x % bits];
+        return k * 10 >= rows * 8;
+      };
+      for (size_t c = 0; c < w && w > 1; ++c) {
+        const size_t x = c * 8 + bits;
+        if (side(x - 1) && side(x) && !side(x - 2) && !side(x + 1)) {
+          ++frames;
+          frameShift = c;
+        }
+      }
+      if (frames != 0) {
+        frameFlip = other ? static_cast<uint8_t>(~flip) : flip;
+        break;
+      }
+    }
+    // A frame narrower than the row by a few pad bits (its width not a
+    // whole number of bytes) has them between its right side and the row
+    // boundary, where its left side starts the next row.
+    size_t padded = 0;
+    size_t paddedShift = 0;
+    for (size_t c = 0; c < w && frames == 0; ++c) {
       const size_t x = c * 8 + bits;
-      if (solid(x - 1) && solid(x) && !solid(x - 2) && !solid(x + 1)) {
-        ++frames;
-        frameShift = c;
+      if (!solid(x) || solid(x + 1) || !empty(x - 1)) continue;
+      size_t k = 1;
+      while (k < 8 && empty(x - k - 1)) ++k;
+      if (k < 8 && solid(x - k - 1) && !solid(x - k - 2)) {
+        ++padded;
+        paddedShift = c;
       }
     }
     // Else the byte boundary nearest the middle of the margins.
@@ -687,6 +856,13 @@ class Scanner {
     const size_t highest = gapEnd / 8 * 8;
     if (frames == 1) {
       shift = frameShift;
+    } else if (padded == 1) {
+      shift = paddedShift;
+    } else if (frames == 0 && padded == 0 && tiedAtBoundary && start > 0 &&
+               !isFill(b_[start - 1])) {
+      // The widest margins hold the start's own row boundary, and the start
+      // follows foreign bytes (a header, code): the picture starts there.
+      shift = 0;
     } else if (gapEnd > gapBegin && lowest <= highest) {
       const size_t middle = (gapBegin + gapEnd + 1) / 2;
       size_t boundary = lowest;
@@ -732,7 +908,7 @@ class Scanner {
     auto frameLine = [&](size_t at) {
       if (frames != 1) return false;
       for (size_t c = 0; c < w; ++c) {
-        if (static_cast<uint8_t>(b_[at + c] ^ flip) != 0xFF) return false;
+        if (static_cast<uint8_t>(b_[at + c] ^ frameFlip) != 0xFF) return false;
       }
       return true;
     };
@@ -796,7 +972,7 @@ class Scanner {
   // columns most of which change at all (a table of small numbers changes
   // in a few only), with every byte column predicted by the region's own
   // pixel statistics.
-  double scoreOf(size_t start, size_t w, size_t rows) const {
+  double scoreOf(size_t start, size_t w, size_t rows, double minColumnFit = kMinColumnFit) const {
     if (rows < kMinRows) return 0;
     const size_t end = start + rows * w;
     size_t ink = 0;
@@ -817,13 +993,12 @@ class Scanner {
     const double active = static_cast<double>(activeBits) / static_cast<double>(w * 8);
     // Rows against the row below, relative to the bytes diagonally below.
     const double near1 = meanDiffer(start, end, w);
-    const double side1 =
-        std::min(meanDiffer(start, end, w + 1), meanDiffer(start, end, w > 1 ? w - 1 : w + 2));
+    const double side1 = sideDiffer(start, end, w);
     if (side1 < 0.2) return 0;
     const double ratio = near1 / side1;
     if (active < kMinActive || ratio > kMaxRatio) return 0;
     const double worst = worstColumn(start, w, rows);
-    if (worst < kMinColumnFit) return 0;
+    if (worst < minColumnFit) return 0;
     // A size term: a fragment of a picture (a few of its rows, or its
     // rows at a divisor of its width) scores below the whole picture.
     return (1.0 - ratio) * active * std::log2(static_cast<double>(end - start)) / 8.0;
@@ -836,8 +1011,7 @@ class Scanner {
     size_t ink = 0;
     for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0 : 1;
     if (ink < kMinInk || looksLikeText(start, end)) return false;
-    const double side =
-        std::min(meanDiffer(start, end, w + 1), meanDiffer(start, end, w > 1 ? w - 1 : w + 2));
+    const double side = sideDiffer(start, end, w);
     return side >= 0.2 && meanDiffer(start, end, w) <= kMaxRatio * side;
   }
 
@@ -865,6 +1039,21 @@ class Scanner {
 
   // Mean difference between the bytes of [start, end) and those lag
   // further on, within the region; 0 when no pair fits.
+  // Mean difference between the bytes of [start, end) and those
+  // diagonally below them at width w (at w - 1 or w + 1, whichever is the
+  // smaller); for one-byte rows, the byte below shifted by a pixel.
+  double sideDiffer(size_t start, size_t end, size_t w) const {
+    if (w > 1) return std::min(meanDiffer(start, end, w + 1), meanDiffer(start, end, w - 1));
+    if (end <= start + 1) return 0;
+    uint64_t left = 0;
+    uint64_t right = 0;
+    for (size_t i = start; i + 1 < end; ++i) {
+      left += static_cast<uint64_t>(differ(b_[i], static_cast<uint8_t>(b_[i + 1] << 1)));
+      right += static_cast<uint64_t>(differ(b_[i], static_cast<uint8_t>(b_[i + 1] >> 1)));
+    }
+    return static_cast<double>(std::min(left, right)) / static_cast<double>(end - 1 - start);
+  }
+
   double meanDiffer(size_t start, size_t end, size_t lag) const {
     if (end <= start + lag) return 0;
     uint64_t sum = 0;
@@ -874,14 +1063,17 @@ class Scanner {
   }
 
   // Mostly printable characters and nothing with the top bit set: a run of
-  // strings that happen to repeat at one length.
+  // strings that happen to repeat at one length. Text seldom holds a
+  // character twice in a row; a narrow picture's rows mostly repeat.
   bool looksLikeText(size_t start, size_t end) const {
     size_t printable = 0;
+    size_t repeats = 0;
     for (size_t i = start; i < end; ++i) {
       if (b_[i] >= 0x80) return false;
       if (b_[i] >= 0x20) ++printable;
+      if (i > start && b_[i] == b_[i - 1]) ++repeats;
     }
-    return printable * 10 >= (end - start) * 6;
+    return printable * 10 >= (end - start) * 6 && repeats * 2 < end - start;
   }
 
  public:
@@ -889,6 +1081,7 @@ class Scanner {
   static constexpr double kMinActive = 0.3;
   static constexpr size_t kMinRows = 6;
   static constexpr double kMinColumnFit = 0.4;
+  static constexpr double kMinFramedColumnFit = 0.25;
   static constexpr size_t kMinInk = 12;
 
  private:
@@ -967,6 +1160,7 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
       }
     }
   }
+  for (const Segment& seg : narrowStretches(b, n, exclusions)) scanner.regions(seg, 1, candidates);
   if (!keepGoing(progress, n, n)) return cancelled;
   auto endOf = [](const PictureRegion& r) {
     return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);

@@ -16,7 +16,7 @@ namespace {
 using testing_support::DrawnPicture;
 using testing_support::FirmwareImage;
 
-constexpr size_t kFoundToday = 24;
+constexpr size_t kFoundToday = 27;
 
 const FirmwareImage& firmware() {
   static const FirmwareImage f = testing_support::buildFirmwareImage();

@@ -485,10 +485,10 @@ struct Placement {
 
 }  // namespace
 
-FirmwareImage buildFirmwareImage() {
+FirmwareImage buildFirmwareImage(uint64_t seed) {
   FirmwareImage out;
   out.image.assign(kFirmwareImageSize, 0xFF);
-  Rng rng(0xF12E5A17C0DE0001ull);
+  Rng rng(seed);
   filler(out.image, rng);
 
   const std::vector<Picture> pics = allPictures();

@@ -27,6 +27,10 @@ struct FirmwareImage {
   std::vector<DrawnPicture> pictures;  // in the order of their offsets
 };
 
-FirmwareImage buildFirmwareImage();
+inline constexpr uint64_t kFirmwareImageSeed = 0xF12E5A17C0DE0001ull;
+
+// Another seed gives other surroundings and other places for the same
+// pictures in the same settings.
+FirmwareImage buildFirmwareImage(uint64_t seed = kFirmwareImageSeed);
 
 }  // namespace testing_support
