@@ -814,6 +814,19 @@ class Scanner {
     // sides are looked for in the picture's ink and, failing that, on an
     // inverted picture, in its clear bits (a frame of ink around a picture
     // that is mostly ink).
+    // Pad bits are counted without the first and last two rows, where
+    // foreign bytes (a header, code) may have been caught.
+    const size_t edge = rows >= 10 ? 2 : 0;
+    std::array<uint16_t, kMaxWidth* 8> innerCounts = counts;
+    for (size_t r = 0; r < rows; ++r) {
+      if (r >= edge && r < rows - edge) continue;
+      for (size_t c = 0; c < w; ++c) {
+        const auto v = static_cast<uint8_t>(b_[start + r * w + c] ^ flip);
+        for (size_t k = 0; k < 8; ++k)
+          innerCounts[c * 8 + k] =
+              static_cast<uint16_t>(innerCounts[c * 8 + k] - ((v >> (7 - k)) & 1));
+      }
+    }
     auto solid = [&](size_t x) { return counts[x % bits] * 10 >= rows * 8; };
     size_t frames = 0;
     size_t frameShift = 0;
@@ -838,17 +851,27 @@ class Scanner {
     }
     // A frame narrower than the row by a few pad bits (its width not a
     // whole number of bytes) has them between its right side and the row
-    // boundary, where its left side starts the next row.
-    size_t padded = 0;
-    size_t paddedShift = 0;
-    for (size_t c = 0; c < w && frames == 0; ++c) {
-      const size_t x = c * 8 + bits;
-      if (!solid(x) || solid(x + 1) || !empty(x - 1)) continue;
-      size_t k = 1;
-      while (k < 8 && empty(x - k - 1)) ++k;
-      if (k < 8 && solid(x - k - 1) && !solid(x - k - 2)) {
-        ++padded;
-        paddedShift = c;
+    // boundary, where its left side starts the next row; it is a frame like
+    // any other, its lines not reaching into the pad bits.
+    size_t padBits = 0;
+    if (frames == 0) {
+      size_t padded = 0;
+      for (size_t c = 0; c < w; ++c) {
+        const size_t x = c * 8 + bits;
+        auto pad = [&](size_t at) { return innerCounts[at % bits] == 0; };
+        if (!solid(x) || solid(x + 1) || !pad(x - 1)) continue;
+        size_t k = 1;
+        while (k < 8 && pad(x - k - 1)) ++k;
+        if (k < 8 && solid(x - k - 1) && !solid(x - k - 2)) {
+          ++padded;
+          frameShift = c;
+          padBits = k;
+        }
+      }
+      if (padded == 1) {
+        frames = 1;
+      } else {
+        padBits = 0;
       }
     }
     // Else the byte boundary nearest the middle of the margins.
@@ -856,10 +879,7 @@ class Scanner {
     const size_t highest = gapEnd / 8 * 8;
     if (frames == 1) {
       shift = frameShift;
-    } else if (padded == 1) {
-      shift = paddedShift;
-    } else if (frames == 0 && padded == 0 && tiedAtBoundary && start > 0 &&
-               !isFill(b_[start - 1])) {
+    } else if (frames == 0 && tiedAtBoundary && start > 0 && !isFill(b_[start - 1])) {
       // The widest margins hold the start's own row boundary, and the start
       // follows foreign bytes (a header, code): the picture starts there.
       shift = 0;
@@ -907,19 +927,29 @@ class Scanner {
     // A frame's top or bottom line (every column inked) ends the picture.
     auto frameLine = [&](size_t at) {
       if (frames != 1) return false;
+      const auto padMask = static_cast<uint8_t>((1u << padBits) - 1);
       for (size_t c = 0; c < w; ++c) {
-        if (static_cast<uint8_t>(b_[at + c] ^ frameFlip) != 0xFF) return false;
+        const auto v = static_cast<uint8_t>(b_[at + c] ^ frameFlip);
+        if ((c + 1 < w ? v : (v | padMask)) != 0xFF) return false;
       }
       return true;
     };
-    const int reach = margined ? kMaxMarginedRowsTakenOn : kMaxRowsTakenOn;
+    // A frame's sides bound its rows as margins do: rows are taken on
+    // while both sides go on.
+    auto sidesGoOn = [&](size_t at) {
+      if (frames != 1) return true;
+      const auto first = static_cast<uint8_t>(b_[at] ^ frameFlip);
+      const auto last = static_cast<uint8_t>(b_[at + w - 1] ^ frameFlip);
+      return (first & 0x80) != 0 && ((last >> padBits) & 1) != 0;
+    };
+    const int reach = margined || frames == 1 ? kMaxMarginedRowsTakenOn : kMaxRowsTakenOn;
     // Rows taken on above past a shape's wider part widen the columns for
     // those above them only.
     const std::array<uint8_t, kMaxWidth> ownCols = cols;
     bool wider = false;
     for (int step = 0; step < reach && start >= 2 * w + 1 && start - w >= floor; ++step) {
       const size_t above = start - w;
-      if (frameLine(start) || exclusions_.overlaps(above, start)) break;
+      if (frameLine(start) || exclusions_.overlaps(above, start) || !sidesGoOn(above)) break;
       const int kind = rowKind(above);
       if (kind == 0 || (kind == -1 && (!margined || frames != 0 || above < w ||
                                        exclusions_.overlaps(above - w, above) ||
@@ -937,7 +967,7 @@ class Scanner {
     for (int step = 0; step < reach; ++step) {
       const size_t below = start + rows * w;
       if (below + 2 * w + 1 > n_ || frameLine(below - w) ||
-          exclusions_.overlaps(below, below + w) || rowKind(below) != 1)
+          exclusions_.overlaps(below, below + w) || rowKind(below) != 1 || !sidesGoOn(below))
         break;
       if (!margined && predicted(fromAbove, below, w, -lagBits) < kMinRowFit &&
           !closesShape(below, below - w, w, inverted))
@@ -1197,14 +1227,40 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     if (framedAt[k] < 0) framedAt[k] = scanner.framed(candidates[k]) ? 1 : 0;
     return framedAt[k] == 1;
   };
+  // Where one region's last rows run into the next one's first rows (a
+  // header between two pictures that the rows above predict well), the
+  // earlier one ends where the later one starts, if it keeps most of its
+  // rows: a picture's start matters more than its last rows.
+  auto tailCut = [&](const PictureRegion& x, uint64_t cut) {
+    const auto rows = static_cast<int>((cut - x.offset) / static_cast<uint64_t>(x.width));
+    return rows >= static_cast<int>(Scanner::kMinRows) && rows * 4 >= x.rows * 3 ? rows : 0;
+  };
+  std::vector<std::pair<size_t, int>> cuts;  // found regions' new rows
   for (size_t ri = 0; ri < candidates.size(); ++ri) {
-    const PictureRegion& r = candidates[ri];
+    PictureRegion r = candidates[ri];
     bool take = true;
-    for (const PictureRegion& k : found) {
-      if (overlap(r, k)) {
-        take = false;
-        break;
+    cuts.clear();
+    for (size_t ki = 0; ki < found.size() && take; ++ki) {
+      const PictureRegion& k = found[ki];
+      if (!overlap(r, k)) continue;
+      if (k.offset < r.offset && endOf(k) < endOf(r)) {
+        if (const int rows = tailCut(k, r.offset)) {
+          cuts.emplace_back(ki, rows);
+          continue;
+        }
+      } else if (r.offset < k.offset && endOf(r) < endOf(k)) {
+        if (const int rows = tailCut(r, k.offset)) {
+          r.rows = rows;
+          continue;
+        }
       }
+      take = false;
+    }
+    // Cut short, r may not reach into any other.
+    for (size_t ki = 0; ki < found.size() && take; ++ki) {
+      const bool cut = std::any_of(cuts.begin(), cuts.end(),
+                                   [&](const std::pair<size_t, int>& c) { return c.first == ki; });
+      take = cut || !overlap(r, found[ki]);
     }
     if (!take) continue;
     for (size_t oi = 0; oi < candidates.size(); ++oi) {
@@ -1224,8 +1280,13 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
           overlap(o, r) && framed(oi))
         take = false;
     }
-    if (take) found.push_back(r);
+    if (!take) continue;
+    for (const auto& [index, rows] : cuts) found[index].rows = rows;
+    found.push_back(r);
   }
+  std::stable_sort(found.begin(), found.end(), [](const PictureRegion& x, const PictureRegion& y) {
+    return x.score > y.score;
+  });
   return found;
 }
 
