@@ -374,14 +374,14 @@ class Scanner {
     auto line = [&](size_t at) {
       return fullLine(at, w, false) || (inverted && fullLine(at, w, true));
     };
-    for (size_t t = 1; t <= k && rows > kMinRows + t; ++t) {
+    for (size_t t = 1; t <= 2 * k && rows > kMinRows + t; ++t) {
       if (line(start + t * w)) {
         start += t * w;
         rows -= t;
         break;
       }
     }
-    for (size_t t = 1; t <= k && rows > kMinRows + t; ++t) {
+    for (size_t t = 1; t <= 2 * k && rows > kMinRows + t; ++t) {
       if (line(start + (rows - t - 1) * w)) {
         rows -= t;
         break;
@@ -456,13 +456,30 @@ class Scanner {
       for (size_t i = 1; i < sides.size() && w != 0; ++i)
         if (sides[i] != sides[0] + i * w) w = 0;
     }
+    size_t base = sides[0];
     if (w == 0 && sides.size() <= 2 && wide % 2 == 0) {
       w = wide / 2;
       const std::vector<size_t> touched = frameSides(r.offset, wide, wideRows, true);
       if (std::find(touched.begin(), touched.end(), (sides[0] + w) % wide) == touched.end()) w = 0;
     }
+    // A dither's edge may look like a side too: evenly spaced sides among
+    // the others, as many as there are.
+    for (size_t k = sides.size() - 1; w == 0 && k >= 2; --k) {
+      if (wide % k != 0) continue;
+      const size_t step = wide / k;
+      for (const size_t s0 : sides) {
+        bool even = true;
+        for (size_t i = 1; i < k && even; ++i)
+          even = std::find(sides.begin(), sides.end(), (s0 + i * step) % wide) != sides.end();
+        if (even) {
+          w = step;
+          base = s0;
+          break;
+        }
+      }
+    }
     if (w == 0) return std::nullopt;
-    const size_t shift = sides[0] % w;
+    const size_t shift = base % w;
     size_t start = r.offset + shift;
     size_t rows = (wideRows * wide - shift) / w;
     // A frame's line on fill of its own value is fill.
