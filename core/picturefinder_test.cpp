@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,10 +19,34 @@ using testing_support::FirmwareImage;
 
 constexpr size_t kFoundToday = 27;
 
-const FirmwareImage& firmware() {
-  static const FirmwareImage f = testing_support::buildFirmwareImage();
-  return f;
+// The image of the benchmark and, for k > 0, others with the same pictures
+// in the same settings but other surroundings and places.
+uint64_t seedOf(int k) {
+  return k == 0 ? testing_support::kFirmwareImageSeed
+                : static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
 }
+
+struct Scanned {
+  FirmwareImage firmware;
+  std::vector<PictureRegion> regions;
+};
+
+// Each image built and scanned once for all the tests here.
+const Scanned& scanned(int k) {
+  static std::map<int, Scanned> done;
+  auto it = done.find(k);
+  if (it == done.end()) {
+    Scanned s;
+    s.firmware = testing_support::buildFirmwareImage(seedOf(k));
+    auto regions = findPictures(s.firmware.image, {});
+    EXPECT_TRUE(regions.ok());
+    if (regions.ok()) s.regions = *regions;
+    it = done.emplace(k, std::move(s)).first;
+  }
+  return it->second;
+}
+
+const FirmwareImage& firmware() { return scanned(0).firmware; }
 
 uint64_t endOf(const PictureRegion& r) {
   return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
@@ -65,65 +90,110 @@ bool foundExactly(std::span<const uint8_t> image, const std::vector<PictureRegio
 }
 
 // Found as counted here: a region of the picture's width starting within
-// its first row that a scan can tell. The scan reaches 24 of the 30
-// pictures of this image (the goal is 27); the bound below keeps it from
-// losing any, and the false regions must stay at most one for three found
-// pictures.
-TEST(FindPictures, FindsPicturesOfTheFirmwareImageWithFewFalseRegions) {
-  const FirmwareImage& f = firmware();
+// its first row that a scan can tell. The scan reaches 27 of the 30
+// pictures of the benchmark's image (the goal is 27, 90 %) and at least 26
+// of every other image tried; the false regions must stay at most one for
+// three found pictures. Still missed everywhere: the SETTINGS banner (seven
+// rows of a small font, too few to tell from code), the word logo (on
+// zeros, its margins wider than a byte on both sides) and the rings logo
+// (its circles repeat every three bytes, and three bytes wins).
+class FindsMostPictures : public ::testing::TestWithParam<int> {};
+
+TEST_P(FindsMostPictures, WithFewFalseRegions) {
+  const Scanned& s = scanned(GetParam());
+  const FirmwareImage& f = s.firmware;
+  const std::vector<PictureRegion>& regions = s.regions;
   ASSERT_EQ(f.image.size(), testing_support::kFirmwareImageSize);
   ASSERT_EQ(f.pictures.size(), 30u);
-  const auto regions = findPictures(f.image, {});
-  ASSERT_TRUE(regions.ok());
   size_t hits = 0;
+  std::string missed;
   for (const DrawnPicture& p : f.pictures) {
-    hits += foundExactly(f.image, *regions, p) ? 1 : 0;
+    const bool found = foundExactly(f.image, regions, p);
+    hits += found ? 1 : 0;
+    if (!found) missed += " [" + p.name + "]";
   }
   size_t falseRegions = 0;
-  for (const PictureRegion& r : *regions) {
+  for (const PictureRegion& r : regions) {
     bool onAPicture = false;
     for (const DrawnPicture& p : f.pictures) onAPicture |= overlaps(r, p.offset, endOf(p));
     falseRegions += onAPicture ? 0 : 1;
   }
-  EXPECT_GE(hits, kFoundToday) << hits << " of " << f.pictures.size();
+  EXPECT_GE(hits, GetParam() == 0 ? kFoundToday : kFoundToday - 1)
+      << hits << " of " << f.pictures.size() << ", missed" << missed;
   EXPECT_LE(falseRegions * 3, hits) << falseRegions << " false regions for " << hits;
-  for (size_t i = 1; i < regions->size(); ++i) {
-    EXPECT_GE((*regions)[i - 1].score, (*regions)[i].score) << "not best first at " << i;
+  for (size_t i = 1; i < regions.size(); ++i) {
+    EXPECT_GE(regions[i - 1].score, regions[i].score) << "not best first at " << i;
   }
-  for (size_t i = 0; i < regions->size(); ++i) {
-    for (size_t j = i + 1; j < regions->size(); ++j) {
-      EXPECT_FALSE(overlaps((*regions)[i], (*regions)[j].offset, endOf((*regions)[j])));
+  for (size_t i = 0; i < regions.size(); ++i) {
+    for (size_t j = i + 1; j < regions.size(); ++j) {
+      EXPECT_FALSE(overlaps(regions[i], regions[j].offset, endOf(regions[j])));
     }
   }
 }
 
-// Pictures found whole, from their first row to their last. The inverted
-// STOP logo's top border is a wide run of ink over its letters' first
-// shapes, which its own rows predict badly from below: it is not split
-// there. The house icon's roof is wider than its walls by two columns on
-// either side: its eaves join the roof above to the walls below, and the
-// roof's rows are taken on up to its tip.
-class FoundWhole : public ::testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(FindPictures, FindsMostPictures, ::testing::Values(0, 1, 2, 3, 6));
 
-TEST_P(FoundWhole, FromItsFirstRowToItsLast) {
-  const FirmwareImage& f = firmware();
-  const std::string name = GetParam();
-  const auto it = std::find_if(f.pictures.begin(), f.pictures.end(),
-                               [&](const DrawnPicture& p) { return p.name == name; });
-  ASSERT_NE(it, f.pictures.end());
-  const auto regions = findPictures(f.image, {});
-  ASSERT_TRUE(regions.ok());
-  const auto r = std::find_if(regions->begin(), regions->end(), [&](const PictureRegion& g) {
+// Pictures found from their first row (to their last, when whole), each a
+// case that a simpler scan gets wrong.
+struct FoundCase {
+  int image;  // seedOf(image)
+  const char* name;
+  bool whole;
+};
+
+void PrintTo(const FoundCase& c, std::ostream* os) { *os << c.name << " in image " << c.image; }
+
+class Found : public ::testing::TestWithParam<FoundCase> {};
+
+TEST_P(Found, FromItsFirstRow) {
+  const FoundCase& c = GetParam();
+  const Scanned& s = scanned(c.image);
+  const auto it = std::find_if(s.firmware.pictures.begin(), s.firmware.pictures.end(),
+                               [&](const DrawnPicture& p) { return p.name == c.name; });
+  ASSERT_NE(it, s.firmware.pictures.end());
+  const auto r = std::find_if(s.regions.begin(), s.regions.end(), [&](const PictureRegion& g) {
     return overlaps(g, it->offset, endOf(*it));
   });
-  ASSERT_NE(r, regions->end());
+  ASSERT_NE(r, s.regions.end());
   EXPECT_EQ(r->offset, it->offset);
   EXPECT_EQ(r->width, it->width);
-  EXPECT_EQ(r->rows, it->rows);
+  if (c.whole) {
+    EXPECT_EQ(r->rows, it->rows);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(FindPictures, FoundWhole,
-                         ::testing::Values("inverted logo STOP", "icon house"));
+INSTANTIATE_TEST_SUITE_P(FindPictures, Found,
+                         ::testing::Values(
+                             // Its top border is a wide run of ink over its letters' first
+                             // shapes, which its own rows predict badly from below: not split.
+                             FoundCase{0, "inverted logo STOP", true},
+                             // Its roof is wider than its walls by two columns on either side:
+                             // the eaves join the roof to the walls, and the roof's rows are
+                             // taken on up to its tip.
+                             FoundCase{0, "icon house", true},
+                             // One byte wide, its rows two values that are printable characters.
+                             FoundCase{0, "narrow scroll bar", true},
+                             // A frame 29 pixels wide: three pad bits between its right side and
+                             // the next row's left side set the row phase.
+                             FoundCase{0, "banner MENU", true},
+                             // So does the frame of the sun logo, 101 pixels wide, behind a
+                             // header; the rows of its circle alone are centred and tell nothing.
+                             FoundCase{0, "logo sun", false},
+                             // Behind a header, its empty columns evenly spaced: the start after
+                             // the header keeps its phase, and the header is not taken on above
+                             // its top line.
+                             FoundCase{0, "icon signal", false},
+                             // One byte wide on zeros: a stroke, an arrowhead and, after two
+                             // blank rows, a line.
+                             FoundCase{0, "narrow arrow", false},
+                             // In a resource block right under the clock, whose last rows would
+                             // run into the key's header and first rows.
+                             FoundCase{3, "icon key", true},
+                             // Code caught above its frame touches its pad bits.
+                             FoundCase{6, "banner MENU", true},
+                             // A dithered picture seen at twice its width, where its frame's
+                             // lines share their rows with code.
+                             FoundCase{2, "dithered bar", true}));
 
 TEST(FindPictures, FindsThePicturesThatTheDemoDetectFileLeavesOut) {
   demo::DemoFlash d;
