@@ -725,26 +725,64 @@ class Scanner {
                                  pixel(other + 1));
   }
 
+  // True when byte i and the bytes around its context row (lag bits away,
+  // a whole number of bytes) lie inside the image, so that its pixels'
+  // contexts can be read a byte at a time.
+  bool inside(size_t i, long lag) const {
+    const long j = static_cast<long>(i) + lag / 8;
+    return i >= 1 && j >= 1 && static_cast<size_t>(j) + 1 < n_;
+  }
+
+  // f(context, value) for each pixel of byte i, most significant first, as
+  // context() and pixel() give them. REQUIRES: inside(i, lag).
+  template <class F>
+  void eachPixel(size_t i, long lag, F&& f) const {
+    const auto j = static_cast<size_t>(static_cast<long>(i) + lag / 8);
+    const unsigned own = b_[i];
+    const unsigned left = (b_[i - 1] & 1u) << 8 | own;
+    const unsigned row = (b_[j - 1] & 1u) << 9 | static_cast<unsigned>(b_[j]) << 1 | b_[j + 1] >> 7;
+    for (unsigned k = 0; k < 8; ++k) {
+      f((left >> (8 - k) & 1u) << 3 | (row >> (7 - k) & 7u), own >> (7 - k) & 1u);
+    }
+  }
+
   // The model of the bytes [begin, end), whose context rows lie within
   // the image. REQUIRES: begin >= 1.
   PixelModel train(size_t begin, size_t end, long lag) const {
     PixelModel m;
-    for (size_t pos = begin * 8; pos < end * 8; ++pos) {
-      const auto other = static_cast<long>(pos) + lag;
-      if (other < 1 || static_cast<size_t>(other) + 1 >= n_ * 8) continue;
-      ++m.counts[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
+    for (size_t i = begin; i < end; ++i) {
+      if (inside(i, lag)) {
+        eachPixel(i, lag, [&](unsigned c, unsigned v) { ++m.counts[c][v]; });
+        continue;
+      }
+      for (size_t pos = i * 8; pos < i * 8 + 8; ++pos) {
+        const auto other = static_cast<long>(pos) + lag;
+        if (other < 1 || static_cast<size_t>(other) + 1 >= n_ * 8) continue;
+        ++m.counts[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
+      }
     }
     m.finish();
     return m;
+  }
+
+  // Bits that the model saves over a fair coin on the byte at `i`.
+  double savedOn(const PixelModel& m, size_t i, long lag) const {
+    double bits = 0;
+    if (inside(i, lag)) {
+      eachPixel(i, lag, [&](unsigned c, unsigned v) { bits += m.saved[c][v]; });
+      return bits;
+    }
+    for (size_t pos = i * 8; pos < i * 8 + 8; ++pos) {
+      bits += m.saved[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
+    }
+    return bits;
   }
 
   // Bits per pixel that the model saves over a fair coin on the w bytes at
   // `at`: about 1 for a row like the region's own, below 0 for foreign data.
   double predicted(const PixelModel& m, size_t at, size_t w, long lag) const {
     double bits = 0;
-    for (size_t pos = at * 8; pos < (at + w) * 8; ++pos) {
-      bits += m.saved[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
-    }
+    for (size_t i = at; i < at + w; ++i) bits += savedOn(m, i, lag);
     return bits / static_cast<double>(w * 8);
   }
 
@@ -1073,19 +1111,12 @@ class Scanner {
     double worst = 1.0;
     for (size_t c = 0; c < w; ++c) {
       double bits = 0;
-      for (size_t r = 1; r < rows; ++r) {
-        const size_t at = start + r * w + c;
-        for (size_t pos = at * 8; pos < at * 8 + 8; ++pos) {
-          bits += m.saved[context(pos, lag)][static_cast<size_t>(pixel(static_cast<long>(pos)))];
-        }
-      }
+      for (size_t r = 1; r < rows; ++r) bits += savedOn(m, start + r * w + c, lag);
       worst = std::min(worst, bits / static_cast<double>((rows - 1) * 8));
     }
     return worst;
   }
 
-  // Mean difference between the bytes of [start, end) and those lag
-  // further on, within the region; 0 when no pair fits.
   // Mean difference between the bytes of [start, end) and those
   // diagonally below them at width w (at w - 1 or w + 1, whichever is the
   // smaller); for one-byte rows, the byte below shifted by a pixel.
@@ -1101,6 +1132,8 @@ class Scanner {
     return static_cast<double>(std::min(left, right)) / static_cast<double>(end - 1 - start);
   }
 
+  // Mean difference between the bytes of [start, end) and those lag
+  // further on, within the region; 0 when no pair fits.
   double meanDiffer(size_t start, size_t end, size_t lag) const {
     if (end <= start + lag) return 0;
     uint64_t sum = 0;
