@@ -266,8 +266,23 @@ std::vector<Segment> narrowStretches(const uint8_t* b, size_t n, const Exclusion
   };
   size_t i = 1;
   while (i + 3 < n) {
-    if (b[i] != b[i + 1] || b[i + 1] != b[i + 2] || isFill(b[i])) {
+    // Eight bytes at a time while no three of them in a row are equal.
+    if (i + 16 < n) {
+      const uint64_t same = load64(b + i) ^ load64(b + i + 1);
+      const uint64_t run = same | same >> 8;  // byte k zero: bytes k..k+2 equal
+      constexpr uint64_t kLow = 0x0101010101010101ull;
+      constexpr uint64_t kHigh = 0x8080808080808080ull;
+      if (((run - kLow) & ~run & kHigh & 0x00FFFFFFFFFFFFFFull) == 0) {
+        i += 7;
+        continue;
+      }
+    }
+    if (b[i] != b[i + 1] || b[i + 1] != b[i + 2]) {
       ++i;
+      continue;
+    }
+    if (isFill(b[i])) {
+      while (i + 3 < n && b[i + 1] == b[i]) ++i;
       continue;
     }
     const size_t lo = i - reach(i, -1);
