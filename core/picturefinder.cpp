@@ -70,6 +70,8 @@ void computeCosts(const uint8_t* b, size_t cells, size_t lag, uint8_t* costs) {
   costsOf(b, cells, lag, costs);
 }
 
+using picturefinder::FirstPassWay;
+using picturefinder::LaneCounts;
 using picturefinder::SpanAt;
 
 // Windows of cells (at least two rows, at least three cells) whose costs
@@ -148,15 +150,19 @@ bool vectorsRun() {
 #pragma GCC push_options
 #pragma GCC target("avx2,popcnt")
 
-// The 1 bits of each 64-bit lane, through the bits of each half byte.
-inline __m256i bitsInLanes(__m256i x) {
+// The 1 bits of each byte, through the bits of each half byte.
+inline __m256i bitsInBytes(__m256i x) {
   const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2,
                                          1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
   const __m256i low = _mm256_set1_epi8(0x0F);
-  const __m256i bytes =
-      _mm256_add_epi8(_mm256_shuffle_epi8(table, _mm256_and_si256(x, low)),
-                      _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), low)));
-  return _mm256_sad_epu8(bytes, _mm256_setzero_si256());
+  return _mm256_add_epi8(
+      _mm256_shuffle_epi8(table, _mm256_and_si256(x, low)),
+      _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), low)));
+}
+
+// The 1 bits of each 64-bit lane.
+inline __m256i bitsInLanes(__m256i x) {
+  return _mm256_sad_epu8(bitsInBytes(x), _mm256_setzero_si256());
 }
 
 // costsOf, sixteen cells at a time.
@@ -236,6 +242,63 @@ void markWindowsVector(const uint8_t* near, const uint8_t* left, const uint8_t* 
     marks[f / 64] = bits;
   }
 }
+
+// laneCountsPlain, 32 bytes at a time: each byte's bits are added up as
+// bytes for 31 rounds (at most 8 a round), then by lane into words.
+LaneCounts laneCountsVector(const uint8_t* b, size_t begin, size_t end, size_t w, size_t lanes) {
+  LaneCounts c;
+  size_t i = begin;
+  if (end >= begin + 32) {
+    // laneBytes[lane]: the bytes of that lane, in every vector (which
+    // starts at begin + 32 k).
+    __m256i laneBytes[4];
+    for (size_t lane = 0; lane < lanes; ++lane) {
+      alignas(32) std::array<uint8_t, 32> mask;
+      for (size_t j = 0; j < 32; ++j) mask[j] = (begin + j) % lanes == lane ? 0xFF : 0x00;
+      laneBytes[lane] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.data()));
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i nearSums[4] = {zero, zero, zero, zero};
+    __m256i sideSums[4] = {zero, zero, zero, zero};
+    while (i + 32 <= end) {
+      __m256i nearBytes = zero;
+      __m256i sideBytes = zero;
+      for (int round = 0; round < 31 && i + 32 <= end; ++round, i += 32) {
+        const __m256i here = load256(b + i);
+        auto differ = [&](size_t lag) {
+          return bitsInBytes(_mm256_xor_si256(here, load256(b + i + lag)));
+        };
+        nearBytes = _mm256_add_epi8(nearBytes, differ(w));
+        sideBytes = _mm256_add_epi8(sideBytes, _mm256_min_epu8(differ(w - 1), differ(w + 1)));
+      }
+      for (size_t lane = 0; lane < lanes; ++lane) {
+        nearSums[lane] = _mm256_add_epi64(
+            nearSums[lane], _mm256_sad_epu8(_mm256_and_si256(nearBytes, laneBytes[lane]), zero));
+        sideSums[lane] = _mm256_add_epi64(
+            sideSums[lane], _mm256_sad_epu8(_mm256_and_si256(sideBytes, laneBytes[lane]), zero));
+      }
+    }
+    auto total = [](__m256i v) {
+      alignas(32) std::array<uint64_t, 4> q;
+      _mm256_store_si256(reinterpret_cast<__m256i*>(q.data()), v);
+      return static_cast<uint32_t>(q[0] + q[1] + q[2] + q[3]);
+    };
+    for (size_t lane = 0; lane < lanes; ++lane) {
+      c.near[lane] = total(nearSums[lane]);
+      c.side[lane] = total(sideSums[lane]);
+      c.count[lane] = static_cast<uint32_t>((i - begin) / lanes);
+    }
+  }
+  for (; i < end; ++i) {
+    auto differ = [&](size_t lag) {
+      return static_cast<uint32_t>(std::popcount(static_cast<unsigned>(b[i] ^ b[i + lag])));
+    };
+    c.near[i % lanes] += differ(w);
+    c.side[i % lanes] += std::min(differ(w - 1), differ(w + 1));
+    ++c.count[i % lanes];
+  }
+  return c;
+}
 #pragma GCC pop_options
 #endif
 
@@ -257,25 +320,37 @@ constexpr double kLaneMaxRatio = 0.8;
 // byte) match the row below while those of the other lanes match it no
 // better than the bytes diagonally below. In a picture every lane that
 // changes at all matches the row below far better.
+// Bits and bytes of each lane, byte by byte.
+LaneCounts laneCountsPlain(const uint8_t* b, size_t begin, size_t end, size_t w, size_t lanes) {
+  LaneCounts c;
+  for (size_t i = begin; i < end; ++i) {
+    const size_t lane = i % lanes;
+    c.near[lane] += kBits[static_cast<uint8_t>(b[i] ^ b[i + w])];
+    c.side[lane] += std::min(kBits[static_cast<uint8_t>(b[i] ^ b[i + w - 1])],
+                             kBits[static_cast<uint8_t>(b[i] ^ b[i + w + 1])]);
+    ++c.count[lane];
+  }
+  return c;
+}
+
+LaneCounts laneCountsOf(const uint8_t* b, size_t begin, size_t end, size_t w, size_t lanes,
+                        FirstPassWay way) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (way != FirstPassWay::kPlain && vectorsRun()) return laneCountsVector(b, begin, end, w, lanes);
+#endif
+  return laneCountsPlain(b, begin, end, w, lanes);
+}
+
 bool agreesInEveryLane(const uint8_t* b, size_t n, size_t begin, size_t end, size_t w) {
   const size_t lanes = w % 4 == 0 ? 4 : w % 2 == 0 ? 2 : 1;
   if (lanes == 1) return true;
-  std::array<uint32_t, 4> near{};
-  std::array<uint32_t, 4> side{};
-  std::array<uint32_t, 4> count{};
   end = std::min(end, n - w - 1);
-  for (size_t i = begin; i < end; ++i) {
-    const size_t lane = i % lanes;
-    near[lane] += static_cast<uint32_t>(std::popcount(static_cast<unsigned>(b[i] ^ b[i + w])));
-    side[lane] +=
-        static_cast<uint32_t>(std::min(std::popcount(static_cast<unsigned>(b[i] ^ b[i + w - 1])),
-                                       std::popcount(static_cast<unsigned>(b[i] ^ b[i + w + 1]))));
-    ++count[lane];
-  }
-  if (count[0] < kLaneMinBytes) return true;
+  if (end <= begin) return true;
+  const LaneCounts c = laneCountsOf(b, begin, end, w, lanes, FirstPassWay::kFastest);
+  if (c.count[0] < kLaneMinBytes) return true;
   for (size_t lane = 0; lane < lanes; ++lane) {
-    if (side[lane] >= kLaneMinSideBits * count[lane] &&
-        static_cast<double>(near[lane]) > kLaneMaxRatio * side[lane])
+    if (c.side[lane] >= kLaneMinSideBits * c.count[lane] &&
+        static_cast<double>(c.near[lane]) > kLaneMaxRatio * c.side[lane])
       return false;
   }
   return true;
@@ -1018,6 +1093,11 @@ bool firstPassRuns(FirstPassWay way) {
 #else
   return false;
 #endif
+}
+
+LaneCounts laneCounts(std::span<const uint8_t> image, size_t begin, size_t end, size_t w,
+                      size_t lanes, FirstPassWay way) {
+  return laneCountsOf(image.data(), begin, end, w, lanes, way);
 }
 
 std::optional<std::vector<SpanAt>> firstPassSpans(std::span<const uint8_t> image,

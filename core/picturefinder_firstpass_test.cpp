@@ -223,5 +223,39 @@ TEST(FirstPass, ReportsEachWidthAndStopsWhenCancelled) {
   }
 }
 
+// The counts by byte lane behind the test against code and tables, on ARM
+// words, pictures and noise, for ranges shorter and longer than a vector,
+// starting at every lane.
+TEST(FirstPass, LaneCountsAsCountedPlainly) {
+  const std::vector<uint8_t> image = mixedImage(20000, 11);
+  std::mt19937 random(4);
+  for (int trial = 0; trial < 400; ++trial) {
+    const size_t w = 2 + random() % 63;
+    const size_t lanes = trial % 3 == 0 ? 1 : trial % 3 == 1 ? 2 : 4;
+    const size_t begin = random() % 19000;
+    const size_t length = trial % 4 == 0 ? random() % 40 : random() % 900;
+    const size_t end = std::min(begin + length, image.size() - w - 1);
+    LaneCounts expected;
+    for (size_t i = begin; i < end; ++i) {
+      auto differ = [&](size_t lag) {
+        return static_cast<uint32_t>(
+            std::popcount(static_cast<unsigned>(image[i] ^ image[i + lag])));
+      };
+      expected.near[i % lanes] += differ(w);
+      expected.side[i % lanes] += std::min(differ(w - 1), differ(w + 1));
+      ++expected.count[i % lanes];
+    }
+    for (FirstPassWay way : waysHere()) {
+      SCOPED_TRACE("bytes " + std::to_string(begin) + ".." + std::to_string(end) + " at " +
+                   std::to_string(w) + ", lanes " + std::to_string(lanes) + ", way " +
+                   std::to_string(static_cast<int>(way)));
+      const LaneCounts c = laneCounts(image, begin, end, w, lanes, way);
+      EXPECT_EQ(c.near, expected.near);
+      EXPECT_EQ(c.side, expected.side);
+      EXPECT_EQ(c.count, expected.count);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace core::picturefinder
