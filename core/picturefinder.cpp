@@ -88,28 +88,36 @@ size_t windowAt(size_t w) { return std::max<size_t>(3, (2 * w + kCell - 1) / kCe
 constexpr size_t kCostPadding = 64;
 
 // Bit f % 64 of marks[f / 64], for each of the first `starts` cells f: the
-// window of cells [f, f + window) passes, by its costs at (near) and those
-// at the diagonal neighbours (the lesser of left and right, cell by cell).
-// The window's sums slide along the cells.
-void markWindowsPlain(const uint8_t* near, const uint8_t* left, const uint8_t* right, size_t starts,
-                      size_t window, uint64_t* marks) {
+// window of cells [f, f + window) passes, by its costs at w (near) and
+// those at the diagonal neighbours (ref: the lesser of the two, cell by
+// cell). The window's sums slide along the cells.
+void markWindowsPlain(const uint8_t* near, const uint8_t* ref, size_t starts, size_t window,
+                      uint64_t* marks) {
   const uint32_t minRef = kMinWindowReference * static_cast<uint32_t>(window);
   uint32_t nearSum = 0;
   uint32_t refSum = 0;
   for (size_t k = 0; k < window; ++k) {
     nearSum += near[k];
-    refSum += std::min(left[k], right[k]);
+    refSum += ref[k];
   }
-  std::fill(marks, marks + (starts + 63) / 64, uint64_t{0});
-  for (size_t f = 0; f < starts; ++f) {
-    const bool pass = refSum >= minRef && nearSum * kWindowRatioDen <= refSum * kWindowRatioNum;
-    marks[f / 64] |= uint64_t{pass} << (f % 64);
-    // The cell after the last window is padding: the sums are not used again.
-    nearSum += near[f + window];
-    nearSum -= near[f];
-    refSum += std::min(left[f + window], right[f + window]);
-    refSum -= std::min(left[f], right[f]);
+  for (size_t first = 0; first < starts; first += 64) {
+    uint64_t bits = 0;
+    for (size_t f = first; f < std::min(starts, first + 64); ++f) {
+      const bool pass = refSum >= minRef && nearSum * kWindowRatioDen <= refSum * kWindowRatioNum;
+      bits |= uint64_t{pass} << (f - first);
+      // The cell after the last window is padding: the sums are not used again.
+      nearSum += near[f + window];
+      nearSum -= near[f];
+      refSum += ref[f + window];
+      refSum -= ref[f];
+    }
+    marks[first / 64] = bits;
   }
+}
+
+// ref[k]: the lesser of left[k] and right[k].
+void lesserPlain(const uint8_t* left, const uint8_t* right, size_t cells, uint8_t* ref) {
+  for (size_t k = 0; k < cells; ++k) ref[k] = std::min(left[k], right[k]);
 }
 
 // The windows' spans, in the order of their cells: windows that overlap or
@@ -196,12 +204,16 @@ inline __m256i load256(const uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+// The costs of cells k, k + 1 and k + 2 added, for 32 cells k from p on.
+inline __m256i threeCells(const uint8_t* p) {
+  return _mm256_add_epi8(_mm256_add_epi8(load256(p), load256(p + 1)), load256(p + 2));
+}
+
 // The windows at cells [k, k + 32) as bits. Up to three cells' costs are
 // added as bytes (at most 3 * 64 bits) before they are widened.
-inline uint32_t windowMarks(const uint8_t* near, const uint8_t* left, const uint8_t* right,
-                            size_t window, __m256i minRef) {
+inline uint32_t windowMarks(const uint8_t* near, const uint8_t* ref, size_t window,
+                            __m256i minRef) {
   const __m256i zero = _mm256_setzero_si256();
-  auto ref = [&](size_t j) { return _mm256_min_epu8(load256(left + j), load256(right + j)); };
   // Words of the cells 0-7 and 16-23 (low), 8-15 and 24-31 (high): packing
   // them back gives the cells' order.
   __m256i nearLow = zero, nearHigh = zero, refLow = zero, refHigh = zero;
@@ -212,12 +224,8 @@ inline uint32_t windowMarks(const uint8_t* near, const uint8_t* left, const uint
     refHigh = _mm256_add_epi16(refHigh, _mm256_unpackhi_epi8(r, zero));
   };
   size_t j = 0;
-  for (; j + 3 <= window; j += 3) {
-    add(_mm256_add_epi8(_mm256_add_epi8(load256(near + j), load256(near + j + 1)),
-                        load256(near + j + 2)),
-        _mm256_add_epi8(_mm256_add_epi8(ref(j), ref(j + 1)), ref(j + 2)));
-  }
-  for (; j < window; ++j) add(load256(near + j), ref(j));
+  for (; j + 3 <= window; j += 3) add(threeCells(near + j), threeCells(ref + j));
+  for (; j < window; ++j) add(load256(near + j), load256(ref + j));
   // Fails: ref < minRef, or near * 5 > ref * 3 (the sums stay below 2^15).
   auto fails = [&](__m256i n, __m256i r) {
     const __m256i n5 = _mm256_add_epi16(_mm256_slli_epi16(n, 2), n);
@@ -230,16 +238,23 @@ inline uint32_t windowMarks(const uint8_t* near, const uint8_t* left, const uint
 
 // markWindowsPlain, 64 windows at a time; reads up to 63 + window - 1 cells
 // past the last start.
-void markWindowsVector(const uint8_t* near, const uint8_t* left, const uint8_t* right,
-                       size_t starts, size_t window, uint64_t* marks) {
+void markWindowsVector(const uint8_t* near, const uint8_t* ref, size_t starts, size_t window,
+                       uint64_t* marks) {
   const __m256i minRef =
       _mm256_set1_epi16(static_cast<short>(kMinWindowReference * static_cast<uint32_t>(window)));
   for (size_t f = 0; f < starts; f += 64) {
-    uint64_t bits = windowMarks(near + f, left + f, right + f, window, minRef);
-    bits |= uint64_t{windowMarks(near + f + 32, left + f + 32, right + f + 32, window, minRef)}
-            << 32;
+    uint64_t bits = windowMarks(near + f, ref + f, window, minRef);
+    bits |= uint64_t{windowMarks(near + f + 32, ref + f + 32, window, minRef)} << 32;
     if (starts - f < 64) bits &= (uint64_t{1} << (starts - f)) - 1;
     marks[f / 64] = bits;
+  }
+}
+
+// lesserPlain, 32 cells at a time; writes up to 31 cells past the last.
+void lesserVector(const uint8_t* left, const uint8_t* right, size_t cells, uint8_t* ref) {
+  for (size_t k = 0; k < cells; k += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ref + k),
+                        _mm256_min_epu8(load256(left + k), load256(right + k)));
   }
 }
 
@@ -1116,12 +1131,18 @@ std::optional<std::vector<SpanAt>> firstPassSpans(std::span<const uint8_t> image
 #endif
     computeCosts(b, cellCount, lag, into);
   };
-  auto markWindows = [&](const uint8_t* near, const uint8_t* left, const uint8_t* right,
-                         size_t starts, size_t window, uint64_t* marks) {
+  auto markWindows = [&](const uint8_t* near, const uint8_t* ref, size_t starts, size_t window,
+                         uint64_t* marks) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (vectors) return markWindowsVector(near, left, right, starts, window, marks);
+    if (vectors) return markWindowsVector(near, ref, starts, window, marks);
 #endif
-    markWindowsPlain(near, left, right, starts, window, marks);
+    markWindowsPlain(near, ref, starts, window, marks);
+  };
+  auto lesser = [&](const uint8_t* left, const uint8_t* right, uint8_t* ref) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (vectors) return lesserVector(left, right, cellCount, ref);
+#endif
+    lesserPlain(left, right, cellCount, ref);
   };
 
   std::vector<uint32_t> barredTotal;  // barred cells before each cell; empty when none
@@ -1139,6 +1160,7 @@ std::optional<std::vector<SpanAt>> firstPassSpans(std::span<const uint8_t> image
   std::array<std::vector<uint8_t>, 3> costs;  // at w - 1, w, w + 1
   for (std::vector<uint8_t>& c : costs) c.assign(row, 0);
   std::vector<uint8_t> farCost(row, 0);
+  std::vector<uint8_t> ref(row, 0);  // the lesser of the costs at w - 1 and w + 1
   std::vector<uint64_t> marks(cellCount / 64 + 1);
   std::vector<SpanAt> spans;
   costsAt(1, costs[1].data());
@@ -1154,13 +1176,13 @@ std::optional<std::vector<SpanAt>> firstPassSpans(std::span<const uint8_t> image
       std::swap(costs[0], costs[1]);
       std::swap(costs[1], costs[2]);
       costsAt(w + 1, costs[2].data());
+      lesser(costs[0].data(), costs[2].data(), ref.data());
     }
-    const uint8_t* left = w == 1 ? farCost.data() : costs[0].data();
-    const uint8_t* right = w == 1 ? farCost.data() : costs[2].data();
     const size_t window = windowAt(w);
     if (cellCount >= window) {
       const size_t starts = cellCount - window + 1;
-      markWindows(costs[1].data(), left, right, starts, window, marks.data());
+      markWindows(costs[1].data(), w == 1 ? farCost.data() : ref.data(), starts, window,
+                  marks.data());
       spansOfMarks(marks.data(), starts, window, w, barredTotal, spans);
     }
     if (!keepGoing(progress, n * w / (kMaxWidth + 1), n)) return std::nullopt;
