@@ -243,6 +243,14 @@ void markWindowsVector(const uint8_t* near, const uint8_t* ref, size_t starts, s
   const __m256i minRef =
       _mm256_set1_epi16(static_cast<short>(kMinWindowReference * static_cast<uint32_t>(window)));
   for (size_t f = 0; f < starts; f += 64) {
+    // Fill matches its diagonal neighbours as well as the row below: where
+    // none of the windows' cells has a bit to judge by, none passes.
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(load256(ref + f), load256(ref + f + 32)),
+                                        load256(ref + f + 31 + window));
+    if (_mm256_testz_si256(any, any)) {
+      marks[f / 64] = 0;
+      continue;
+    }
     uint64_t bits = windowMarks(near + f, ref + f, window, minRef);
     bits |= uint64_t{windowMarks(near + f + 32, ref + f + 32, window, minRef)} << 32;
     if (starts - f < 64) bits &= (uint64_t{1} << (starts - f)) - 1;
