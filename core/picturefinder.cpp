@@ -83,8 +83,9 @@ constexpr uint32_t kMinWindowReference = 8;  // bits a cell
 
 size_t windowAt(size_t w) { return std::max<size_t>(3, (2 * w + kCell - 1) / kCell); }
 
-// The cells a window reads past the last one that starts a window, and the
-// room after each row of costs that the vector loops read (and ignore).
+// Room after each row of costs: the vector loops read (and ignore) up to
+// 63 cells past the last window's last cell, and write up to 31 past the
+// last cell.
 constexpr size_t kCostPadding = 64;
 
 // Bit f % 64 of marks[f / 64], for each of the first `starts` cells f: the
@@ -175,9 +176,9 @@ inline __m256i bitsInLanes(__m256i x) {
 
 // costsOf, sixteen cells at a time.
 void costsVector(const uint8_t* b, size_t cells, size_t lag, uint8_t* costs) {
-  // Four vectors of four cells each give cell 4 v + q in byte v of lane q;
-  // the low dwords of the lanes, side by side, then hold the sixteen costs
-  // transposed.
+  // Four vectors of four cells each give cell 4 v + q in byte v of the
+  // 64-bit lane q; the low dwords of the lanes, side by side, then hold the
+  // sixteen costs transposed.
   const __m256i lowDwords = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
   const __m128i transpose = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
   size_t k = 0;
@@ -336,13 +337,6 @@ constexpr uint32_t kLaneMinSideBits = 1;
 constexpr uint32_t kLaneMinBytes = 24;
 constexpr double kLaneMaxRatio = 0.8;
 
-// True unless the window [begin, end) matches its rows at width w in some
-// byte lanes only: ARM code and pointer tables repeat every 4 bytes (Thumb
-// code and UTF-16 text every 2), so at a multiple of that width the bytes
-// of one lane (an instruction's condition and opcode, a pointer's high
-// byte) match the row below while those of the other lanes match it no
-// better than the bytes diagonally below. In a picture every lane that
-// changes at all matches the row below far better.
 // Bits and bytes of each lane, byte by byte.
 LaneCounts laneCountsPlain(const uint8_t* b, size_t begin, size_t end, size_t w, size_t lanes) {
   LaneCounts c;
@@ -364,6 +358,13 @@ LaneCounts laneCountsOf(const uint8_t* b, size_t begin, size_t end, size_t w, si
   return laneCountsPlain(b, begin, end, w, lanes);
 }
 
+// True unless the window [begin, end) matches its rows at width w in some
+// byte lanes only: ARM code and pointer tables repeat every 4 bytes (Thumb
+// code and UTF-16 text every 2), so at a multiple of that width the bytes
+// of one lane (an instruction's condition and opcode, a pointer's high
+// byte) match the row below while those of the other lanes match it no
+// better than the bytes diagonally below. In a picture every lane that
+// changes at all matches the row below far better.
 bool agreesInEveryLane(const uint8_t* b, size_t n, size_t begin, size_t end, size_t w) {
   const size_t lanes = w % 4 == 0 ? 4 : w % 2 == 0 ? 2 : 1;
   if (lanes == 1) return true;
@@ -1163,7 +1164,7 @@ std::optional<std::vector<SpanAt>> firstPassSpans(std::span<const uint8_t> image
           barredTotal[k] + (exclusions.overlaps(k * kCell, k * kCell + kCell) ? 1 : 0);
     }
   }
-  // Each row of costs is followed by zeros that the vector loops read.
+  // Each row of costs is followed by room for the vector loops.
   const size_t row = cellCount + kCostPadding;
   std::array<std::vector<uint8_t>, 3> costs;  // at w - 1, w, w + 1
   for (std::vector<uint8_t>& c : costs) c.assign(row, 0);
