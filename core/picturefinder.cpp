@@ -656,6 +656,28 @@ class Scanner {
     return sides;
   }
 
+  // True when the rows [start, start + rows * w) hold a frame whose sides
+  // are their first pixel and, a few pad bits before their end, another:
+  // each inked in nearly every row, the pad bits clear in nearly all.
+  bool framedFromItsEdge(size_t start, size_t w, size_t rows) const {
+    if (w < 2 || rows < kMinRows) return false;
+    const size_t bits = w * 8;
+    std::array<uint16_t, kMaxWidth * 8> counts{};
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < w; ++c) {
+        const uint8_t v = b_[start + r * w + c];
+        for (size_t k = 0; k < 8; ++k)
+          counts[c * 8 + k] = static_cast<uint16_t>(counts[c * 8 + k] + ((v >> (7 - k)) & 1));
+      }
+    }
+    auto solid = [&](size_t x) { return counts[x] * 10 >= rows * 9; };
+    auto clear = [&](size_t x) { return counts[x] * 10 <= rows; };
+    if (!solid(0)) return false;
+    size_t right = bits - 1;
+    while (right > bits - 8 && clear(right)) --right;
+    return solid(right) && !solid(right - 1);
+  }
+
   // True when the region is framed at its width: one frame's sides meet
   // at its row boundary.
   bool framed(const PictureRegion& r) const {
@@ -1617,6 +1639,26 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     if (!take) continue;
     for (const auto& [index, rows] : cuts) found[index].rows = rows;
     found.push_back(r);
+  }
+  // A framed picture split at a break (a line of text under a drawing,
+  // which the drawing's rows do not predict) is one picture where its
+  // frame's sides go on through both parts, one right under the other.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < found.size() && !joined; ++i) {
+      for (size_t j = 0; j < found.size() && !joined; ++j) {
+        const PictureRegion& a = found[i];
+        const PictureRegion& below = found[j];
+        if (i == j || a.width != below.width || endOf(a) != below.offset ||
+            !scanner.framedFromItsEdge(a.offset, static_cast<size_t>(a.width),
+                                       static_cast<size_t>(a.rows + below.rows)))
+          continue;
+        found[i].rows += below.rows;
+        found[i].score = std::max(a.score, below.score);
+        found.erase(found.begin() + static_cast<long>(j));
+        joined = true;
+      }
+    }
   }
   std::stable_sort(found.begin(), found.end(), [](const PictureRegion& x, const PictureRegion& y) {
     return x.score > y.score;

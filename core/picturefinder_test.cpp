@@ -162,38 +162,42 @@ TEST_P(Found, FromItsFirstRow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FindPictures, Found,
-                         ::testing::Values(
-                             // Its top border is a wide run of ink over its letters' first
-                             // shapes, which its own rows predict badly from below: not split.
-                             FoundCase{0, "inverted logo STOP", true},
-                             // Its roof is wider than its walls by two columns on either side:
-                             // the eaves join the roof to the walls, and the roof's rows are
-                             // taken on up to its tip.
-                             FoundCase{0, "icon house", true},
-                             // One byte wide, its rows two values that are printable characters.
-                             FoundCase{0, "narrow scroll bar", true},
-                             // A frame 29 pixels wide: three pad bits between its right side and
-                             // the next row's left side set the row phase.
-                             FoundCase{0, "banner MENU", true},
-                             // So does the frame of the sun logo, 101 pixels wide, behind a
-                             // header; the rows of its circle alone are centred and tell nothing.
-                             FoundCase{0, "logo sun", false},
-                             // Behind a header, its empty columns evenly spaced: the start after
-                             // the header keeps its phase, and the header is not taken on above
-                             // its top line.
-                             FoundCase{0, "icon signal", false},
-                             // One byte wide on zeros: a stroke, an arrowhead and, after two
-                             // blank rows, a line.
-                             FoundCase{0, "narrow arrow", false},
-                             // In a resource block right under the clock, whose last rows would
-                             // run into the key's header and first rows.
-                             FoundCase{3, "icon key", true},
-                             // Code caught above its frame touches its pad bits.
-                             FoundCase{6, "banner MENU", true},
-                             // A dithered picture seen at twice its width, where its frame's
-                             // lines share their rows with code.
-                             FoundCase{2, "dithered bar", true}));
+const FoundCase kFoundCases[] = {
+    // Its top border is a wide run of ink over its letters' first shapes,
+    // which its own rows predict badly from below: not split there.
+    {0, "inverted logo STOP", true},
+    // Its roof is wider than its walls by two columns on either side: the
+    // eaves join the roof to the walls, and the roof's rows are taken on up
+    // to its tip.
+    {0, "icon house", true},
+    // One byte wide, its rows two values that are printable characters.
+    {0, "narrow scroll bar", true},
+    // A frame 29 pixels wide: three pad bits between its right side and the
+    // next row's left side set the row phase.
+    {0, "banner MENU", true},
+    // So does the frame of the sun logo, 101 pixels wide, behind a header;
+    // the rows of its circle alone are centred and tell nothing. Its text,
+    // which the circle's rows do not predict, is joined on where the
+    // frame's sides go on.
+    {0, "logo sun", true},
+    // Behind a header, its empty columns evenly spaced: the start after the
+    // header keeps its phase, and the header is not taken on above its top
+    // line.
+    {0, "icon signal", false},
+    // One byte wide on zeros: a stroke, an arrowhead and, after two blank
+    // rows, a line.
+    {0, "narrow arrow", false},
+    // In a resource block right under the clock, whose last rows would run
+    // into the key's header and first rows.
+    {3, "icon key", true},
+    // Code caught above its frame touches its pad bits.
+    {6, "banner MENU", true},
+    // A dithered picture seen at twice its width, where its frame's lines
+    // share their rows with code.
+    {2, "dithered bar", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(FindPictures, Found, ::testing::ValuesIn(kFoundCases));
 
 TEST(FindPictures, FindsThePicturesThatTheDemoDetectFileLeavesOut) {
   demo::DemoFlash d;
