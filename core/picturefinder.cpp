@@ -494,10 +494,16 @@ std::vector<Segment> narrowStretches(const uint8_t* b, size_t n, const Exclusion
       while (i + 3 < n && b[i + 1] == b[i]) ++i;
       continue;
     }
-    const size_t lo = i - reach(i, -1);
-    const size_t hi = i + 2 + reach(i + 2, 1) + 1;
-    if (hi - lo >= Segment::kMinNarrowRows && !exclusions.overlaps(lo, hi))
+    const size_t up = reach(i, -1);
+    const size_t down = reach(i + 2, 1);
+    const size_t lo = i - up;
+    size_t hi = i + 2 + down + 1;
+    if (up == kMaxRows || down == kMaxRows) {
+      // Taller than any narrow picture: a pattern, passed over whole.
+      while (hi < n && hi + 1 < n && nested(b[hi - 1], b[hi]) && !isFill(b[hi])) ++hi;
+    } else if (hi - lo >= Segment::kMinNarrowRows && !exclusions.overlaps(lo, hi)) {
       out.push_back({lo, hi - 1, lo});
+    }
     i = hi;
   }
   return out;
@@ -573,7 +579,38 @@ class Scanner {
   // A framed picture seen at a multiple of its width only may fail as a
   // region there, as one of its rows there holds a frame line and foreign
   // bytes beside it: it is then taken at its own width, up to its lines.
-  void regions(const Segment& s, size_t w, std::vector<PictureRegion>& out, int depth = 0) const {
+  // A segment taller than any picture (a repeating pattern, or a block of
+  // pictures packed at one width) is taken a part of kMaxRegionRows rows at
+  // a time, so that the work on each region stays bounded; a part whose
+  // rows nearly all repeat the row above is a pattern, passed over.
+  void regions(const Segment& s, size_t w, std::vector<PictureRegion>& out) const {
+    const size_t part = kMaxRegionRows * w;
+    if (s.fitEnd <= s.begin + part) {
+      splitRegions(s, w, out, 0);
+      return;
+    }
+    for (size_t from = s.begin; from < s.fitEnd; from += part) {
+      const size_t to = std::min(s.fitEnd, from + part);
+      if (to - from == part && repeats(from, to, w)) continue;
+      splitRegions({from, to, from == s.begin ? s.floor : from}, w, out, 0);
+    }
+  }
+  static constexpr size_t kMaxRegionRows = 1024;
+
+  // True when nearly all the bytes of [from, to) other than fill equal the
+  // byte w further on, or there are hardly any.
+  bool repeats(size_t from, size_t to, size_t w) const {
+    size_t inked = 0;
+    size_t same = 0;
+    for (size_t i = from; i < to && i + w < n_; ++i) {
+      if (isFill(b_[i])) continue;
+      ++inked;
+      same += b_[i] == b_[i + w] ? 1 : 0;
+    }
+    return inked < kMinInk || same * 100 >= inked * 97;
+  }
+
+  void splitRegions(const Segment& s, size_t w, std::vector<PictureRegion>& out, int depth) const {
     size_t next = 0;
     PictureRegion bounds;
     if (std::optional<PictureRegion> r = region(s, w, next, bounds)) {
@@ -581,7 +618,7 @@ class Scanner {
     } else if (bounds.rows > 0) {
       if (std::optional<PictureRegion> h = dividedToLines(bounds)) out.push_back(*h);
     }
-    if (next != 0 && depth < kMaxSplits) regions({next, s.fitEnd, next}, w, out, depth + 1);
+    if (next != 0 && depth < kMaxSplits) splitRegions({next, s.fitEnd, next}, w, out, depth + 1);
   }
 
   // The region at a divisor of r's width (as divided() finds it) from its
@@ -1514,6 +1551,7 @@ std::optional<std::vector<SpanAt>> firstPassSpans(std::span<const uint8_t> image
 Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
                                                 std::span<const ByteRange> exclude,
                                                 const Progress& progress) {
+  constexpr size_t kLongSpan = size_t{1} << 16;
   const Status cancelled = Status::Error("cancelled", StatusCode::Refused);
   const size_t n = image.size();
   std::vector<PictureRegion> found;
@@ -1534,9 +1572,12 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
   const Scanner scanner(image, exclusions);
   std::vector<PictureRegion> candidates;
   for (size_t si = 0; si < spans.size(); ++si) {
-    if (si % 256 == 255 && !keepGoing(progress, n * kMaxWidth / (kMaxWidth + 1), n))
-      return cancelled;
     const SpanAt& span = spans[si];
+    // Asked every 256 spans, and before each long one (a pattern that
+    // repeats for megabytes takes a while).
+    if ((si % 256 == 255 || span.end - span.begin >= kLongSpan) &&
+        !keepGoing(progress, n * kMaxWidth / (kMaxWidth + 1), n))
+      return cancelled;
     if (!agreesInEveryLane(b, n, span.begin, span.end, span.width)) continue;
     for (size_t w : {span.width, span.width % 2 == 0 ? span.width / 2 : size_t{0}}) {
       if (w == 0) continue;

@@ -359,5 +359,21 @@ TEST(FindPictures, EmptyAndTinyImagesGiveNoRegions) {
   }
 }
 
+// A byte or a short run of bytes repeated over megabytes matches its rows
+// at every multiple of its period, and runs of equal bytes look like the
+// strokes of a narrow picture: a pattern that tall is no picture.
+TEST(FindPictures, PatternsRepeatedOverMegabytesGiveNoRegions) {
+  constexpr size_t kSize = size_t{2} << 20;
+  std::vector<uint8_t> same(kSize, 0x42);
+  std::vector<uint8_t> period(kSize);
+  for (size_t i = 0; i < kSize; ++i) period[i] = i % 3 == 0 ? 0xFF : 0x18;
+  for (const auto* image : {&same, &period}) {
+    const auto regions = findPictures(*image, {});
+    ASSERT_TRUE(regions.ok());
+    EXPECT_TRUE(regions->empty()) << regions->size() << " regions, the first at "
+                                  << (regions->empty() ? 0 : regions->front().offset);
+  }
+}
+
 }  // namespace
 }  // namespace core
