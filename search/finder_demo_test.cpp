@@ -57,6 +57,17 @@ void FinderDemoTest::unlistedPictureBecomesAScannedElementInSixActions() {
   QSignalSpy ended(panel, &quendal::PicturesPanel::scanEnded);
   QTest::mouseClick(panel->findChild<QPushButton*>("cmdFindPictures"), Qt::LeftButton);
   QVERIFY(ended.wait(60000));
+  // None of the pictures the detect file lists is among the regions.
+  QVERIFY(!panel->regions().empty());
+  for (const core::PictureRegion& r : panel->regions()) {
+    for (const demo::PlacedPicture& p : demo.pictures) {
+      if (p.group.empty()) continue;
+      QVERIFY2(
+          r.offset >= p.offset + p.bytes.size() ||
+              p.offset >= r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows),
+          qPrintable(QString::fromStdString(p.label + " listed at " + core::hexOffset(r.offset))));
+    }
+  }
 
   // 3: a click on the region at the clock's first row with ink.
   const size_t width = static_cast<size_t>(clock->bytesPerRow);
