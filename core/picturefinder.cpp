@@ -659,6 +659,22 @@ class Scanner {
     return PictureRegion{start, static_cast<int>(w), static_cast<int>(rows), score};
   }
 
+  // For each bit column of the rows [first, last) of the region at start
+  // (w bytes a row), the rows whose pixel there is set (after flip).
+  using ColumnCounts = std::array<uint16_t, kMaxWidth * 8>;
+  ColumnCounts columnCounts(size_t start, size_t w, size_t first, size_t last,
+                            uint8_t flip = 0) const {
+    ColumnCounts counts{};
+    for (size_t r = first; r < last; ++r) {
+      for (size_t c = 0; c < w; ++c) {
+        const auto v = static_cast<uint8_t>(b_[start + r * w + c] ^ flip);
+        for (size_t k = 0; k < 8; ++k)
+          counts[c * 8 + k] = static_cast<uint16_t>(counts[c * 8 + k] + ((v >> (7 - k)) & 1));
+      }
+    }
+    return counts;
+  }
+
   // The byte columns c of the region at which a frame's two sides meet
   // (bit columns 8c - 1 and 8c inked in nearly every row, their outer
   // neighbours not), at most three; loose: whether or not their outer
@@ -667,14 +683,7 @@ class Scanner {
     std::vector<size_t> sides;
     if (w < 2 || rows < kMinRows) return sides;
     const size_t bits = w * 8;
-    std::array<uint16_t, kMaxWidth * 8> counts{};
-    for (size_t r = 0; r < rows; ++r) {
-      for (size_t c = 0; c < w; ++c) {
-        const uint8_t v = b_[start + r * w + c];
-        for (size_t k = 0; k < 8; ++k)
-          counts[c * 8 + k] = static_cast<uint16_t>(counts[c * 8 + k] + ((v >> (7 - k)) & 1));
-      }
-    }
+    const ColumnCounts counts = columnCounts(start, w, 0, rows);
     // A frame of ink on a mostly inked picture is one too: the sides are
     // looked for as ink and, failing that, as the clear bits of an
     // inverted picture.
@@ -699,14 +708,7 @@ class Scanner {
   bool framedFromItsEdge(size_t start, size_t w, size_t rows) const {
     if (w < 2 || rows < kMinRows) return false;
     const size_t bits = w * 8;
-    std::array<uint16_t, kMaxWidth * 8> counts{};
-    for (size_t r = 0; r < rows; ++r) {
-      for (size_t c = 0; c < w; ++c) {
-        const uint8_t v = b_[start + r * w + c];
-        for (size_t k = 0; k < 8; ++k)
-          counts[c * 8 + k] = static_cast<uint16_t>(counts[c * 8 + k] + ((v >> (7 - k)) & 1));
-      }
-    }
+    const ColumnCounts counts = columnCounts(start, w, 0, rows);
     auto solid = [&](size_t x) { return counts[x] * 10 >= rows * 9; };
     auto clear = [&](size_t x) { return counts[x] * 10 <= rows; };
     if (!solid(0)) return false;
@@ -1111,14 +1113,7 @@ class Scanner {
     const size_t bits = w * 8;
     // Ink per bit column; a column with ink in a few rows only (a foreign
     // byte caught in the first or last row) counts as empty.
-    std::array<uint16_t, kMaxWidth * 8> counts{};
-    for (size_t r = 0; r < rows; ++r) {
-      for (size_t c = 0; c < w; ++c) {
-        const auto v = static_cast<uint8_t>(b_[start + r * w + c] ^ flip);
-        for (size_t k = 0; k < 8; ++k)
-          counts[c * 8 + k] = static_cast<uint16_t>(counts[c * 8 + k] + ((v >> (7 - k)) & 1));
-      }
-    }
+    const ColumnCounts counts = columnCounts(start, w, 0, rows, flip);
     const size_t few = rows / 16;
     auto empty = [&](size_t x) { return counts[x % bits] <= few; };
     size_t shift = 0;
@@ -1155,16 +1150,7 @@ class Scanner {
     // Pad bits are counted without the first and last two rows, where
     // foreign bytes (a header, code) may have been caught.
     const size_t edge = rows >= 10 ? 2 : 0;
-    std::array<uint16_t, kMaxWidth* 8> innerCounts = counts;
-    for (size_t r = 0; r < rows; ++r) {
-      if (r >= edge && r < rows - edge) continue;
-      for (size_t c = 0; c < w; ++c) {
-        const auto v = static_cast<uint8_t>(b_[start + r * w + c] ^ flip);
-        for (size_t k = 0; k < 8; ++k)
-          innerCounts[c * 8 + k] =
-              static_cast<uint16_t>(innerCounts[c * 8 + k] - ((v >> (7 - k)) & 1));
-      }
-    }
+    const ColumnCounts innerCounts = columnCounts(start, w, edge, rows - edge, flip);
     auto solid = [&](size_t x) { return counts[x % bits] * 10 >= rows * 8; };
     size_t frames = 0;
     size_t frameShift = 0;
