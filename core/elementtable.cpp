@@ -42,6 +42,15 @@ bool NodeTree::hasChildren(int pos) const {
   return false;
 }
 
+std::vector<bool> NodeTree::withChildren() const {
+  std::vector<bool> result(nodes_.size() + 1, false);
+  for (const TreeNode& n : nodes_) {
+    if (n.parent >= 1 && static_cast<size_t>(n.parent) <= nodes_.size())
+      result[static_cast<size_t>(n.parent)] = true;
+  }
+  return result;
+}
+
 void NodeTree::removeAt(int pos) {
   if (pos < 1 || pos > count()) return;
   // A parent always stands before its children (it must exist when a child is

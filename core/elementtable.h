@@ -78,6 +78,9 @@ class NodeTree {
   // Position of the node with this key, 0 when none.
   int findKey(std::string_view key) const;
   bool hasChildren(int pos) const;
+  // hasChildren for every position at once, in one pass: element pos (1 to
+  // count(); element 0 unused) is true when some node has it as its parent.
+  std::vector<bool> withChildren() const;
   // Removes the node and its descendants.
   void removeAt(int pos);
   // Puts a node in at position pos, moving the nodes from pos on one place

@@ -54,6 +54,10 @@ TEST(NodeTreeTest, AddsInOrderWithParentsAndUniqueKeys) {
   EXPECT_TRUE(tree.hasChildren(1));
   EXPECT_FALSE(tree.hasChildren(3));
   EXPECT_FALSE(tree.hasChildren(0));
+  const std::vector<bool> withChildren = tree.withChildren();
+  ASSERT_EQ(withChildren.size(), static_cast<size_t>(tree.count()) + 1);
+  for (int pos = 1; pos <= tree.count(); ++pos)
+    EXPECT_EQ(withChildren[static_cast<size_t>(pos)], tree.hasChildren(pos)) << pos;
   tree.clear();
   EXPECT_EQ(tree.count(), 0);
   EXPECT_EQ(tree.findKey("c 1"), 0);

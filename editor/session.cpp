@@ -95,6 +95,11 @@ bool Session::isElement(int node) const {
          tree_.node(node).picture != core::kPictureGroup;
 }
 
+bool Session::isElement(int node, const std::vector<bool>& withChildren) const {
+  return node >= 1 && node <= tree_.count() && node <= core::kMaxRows &&
+         !withChildren[size_t(node)] && tree_.node(node).picture != core::kPictureGroup;
+}
+
 std::optional<std::string> Session::elementBytes(int node) const {
   if (!isElement(node)) return std::nullopt;
   return core::hexToBytes(table_.row(node).strErkennung);
@@ -132,17 +137,9 @@ std::vector<bool> Session::changedElements() const {
   const int count = tree_.count();
   std::vector<bool> changed(size_t(count), false);
   if (searchedBytes_.empty()) return changed;
-  // Which nodes have children, from one look at every node (isElement asks
-  // the tree once per node).
-  std::vector<bool> hasChildren(size_t(count) + 1, false);
-  for (int i = 1; i <= count; ++i) {
-    const int parent = tree_.node(i).parent;
-    if (parent >= 1 && parent <= count) hasChildren[size_t(parent)] = true;
-  }
+  const std::vector<bool> withChildren = tree_.withChildren();
   for (const auto& [node, original] : searchedBytes_) {
-    if (node < 1 || node > count || node > core::kMaxRows || hasChildren[size_t(node)] ||
-        tree_.node(node).picture == core::kPictureGroup)
-      continue;
+    if (!isElement(node, withChildren)) continue;
     const std::string& hex = table_.row(node).strErkennung;
     changed[size_t(node - 1)] =
         hex.size() / 2 != original.size() || core::hexToBytes(hex) != original;
@@ -155,8 +152,9 @@ std::vector<int> Session::frames(int node) const {
   if (!isElement(node) || tree_.node(node).picture != core::kPictureFound) return result;
   const core::DetectEntry& own = table_.row(node);
   const int parent = tree_.node(node).parent;
+  const std::vector<bool> withChildren = tree_.withChildren();
   for (int i = 1; i <= tree_.count() && i <= core::kMaxRows; ++i) {
-    if (!isElement(i) || tree_.node(i).parent != parent ||
+    if (!isElement(i, withChildren) || tree_.node(i).parent != parent ||
         tree_.node(i).picture != core::kPictureFound)
       continue;
     const core::DetectEntry& row = table_.row(i);

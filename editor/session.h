@@ -148,6 +148,9 @@ class Session {
   void settleNodePictures();
   void rememberFoundBytes(const std::string& fullflash);
   bool isElement(int node) const;
+  // The same, with withChildren from NodeTree::withChildren (for a pass over
+  // many nodes).
+  bool isElement(int node, const std::vector<bool>& withChildren) const;
 
   core::ElementTable table_;
   core::NodeTree tree_;
