@@ -7,19 +7,15 @@
 // the goals.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QByteArray>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "flashimage.h"
+#include "processrun.h"
 #include "ratiotable.h"
 #include "rowreader.h"
 #include "visualsearch.h"
@@ -50,30 +46,6 @@ const Files& files() {
   return f;
 }
 
-// Runs the program to its end with standard output into the file (or
-// /dev/null); true when it exited with 0.
-bool runProcess(const std::vector<std::string>& args, const char* out = "/dev/null") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The strip's PNG as drawn in process, the plain way.
 std::string expectedStrip() {
   core::FlashRowReader reader;
@@ -99,29 +71,23 @@ std::vector<std::string> stripArgs() {
 void BM_StripProcess(benchmark::State& state) {
   const std::string expected = expectedStrip();
   if (expected.empty()) return state.SkipWithError("the strip could not be drawn in process");
-  if (!runProcess(stripArgs()) || readWhole(files().png) != expected) {
+  if (!bench::runProcess(stripArgs()) || bench::readWhole(files().png) != expected) {
     return state.SkipWithError("quendal-cli strip wrote another picture than renderStrip draws");
   }
   for (auto _ : state) {
-    if (!runProcess(stripArgs())) return state.SkipWithError("quendal-cli strip failed");
-  }
-}
-
-void timeStartUp(benchmark::State& state, const std::vector<std::string>& args) {
-  for (auto _ : state) {
-    if (!runProcess(args)) return state.SkipWithError((args[0] + " failed").c_str());
+    if (!bench::runProcess(stripArgs())) return state.SkipWithError("quendal-cli strip failed");
   }
 }
 
 void BM_HelpProcess(benchmark::State& state) {
   const std::string out = files().folder + "/help.txt";
-  if (!runProcess({QUENDAL_CLI, "--help"}, out.c_str()) ||
-      readWhole(out).rfind("Usage: quendal-cli COMMAND", 0) != 0) {
+  if (!bench::runProcess({QUENDAL_CLI, "--help"}, out.c_str()) ||
+      bench::readWhole(out).rfind("Usage: quendal-cli COMMAND", 0) != 0) {
     return state.SkipWithError("quendal-cli --help printed something else");
   }
-  timeStartUp(state, {QUENDAL_CLI, "--help"});
+  bench::timeRuns(state, {QUENDAL_CLI, "--help"});
 }
-void BM_TrueProcess(benchmark::State& state) { timeStartUp(state, {"/bin/true"}); }
+void BM_TrueProcess(benchmark::State& state) { bench::timeRuns(state, {"/bin/true"}); }
 
 BENCHMARK(BM_StripProcess)
     ->Repetitions(9)

@@ -11,20 +11,16 @@
 //                                    names and leaves them for other tools
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "flashimage.h"
 #include "mathconv.h"
+#include "processrun.h"
 #include "ratiotable.h"
 
 extern char** environ;
@@ -74,31 +70,12 @@ const Job& job(int which) {
   return which == 0 ? small : large;
 }
 
-// Runs the program to its end with standard output into the file (or
-// /dev/null); true when it exited with 0.
-bool runProcess(const std::vector<std::string>& args, const char* out = "/dev/null") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-
 std::string outputOf(const std::vector<std::string>& args) {
   const std::string path = job(0).image + ".out";
-  const bool ok = runProcess(args, path.c_str());
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  const bool ok = bench::runProcess(args, path.c_str());
+  const std::string text = bench::readWhole(path);
   std::remove(path.c_str());
-  return ok ? text.str() : "(failed) " + text.str();
+  return ok ? text : "(failed) " + text;
 }
 
 void timeProcess(benchmark::State& state, const std::vector<std::string>& args,
@@ -106,9 +83,7 @@ void timeProcess(benchmark::State& state, const std::vector<std::string>& args,
   if (!expected.empty() && outputOf(args) != expected) {
     return state.SkipWithError((args[0] + " prints what memmem does not find").c_str());
   }
-  for (auto _ : state) {
-    if (!runProcess(args)) return state.SkipWithError((args[0] + " failed").c_str());
-  }
+  bench::timeRuns(state, args);
 }
 
 void BM_ScanProcess(benchmark::State& state) {
