@@ -427,8 +427,15 @@ struct Segment {
   size_t begin;
   size_t fitEnd;     // after the last byte that matched the row below well
   size_t floor = 0;  // no region of it starts before this byte
-  static constexpr size_t kMinNarrowRows = 8;
 };
+
+// True when the ink of one byte is all in the other's: one row of a
+// one-byte-wide shape going on from the other (a stroke, its end widening
+// into a bar, its tip).
+bool nested(uint8_t a, uint8_t c) {
+  const auto both = static_cast<uint8_t>(a & c);
+  return both == a || both == c;
+}
 
 // Stretches of one-byte-wide rows that repeat: a narrow picture (a scroll
 // bar, a slider, a small arrow) is mostly a few byte values, each held for
@@ -441,31 +448,23 @@ struct Segment {
 std::vector<Segment> narrowStretches(const uint8_t* b, size_t n, const Exclusions& exclusions) {
   std::vector<Segment> out;
   constexpr size_t kMaxRows = 256;
-  // A row goes on from the one above it when its ink is all in that row's
-  // or holds all of it (a stroke, its end widening into a bar). A blank or
+  constexpr size_t kMinRows = 8;
+  // A row goes on from the one next to it when they are nested. A blank or
   // full row says little of where it belongs: one is passed over only
-  // between two rows that go on from it.
-  auto nested = [](uint8_t a, uint8_t c) {
-    const auto both = static_cast<uint8_t>(a & c);
-    return both == a || both == c;
-  };
-  // The rows from `at` that go on from the row at `from` (one step away).
+  // between two rows nested with it.
+  // The rows from `from` on (one step at a time) that go on from it.
   auto reach = [&](size_t from, long step) {
     size_t taken = 0;
-    auto at = [&](size_t k) {
-      return static_cast<size_t>(static_cast<long>(from) + step * static_cast<long>(k));
-    };
-    auto inside = [&](size_t k) {
-      const long pos = static_cast<long>(from) + step * static_cast<long>(k);
-      return pos >= 1 && static_cast<size_t>(pos) < n;
-    };
+    auto pos = [&](size_t k) { return static_cast<long>(from) + step * static_cast<long>(k); };
+    auto inside = [&](size_t k) { return pos(k) >= 1 && static_cast<size_t>(pos(k)) < n; };
+    auto at = [&](size_t k) { return b[static_cast<size_t>(pos(k))]; };
     while (taken < kMaxRows && inside(taken + 1)) {
-      const uint8_t last = b[at(taken)];
-      const uint8_t v = b[at(taken + 1)];
+      const uint8_t last = at(taken);
+      const uint8_t v = at(taken + 1);
       if (!isFill(v) && nested(last, v)) {
         ++taken;
-      } else if (isFill(v) && inside(taken + 2) && !isFill(b[at(taken + 2)]) && nested(last, v) &&
-                 nested(v, b[at(taken + 2)])) {
+      } else if (isFill(v) && inside(taken + 2) && !isFill(at(taken + 2)) && nested(last, v) &&
+                 nested(v, at(taken + 2))) {
         taken += 2;
       } else {
         break;
@@ -500,8 +499,8 @@ std::vector<Segment> narrowStretches(const uint8_t* b, size_t n, const Exclusion
     size_t hi = i + 2 + down + 1;
     if (up == kMaxRows || down == kMaxRows) {
       // Taller than any narrow picture: a pattern, passed over whole.
-      while (hi < n && hi + 1 < n && nested(b[hi - 1], b[hi]) && !isFill(b[hi])) ++hi;
-    } else if (hi - lo >= Segment::kMinNarrowRows && !exclusions.overlaps(lo, hi)) {
+      while (hi + 1 < n && nested(b[hi - 1], b[hi]) && !isFill(b[hi])) ++hi;
+    } else if (hi - lo >= kMinRows && !exclusions.overlaps(lo, hi)) {
       out.push_back({lo, hi - 1, lo});
     }
     i = hi;
@@ -925,10 +924,8 @@ class Scanner {
   bool closesShape(size_t row, size_t next, size_t w, bool inverted) const {
     if (fullLine(next, w, inverted)) return false;
     if (w == 1) {
-      // One pixel column of shapes: a closing row holds the other's ink or
-      // lies within it.
-      const auto both = static_cast<uint8_t>(b_[row] & b_[next]);
-      if (both != b_[row] && both != b_[next]) return false;
+      // One pixel column of shapes: a closing row is nested with the other.
+      if (!nested(b_[row], b_[next])) return false;
     }
     const int runs = touchingRuns(row, next, std::nullopt, w, inverted);
     const int nextRuns = inkRuns(next, w, inverted);
@@ -1121,10 +1118,12 @@ class Scanner {
     size_t inked = bits;
     for (size_t x = 0; x < bits && inked == bits; ++x) inked = empty(x) ? bits : x;
     if (inked == bits) return;
-    // The widest circular run of empty columns, [gapBegin, gapEnd) unwrapped.
+    // The widest circular run of empty columns, [gapBegin, gapEnd) unwrapped,
+    // and whether it or one as wide holds the start's own row boundary
+    // (unwrapped column `bits`).
     size_t gapBegin = 0;
     size_t gapEnd = 0;
-    bool tiedAtBoundary = false;
+    bool marginAtBoundary = false;
     for (size_t x = inked + 1; x <= inked + bits;) {
       if (!empty(x)) {
         ++x;
@@ -1136,9 +1135,9 @@ class Scanner {
       if (x - x0 > gapEnd - gapBegin) {
         gapBegin = x0;
         gapEnd = x;
-        tiedAtBoundary = atBoundary;
+        marginAtBoundary = atBoundary;
       } else if (x - x0 == gapEnd - gapBegin && atBoundary) {
-        tiedAtBoundary = true;
+        marginAtBoundary = true;
       }
     }
     // A frame's two sides meet at the row boundary: two columns inked in
@@ -1203,7 +1202,7 @@ class Scanner {
     const size_t highest = gapEnd / 8 * 8;
     if (frames == 1) {
       shift = frameShift;
-    } else if (frames == 0 && tiedAtBoundary && start > 0 && !isFill(b_[start - 1])) {
+    } else if (frames == 0 && marginAtBoundary && start > 0 && !isFill(b_[start - 1])) {
       // The widest margins hold the start's own row boundary, and the start
       // follows foreign bytes (a header, code): the picture starts there.
       shift = 0;
