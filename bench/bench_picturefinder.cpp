@@ -29,58 +29,8 @@ const testing_support::FirmwareImage& image() {
   return f;
 }
 
-// The first row of a picture that a scan can tell: its first row that
-// holds ink when the rows above it are blank and the bytes before them the
-// same fill, else its first row.
-uint64_t firstTellableRow(const testing_support::DrawnPicture& p) {
-  const std::vector<uint8_t>& b = image().image;
-  const auto w = static_cast<uint64_t>(p.width);
-  if (p.offset == 0) return p.offset;
-  const uint8_t fill = b[p.offset - 1];
-  if (fill != 0x00 && fill != 0xFF) return p.offset;
-  uint64_t row = 0;
-  while (row + 1 < static_cast<uint64_t>(p.rows) &&
-         std::all_of(b.begin() + static_cast<long>(p.offset + row * w),
-                     b.begin() + static_cast<long>(p.offset + (row + 1) * w),
-                     [&](uint8_t v) { return v == fill; }))
-    ++row;
-  return p.offset + row * w;
-}
-
-// Pictures found with their width and a start in their first row that a
-// scan can tell.
-size_t pictureHits(const std::vector<core::PictureRegion>& regions) {
-  size_t hits = 0;
-  for (const testing_support::DrawnPicture& p : image().pictures) {
-    const uint64_t first = firstTellableRow(p);
-    for (const core::PictureRegion& r : regions) {
-      if (r.width == p.width && r.offset >= first &&
-          r.offset < first + static_cast<uint64_t>(p.width)) {
-        ++hits;
-        break;
-      }
-    }
-  }
-  return hits;
-}
-
 uint64_t endOf(const core::PictureRegion& r) {
   return r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
-}
-
-// Regions that overlap no drawn picture.
-size_t falseRegions(const std::vector<core::PictureRegion>& regions) {
-  size_t count = 0;
-  for (const core::PictureRegion& r : regions) {
-    bool onAPicture = false;
-    for (const testing_support::DrawnPicture& p : image().pictures) {
-      const uint64_t end =
-          p.offset + static_cast<uint64_t>(p.width) * static_cast<uint64_t>(p.rows);
-      onAPicture |= r.offset < end && p.offset < endOf(r);
-    }
-    count += onAPicture ? 0 : 1;
-  }
-  return count;
 }
 
 bool wellFormed(const std::vector<core::PictureRegion>& regions) {
@@ -138,9 +88,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the scan's regions are not well formed\n");
     return 1;
   }
-  const size_t hits = pictureHits(*regions);
+  const size_t hits =
+      static_cast<size_t>(std::count_if(image().pictures.begin(), image().pictures.end(),
+                                        [&](const testing_support::DrawnPicture& p) {
+                                          return testing_support::found(image(), *regions, p);
+                                        }));
   std::printf("found %zu of %zu pictures (goal 27), %zu false regions (goal at most %zu)\n", hits,
-              image().pictures.size(), falseRegions(*regions), hits / 3);
+              image().pictures.size(), testing_support::falseRegions(image(), *regions), hits / 3);
   GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printGoal("BM_FindPictures", kGoalMs);

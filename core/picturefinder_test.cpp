@@ -59,36 +59,6 @@ bool overlaps(const PictureRegion& r, uint64_t begin, uint64_t end) {
   return r.offset < end && begin < endOf(r);
 }
 
-// The first row of a picture that a scan can tell: its first row that
-// holds ink when the rows above it are blank and the bytes before them the
-// same fill (a blank row on fill is fill), else its first row.
-uint64_t firstTellableRow(std::span<const uint8_t> image, const DrawnPicture& p) {
-  const auto w = static_cast<uint64_t>(p.width);
-  if (p.offset == 0) return p.offset;
-  const uint8_t fill = image[p.offset - 1];
-  if (fill != 0x00 && fill != 0xFF) return p.offset;
-  uint64_t row = 0;
-  while (row + 1 < static_cast<uint64_t>(p.rows) &&
-         std::all_of(image.begin() + static_cast<long>(p.offset + row * w),
-                     image.begin() + static_cast<long>(p.offset + (row + 1) * w),
-                     [&](uint8_t v) { return v == fill; }))
-    ++row;
-  return p.offset + row * w;
-}
-
-// Found: a region of the picture's width that starts within its first row
-// that a scan can tell.
-bool foundExactly(std::span<const uint8_t> image, const std::vector<PictureRegion>& regions,
-                  const DrawnPicture& p) {
-  const uint64_t first = firstTellableRow(image, p);
-  for (const PictureRegion& r : regions) {
-    if (r.width == p.width && r.offset >= first &&
-        r.offset < first + static_cast<uint64_t>(p.width))
-      return true;
-  }
-  return false;
-}
-
 // Found as counted here: a region of the picture's width starting within
 // its first row that a scan can tell. The scan reaches 27 of the 30
 // pictures of the benchmark's image (the goal is 27, 90 %) and at least 26
@@ -108,16 +78,11 @@ TEST_P(FindsMostPictures, WithFewFalseRegions) {
   size_t hits = 0;
   std::string missed;
   for (const DrawnPicture& p : f.pictures) {
-    const bool found = foundExactly(f.image, regions, p);
+    const bool found = testing_support::found(f, regions, p);
     hits += found ? 1 : 0;
     if (!found) missed += " [" + p.name + "]";
   }
-  size_t falseRegions = 0;
-  for (const PictureRegion& r : regions) {
-    bool onAPicture = false;
-    for (const DrawnPicture& p : f.pictures) onAPicture |= overlaps(r, p.offset, endOf(p));
-    falseRegions += onAPicture ? 0 : 1;
-  }
+  const size_t falseRegions = testing_support::falseRegions(f, regions);
   EXPECT_GE(hits, GetParam() == 0 ? kFoundToday : kFoundToday - 1)
       << hits << " of " << f.pictures.size() << ", missed" << missed;
   EXPECT_LE(falseRegions * 3, hits) << falseRegions << " false regions for " << hits;
@@ -312,9 +277,9 @@ TEST(FindPictures, ExcludedRangesAreLeftOut) {
     for (const ByteRange& e : exclude) {
       nextToExcluded |= e.end <= p->offset && p->offset - e.end < 256;
     }
-    if (nextToExcluded || !foundExactly(f.image, *all, *p)) continue;
+    if (nextToExcluded || !testing_support::found(f, *all, *p)) continue;
     ++compared;
-    EXPECT_TRUE(foundExactly(f.image, *some, *p)) << p->name;
+    EXPECT_TRUE(testing_support::found(f, *some, *p)) << p->name;
   }
   EXPECT_GE(compared, 3u);
 }

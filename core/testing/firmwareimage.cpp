@@ -570,4 +570,40 @@ FirmwareImage buildFirmwareImage(uint64_t seed) {
   return out;
 }
 
+uint64_t firstTellableRow(const FirmwareImage& f, const DrawnPicture& p) {
+  const auto w = static_cast<uint64_t>(p.width);
+  if (p.offset == 0) return p.offset;
+  const uint8_t fill = f.image[p.offset - 1];
+  if (fill != 0x00 && fill != 0xFF) return p.offset;
+  uint64_t row = 0;
+  while (row + 1 < static_cast<uint64_t>(p.rows) &&
+         std::all_of(f.image.begin() + static_cast<long>(p.offset + row * w),
+                     f.image.begin() + static_cast<long>(p.offset + (row + 1) * w),
+                     [&](uint8_t v) { return v == fill; }))
+    ++row;
+  return p.offset + row * w;
+}
+
+bool found(const FirmwareImage& f, const std::vector<core::PictureRegion>& regions,
+           const DrawnPicture& p) {
+  const uint64_t first = firstTellableRow(f, p);
+  return std::any_of(regions.begin(), regions.end(), [&](const core::PictureRegion& r) {
+    return r.width == p.width && r.offset >= first &&
+           r.offset < first + static_cast<uint64_t>(p.width);
+  });
+}
+
+size_t falseRegions(const FirmwareImage& f, const std::vector<core::PictureRegion>& regions) {
+  return static_cast<size_t>(
+      std::count_if(regions.begin(), regions.end(), [&](const core::PictureRegion& r) {
+        const uint64_t end =
+            r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
+        return std::none_of(f.pictures.begin(), f.pictures.end(), [&](const DrawnPicture& p) {
+          return r.offset <
+                     p.offset + static_cast<uint64_t>(p.width) * static_cast<uint64_t>(p.rows) &&
+                 p.offset < end;
+        });
+      }));
+}
+
 }  // namespace testing_support

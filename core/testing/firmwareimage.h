@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "picturefinder.h"
+
 namespace testing_support {
 
 inline constexpr uint64_t kFirmwareImageSize = 6291456;
@@ -32,5 +34,18 @@ inline constexpr uint64_t kFirmwareImageSeed = 0xF12E5A17C0DE0001ull;
 // Another seed gives other surroundings and other places for the same
 // pictures in the same settings.
 FirmwareImage buildFirmwareImage(uint64_t seed = kFirmwareImageSeed);
+
+// The first row of a picture that a scan can tell: its first row that holds
+// ink when the rows above it are blank and the bytes before them the same
+// fill (a blank row on fill is fill), else its first row.
+uint64_t firstTellableRow(const FirmwareImage& f, const DrawnPicture& p);
+
+// Whether the scan found the picture: a region of its width that starts
+// within its first row that a scan can tell.
+bool found(const FirmwareImage& f, const std::vector<core::PictureRegion>& regions,
+           const DrawnPicture& p);
+
+// The regions that overlap no drawn picture.
+size_t falseRegions(const FirmwareImage& f, const std::vector<core::PictureRegion>& regions);
 
 }  // namespace testing_support
