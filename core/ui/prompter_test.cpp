@@ -66,10 +66,18 @@ void answerFileDialog(FileDialogSeen& seen, const QString& path) {
     seen.fileMode = int(dialog->fileMode());
     if (path.isEmpty()) {
       dialog->reject();
-    } else {
-      dialog->selectFile(path);
-      static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it, the override runs
+      return;
     }
+    // As a user answers: the name put into the name box (as pasted), then
+    // accepted. selectFile() would leave the box alone while it has the
+    // keyboard focus, and whether it has it yet depends on the machine's timing.
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (name == nullptr) {
+      dialog->reject();
+      QFAIL("the file dialog has no name box");
+    }
+    name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it, the override runs
   });
 }
 
