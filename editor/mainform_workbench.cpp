@@ -18,11 +18,10 @@
 namespace editor {
 
 Workbench* MainForm::workbenchOf(int node) const {
-  for (const QPointer<Workbench>& bench : workbenches_)
-    if (bench) {
-      const std::vector<int>& frames = bench->frameNodes();
-      if (std::find(frames.begin(), frames.end(), node) != frames.end()) return bench.data();
-    }
+  for (const QPointer<Workbench>& bench : workbenches_) {
+    Workbench* open = bench.data();
+    if (open != nullptr && open->showsNode(node)) return open;
+  }
   return nullptr;
 }
 
