@@ -16,11 +16,7 @@ std::string helpText(const Subcommand& command) {
 }
 
 int usageError(const Subcommand& command, std::string_view message) {
-  std::string text = std::string(kProgram) + " " + std::string(command.name) + ": " +
-                     std::string(message) + "\nUsage: " + std::string(kProgram) + " " +
-                     std::string(command.name) + " " + std::string(command.synopsis) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  return kExitUsage;
+  return core::printUsageError(kProgram, command.name, message);
 }
 
 void printFileError(std::string_view file, std::string_view reason) {
@@ -29,7 +25,7 @@ void printFileError(std::string_view file, std::string_view reason) {
 }
 
 void printError(std::string_view message) {
-  std::string text = std::string(kProgram) + ": " + std::string(message) + "\n";
+  std::string text = std::string(kProgram) + ": " + core::terminalText(message) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
@@ -57,11 +53,9 @@ DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
   return load;
 }
 
-void printDetectError(const core::Status& result) {
+void printDetectError(std::string_view path, const core::Status& result) {
   // The description may quote a label: shown by the labels' rule.
-  std::string text =
-      std::string(core::kDetectErrorPrefix) + core::labelText(result.message()) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  printFileError(path, std::string(core::kDetectErrorPrefix) + core::labelText(result.message()));
 }
 
 bool writeOut(std::string_view text) { return core::writeOutput(kProgram, text); }

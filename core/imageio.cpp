@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "atomicfile.h"
+#include "posixfile.h"
 
 namespace core {
 
@@ -795,6 +796,16 @@ Result<QImage> loadPicture(const QString& path) {
   return decode(file);
 }
 
+Result<QImage> loadPictureFile(const std::string& path) {
+  FileDescriptor fd = openForReading(path);
+  if (!fd.valid()) return failure("cannot open " + path + ": " + errnoText(errno));
+  QFile file;
+  if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    return failure("cannot open " + path + ": " + file.errorString().toStdString());
+  fd.release();
+  return decode(file);
+}
+
 Result<QImage> loadPictureData(const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
@@ -803,6 +814,10 @@ Result<QImage> loadPictureData(const QByteArray& bytes) {
 }
 
 Status saveBitmap(const Surface& surface, int width, int height, const QString& path) {
+  return saveBitmap(surface, width, height, QFile::encodeName(path).toStdString());
+}
+
+Status saveBitmap(const Surface& surface, int width, int height, const std::string& path) {
   if (width <= 0 || height <= 0)
     return Status::Error("cannot save an empty picture (" + std::to_string(width) + " x " +
                          std::to_string(height) + " pixels)");
@@ -823,8 +838,7 @@ Status saveBitmap(const Surface& surface, int width, int height, const QString& 
     return Status::Error("cannot encode the bitmap: " + writer.errorString().toStdString());
   buffer.close();
   return writeFileAtomically(
-      QFile::encodeName(path).toStdString(),
-      std::string_view(encoded.constData(), static_cast<size_t>(encoded.size())));
+      path, std::string_view(encoded.constData(), static_cast<size_t>(encoded.size())));
 }
 
 }  // namespace core
