@@ -74,6 +74,10 @@ void FingerprintIndex::candidates(const uint8_t* h, uint64_t n, uint64_t begin, 
       if (u.found >= 0 || q < u.anchor) continue;
       // One fingerprint a pattern: its first verified candidate is the first.
       if (!verifies(u, q - u.anchor, h, n, begin, end)) continue;
+      if (every_ != nullptr) {
+        (*every_)(p, q - u.anchor);
+        continue;
+      }
       u.found = static_cast<int64_t>(q - u.anchor);
       --remaining_;
       rebuild();

@@ -217,6 +217,10 @@ const typename WordIndex<Word>::Slot* WordIndex<Word>::findSlot(uint64_t key) co
 
 template <typename Word>
 void WordIndex<Word>::record(uint32_t p, uint64_t o) {
+  if (every_ != nullptr) {
+    (*every_)(p, o);
+    return;
+  }
   Unique& u = unique_[p];
   if (u.found >= 0) {
     u.found = std::min<int64_t>(u.found, static_cast<int64_t>(o));
@@ -282,6 +286,13 @@ void WordIndex<Word>::offerRun(const uint8_t* h, uint64_t n, uint64_t begin, uin
       // Nothing but this byte: the first place in the run from which it fits.
       o = std::max(runStart, begin);
       if (o + u.bytes.size() > runEnd) continue;
+      if (every_ != nullptr) {
+        // Every place in the run from which it fits and that starts in range.
+        for (uint64_t at = o; at + u.bytes.size() <= runEnd && at < end; ++at) {
+          if (verifies(u, at, h, n, begin, end)) (*every_)(reg.pattern, at);
+        }
+        continue;
+      }
     } else if (reg.start == 0) {
       o = runEnd - reg.end;  // the image run ends where the pattern's does
     } else {
