@@ -374,6 +374,11 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
   // A new rate takes effect while playing, from the next frame on.
   connect(frameTime_, &QSpinBox::valueChanged, player_,
           [this](int ms) { player_->setInterval(ms); });
+  // Return in the box hands the keys back to the picture (Page Up / Page
+  // Down would otherwise step the box).
+  connect(frameTime_, &QSpinBox::editingFinished, this, [this] {
+    if (frameTime_->hasFocus()) canvas_->setFocus();
+  });
   connect(player_, &QTimer::timeout, this, [this] {
     current_ = (current_ + 1) % int(frames_.size());
     refresh();
