@@ -123,6 +123,18 @@ Answer QtPrompter::message(const QString& text, const QString& title, Icon icon,
     if (box.clickedButton() == box.button(QMessageBox::Discard)) return Answer::Discard;
     return Answer::Cancel;
   }
+  if (buttons == Buttons::YesNoCancel) {
+    QMessageBox box(qtIcon, title.isEmpty() ? programTitle_ : title, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+    box.setDefaultButton(byDefault == Answer::No       ? QMessageBox::No
+                         : byDefault == Answer::Cancel ? QMessageBox::Cancel
+                                                       : QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) return Answer::Yes;
+    if (box.clickedButton() == box.button(QMessageBox::No)) return Answer::No;
+    return Answer::Cancel;  // Cancel, Escape and the X of the box
+  }
   const bool yesNo = buttons == Buttons::YesNo;
   QMessageBox box(qtIcon, title.isEmpty() ? programTitle_ : title, text,
                   yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
@@ -170,7 +182,8 @@ std::optional<QString> ForwardingPrompter::askFile(const FileRequest& request) {
 Answer ForwardingPrompter::message(const QString& text, const QString& title, Icon icon,
                                    Buttons buttons, Answer byDefault) {
   if (target_ != nullptr) return target_->message(text, title, icon, buttons, byDefault);
-  if (buttons == Buttons::ApplyDiscardCancel) return Answer::Cancel;
+  if (buttons == Buttons::ApplyDiscardCancel || buttons == Buttons::YesNoCancel)
+    return Answer::Cancel;
   return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
 }
 

@@ -14,7 +14,7 @@ class QWidget;
 namespace ui {
 
 enum class Icon { None, Critical, Question, Exclamation, Information };
-enum class Buttons { Ok, YesNo, ApplyDiscardCancel };
+enum class Buttons { Ok, YesNo, YesNoCancel, ApplyDiscardCancel };
 enum class Answer { Ok, Yes, No, Apply, Discard, Cancel };
 
 // What the user chose in the new-element dialog: the element's label and the
@@ -60,7 +60,8 @@ class Prompter {
   // A modal message box; an empty title means the program's title. byDefault
   // is the button that Return presses in a Yes/No box (No for questions that
   // overwrite or patch a file) or an Apply/Discard/Cancel box. Closing a
-  // box without a button answers No or Cancel.
+  // box without a button (Escape, the X of its frame) answers No, or Cancel
+  // where the box has a Cancel button.
   virtual Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                          Answer byDefault = Answer::Yes) = 0;
   // A modal dialog with the element's hex string and row width; what the

@@ -33,7 +33,9 @@ Answer ScriptedPrompter::message(const QString& text, const QString& title, Icon
   if (buttons == Buttons::Ok) return Answer::Ok;
   if (answers_.empty()) {
     ++unscripted_;
-    return buttons == Buttons::ApplyDiscardCancel ? Answer::Cancel : Answer::No;
+    return buttons == Buttons::ApplyDiscardCancel || buttons == Buttons::YesNoCancel
+               ? Answer::Cancel
+               : Answer::No;
   }
   const Answer answer = answers_.front();
   answers_.pop_front();

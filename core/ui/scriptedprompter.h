@@ -31,8 +31,9 @@ class ScriptedPrompter : public Prompter {
 
   // Queues the answer to the next file dialog (nothing = cancel).
   void pushFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
-  // Queues the answer to the next Yes/No or Apply/Discard/Cancel box (one
-  // without an answer queued counts as No or Cancel).
+  // Queues the answer to the next Yes/No, Yes/No/Cancel or
+  // Apply/Discard/Cancel box (one without an answer queued counts as closed:
+  // Cancel where the box has it, otherwise No).
   void pushAnswer(Answer answer) { answers_.push_back(answer); }
   // Queues what the next element dialog returns (nothing = cancel).
   void pushElement(std::optional<ElementFields> fields) { elements_.push_back(std::move(fields)); }
