@@ -57,7 +57,9 @@ void MainForm::replacePictureFrom(const QString& path) {
   // A file that is no picture (or one cut off) leaves the picture as it
   // was, which would look as if "..." had done nothing.
   if (!unreadable.empty())
-    addStatus(fromBytes(unreadable) + QStringLiteral(": the picture is left as it was."), true);
+    addStatus(path + QStringLiteral(": ") + fromBytes(unreadable) +
+                  QStringLiteral(": the picture is left as it was."),
+              true);
 }
 
 // ---------------------------------------------------------- export, batch

@@ -66,22 +66,24 @@ void MainForm::workbenchesFollowSearch() {
 }
 
 void MainForm::placeOverWindow(QWidget* bench) const {
-  // Centred over this window, and no larger than the screen it is on.
+  // Centred over this window, and no larger than the screen it is on as far
+  // as its layout allows; kept on that screen.
   const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
   const QRect area = shown != nullptr ? shown->availableGeometry() : QRect();
+  // Its frame is not known before it is shown: the window manager gives it
+  // the one this window has.
+  const QSize frame = frameGeometry().size() - this->size();
   QSize size = bench->size();
-  if (area.isValid()) {
-    const QSize frame(8, 32);  // the window manager's, before it is known
-    size = size.boundedTo(area.size() - frame);
-    bench->resize(size);
-  }
+  if (area.isValid()) bench->resize(size.boundedTo(area.size() - frame));
+  // The size it will show at: its layout does not let it be smaller.
+  size = bench->size().expandedTo(bench->minimumSizeHint()) + frame;
   QRect place(QPoint(0, 0), size);
   place.moveCenter(frameGeometry().center());
   if (area.isValid()) {
-    place.moveLeft(
-        std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - size.width())));
-    place.moveTop(
-        std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    place.moveLeft(std::clamp(place.left(), area.left(),
+                              std::max(area.left(), area.left() + area.width() - size.width())));
+    place.moveTop(std::clamp(place.top(), area.top(),
+                             std::max(area.top(), area.top() + area.height() - size.height())));
   }
   bench->move(place.topLeft());
 }

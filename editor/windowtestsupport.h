@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,7 +53,8 @@ inline QString unreachable(const QWidget* w, QPoint at) {
   if (!w->isVisible()) return describe(w) + QStringLiteral(" is hidden");
   if (!w->isEnabled()) return describe(w) + QStringLiteral(" is disabled");
   const QWidget* window = w->window();
-  if (QApplication::activeWindow() != window)
+  // An open menu takes the mouse and the keys; it is never the active window.
+  if (QApplication::activeWindow() != window && QApplication::activePopupWidget() != window)
     return describe(w) + QStringLiteral(" is in the window \"") + window->windowTitle() +
            QStringLiteral("\", which is not the active one");
   // Every parent up to the window clips what its children show.
@@ -99,18 +101,29 @@ inline void mouseRelease(QWidget* w, Qt::MouseButton button = Qt::LeftButton,
   QVERIFY2(why.isEmpty(), qPrintable(why));
   QTest::mouseRelease(w, button, modifiers, at);
 }
+// A right click as the window system delivers it, so that the widget gets
+// its context menu event.
+inline void contextClick(QWidget* w, QPoint at = QPoint()) {
+  at = centreOf(w, at);
+  const QString why = unreachable(w, at);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QWidget* window = w->window();
+  QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, w->mapTo(window, at));
+}
 inline void mouseMove(QWidget* w, QPoint at) {
   const QString why = unreachable(w, at);
   QVERIFY2(why.isEmpty(), qPrintable(why));
   QTest::mouseMove(w, at);
 }
 
-// The widget that a key pressed "on" w reaches: the focus widget, which
-// must be w or inside it; a window without a focus widget takes its keys
-// itself.
+// The widget that a key pressed "on" w reaches: the open menu, or the focus
+// widget, which must be w or inside it; a window without a focus widget
+// takes its keys itself.
 inline QWidget* keyReceiver(QWidget* w, QString* why) {
   *why = unreachable(w, w != nullptr ? w->rect().center() : QPoint());
   if (!why->isEmpty()) return nullptr;
+  // An open menu takes every key.
+  if (QApplication::activePopupWidget() == w) return w;
   QWidget* focus = QApplication::focusWidget();
   if (focus != nullptr && (focus == w || w->isAncestorOf(focus))) return focus;
   if (focus == nullptr && w->isWindow()) return w;
