@@ -85,11 +85,11 @@ struct Finder {
       files << detect;
     }
     f.make(files);
-    f.button("cmdFinder")->click();
+    if (!f.clickOn("cmdFinderTabs")) return;
     window = f.form->finderWindow();
     if (window == nullptr) return;
     window->resize(1000, 700);
-    QApplication::processEvents();
+    if (!quendal::testing::becomesActive(window)) qWarning("the finder did not become active");
     view = window->view();
   }
   QLabel* label(const char* name) const {
@@ -185,7 +185,8 @@ void FinderTest::buttonOpensOneWindowThatFollowsTheFullflash() {
   // Another fullflash: the finder shows it from its start.
   QByteArray other(300, '\x11');
   const QString second = t.f.write("other.bin", other);
-  t.f.openFlash(second);
+  QVERIFY(quendal::testing::activate(t.f.form.get()));  // back in the main window
+  QVERIFY(t.f.openFlash(second));
   QCOMPARE(t.window->flashPath(), second);
   QCOMPARE(t.window->flashBytes().size(), size_t{300});
   QCOMPARE(t.view->top(), quint64{0});
@@ -274,8 +275,7 @@ void FinderTest::draggedBandBecomesASavedElement() {
   QCOMPARE(t.window->proposedGroup(), QStringLiteral("Icons"));
 
   // Ctrl+S writes the tree onto the open detect file.
-  t.window->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(t.window));
+  QVERIFY(quendal::testing::activate(t.window));
   QTest::keyClick(t.view, Qt::Key_S, Qt::ControlModifier);
   QVERIFY(!t.f.form->detectChangesUnsaved());
   core::ElementTable table;
@@ -411,8 +411,7 @@ void FinderTest::navigationKeysWheelAndScrollBar() {
 
 void FinderTest::ctrlGGoesToHexOrDecimal() {
   Finder t;
-  t.window->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(t.window));
+  QVERIFY(quendal::testing::activate(t.window));
   auto* goTo = t.window->findChild<QLineEdit*>("finderGoTo");
   const auto go = [&](const QString& text) {
     t.view->setFocus();

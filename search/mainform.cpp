@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTabWidget>
@@ -237,6 +239,14 @@ void MainForm::buildWindow() {
   buildBmpToHexPage(pages[3]);
   buildTextSearchPage(pages[4]);
   SSTab1->setCurrentIndex(1);
+  // Ours: the finder from every page, at the free end of the tab row, and
+  // with Ctrl+F.
+  cmdFinderTabs = new QPushButton(QStringLiteral("finder..."), SSTab1);
+  cmdFinderTabs->setObjectName(QStringLiteral("cmdFinderTabs"));
+  cmdFinderTabs->setAutoDefault(false);
+  cmdFinderTabs->setFocusPolicy(Qt::TabFocus);
+  cmdFinderTabs->setToolTip(QStringLiteral("The finder (Ctrl+F)"));
+  SSTab1->setCornerWidget(cmdFinderTabs, Qt::TopRightCorner);
 
   outPic = make<ui::SurfaceWidget>(this, "outPic", twips(120, 120, 2775, 8655));
   outPic->setBackground(Qt::white);
@@ -437,6 +447,9 @@ void MainForm::connectHandlers() {
   connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
   connect(cmdReverse, &QPushButton::clicked, this, [this] { cmdReverse_Click(); });
   connect(cmdFinder, &QPushButton::clicked, this, [this] { cmdFinder_Click(); });
+  connect(cmdFinderTabs, &QPushButton::clicked, this, [this] { cmdFinder_Click(); });
+  auto* finderKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  connect(finderKey, &QShortcut::activated, this, [this] { cmdFinder_Click(); });
   outPic->installEventFilter(this);
   connect(chkPause, &QCheckBox::stateChanged, this, [this] { chkPause_Click(); });
   // A restored greyed state is shown as such; a click of the user toggles

@@ -256,7 +256,8 @@ class MainForm : public QWidget {
   // in the fullflash's folder.
   QString proposedDetectFileName() const;
   // Before unsaved changes of the tree are dropped: asks whether to save
-  // them. False when the user chose to save and the save did not happen.
+  // them (Yes, No or Cancel). False when the user cancelled, or chose to
+  // save and the save did not happen: the caller then changes nothing.
   bool askAboutUnsavedDetectChanges();
   void setDetectModified(bool modified);
   void rebuildTree();
@@ -335,6 +336,7 @@ class MainForm : public QWidget {
   QPushButton* cmdStop = nullptr;
   QPushButton* cmdReverse = nullptr;
   QPushButton* cmdFinder = nullptr;
+  QPushButton* cmdFinderTabs = nullptr;  // on the tab row, so on every page
   std::array<QLabel*, 4> setupLBL{};
   QLineEdit* txtZeilenumbruch = nullptr;
   QLineEdit* txtOffset = nullptr;

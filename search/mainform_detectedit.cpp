@@ -591,8 +591,10 @@ bool MainForm::askAboutUnsavedDetectChanges() {
   const ui::Answer answer = prompter_.message(
       QString::fromUtf8(
           "Die Änderungen an der Erkenndatei sind noch nicht gespeichert. Jetzt speichern?"),
-      QString::fromUtf8("Änderungen speichern?"), ui::Icon::Question, ui::Buttons::YesNo);
-  if (answer != ui::Answer::Yes) return true;
+      QString::fromUtf8("Änderungen speichern?"), ui::Icon::Question, ui::Buttons::YesNoCancel);
+  // Cancel (Escape, the box's close button) keeps everything as it is.
+  if (answer == ui::Answer::Cancel) return false;
+  if (answer == ui::Answer::No) return true;
   return saveDetectFileAs();
 }
 

@@ -330,6 +330,7 @@ void MainFormSafetyTest::closingAsksAboutUnsavedChanges_data() {
   QTest::newRow("No: closes without saving") << int(ui::Answer::No) << false << true;
   QTest::newRow("Yes, saved: closes") << int(ui::Answer::Yes) << true << true;
   QTest::newRow("Yes, save cancelled: stays open") << int(ui::Answer::Yes) << false << false;
+  QTest::newRow("Cancel: stays open") << int(ui::Answer::Cancel) << false << false;
 }
 
 void MainFormSafetyTest::closingAsksAboutUnsavedChanges() {
@@ -352,7 +353,7 @@ void MainFormSafetyTest::closingAsksAboutUnsavedChanges() {
   QCOMPARE(messages[0].text, unsavedQuestion());
   QCOMPARE(messages[0].title, QString::fromUtf8("Änderungen speichern?"));
   QCOMPARE(messages[0].icon, ui::Icon::Question);
-  QCOMPARE(messages[0].buttons, ui::Buttons::YesNo);
+  QCOMPARE(messages[0].buttons, ui::Buttons::YesNoCancel);
   QVERIFY(f.prompter.allAnswersUsed());
   if (answer == int(ui::Answer::Yes)) {
     QVERIFY(f.lastDialog().save);
