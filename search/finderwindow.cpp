@@ -341,9 +341,20 @@ void FinderWindow::goToTyped() {
   view_->setFocus(Qt::OtherFocusReason);
 }
 
+void FinderWindow::takeFocusBack() {
+  if (!isVisible()) return;
+  activateWindow();
+  view_->setFocus(Qt::OtherFocusReason);
+}
+
 void FinderWindow::addAsElement() {
   const Band band = view_->band();
   if (band.empty()) return;
+  // Whatever the dialogs end with, the keys go to the finder again (Ctrl+S).
+  struct FocusBack {
+    FinderWindow* finder;
+    ~FocusBack() { finder->takeFocusBack(); }
+  } focusBack{this};
   const std::optional<ui::NewElementChoice> choice = prompter_.askNewElement(
       form_.detectGroupLabels(), proposedElementLabel(band.offset), proposedGroup());
   if (!choice) return;
@@ -373,6 +384,9 @@ void FinderWindow::trimBand() {
   if (trimmed.empty()) hoverLabel_->setText(QStringLiteral("the band held only 0x00 rows"));
 }
 
-void FinderWindow::saveDetectFile() { (void)form_.saveDetectFile(); }
+void FinderWindow::saveDetectFile() {
+  (void)form_.saveDetectFile();
+  takeFocusBack();  // after a save dialog or a message
+}
 
 }  // namespace quendal

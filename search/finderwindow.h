@@ -99,6 +99,9 @@ class FinderWindow : public QWidget {
   void scrollBarMoved(int value);
   void goToTyped();
   void addAsElement();
+  // After a dialog: the finder is the active window again, the view has the
+  // focus (a dialog's parent is not always given the focus back).
+  void takeFocusBack();
   void copyHex();
   void trimBand();
   void saveDetectFile();

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdint>
 #include <functional>
@@ -42,8 +43,8 @@ inline constexpr int kH = 572;  // visible rows of the strip
 // Why a user could not act on w now; empty when they could.
 inline QString unreachable(const QWidget* w) {
   if (w == nullptr) return QStringLiteral("no such widget");
-  const QString name = w->objectName().isEmpty() ? QString::fromUtf8(w->metaObject()->className())
-                                                  : w->objectName();
+  const QString name =
+      w->objectName().isEmpty() ? QString::fromUtf8(w->metaObject()->className()) : w->objectName();
   if (!w->isVisible()) return name + QStringLiteral(" is hidden");
   if (!w->isEnabled()) return name + QStringLiteral(" is disabled");
   const QWidget* modal = QApplication::activeModalWidget();
@@ -117,11 +118,48 @@ inline bool reachable(const QWidget* w) {
   return becomesActive(window);
 }
 
+// Runs answer on the next modal dialog once it is the active window, from
+// inside its exec(), as a user answers it. One that does not come up within
+// 20 seconds is rejected, with a test warning.
+inline void whenDialogShows(std::function<void(QWidget* dialog)> answer) {
+  auto* timer = new QTimer;
+  auto* waited = new int(0);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, waited, answer = std::move(answer)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool up = modal != nullptr && QApplication::activeWindow() == modal;
+    if (!up && ++*waited < 2000) return;
+    timer->stop();
+    timer->deleteLater();
+    delete waited;
+    if (up) {
+      answer(modal);
+    } else {
+      qWarning("no dialog came up");
+      if (modal != nullptr) modal->close();
+    }
+  });
+  timer->start();
+}
+
 struct WindowFixture {
   ui::ScriptedPrompter prompter{QString::fromUtf8(quendal::kProgramTitle)};
   core::MemorySettingsStore settings;
   QTemporaryDir dir;
+  // makeWithDialogs: the program's own dialogs, answered by the test with
+  // real keys (whenDialogShows), instead of the scripted prompter.
+  ui::ForwardingPrompter forward;
+  std::unique_ptr<ui::QtPrompter> dialogs;
   std::unique_ptr<MainForm> form;
+
+  MainForm& makeWithDialogs(const QStringList& files = {}) {
+    form = std::make_unique<MainForm>(forward, settings);
+    dialogs = std::make_unique<ui::QtPrompter>(form.get(), QString::fromUtf8(kProgramTitle));
+    forward.setTarget(dialogs.get());
+    form->startUp(files);
+    if (!activate(form.get())) qWarning("the window did not become active");
+    return *form;
+  }
 
   MainForm& make(const QStringList& files = {}) {
     form = std::make_unique<MainForm>(prompter, settings);
