@@ -360,6 +360,9 @@ void MainForm::buildManualInputPage(QWidget* page) {
 
 void MainForm::buildBmpToHexPage(QWidget* page) {
   cmdOpenBmp = makeButton(page, "cmdOpenBmp", "Open image ", onPage(240, 480, 2055, 495));
+  // Ours: beside "Open image ", while a conversion runs (its progress is in
+  // SearchBar).
+  cmdCancelBmp = makeButton(page, "cmdCancelBmp", "cancel", onPage(2400, 480, 1335, 495));
   bmptohexPicture = make<ui::SurfaceWidget>(page, "bmptohexPicture", onPage(240, 1200, 2055, 1695));
   const QColor window = palette().color(QPalette::Window);
   bmptohexPicture->setBackground(window);
@@ -367,6 +370,9 @@ void MainForm::buildBmpToHexPage(QWidget* page) {
   bmptohexPicture->surface().clear(core::rgb(window.red(), window.green(), window.blue()));
   TXToutHex = make<QPlainTextEdit>(page, "TXToutHex", onPage(4080, 3600, 3615, 1695));
   TXToutHex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Hex has no word boundaries: wrapping anywhere keeps a long text from
+  // being laid out as one line, which takes minutes for a large picture.
+  TXToutHex->setWordWrapMode(QTextOption::WrapAnywhere);
   paintButtonFace(TXToutHex);
   lblLen = makeLabel(page, "lblLen", QString(), onPage(6000, 5280, 1695, 255));
 }
@@ -460,6 +466,7 @@ void MainForm::connectHandlers() {
   connect(cmdtxtSuchen, &QPushButton::clicked, this, [this] { cmdtxtSuchen_Click(); });
 
   connect(cmdOpenBmp, &QPushButton::clicked, this, [this] { cmdOpenBmp_Click(); });
+  connect(cmdCancelBmp, &QPushButton::clicked, this, [this] { cmdCancelBmp_Click(); });
   connect(TXToutHex, &QPlainTextEdit::textChanged, this, [this] { TXToutHex_Change(); });
 
   connect(txtInput, &QPlainTextEdit::textChanged, this, [this] { txtInput_Change(); });
@@ -519,6 +526,7 @@ void MainForm::updateControls() {
   cmdOpenAutoFile->setEnabled(!visualSearch);
   cmdtxtSuchen->setEnabled(idle);
   cmdOpenBmp->setEnabled(idle);
+  cmdCancelBmp->setEnabled(job_ == Job::BitmapConversion);
   // The pause time counts only while the pause is checked.
   txtPausetime->setEnabled(chkPause->checkState() == Qt::Checked);
   setWindowModified(detectModified_);

@@ -234,6 +234,7 @@ class MainForm : public QWidget {
 
   // Bitmap to hex.
   void cmdOpenBmp_Click();
+  void cmdCancelBmp_Click();
   void TXToutHex_Change();
 
   // Manual input.
@@ -307,7 +308,8 @@ class MainForm : public QWidget {
   // The last fullflash chosen could be opened (Start may begin a search).
   bool fullflashOpened_ = false;
   bool detectModified_ = false;
-  QString lastImagePath_;  // proposed by the next "Open image " dialog
+  QString lastImagePath_;      // proposed by the next "Open image " dialog
+  bool bmpCancelled_ = false;  // "cancel" during a bitmap conversion
   std::vector<int64_t> rowOffsets_;
   ui::GrowLayout* growLayout_ = nullptr;  // owned by the window
   std::vector<Candidate> candidates_;
@@ -372,6 +374,7 @@ class MainForm : public QWidget {
 
   // "bmb to hex".
   QPushButton* cmdOpenBmp = nullptr;
+  QPushButton* cmdCancelBmp = nullptr;  // ours: ends a running conversion
   ui::SurfaceWidget* bmptohexPicture = nullptr;
   QPlainTextEdit* TXToutHex = nullptr;
   QLabel* lblLen = nullptr;
