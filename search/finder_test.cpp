@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -19,13 +20,18 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <QWheelEvent>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "detectfile.h"
 #include "elementtable.h"
+#include "finder_picturespanel.h"
 #include "finder_textpanel.h"
 #include "finderview.h"
 #include "finderwindow.h"
@@ -151,6 +157,7 @@ class FinderTest : public QObject {
   void tintFollowsTheDetectEditorsTree();
   void textHitShowsItsBand();
   void guessedWidthIsApplied();
+  void pictureScanNeverMakesTheUserWait();
 };
 
 void FinderTest::withoutFullflashTheButtonSaysSo() {
@@ -616,6 +623,70 @@ void FinderTest::guessedWidthIsApplied() {
                     list->visualItemRect(list->item(0)).center());
   QCOMPARE(window->view()->rowWidth(), kWidth);
   QCOMPARE(window->view()->band(), (quendal::Band{kAt, kRows, kWidth}));
+}
+
+// A scan that has filled its progress bar and no longer looks at the cancel
+// request (as the scan's last stages do): "cancel" frees the panel at once,
+// and another fullflash opens without waiting for the scan's thread.
+void FinderTest::pictureScanNeverMakesTheUserWait() {
+  namespace q = quendal::testing;
+  Finder t;
+  auto* panel = t.window->findChild<quendal::PicturesPanel*>("finderPicturesPanel");
+  QVERIFY(panel);
+  std::atomic<bool> release{false};
+  std::atomic<int> running{0};
+  // However the test ends, the scans end before what they use goes.
+  struct EndScans {
+    std::atomic<bool>& release;
+    std::atomic<int>& running;
+    ~EndScans() {
+      release = true;
+      while (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  } endScans{release, running};
+  panel->setScan([&](std::span<const uint8_t> image, std::span<const core::ByteRange>,
+                     const core::Progress& progress) {
+    ++running;
+    (void)progress(image.size(), image.size());
+    // Up to 20 s, so that a panel that waits for it shows as a failure.
+    for (int i = 0; i < 2000 && !release; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    --running;
+    return core::Result<std::vector<core::PictureRegion>>(
+        std::vector<core::PictureRegion>{{0x100, 4, 8, 1.0}});
+  });
+  auto* find = panel->findChild<QPushButton*>("cmdFindPictures");
+  auto* cancel = panel->findChild<QPushButton*>("cmdCancelPictures");
+  auto* bar = panel->findChild<QProgressBar*>("barFindPictures");
+  auto* list = panel->findChild<QTreeWidget*>("lstPictures");
+
+  QVERIFY(q::click(find));
+  QTRY_COMPARE(bar->value(), bar->maximum());
+  QVERIFY(q::click(cancel));
+  QVERIFY(!panel->scanning());
+  QCOMPARE(running.load(), 1);  // the scan's thread goes on meanwhile
+  QCOMPARE(panel->findChild<QLabel*>("lblFindPictures")->text(), QString("cancelled"));
+  QVERIFY(find->isEnabled());
+  QVERIFY(!cancel->isEnabled());
+
+  // Another scan, and during it another fullflash from the main window.
+  QVERIFY(q::click(find));
+  QTRY_COMPARE(bar->value(), bar->maximum());
+  QCOMPARE(running.load(), 2);
+  const QString second = t.f.write("other.bin", QByteArray(4096, '\x22'));
+  QVERIFY(q::activate(t.f.form.get()));
+  QVERIFY(t.f.openFlash(second));
+  QCOMPARE(t.window->flashPath(), second);
+  QCOMPARE(running.load(), 2);  // neither scan was waited for
+  QVERIFY(!panel->scanning());
+  QVERIFY(find->isEnabled());
+
+  // Their results, when they come, are dropped.
+  release = true;
+  QTRY_COMPARE(running.load(), 0);
+  QCoreApplication::processEvents();
+  QCOMPARE(list->topLevelItemCount(), 0);
+  QVERIFY(panel->regions().empty());
 }
 
 QTEST_MAIN(FinderTest)

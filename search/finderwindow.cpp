@@ -230,11 +230,11 @@ bool FinderWindow::openFlash(const QString& path) {
   if (picturesPanel_ != nullptr) picturesPanel_->setImage({});
   if (textPanel_ != nullptr) textPanel_->setImage({});
   setKnownRanges({});
-  file_ = core::MappedFile();
+  file_.reset();
   path_.clear();
-  const core::Status opened = file_.open(toLocalPath(path));
+  auto file = std::make_shared<core::MappedFile>();
+  const core::Status opened = file->open(toLocalPath(path));
   if (!opened.ok()) {
-    file_ = core::MappedFile();
     setWindowTitle(QStringLiteral("finder"));
     updateControls();
     emit flashOpened(QString());
@@ -244,10 +244,11 @@ bool FinderWindow::openFlash(const QString& path) {
                       QString(), ui::Icon::Critical, ui::Buttons::Ok);
     return false;
   }
+  file_ = std::move(file);
   path_ = path;
-  view_->setBytes(file_.bytes());
-  if (picturesPanel_ != nullptr) picturesPanel_->setImage(file_.bytes());
-  if (textPanel_ != nullptr) textPanel_->setImage(file_.bytes());
+  view_->setBytes(file_->bytes());
+  if (picturesPanel_ != nullptr) picturesPanel_->setImage(file_->bytes(), file_);
+  if (textPanel_ != nullptr) textPanel_->setImage(file_->bytes());
   setWindowTitle(QStringLiteral("finder - ") + path);
   updateControls();
   emit flashOpened(path_);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "finderlogic.h"
@@ -111,7 +112,9 @@ class FinderWindow : public QWidget {
 
   MainForm& form_;
   ui::Prompter& prompter_;
-  core::MappedFile file_;
+  // Shared with the picture scans that still read it after the finder has
+  // moved on to another fullflash.
+  std::shared_ptr<core::MappedFile> file_;
   QString path_;
   QString lastGroup_;
   bool settingScrollBar_ = false;
