@@ -147,6 +147,7 @@ class FinderTest : public QObject {
   void clickCopiesTheRowOffsetIntoTheOffsetBox();
   void draggedBandBecomesASavedElement();
   void widthKeysKeepTheByteUnderTheMouse();
+  void widthKeysKeepTheBandsBytes();
   void zoomByCtrlWheelAndKeys();
   void navigationKeysWheelAndScrollBar();
   void ctrlGGoesToHexOrDecimal();
@@ -346,6 +347,51 @@ void FinderTest::widthKeysKeepTheByteUnderTheMouse() {
   QCOMPARE(t.view->top(), top);
 }
 
+// +/- with a band: its start and its bytes stay (its rows follow the
+// width), so "add as element..." takes what the band showed; back at the
+// width it was selected with, it is the band again.
+void FinderTest::widthKeysKeepTheBandsBytes() {
+  namespace q = quendal::testing;
+  Finder t;
+  t.window->setRowWidth(kPictureWidth);
+  t.window->showOffset(0x1200);
+  drag(t.view, t.at(12, 0), t.at(17, 2));
+  const quendal::Band picked{kPicture, 6, kPictureWidth};  // 24 bytes
+  QCOMPARE(t.view->band(), picked);
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int width;
+    uint64_t rows;
+  };
+  const Step steps[] = {
+      {Qt::Key_Plus, Qt::NoModifier, 5, 4},      {Qt::Key_Plus, Qt::NoModifier, 6, 4},
+      {Qt::Key_Plus, Qt::ShiftModifier, 14, 1},  {Qt::Key_Plus, Qt::ShiftModifier, 22, 1},
+      {Qt::Key_Plus, Qt::ShiftModifier, 30, 1},  {Qt::Key_Minus, Qt::ShiftModifier, 22, 1},
+      {Qt::Key_Minus, Qt::ShiftModifier, 14, 1}, {Qt::Key_Minus, Qt::ShiftModifier, 6, 4},
+      {Qt::Key_Minus, Qt::NoModifier, 5, 4},     {Qt::Key_Minus, Qt::NoModifier, 4, 6},
+      {Qt::Key_Minus, Qt::NoModifier, 3, 8}};
+  for (const Step& s : steps) {
+    QVERIFY(q::press(t.view, s.key, s.modifiers));
+    QCOMPARE(t.view->rowWidth(), s.width);
+    QCOMPARE(t.view->band().offset, quint64{kPicture});
+    QCOMPARE(t.view->band().rows, s.rows);
+    QCOMPARE(t.window->regionBytes().size(), size_t(s.rows * uint64_t(s.width)));
+  }
+  QVERIFY(q::press(t.view, Qt::Key_Plus));
+  QCOMPARE(t.view->band(), picked);
+  // What is added is the band's bytes at its width.
+  t.f.prompter.pushAcceptProposal();
+  QVERIFY(q::click(t.button("finderAddElement")));
+  const core::ElementTable& table = t.f.form->elementTable();
+  QCOMPARE(
+      QString::fromStdString(table.row(table.intRowCount).strErkennung),
+      QString::fromLatin1(
+          QByteArray(reinterpret_cast<const char*>(t.window->flashBytes().data()) + kPicture, 24)
+              .toHex()
+              .toUpper()));
+}
+
 void FinderTest::zoomByCtrlWheelAndKeys() {
   Finder t;
   const QPoint mouse = t.at(3, 1);
@@ -421,19 +467,25 @@ void FinderTest::ctrlGGoesToHexOrDecimal() {
   QVERIFY(quendal::testing::activate(t.window));
   auto* goTo = t.window->findChild<QLineEdit*>("finderGoTo");
   const auto go = [&](const QString& text) {
-    t.view->setFocus();
-    QTest::keyClick(t.view, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(quendal::testing::click(t.view));
+    QVERIFY(quendal::testing::pressKey(Qt::Key_G, Qt::ControlModifier));
     QVERIFY(goTo->hasFocus());
     QTest::keyClicks(goTo, text);
-    QTest::keyClick(goTo, Qt::Key_Return);
+    QVERIFY(quendal::testing::pressKey(Qt::Key_Return));
   };
+  // The offset starts the top row, whatever row phase the view had.
+  t.view->setTop(0x1A20);
   go("1A2B");
-  QCOMPARE(t.view->top(), quint64{0x1A20});  // the row that holds it
+  QCOMPARE(t.view->top(), quint64{0x1A2B});
   QVERIFY(t.view->hasFocus());
   go("#100");
-  QCOMPARE(t.view->top(), quint64{96});
+  QCOMPARE(t.view->top(), quint64{100});
+  // A picture that starts there shows unsheared: its first row at the top.
+  t.window->setRowWidth(kPictureWidth);
+  go(QString::number(kPicture, 16));
+  QCOMPARE(t.view->top(), quint64{kPicture});
   go("0x2");
-  QCOMPARE(t.view->top(), quint64{0});
+  QCOMPARE(t.view->top(), quint64{2});
   QVERIFY(t.f.prompter.messages().empty());
   t.view->setTop(0x40);
   go("zz");

@@ -338,7 +338,9 @@ void FinderWindow::goToTyped() {
                       ui::Icon::Exclamation, ui::Buttons::Ok);
     return;
   }
-  view_->showOffset(*offset);
+  // The offset starts the top row, so that a picture known to start there
+  // shows unsheared.
+  view_->setTop(*offset);
   view_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -5,9 +5,9 @@
 // offset box; a dragged band can be added to the detect editor's tree as an
 // element ("add as element..."), copied as hex, trimmed of blank rows, and
 // the detect file saved (Ctrl+S). Ctrl+G goes to an offset typed in hex, or
-// in decimal after a "#". Further panels (width guess, picture finding, text
-// hits) are added in the side column by addPanel. One per MainForm, which
-// opens it and tells it about another fullflash.
+// in decimal after a "#", which then starts the top row. Further panels (width guess, picture
+// finding, text hits) are added in the side column by addPanel. One per MainForm, which opens it
+// and tells it about another fullflash.
 #pragma once
 
 #include <QString>
