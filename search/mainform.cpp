@@ -652,6 +652,8 @@ void MainForm::openErkennFile(const QString& strFilename) {
   const core::Status result = core::openErkennFile(
       toLocalPath(strFilename), core::DetectVariant::SearchProgram, table_, nodes_);
   if (core::notOpened(result)) return;
+  // What the strip and Text1 showed was an element of the file before.
+  dropPreview();
   rebuildTree();
   // The tree now holds what the file holds (up to an error, if any).
   resetTreeHistory();

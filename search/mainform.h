@@ -262,6 +262,8 @@ class MainForm : public QWidget {
   bool askAboutUnsavedDetectChanges();
   void setDetectModified(bool modified);
   void rebuildTree();
+  // Clears Text1 and the strip when they show an element's picture.
+  void dropPreview();
   QTreeWidgetItem* addTreeItem(int position);
   int selectedNodePosition() const;
 
@@ -308,6 +310,9 @@ class MainForm : public QWidget {
   // The last fullflash chosen could be opened (Start may begin a search).
   bool fullflashOpened_ = false;
   bool detectModified_ = false;
+  // The key of the element whose picture the strip and Text1 show (empty:
+  // they show none).
+  std::string previewKey_;
   QString lastImagePath_;      // proposed by the next "Open image " dialog
   bool bmpCancelled_ = false;  // "cancel" during a bitmap conversion
   std::vector<int64_t> rowOffsets_;
