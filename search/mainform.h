@@ -38,6 +38,7 @@
 class QAction;
 class QCheckBox;
 class QDragEnterEvent;
+class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QMenu;
@@ -177,6 +178,7 @@ class MainForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Files dropped onto the window (mainform_desktop.cpp).
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
