@@ -47,6 +47,8 @@ PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent)
   layout->addWidget(lstRegions_, 1);
   layout->addWidget(lblStatus_);
 
+  connect(this, &PicturesPanel::workerNews, this, &PicturesPanel::onWorkerNews,
+          Qt::QueuedConnection);
   connect(cmdFind_, &QPushButton::clicked, this, &PicturesPanel::onFindClicked);
   connect(cmdCancel_, &QPushButton::clicked, this, &PicturesPanel::onCancelClicked);
   connect(lstRegions_, &QTreeWidget::itemClicked, this,
@@ -61,11 +63,12 @@ PicturesPanel::~PicturesPanel() { stopWorker(); }
 void PicturesPanel::stopWorker() {
   cancel_ = true;
   if (worker_.joinable()) worker_.join();
+  const std::lock_guard<std::mutex> lock(newsMutex_);
+  news_ = {};
 }
 
 void PicturesPanel::setImage(std::span<const uint8_t> image) {
   stopWorker();
-  ++generation_;
   image_ = image;
   regions_.clear();
   lstRegions_->clear();
@@ -85,29 +88,40 @@ void PicturesPanel::onFindClicked() {
   lblStatus_->setText(tr("searching..."));
   // The worker owns copies of what it reads besides the image, so that a
   // new exclusion list set during the scan changes nothing under it.
-  worker_ = std::thread([this, image = image_, excluded = excluded_, generation = generation_] {
-    const core::Progress progress = [this, generation](uint64_t done, uint64_t total) {
+  worker_ = std::thread([this, image = image_, excluded = excluded_] {
+    const core::Progress progress = [this](uint64_t done, uint64_t total) {
       const int value =
           total == 0 ? kProgressSteps
                      : static_cast<int>(done * static_cast<uint64_t>(kProgressSteps) / total);
-      QMetaObject::invokeMethod(
-          this,
-          [this, value, generation] {
-            if (generation == generation_) barProgress_->setValue(value);
-          },
-          Qt::QueuedConnection);
+      {
+        const std::lock_guard<std::mutex> lock(newsMutex_);
+        news_.progress = value;
+      }
+      emit workerNews(QPrivateSignal());
       return !cancel_.load();
     };
     core::Result<std::vector<core::PictureRegion>> result =
         core::findPictures(image, excluded, progress);
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, result = std::move(result)]() mutable {
-          if (generation == generation_) onScanDone(std::move(result));
-        },
-        Qt::QueuedConnection);
+    {
+      const std::lock_guard<std::mutex> lock(newsMutex_);
+      news_.result = std::move(result);
+    }
+    emit workerNews(QPrivateSignal());
   });
   updateControls();
+}
+
+// Queued: a signal sent before the worker was stopped and its news dropped
+// (a new image, the panel's end) finds nothing, or the next scan's news.
+void PicturesPanel::onWorkerNews() {
+  News news;
+  {
+    const std::lock_guard<std::mutex> lock(newsMutex_);
+    news = std::move(news_);
+    news_ = {};
+  }
+  if (news.progress >= 0) barProgress_->setValue(news.progress);
+  if (news.result) onScanDone(std::move(*news.result));
 }
 
 void PicturesPanel::onCancelClicked() { cancel_ = true; }

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -46,11 +48,20 @@ class PicturesPanel : public QWidget {
   void regionChosen(quint64 offset, int width, int rows);
   // A scan ended: finished, cancelled or refused.
   void scanEnded();
+  // Sent by the worker thread: news_ holds newer progress or the result.
+  void workerNews(QPrivateSignal);
 
  private:
+  // What the worker has for the window, taken on the window's thread.
+  struct News {
+    int progress = -1;  // the bar's newest value; -1 when none
+    std::optional<core::Result<std::vector<core::PictureRegion>>> result;
+  };
+
   void onFindClicked();
   void onCancelClicked();
   void onItemChosen(QTreeWidgetItem* item);
+  void onWorkerNews();
   void onScanDone(core::Result<std::vector<core::PictureRegion>> result);
   void updateControls();
   void stopWorker();
@@ -60,8 +71,11 @@ class PicturesPanel : public QWidget {
   std::vector<core::PictureRegion> regions_;
   std::thread worker_;
   std::atomic<bool> cancel_{false};
-  // Counts the images; what a scan of an earlier one reports is dropped.
-  uint64_t generation_ = 0;
+  // The worker hands its progress and result over under this lock (and not
+  // through the queued call, whose payload no race checker sees guarded);
+  // emptied whenever no worker runs.
+  std::mutex newsMutex_;
+  News news_;
 
   QPushButton* cmdFind_;
   QProgressBar* barProgress_;
