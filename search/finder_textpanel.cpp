@@ -108,6 +108,7 @@ TextHitsPanel::TextHitsPanel(QWidget* parent)
   layout->addWidget(count_);
   layout->addWidget(list_, 1);
 
+  delay_->setObjectName(QStringLiteral("textHitsDelay"));
   delay_->setSingleShot(true);
   delay_->setInterval(kTypingDelayMs);
   connect(this, &TextHitsPanel::workerFinished, this, &TextHitsPanel::onWorkerFinished,
