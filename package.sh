@@ -32,7 +32,10 @@ main() {
   # programs (debug information, file names in messages).
   local prefix_map="-ffile-prefix-map=$SORVANE_ROOT=. -ffile-prefix-map=$build=."
   local cxxflags ldflags
+  # Fortify level 3 (GCC 12 and glibc 2.36 have it) checks the copies whose
+  # sizes are known only when they run, as in the picture libraries.
   cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS) $prefix_map"
+  cxxflags="${cxxflags//-D_FORTIFY_SOURCE=2/-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3}"
   ldflags="$(dpkg-buildflags --get LDFLAGS)"
   local generator=()
   if [[ ! -f "$build/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then

@@ -203,7 +203,7 @@ int runExport(int argc, char** argv) {
       printFileError(taken[i], "exists; give --force to replace it");
     if (!taken.empty()) {
       if (taken.size() > kNamedFiles)
-        printError("... and " + std::to_string(taken.size() - kNamedFiles) + " more");
+        printError(std::to_string(taken.size() - kNamedFiles) + " other files are there as well");
       printError(std::to_string(taken.size()) + (taken.size() == 1 ? " file" : " files") +
                  " would be replaced; nothing written (give --force to replace them)");
       return kExitUsage;

@@ -68,6 +68,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake.in
                ${CMAKE_BINARY_DIR}/CPackReproducible.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackReproducible.cmake)
+# After the stripped install, before packing: the sections a Debian package
+# leaves out as well (the compilers' .comment and .note).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip-sections.cmake)
 
 find_program(SORVANE_DPKG dpkg)
 if(SORVANE_DPKG)
