@@ -24,6 +24,7 @@ target_compile_definitions(sorvane_window PRIVATE
 
 add_executable(sorvane main.cpp)
 target_link_libraries(sorvane PRIVATE sorvane_window)
+sorvane_add_translations(sorvane sorvane)
 
 include(GNUInstallDirs)
 install(TARGETS sorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -24,6 +24,7 @@ add_executable(quendal
   ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
 )
 target_link_libraries(quendal PRIVATE quendal_window)
+sorvane_add_translations(quendal quendal)
 
 # One window test per page, besides the window's own and its safety test.
 foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
