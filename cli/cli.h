@@ -43,6 +43,10 @@ using core::wantsHelp;
 
 // "Usage: sorvane-cli NAME SYNOPSIS" followed by the details.
 std::string helpText(const Subcommand& command);
+// lead followed by synopsis, broken into lines of at most 80 columns at the
+// spaces outside brackets, the lines after the first indented under the
+// synopsis's start; ends with a line feed.
+std::string usageLines(std::string_view lead, std::string_view synopsis);
 
 // Writes "sorvane-cli: message" and "Try 'sorvane-cli NAME --help'." to
 // standard error and returns kExitUsage.

@@ -107,15 +107,18 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("sorvane-cli list [--search-program] [--json] DETECTFILE"),
             std::string::npos);
-  EXPECT_NE(r.out.find("sorvane-cli scan [--single [--invers]] [--json] FULLFLASH DETECTFILE"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find("sorvane-cli scan [--single [--invers]] [--near] [--json] FULLFLASH DETECTFILE\n"),
+      std::string::npos);
   EXPECT_EQ(r.err, "");
 
   r = cli({"scan", "x", "--help"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.rfind(
-                "Usage: sorvane-cli scan [--single [--invers]] [--json] FULLFLASH DETECTFILE\n", 0),
-            0u)
+  EXPECT_EQ(
+      r.out.rfind("Usage: sorvane-cli scan [--single [--invers]] [--near] [--json] FULLFLASH\n"
+                  "                        DETECTFILE\n",
+                  0),
+      0u)
       << r.out;
 
   // After "--" it is a file name, not a request for help.
@@ -461,6 +464,59 @@ TEST_F(ScanTest, JsonHoldsTheSameFieldsAsTheLines) {
   const ProcessResult r = cli({"scan", "-", detect_});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("FULLFLASH cannot be standard input"), std::string::npos) << r.err;
+}
+
+// --near: an element of 20 bytes with two of them changed (3 bits) is near
+// where the fullflash holds it, one of 7 bytes changed stays "no" (too
+// short), found elements stay as they are; without --near nothing changes.
+TEST_F(ScanTest, NearReportsTheChangedElementWhereItLies) {
+  auto hexOf = [](const std::string& bytes) {
+    std::string hex;
+    for (char c : bytes) {
+      static const char* kDigits = "0123456789ABCDEF";
+      hex += kDigits[static_cast<uint8_t>(c) >> 4];
+      hex += kDigits[static_cast<uint8_t>(c) & 15];
+    }
+    return hex;
+  };
+  std::string changed = flashBytes_.substr(3000, 20);  // two bytes may differ
+  changed[1] ^= 0x01;
+  changed[10] ^= 0x30;
+  std::string shortChanged = flashBytes_.substr(4000, 7);
+  shortChanged[0] ^= 0x01;
+  const std::string detect = makeFile(
+      "near.txt",
+      quoted({"[G]", "{first}", "E0E1E2E3", "4", "{changed}", hexOf(changed), "20", "{short}",
+              hexOf(shortChanged), "7", "{absent}", "F1F2F3F4F5F6F7F8F9", "9"}));
+
+  const ProcessResult plain = cli({"scan", flash_, detect});
+  EXPECT_EQ(plain.out,
+            "2\tfirst\t0x0\n3\tchanged\tno\n4\tshort\tno\n5\tabsent\tno\n"
+            "searching elements...ok (1/4)\n");
+  const ProcessResult r = cli({"scan", "--near", flash_, detect});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "2\tfirst\t0x0\n3\tchanged\tnear 0xBB8 3\n4\tshort\tno\n5\tabsent\tno\n"
+            "searching elements...ok (1/4)\n");
+
+  const ProcessResult json = cli({"scan", "--near", "--json", flash_, detect});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const QJsonArray elements = jsonOf(json.out)["elements"].toArray();
+  ASSERT_EQ(elements.size(), 4);
+  EXPECT_EQ(elements[0].toObject()["found"], QJsonValue(true));
+  EXPECT_EQ(elements[0].toObject()["offsetHex"], QJsonValue("0x0"));
+  EXPECT_TRUE(elements[0].toObject()["near"].isNull());
+  const QJsonObject near = elements[1].toObject();
+  EXPECT_EQ(near["found"], QJsonValue(false));
+  EXPECT_TRUE(near["offset"].isNull());
+  EXPECT_EQ(near["near"].toObject()["offset"].toInt(), 3000);
+  EXPECT_EQ(str(near["near"].toObject()["offsetHex"]), "0xBB8");
+  EXPECT_EQ(near["near"].toObject()["bits"].toInt(), 3);
+  for (int i : {2, 3}) {
+    EXPECT_EQ(elements[i].toObject()["found"], QJsonValue(false));
+    EXPECT_TRUE(elements[i].toObject()["near"].isNull());
+  }
+  EXPECT_EQ(cli({"scan", "--json", flash_, detect}).out.find("\"near\""), std::string::npos);
 }
 
 TEST_F(ScanTest, InversOptionFindsThePictureStoredInverted) {

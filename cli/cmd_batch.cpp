@@ -36,8 +36,7 @@ const Subcommand kExportCommand = {
 
 const Subcommand kImportCommand = {
     "import",
-    "[--in-place] [--force]\n"
-    "           FULLFLASH DETECTFILE FOLDER OUTFILE",
+    "[--in-place] [--force] FULLFLASH DETECTFILE FOLDER OUTFILE",
     "Search, read the bitmaps of FOLDER, and save a patched copy as OUTFILE.",
     "Searches all elements, replaces each element's picture by FOLDER/<n>.bmp,\n"
     "then writes OUTFILE as a copy of FULLFLASH with every found picture at its\n"

@@ -34,8 +34,9 @@ const Subcommand* const kCommands[] = {
 std::string overview() {
   std::string text = "Usage: " + std::string(kProgram) + " COMMAND [ARGS...]\n\nCommands:\n";
   for (const Subcommand* command : kCommands) {
-    text += "  " + std::string(kProgram) + " " + std::string(command->name) + " " +
-            std::string(command->synopsis) + "\n      " + std::string(command->summary) + "\n";
+    text += usageLines("  " + std::string(kProgram) + " " + std::string(command->name) + " ",
+                       command->synopsis) +
+            "      " + std::string(command->summary) + "\n";
   }
   text += "\n" + std::string(kProgram) + " COMMAND --help shows the options of a command,\n" +
           std::string(kProgram) + " --version the version.\n" +

@@ -341,6 +341,22 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
 
 }  // namespace
 
+core::Status checkSaveOf(const std::string& target, const std::string& fullflash,
+                         const core::ElementTable& table, const core::NodeTree& tree) {
+  std::vector<WrittenPiece> pieces;
+  try {
+    for (const SaveElement& element : writtenElements(table, tree)) {
+      WrittenPiece piece;
+      piece.offset = element.offset;
+      piece.bytes.assign(element.hex.size() / 2, '\0');  // only the range counts here
+      pieces.push_back(std::move(piece));
+    }
+  } catch (const core::MathError& e) {
+    return core::Status::Error(e.what(), core::StatusCode::Overflow);
+  }
+  return checkIsCopyOf(target, fullflash, pieces);
+}
+
 std::string freshSaveName(const std::string& fullflash) {
   const size_t slash = fullflash.rfind('/');
   const std::string folder =

@@ -117,6 +117,8 @@ ENGLISH_QUENDAL = {
     "add as element...": "als Element hinzufügen...",
     "Width:": "Breite:",
     "Zoom:": "Zoom:",
+    "cancel": "abbrechen",
+    "The finder (Ctrl+F)": "Der Finder (Strg+F)",
 }
 
 

@@ -88,6 +88,10 @@
         <translation>Zeichenkette</translation>
     </message>
     <message>
+        <source>The finder (Ctrl+F)</source>
+        <translation>Der Finder (Strg+F)</translation>
+    </message>
+    <message>
         <source>Visual Search</source>
         <translation>Visuelle Suche</translation>
     </message>
@@ -110,6 +114,10 @@
     <message>
         <source>bmb to hex</source>
         <translation>BMP nach Hex</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>abbrechen</translation>
     </message>
     <message>
         <source>copy hex</source>
