@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -25,11 +26,13 @@ constexpr char kContext[] = "texts";
 
 // The messages that hold a file name: %1 is the name, kept as it is; %2 is
 // the rest of a message that goes on, translated on its own.
-constexpr std::array<const char*, 3> kTemplates = {
+constexpr std::array<const char*, 5> kTemplates = {
     "Wollen Sie die Datei %1 wirklich überschreiben? Evtl. ruinieren Sie gerade Ihr letztes "
     "funktionierentes Full Backup!!!%2",
     "Änderungen in %1 speichen?%2",
     "Wollen Sie die Datei %1 wirklich überschreiben?",
+    "finder - %1",
+    "top row %1 of %2 bytes",
 };
 
 QString lookUp(const QString& text) {
@@ -105,6 +108,15 @@ bool installTranslation(QApplication& app, const QString& program, const QLocale
     return false;
   }
   QCoreApplication::installTranslator(translator);
+  // Qt's own texts (the buttons of a message box, the file dialog) in the
+  // same language, where the system has them (qt6-translations-l10n).
+  auto* qtTexts = new QTranslator(&app);
+  if (qtTexts->load(QStringLiteral("qtbase_") + translationLanguage(locale),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(qtTexts);
+  } else {
+    delete qtTexts;
+  }
   app.installEventFilter(new TextTranslator(&app));
   return true;
 }

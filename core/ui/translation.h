@@ -33,9 +33,9 @@ bool installTranslation(QApplication& app, const QString& program,
 
 // A text in the installed translations: the whole text; else the text
 // without its leading and trailing blanks, which are kept; else a text that
-// one of the templates of the messages with a file name in them matches
-// ("Wollen Sie die Datei %1 wirklich überschreiben?"), its %1 filled with
-// what stood there. The text itself when none is known.
+// one of the templates of the texts with a file name or a number in them
+// matches ("Wollen Sie die Datei %1 wirklich überschreiben?"), its %1
+// filled with what stood there and its %2 with the rest, translated. The text itself when none is known.
 QString translatedText(const QString& text);
 
 // Translates the texts of a widget that a user reads: a label's, a

@@ -8,6 +8,14 @@
         <translation>* 0,1 s</translation>
     </message>
     <message>
+        <source>1A2B or #6699</source>
+        <translation>1A2B oder #6699</translation>
+    </message>
+    <message>
+        <source>Band</source>
+        <translation>Band</translation>
+    </message>
+    <message>
         <source>Bytes</source>
         <translation>Bytes</translation>
     </message>
@@ -38,6 +46,10 @@
     <message>
         <source>Element:</source>
         <translation>Element:</translation>
+    </message>
+    <message>
+        <source>Go to (Ctrl+G):</source>
+        <translation>Gehe zu (Strg+G):</translation>
     </message>
     <message>
         <source>Label :</source>
@@ -144,6 +156,10 @@
         <translation>Text unter jeder Verschiebung finden</translation>
     </message>
     <message>
+        <source>finder - %1</source>
+        <translation>Finder - %1</translation>
+    </message>
+    <message>
         <source>finder...</source>
         <translation>Finder...</translation>
     </message>
@@ -168,6 +184,10 @@
         <translation>kein Band</translation>
     </message>
     <message>
+        <source>offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
         <source>open detect file</source>
         <translation>Erkenndatei öffnen</translation>
     </message>
@@ -178,6 +198,10 @@
     <message>
         <source>parts</source>
         <translation>Teile</translation>
+    </message>
+    <message>
+        <source>pictures</source>
+        <translation>Bilder</translation>
     </message>
     <message>
         <source>redo</source>
@@ -192,8 +216,32 @@
         <translation>rückwärts</translation>
     </message>
     <message>
+        <source>rows</source>
+        <translation>Zeilen</translation>
+    </message>
+    <message>
+        <source>save detect file</source>
+        <translation>Erkenndatei speichern</translation>
+    </message>
+    <message>
+        <source>score</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
         <source>search</source>
         <translation>suchen</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>top row %1 of %2 bytes</source>
+        <translation>oberste Zeile %1 von %2 Bytes</translation>
+    </message>
+    <message>
+        <source>trim</source>
+        <translation>kürzen</translation>
     </message>
     <message>
         <source>txtSearch</source>
@@ -210,6 +258,10 @@
     <message>
         <source>view</source>
         <translation>zeigen</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>Breite</translation>
     </message>
 </context>
 </TS>

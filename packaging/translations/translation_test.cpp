@@ -6,11 +6,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -88,18 +90,49 @@ class TranslationTest : public QObject {
     ui::ScriptedPrompter prompter;
     core::MemorySettingsStore settings;
     Form form(prompter, settings);
+#if defined(TRANSLATED_EDITOR)
     form.startUp({});
     form.show();
-    QStringList missing, twice;
-    for (const QString& text : shownTexts(&form)) {
+#else
+    // The finder, a window of its own, shows an open fullflash.
+    QTemporaryDir dir;
+    QFile flash(dir.filePath(QStringLiteral("flash.bin")));
+    QVERIFY(flash.open(QIODevice::WriteOnly) && flash.resize(4 * 1024 * 1024));
+    flash.close();
+    form.startUp({flash.fileName()});
+    form.show();
+    auto* finder = form.findChild<QAbstractButton*>(QStringLiteral("cmdFinderTabs"));
+    QVERIFY(finder != nullptr);
+    finder->click();
+#endif
+    QStringList texts;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible()) texts << shownTexts(top);
+    }
+    texts.removeDuplicates();
+#if !defined(TRANSLATED_EDITOR)
+    QVERIFY2(texts.size() > 60, qPrintable(texts.join('|')));
+#endif
+    // A text made from a template ("top row 0x0 of 0x400000 bytes") counts
+    // when the template turns it.
+    auto turns = [](QTranslator& translator, const QString& text) {
       const QByteArray source = text.toUtf8();
-      const bool toEnglish = !english.translate("texts", source.constData()).isEmpty();
-      const bool toGerman = !german.translate("texts", source.constData()).isEmpty();
+      if (!translator.translate("texts", source.constData()).isEmpty()) return true;
+      QCoreApplication::installTranslator(&translator);
+      const bool turned = ui::translatedText(text) != text;
+      QCoreApplication::removeTranslator(&translator);
+      return turned;
+    };
+    QStringList missing, twice;
+    for (const QString& text : texts) {
+      const bool toEnglish = turns(english, text);
+      const bool toGerman = turns(german, text);
       if (!toEnglish && !toGerman) missing << text;
       if (toEnglish && toGerman) twice << text;
     }
     QVERIFY2(missing.isEmpty(), qPrintable("no translation: \"" + missing.join("\", \"") + "\""));
     QVERIFY2(twice.isEmpty(), qPrintable("in both: \"" + twice.join("\", \"") + "\""));
+    for (QWidget* top : QApplication::topLevelWidgets()) top->close();
   }
 
   // Installed, a translation reaches every widget when it is shown: the
