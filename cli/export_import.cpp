@@ -153,7 +153,8 @@ bool makeFolder(const std::string& folder) {
 }
 
 // The files Save All would write into folder that are there already.
-std::vector<std::string> existingOutputs(const std::string& folder, editor::Session& session) {
+std::vector<std::string> existingOutputs(const std::string& folder,
+                                         const editor::Session& session) {
   std::vector<std::string> taken;
   const core::NodeTree& tree = session.tree();
   for (int n = 1; n <= tree.count(); ++n) {
