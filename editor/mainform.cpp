@@ -740,7 +740,11 @@ void MainForm::closeEvent(QCloseEvent* event) {
     // A workbench with edits asks first, so that what it applies is saved.
     // Cancel there, or in the question about the changes, or a save that is
     // cancelled or fails, keeps the window open.
-    const bool goOn = closeWorkbenchesAsking() && (SaveINI(), askAboutUnsavedChanges());
+    bool goOn = closeWorkbenchesAsking();
+    if (goOn) {
+      SaveINI();
+      goOn = askAboutUnsavedChanges();
+    }
     if (!goOn) {
       jobGuard_.resume();  // a job stopped for this close may run again
       event->ignore();

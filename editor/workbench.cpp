@@ -499,9 +499,19 @@ void Workbench::togglePlay() {
 }
 
 bool Workbench::apply() {
-  if (mayChange_ && !mayChange_()) return false;
+  // Said in the status line: a silent Apply would look like one that worked.
+  if (mayChange_ && !mayChange_()) {
+    status_->setText(
+        QStringLiteral("not applied: the main window is busy (a search or a batch "
+                       "job); apply again once it has ended"));
+    return false;
+  }
   Frame& f = frame();
-  if (!session_.setElementBytes(f.node, f.picture.toBytes())) return false;
+  if (!session_.setElementBytes(f.node, f.picture.toBytes())) {
+    status_->setText(QStringLiteral("not applied: \"") + labelOf(session_, f.node) +
+                     QStringLiteral("\" has no offset in the fullflash (search it again)"));
+    return false;
+  }
   updateTitle();
   emit elementChanged(f.node);
   return true;
@@ -563,7 +573,11 @@ void Workbench::reloadFrame(int node) {
 
 void Workbench::followSearch() {
   player_->stop();
+  // A search reads the elements' bytes and never changes them (the inverse
+  // retry is not offered on the form), so each frame keeps its picture and
+  // takes the new offset and the fullflash's bytes there.
   QStringList lost, lostWithEdits;
+  std::vector<int> lostNodes;
   std::vector<const Frame*> edited;
   for (const std::unique_ptr<Frame>& f : frames_) {
     const bool found = f->node <= session_.tree().count() &&
@@ -574,6 +588,7 @@ void Workbench::followSearch() {
     }
     const QString label = QStringLiteral("\"") + labelOf(session_, f->node) + QStringLiteral("\"");
     lost << label;
+    lostNodes.push_back(f->node);
     if (session_.elementBytes(f->node) != f->picture.toBytes()) {
       lostWithEdits << label;
       edited.push_back(f.get());
@@ -608,8 +623,7 @@ void Workbench::followSearch() {
   }
   const int shownNode = node();
   for (size_t i = frames_.size(); i-- > 0;)
-    if (lost.contains(QStringLiteral("\"") + labelOf(session_, frames_[i]->node) +
-                      QStringLiteral("\""))) {
+    if (std::find(lostNodes.begin(), lostNodes.end(), frames_[i]->node) != lostNodes.end()) {
       frames_[i]->undo->disconnect(this);
       frames_.erase(frames_.begin() + std::ptrdiff_t(i));
     }
