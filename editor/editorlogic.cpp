@@ -530,8 +530,7 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
         // An element without bytes draws nothing; writing the box anyway
         // would export the previous element's picture under its number.
         if (*drawn == Drawn::Picture && picSave.height() > 0) {
-          core::Status saved = core::saveBitmap(picSave, picSave.width(), picSave.height(),
-                                                QString::fromStdString(path));
+          core::Status saved = core::saveBitmap(picSave, picSave.width(), picSave.height(), path);
           if (!saved.ok()) return core::Status::Error(namingFile(path, saved.message()));
         }
       }
@@ -589,7 +588,7 @@ LoadAllReport loadAll(const std::string& folder, core::ElementTable& table,
              "error, " + asClause(check.message()) + ".");
       continue;
     }
-    const core::Result<QImage> loaded = core::loadPicture(QString::fromStdString(item.path));
+    const core::Result<QImage> loaded = core::loadPictureFile(item.path);
     if (!loaded) {
       const std::string& why = loaded.status().message();
       const std::string reason = why.empty() ? "not a picture" : why;

@@ -114,6 +114,8 @@ class MainForm : public QWidget {
   QTreeWidgetItem* nodeItem(int i) const;
   // The open workbench that holds node i among its frames, nullptr if none.
   Workbench* workbenchOf(int node) const;
+  // The workbenches that are shown now.
+  std::vector<Workbench*> shownWorkbenches() const;
   // Whether node i carries the mark of a changed element.
   bool nodeMarkedChanged(int node) const;
 

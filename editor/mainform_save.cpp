@@ -112,8 +112,8 @@ bool MainForm::refuseForeignSaveFile(const QString& path) {
 
 bool MainForm::askAboutWorkbenchEdits() {
   QStringList labels;
-  for (const QPointer<Workbench>& bench : workbenches_)
-    if (bench && bench->isVisible() && bench->hasUnappliedEdits())
+  for (Workbench* bench : shownWorkbenches())
+    if (bench->hasUnappliedEdits())
       labels << QStringLiteral("\"") + bench->windowTitle() + QStringLiteral("\"");
   if (labels.isEmpty()) return true;
   const ui::Answer answer = prompter_.message(
@@ -124,8 +124,8 @@ bool MainForm::askAboutWorkbenchEdits() {
       kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNoCancel);
   if (answer == ui::Answer::Cancel) return false;
   if (answer == ui::Answer::No) return true;
-  for (const QPointer<Workbench>& bench : workbenches_)
-    if (bench && bench->hasUnappliedEdits() && !bench->applyAll()) {
+  for (Workbench* bench : shownWorkbenches())
+    if (bench->hasUnappliedEdits() && !bench->applyAll()) {
       prompter_.message(QStringLiteral("The edits of \"") + bench->windowTitle() +
                             QStringLiteral("\" could not be applied; nothing was saved."),
                         QString(), ui::Icon::Exclamation, ui::Buttons::Ok);

@@ -19,11 +19,10 @@
 namespace editor {
 
 Workbench* MainForm::workbenchOf(int node) const {
-  for (const QPointer<Workbench>& bench : workbenches_)
-    if (bench) {
-      const std::vector<int>& frames = bench->frameNodes();
-      if (std::find(frames.begin(), frames.end(), node) != frames.end()) return bench.data();
-    }
+  for (const QPointer<Workbench>& bench : workbenches_) {
+    Workbench* open = bench.data();
+    if (open != nullptr && open->showsNode(node)) return open;
+  }
   return nullptr;
 }
 
@@ -50,9 +49,18 @@ Workbench* MainForm::openWorkbench(int node) {
   return bench;
 }
 
+std::vector<Workbench*> MainForm::shownWorkbenches() const {
+  std::vector<Workbench*> shown;
+  for (const QPointer<Workbench>& bench : workbenches_) {
+    Workbench* open = bench.data();
+    if (open != nullptr && open->isVisible()) shown.push_back(open);
+  }
+  return shown;
+}
+
 bool MainForm::closeWorkbenchesAsking() {
-  for (const QPointer<Workbench>& bench : workbenches_)
-    if (bench && bench->isVisible() && !bench->close()) {
+  for (Workbench* bench : shownWorkbenches())
+    if (!bench->close()) {
       bench->raise();
       bench->activateWindow();
       return false;
@@ -61,8 +69,7 @@ bool MainForm::closeWorkbenchesAsking() {
 }
 
 void MainForm::workbenchesFollowSearch() {
-  for (const QPointer<Workbench>& bench : workbenches_)
-    if (bench && bench->isVisible()) bench->followSearch();
+  for (Workbench* bench : shownWorkbenches()) bench->followSearch();
 }
 
 void MainForm::placeOverWindow(QWidget* bench) const {

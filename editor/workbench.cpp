@@ -904,4 +904,8 @@ void Workbench::dropEvent(QDropEvent* event) {
   replaceFromFile(*path);
 }
 
+bool Workbench::showsNode(int node) const {
+  return std::find(frameNodes_.begin(), frameNodes_.end(), node) != frameNodes_.end();
+}
+
 }  // namespace editor

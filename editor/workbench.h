@@ -69,6 +69,8 @@ class Workbench : public QWidget {
   // The element shown, the frames of its group, and the picture as edited.
   int node() const;
   const std::vector<int>& frameNodes() const { return frameNodes_; }
+  // Whether node is one of frameNodes().
+  bool showsNode(int node) const;
   const Picture& picture() const;
   QUndoStack* undoStack() const;
   bool hasUnappliedEdits() const;  // on any frame

@@ -60,8 +60,8 @@ class Prompter {
   // A modal message box; an empty title means the program's title. byDefault
   // is the button that Return presses in a Yes/No box (No for questions that
   // overwrite or patch a file) or an Apply/Discard/Cancel box. Closing a
-  // box without a button (Escape, the X of its frame) answers No, or Cancel
-  // where the box has a Cancel button.
+  // box without a button answers No or Cancel; in a Yes/No/Cancel box (a
+  // question that can drop work) Escape and closing answer Cancel.
   virtual Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                          Answer byDefault = Answer::Yes) = 0;
   // A modal dialog with the element's hex string and row width; what the
@@ -80,6 +80,10 @@ class Prompter {
 // "*.*" means every file, so it becomes "*", which matches names without a dot too.
 QString toQtFilter(const QString& filter);
 
+// Every dialog is a child of the program's window that is active when it is
+// asked (parent, or one of parent's own windows such as the finder), so that
+// it comes up over the window the user acted in and hands the focus back to
+// it when it closes; of parent when none of them is active.
 class QtPrompter : public Prompter {
  public:
   explicit QtPrompter(QWidget* parent, QString programTitle);
@@ -92,6 +96,8 @@ class QtPrompter : public Prompter {
                                                 const QString& proposedGroup) override;
 
  private:
+  QWidget* dialogParent() const;
+
   QWidget* parent_;
   QString programTitle_;
   QString lastFolder_;  // kept from one dialog to the next
