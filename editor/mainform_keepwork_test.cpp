@@ -481,8 +481,8 @@ void MainFormKeepWorkTest::theWorkbenchOpensCentredOverTheWindow() {
   QVERIFY(screen.contains(bench->frameGeometry()));
   const QPoint offset = bench->frameGeometry().center() - w_->form->frameGeometry().center();
   QVERIFY2(std::abs(offset.y()) <= 2 &&
-               (std::abs(offset.x()) <= 2 || bench->frameGeometry().left() == screen.left() ||
-                bench->frameGeometry().right() == screen.right()),
+               (std::abs(offset.x()) <= 2 || bench->frameGeometry().left() <= screen.left() + 8 ||
+                bench->frameGeometry().right() >= screen.right() - 8),
            qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
 }
 

@@ -270,7 +270,14 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
     frames_.push_back(std::move(frame));
   }
 
-  auto* layout = new QVBoxLayout(this);
+  // The controls lie on a body of their own, which a screen too small for
+  // them lets scroll (fitScreen).
+  body_ = new QWidget(this);
+  body_->setObjectName(QStringLiteral("workbenchBody"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(body_);
+  auto* layout = new QVBoxLayout(body_);
   auto* tools = new QHBoxLayout;
   auto toolButton = [&](const char* name, const QString& text, const QString& tip) {
     auto* b = new QToolButton(this);
@@ -640,6 +647,20 @@ void Workbench::followSearch() {
   selection_.reset();
   refresh();
   updateStatus(std::nullopt);
+}
+
+void Workbench::fitScreen(QSize room) {
+  const QSize need = minimumSizeHint();
+  if (page_ != nullptr || (need.width() <= room.width() && need.height() <= room.height())) return;
+  page_ = new QScrollArea(this);
+  page_->setObjectName(QStringLiteral("workbenchPage"));
+  page_->setFrameShape(QFrame::NoFrame);
+  page_->setFocusPolicy(Qt::NoFocus);
+  page_->setWidgetResizable(true);
+  layout()->removeWidget(body_);
+  page_->setWidget(body_);
+  layout()->addWidget(page_);
+  resize(size().boundedTo(room));
 }
 
 bool Workbench::refuseWhileComparing() {
