@@ -699,7 +699,13 @@ void Workbench::pasteFromClipboard() {
 
 void Workbench::replaceFromFile(const QString& path) {
   const core::Result<QImage> image = core::loadPicture(path);
-  if (!image) return;  // not a picture: nothing to lay over it
+  if (!image) {
+    // Not a picture, or one cut off: nothing to lay over it, and why.
+    status_->setText(path + QStringLiteral(": ") +
+                     QString::fromStdString(core::labelText(image.status().message())) +
+                     QStringLiteral(": the picture is left as it was."));
+    return;
+  }
   edit(QStringLiteral("drop"), [&image](Picture& p) { replaceFromImage(p, *image); });
 }
 
