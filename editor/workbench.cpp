@@ -623,7 +623,8 @@ void Workbench::followSearch() {
     QGuiApplication::clipboard()->setImage(imageFromPicture(edited.front()->picture));
   }
   if (closing) {
-    frames_.clear();
+    // Goes at the next turn of the event loop; meanwhile it shows no node.
+    frameNodes_.clear();
     hide();
     deleteLater();
     return;
