@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -56,7 +57,12 @@ FinderWindow::FinderWindow(MainForm& form, ui::Prompter& prompter)
   setWindowTitle(QStringLiteral("finder"));
   build();
   addOwnPanels();
-  resize(1000, 700);
+  // 1000 x 700, or what a smaller screen (a large scale factor) has room for.
+  QSize size(1000, 700);
+  if (const QScreen* screen = form.screen())
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48))
+               .expandedTo(minimumSizeHint());
+  resize(size);
   updateControls();
 }
 

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "finderwindow.h"
 #include "mainform.h"
 #include "windowtestsupport.h"
 
@@ -25,6 +26,7 @@ class MainFormSmallScreenTest : public QObject {
  private slots:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
   void windowFitsAndItsControlsScrollIntoReach();
+  void finderFitsTheScreen();
 };
 
 void MainFormSmallScreenTest::windowFitsAndItsControlsScrollIntoReach() {
@@ -67,6 +69,17 @@ void MainFormSmallScreenTest::windowFitsAndItsControlsScrollIntoReach() {
   QVERIFY(q::click(save));
   QCOMPARE(f.prompter.shown().size(), size_t(1));
   QVERIFY(f.prompter.shown()[0].file.save);
+}
+
+// The finder, too, opens no larger than the screen.
+void MainFormSmallScreenTest::finderFitsTheScreen() {
+  Fixture f;
+  quendal::MainForm& form = f.make({f.write("flash.bin", QByteArray(4096, '\x5A'))});
+  QVERIFY(quendal::testing::pressKey(Qt::Key_F, Qt::ControlModifier));
+  QWidget* finder = form.finderWindow();
+  QVERIFY(finder && finder->isVisible());
+  const QRect available = form.screen()->availableGeometry();
+  QVERIFY(finder->width() <= available.width() && finder->height() <= available.height());
 }
 
 QTEST_MAIN(MainFormSmallScreenTest)
