@@ -369,7 +369,7 @@ void MainForm::buildBmpToHexPage(QWidget* page) {
   const QColor window = palette().color(QPalette::Window);
   bmptohexPicture->setBackground(window);
   bmptohexPicture->fitSurfaceToWidget();
-  bmptohexPicture->surface().clear(core::rgb(window.red(), window.green(), window.blue()));
+  bmptohexPicture->surface().clear(core::toColorRef(window));
   TXToutHex = make<QPlainTextEdit>(page, "TXToutHex", onPage(4080, 3600, 3615, 1695));
   TXToutHex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Hex has no word boundaries: wrapping anywhere keeps a long text from

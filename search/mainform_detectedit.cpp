@@ -353,7 +353,8 @@ QTreeWidgetItem* MainForm::insertTreeItem(int position) {
 void MainForm::fillTreeItem(QTreeWidgetItem* item, int position) {
   const core::TreeNode& node = nodes_.node(position);
   item->setText(0, shownLabel(node.text));
-  if (node.picture >= 1 && node.picture <= 4) item->setIcon(0, Treeview[node.picture]);
+  if (node.picture >= 1 && node.picture <= 4)
+    item->setIcon(0, Treeview[static_cast<size_t>(node.picture)]);
   item->setData(0, Qt::UserRole, QString::fromStdString(node.key));
   // Elements are dragged, groups take them.
   Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
