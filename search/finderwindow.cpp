@@ -397,14 +397,15 @@ void FinderWindow::addAsElement() {
   // A band that is a known element already (its bytes, or a part of its
   // picture) would list the picture twice.
   const std::span<const uint8_t> bytes = flashBytes();
+  const uint64_t begin = std::min<uint64_t>(band.offset, bytes.size());
   const uint64_t end = std::min<uint64_t>(band.offset + band.length(), bytes.size());
-  const std::span<const uint8_t> banded = bytes.subspan(band.offset, end - band.offset);
+  const std::span<const uint8_t> banded = bytes.subspan(begin, end - begin);
   QStringList known;
   for (const KnownRange& range : view_->knownRanges()) {
     const bool inside = range.offset <= band.offset && end <= range.offset + range.length;
     const bool same = range.length == banded.size() &&
                       range.offset + range.length <= bytes.size() &&
-                      std::equal(banded.begin(), banded.end(), bytes.begin() + range.offset);
+                      std::ranges::equal(banded, bytes.subspan(range.offset, range.length));
     if (inside || same) known << QStringLiteral("\"") + range.label + QStringLiteral("\"");
   }
   known.removeDuplicates();
