@@ -165,7 +165,8 @@ class FinderTest : public QObject {
 void FinderTest::withoutFullflashTheButtonSaysSo() {
   Fixture f;
   f.make();
-  f.button("cmdFinder")->click();
+  QVERIFY(f.page(0));
+  QVERIFY(f.clickOn("cmdFinder"));
   QVERIFY(f.form->finderWindow() == nullptr);
   QCOMPARE(f.messageTexts(),
            QStringList{"No fullflash is open: open one with \"open fullflash\" first, then the "
@@ -555,7 +556,7 @@ void FinderTest::trimAndCopyHex() {
   // Three blank rows above the picture, two below.
   drag(t.view, t.at(9, 0), t.at(19, 0));
   QCOMPARE(t.view->band(), (quendal::Band{kPicture - 12, 11, kPictureWidth}));
-  t.button("finderTrim")->click();
+  QVERIFY(quendal::testing::click(t.button("finderTrim")));
   QCOMPARE(t.view->band(), (quendal::Band{kPicture, 6, kPictureWidth}));
   QVERIFY(quendal::testing::click(t.button("finderCopyHex")));
   QCOMPARE(QGuiApplication::clipboard()->text(),
@@ -563,7 +564,7 @@ void FinderTest::trimAndCopyHex() {
   QCOMPARE(t.label("finderStatus")->text(), QStringLiteral("24 bytes copied as hex"));
   // A blank band trims to nothing; Escape drops a band.
   drag(t.view, t.at(0, 0), t.at(3, 0));
-  t.button("finderTrim")->click();
+  QVERIFY(quendal::testing::click(t.button("finderTrim")));
   QVERIFY(t.view->band().empty());
   QVERIFY(!t.button("finderAddElement")->isEnabled());
   drag(t.view, t.at(12, 0), t.at(13, 0));
@@ -632,7 +633,8 @@ void FinderTest::tintFollowsTheDetectEditorsTree() {
   // Another detect file: its elements.
   const QString other = t.f.write("other.txt", detectFile({"[Text]", "{Menu}", "4E666F76", "4"}));
   t.f.prompter.pushFile(other);
-  t.f.button("cmdOpenAutoFile")->click();
+  QVERIFY(quendal::testing::activate(t.f.form.get()));
+  QVERIFY(t.f.clickOn("cmdOpenAutoFile"));
   const std::vector<quendal::KnownRange> menu{{kShiftedText, 4, "Menu"}};
   QCOMPARE(t.view->knownRanges(), menu);
 }

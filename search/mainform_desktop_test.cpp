@@ -166,7 +166,7 @@ void DesktopFilesTest::dropDuringAVisualSearchIsRefused() {
     entered = enters(f.form.get(), data);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f.form.get(), &drop);
-    f.button("cmdStop")->click();
+    QVERIFY(f.clickOn("cmdStop"));
   });
   QCoreApplication::processEvents();
   QVERIFY(running);
