@@ -405,15 +405,18 @@ def read_xbm(path):
     height = int(re.search(r"#define\s+\S*height\s+(\d+)", text).group(1))
     body = text[text.index("{") + 1:text.index("}")]
     values = [int(v, 16) for v in re.findall(r"0[xX][0-9a-fA-F]+", body)]
-    stride = (width + 7) // 8
+    # X11 bitmaps hold bytes; the older X10 form 16-bit words. Both put the
+    # leftmost pixel in the lowest bit.
+    unit = 16 if re.search(r"\bshort\b", text[:text.index("{")]) else 8
+    stride = (width + unit - 1) // unit
     if len(values) < stride * height:
         raise ValueError("short XBM " + path)
     rows = []
     for y in range(height):
         row = []
-        for byte in values[y * stride:(y + 1) * stride]:
-            for i in range(8):
-                row.append((byte >> i) & 1)
+        for value in values[y * stride:(y + 1) * stride]:
+            for i in range(unit):
+                row.append((value >> i) & 1)
         rows.append(row[:width])
     return Bitmap(width, rows)
 

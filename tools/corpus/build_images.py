@@ -283,7 +283,12 @@ def build_speed(cache, pools, rng):
     one after another (the pool again from its start when it runs out)."""
     out = os.path.join(cache, "speed")
     os.makedirs(out, exist_ok=True)
-    pattern = bytes(rng.choice((0x00, 0x11)) for _ in range(35))
+    # Short patterns of two byte values, each from its own seed: which ones a
+    # scan finds hard depends on the values, so there are several.
+    patterns = {}
+    for pair in ((0x0F, 0xF0), (0x18, 0x3C), (0x00, 0xFF), (0x00, 0x11)):
+        prng = random.Random("pattern-%02X-%02X" % pair)
+        patterns["pattern35-%02X%02X" % pair] = bytes(prng.choice(pair) for _ in range(35))
     contents = {
         "utf16-text": "utf16", "ascii-text": "ascii", "arm-code": "arm", "thumb-code": "thumb",
         "table32": "table32", "compressed": "compressed", "data": "data",
@@ -300,8 +305,10 @@ def build_speed(cache, pools, rng):
             write_bytes(os.path.join(out, "%s-%dMiB.bin" % (name, mib)), data[:size])
         write_bytes(os.path.join(out, "fill00-%dMiB.bin" % mib), bytes(size))
         write_bytes(os.path.join(out, "byte5A-%dMiB.bin" % mib), b"\x5a" * size)
-        write_bytes(os.path.join(out, "pattern35-%dMiB.bin" % mib),
-                    (pattern * (size // 35 + 1))[:size])
+        write_bytes(os.path.join(out, "fillFF-%dMiB.bin" % mib), b"\xff" * size)
+        for name, pattern in patterns.items():
+            write_bytes(os.path.join(out, "%s-%dMiB.bin" % (name, mib)),
+                        (pattern * (size // len(pattern) + 1))[:size])
     print("speed: %d images" % len(os.listdir(out)))
 
 

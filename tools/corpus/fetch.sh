@@ -23,11 +23,14 @@ mkdir -p "$DEBS" "$ROOT"
 CODE_PACKAGES=(libbz2-1.0 liblzma5 libzstd1 libgmp10 coreutils grep
                libxml2 libmpfr6 libpcre2-8-0 libncursesw6 sed libgcrypt20 tar)
 # Pictures: bitmap fonts (PCF, PSF, .hex) and 1-bit X bitmaps; architecture "all".
-PICTURE_PACKAGES=(xfonts-100dpi console-data tk8.6-doc
-                  xfonts-terminus unifont xfonts-jmk openbox xfonts-efont-unicode)
+# (tix and openbox are built for amd64: only their X bitmaps are used.)
+PICTURE_PACKAGES=(xfonts-100dpi console-data xfonts-efont-unicode tk8.6-doc tix bwidget
+                  xfonts-terminus unifont xfonts-jmk openbox blt-demo)
 ARCHES=(armhf armel)
 
-APT=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -o Acquire::Retries=3)
+# Downloads into the cache as root, which the unprivileged download user may not write.
+APT=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -o Acquire::Retries=3
+     -o APT::Sandbox::User=root)
 
 have_deb() { compgen -G "$DEBS/${1}_*_${2}.deb" >/dev/null; }
 
@@ -67,7 +70,7 @@ if [[ $need_foreign -eq 1 ]]; then
 fi
 
 for pkg in "${PICTURE_PACKAGES[@]}"; do
-  have_deb "$pkg" all && continue
+  have_deb "$pkg" "*" && continue
   (cd "$DEBS" && "${APT[@]}" download -qq "$pkg")
 done
 

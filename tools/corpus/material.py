@@ -127,6 +127,8 @@ def build_pools(roots, labels):
                     plain = gzip.decompress(data)
                 except (OSError, EOFError):
                     continue
+                if path.endswith((".1.gz", ".8.gz", "changelog.gz", "NEWS.gz", "README.gz")):
+                    pools["ascii"].add(plain, rel + "[text]")
                 if len(plain) > 2048:
                     pools["compressed"].add(lzma.compress(plain), rel + "[xz of the text]")
                     pools["compressed"].add(bz2.compress(plain), rel + "[bzip2 of the text]")

@@ -8,6 +8,7 @@ split's sources is used by the other.
 
 import glob
 import os
+import re
 
 from bitmaps import Bitmap, glyph_cell, read_font, read_xbm, render_lines, render_line
 
@@ -54,7 +55,10 @@ SPLITS = {
             ("console-data", "usr/share/consolefonts/*.psf*.gz"),
             ("xfonts-efont-unicode", "usr/share/fonts/X11/misc/*.pcf.gz"),
         ],
-        "icons": [("tk8.6-doc", "usr/share/doc/tk8.6-doc/demos/images/*.xbm")],
+        "icons": [("tk8.6-doc", "usr/share/doc/tk8.6-doc/demos/images/*.xbm"),
+                  ("tix", "usr/share/tcltk/tcl8.6/Tix8.4.3/bitmaps/*.xbm"),
+                  ("bwidget", "usr/share/tcltk/bwidget*/images/*.xbm"),
+                  ("bwidget", "usr/share/doc/bwidget/examples/*.xbm")],
     },
     "validation": {
         "code": ["libxml2", "libmpfr6", "libpcre2-8-0", "libncursesw6", "sed", "libgcrypt20",
@@ -65,7 +69,9 @@ SPLITS = {
             ("xfonts-jmk", "usr/share/fonts/X11/misc/*.pcf.gz"),
         ],
         "icons": [("openbox", "usr/share/themes/*/openbox-3/*.xbm"),
-                  ("openbox", "usr/share/doc/openbox/xbm/*.xbm")],
+                  ("openbox", "usr/share/doc/openbox/xbm/*.xbm"),
+                  ("blt-demo", "usr/share/blt2.5/demos/bitmaps/*.xbm"),
+                  ("blt-demo", "usr/share/blt2.5/demos/bitmaps/*/*.xbm")],
     },
 }
 
@@ -176,22 +182,35 @@ def animation(rng, picture, frames):
             for k in range(frames)]
 
 
-def catalogue(rng, cache, split, font_limit=60):
+def catalogue(rng, cache, split, calls_per_package=24):
     """Every picture of the split: a list of Picture, and the animations
-    (lists of frames)."""
+    (lists of frames). Each font package gives about the same number of
+    pictures, however many font files it has."""
     pictures = []
-    fonts = font_files(cache, split)
-    rng.shuffle(fonts)
-    for package, path in fonts[:font_limit]:
-        try:
-            font = read_font(path)
-        except (ValueError, OSError, KeyError, IndexError) as e:
-            print("skipping font %s: %s" % (path, e))
-            continue
-        pictures += [p for p in font_pictures(rng, package, path, font) if p.usable()]
+    by_package = {}
+    for package, path in font_files(cache, split):
+        by_package.setdefault(package, []).append(path)
+    for package, paths in sorted(by_package.items()):
+        chosen = rng.sample(paths, min(len(paths), calls_per_package))
+        repeat = max(1, calls_per_package // len(chosen))
+        for path in chosen:
+            try:
+                font = read_font(path)
+            except (ValueError, OSError, KeyError, IndexError) as e:
+                print("skipping font %s: %s" % (path, e))
+                continue
+            for _ in range(repeat):
+                pictures += [p for p in font_pictures(rng, package, path, font) if p.usable()]
+    sets = {}
     for package, path in icon_files(cache, split):
         bm = read_xbm(path)
         pictures.append(Picture(bm, "icon", _label(package, path)))
+        # Numbered bitmaps of one size in one folder are the frames of an
+        # animation (hand01.xbm, hand02.xbm, ...).
+        m = re.match(r"(.*?)(\d+)(m?)\.xbm$", path)
+        if m:
+            key = (m.group(1), m.group(3), bm.width, bm.height)
+            sets.setdefault(key, []).append((int(m.group(2)), package, path, bm))
     pictures = [p for p in pictures if p.usable()]
     # Icons whose bytes another icon has already (themes share buttons) only once.
     seen, unique = set(), []
@@ -201,6 +220,11 @@ def catalogue(rng, cache, split, font_limit=60):
             seen.add(key)
             unique.append(p)
     animations = []
+    for key, frames in sorted(sets.items()):
+        if len(frames) >= 3:
+            frames.sort()
+            animations.append([Picture(bm, "animation-frame", _label(package, path))
+                               for _, package, path, bm in frames])
     bases = [p for p in unique if p.kind in ("icon", "symbol", "word") and p.width <= 6]
     for base in rng.sample(bases, min(len(bases), 12)):
         frames = animation(rng, base, rng.randint(3, 6))
