@@ -283,21 +283,27 @@ def build_speed(cache, pools, rng):
     one after another (the pool again from its start when it runs out)."""
     out = os.path.join(cache, "speed")
     os.makedirs(out, exist_ok=True)
-    # Short patterns of two byte values, each from its own seed: which ones a
-    # scan finds hard depends on the values, so there are several.
+    # Short patterns of two byte values: which ones a scan finds hard depends
+    # on the values, so there are several (each drawn with seed 0).
     patterns = {}
     for pair in ((0x0F, 0xF0), (0x18, 0x3C), (0x00, 0xFF), (0x00, 0x11)):
-        prng = random.Random("pattern-%02X-%02X" % pair)
+        prng = random.Random(0)
         patterns["pattern35-%02X%02X" % pair] = bytes(prng.choice(pair) for _ in range(35))
+    # UTF-16 of one language: the German catalogues, and English text (the
+    # messages' originals and the packages' documents).
+    german = [b for b in pools["utf16"].blobs if "[de as" in b[1]]
+    english = [(data.decode("latin-1").encode("utf-16-le"), source)
+               for data, source in pools["ascii"].blobs]
     contents = {
         "utf16-text": "utf16", "ascii-text": "ascii", "arm-code": "arm", "thumb-code": "thumb",
         "table32": "table32", "compressed": "compressed", "data": "data",
     }
     for mib in (1, 6):
         size = mib * MIB
-        for name, kind in contents.items():
+        for name, kind in list(contents.items()) + [("utf16-german", german),
+                                                    ("utf16-english", english)]:
             data = bytearray()
-            blobs = pools[kind].blobs
+            blobs = kind if isinstance(kind, list) else pools[kind].blobs
             i = 0
             while len(data) < size:
                 data += blobs[i % len(blobs)][0]

@@ -296,10 +296,11 @@ def report(doc):
         table = {}
         for r in doc["speed"]:
             table.setdefault(r["content"], {})[r["mib"]] = r
-        lines.append("%-12s %16s %16s" % ("content", "1 MiB", "6 MiB"))
+        sizes = sorted({r["mib"] for r in doc["speed"]})
+        lines.append("%-16s" % "content" + "".join("%18s" % ("%g MiB" % m) for m in sizes))
         for content, by in sorted(table.items()):
             cells = []
-            for mib in (1.0, 6.0):
+            for mib in sizes:
                 r = by.get(mib)
                 if not r:
                     cells.append("-")
@@ -307,7 +308,7 @@ def report(doc):
                     cells.append(r["error"][:16])
                 else:
                     cells.append("%.0f; %d" % (r["msPerMiB"], r["regions"]))
-            lines.append("%-12s %16s %16s" % (content, cells[0], cells[1]))
+            lines.append("%-16s" % content + "".join("%18s" % c for c in cells))
     return "\n".join(lines)
 
 

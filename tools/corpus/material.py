@@ -41,7 +41,8 @@ def elf_sections(path):
 
 
 def walk_files(root):
-    for base, _dirs, files in os.walk(root):
+    for base, dirs, files in os.walk(root):
+        dirs.sort()
         for name in sorted(files):
             path = os.path.join(base, name)
             if os.path.isfile(path) and not os.path.islink(path):
