@@ -11,6 +11,8 @@ writes into DIR (default /work/cache/corpus):
   alone/<split>/<k>.bin           one picture alone between 4 KiB of fill
   alone/<split>.truth.json
   speed/<content>-<1|6>MiB.bin    one kind of content only, for the time table
+  train/tuning-pictures.json      the tuning split's pictures, to learn from
+  train/tuning-<kind>.bin         the tuning split's background contents
 
 The tuning and validation splits use disjoint packages and fonts
 (pictures.SPLITS). Everything is drawn from one seeded random source: the
@@ -318,6 +320,27 @@ def build_speed(cache, pools, rng):
     print("speed: %d images" % len(os.listdir(out)))
 
 
+def build_training(cache, split, pools, pictures, animations):
+    """What a model may learn from, of the tuning split only: every picture of
+    its catalogue (train/<split>-pictures.json: width, rows, pixel width, kind,
+    source, bytes as hex) and its background contents, one file per kind
+    (train/<split>-<kind>.bin, at most 4 MiB each, its pieces end to end)."""
+    out = os.path.join(cache, "train")
+    os.makedirs(out, exist_ok=True)
+    entries = [{"width": p.width, "rows": p.rows, "pixelWidth": p.bitmap.width, "kind": p.kind,
+                "source": p.source, "hex": p.packed().hex().upper()}
+               for p in pictures + [f for a in animations for f in a]]
+    write_json(os.path.join(out, split + "-pictures.json"), {"split": split, "pictures": entries})
+    for kind, pool in pools.items():
+        data = bytearray()
+        for blob, _ in pool.blobs:
+            data += blob
+            if len(data) >= 4 * MIB:
+                break
+        write_bytes(os.path.join(out, "%s-%s.bin" % (split, kind)), data[:4 * MIB])
+    print("train/%s: %d pictures, %d background kinds" % (split, len(entries), len(pools)))
+
+
 def write_bytes(path, data):
     with open(path, "wb") as f:
         f.write(data)
@@ -347,8 +370,10 @@ def main():
         build_split_images(args.cache, split, pools, rng, pictures, animations, args.images,
                            args.size * MIB)
         build_alone(args.cache, split, rng, pictures, args.alone)
-        if split == "tuning" and not args.no_speed:
-            build_speed(args.cache, pools, rng)
+        if split == "tuning":
+            build_training(args.cache, split, pools, pictures, animations)
+            if not args.no_speed:
+                build_speed(args.cache, pools, rng)
 
 
 if __name__ == "__main__":
