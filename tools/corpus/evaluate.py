@@ -103,7 +103,14 @@ def score_regions(pictures, regions):
     reported = sum(1 for p in listed
                    if any(overlap(r, p) >= LISTED_COVER * p["width"] * p["rows"]
                           for r in near(p)))
+    kinds = {}
+    missed_ids = {id(p) for p in missed}
+    for p in unlisted:
+        k = kinds.setdefault(p["kind"], [0, 0])
+        k[0] += id(p) not in missed_ids
+        k[1] += 1
     return {"unlisted": len(unlisted), "listed": len(listed), "found": found,
+            "byKind": {k: {"found": v[0], "unlisted": v[1]} for k, v in sorted(kinds.items())},
             "foundAligned": found_aligned, "falseRegions": len(false_regions),
             "listedReported": reported, "regions": len(regions),
             "missed": [{"offset": p["offset"], "width": p["width"], "rows": p["rows"],
@@ -281,6 +288,17 @@ def report(doc):
                              pct(t["foundAligned"], t["unlisted"]), t["falseRegions"],
                              t["falseRegions"] / max(t["found"], 1), t["listedReported"],
                              t["listed"]))
+        by = {}
+        for r in doc["images"]:
+            for kind, v in r.get("byKind", {}).items():
+                t = by.setdefault(kind, {}).setdefault(r["split"], [0, 0])
+                t[0] += v["found"]
+                t[1] += v["unlisted"]
+        splits = sorted({r["split"] for r in doc["images"]})
+        lines.append("found by kind    " + "".join("%22s" % s for s in splits))
+        for kind, t in sorted(by.items()):
+            lines.append("  %-14s" % kind + "".join(
+                "%22s" % pct(*t.get(s, [0, 0])) for s in splits))
     if "guess" in doc:
         for split, t in sorted(split_totals(doc["guess"], ["pictures", "firstRight"]).items()):
             lines.append("guess-width %-10s true width first %s" % (
