@@ -330,16 +330,79 @@ def report(doc):
     return "\n".join(lines)
 
 
+def markdown(doc):
+    """The figures as Markdown tables: tuning and validation side by side,
+    then the time for each content."""
+    out = []
+    splits = sorted({r["split"] for part in ("images", "guess", "alone")
+                     for r in doc.get(part, [])})
+    if splits:
+        out.append("| | " + " | ".join(splits) + " |")
+        out.append("|---" * (len(splits) + 1) + "|")
+    keys = ["unlisted", "found", "foundAligned", "falseRegions", "listedReported", "listed",
+            "pictures"]
+    if "images" in doc:
+        t = split_totals(doc["images"], keys[:-1])
+        times = {}
+        for r in doc["images"]:
+            times.setdefault(r["split"], []).append(r["seconds"])
+
+        def row(label, cell):
+            out.append("| %s | %s |" % (label, " | ".join(cell(s) for s in splits)))
+
+        row("found", lambda s: pct(t[s]["found"], t[s]["unlisted"]) if s in t else "-")
+        row("found (aligned)", lambda s: pct(t[s]["foundAligned"], t[s]["unlisted"])
+            if s in t else "-")
+        row("false regions", lambda s: "%d (%.1f per found)" % (
+            t[s]["falseRegions"], t[s]["falseRegions"] / max(t[s]["found"], 1)) if s in t else "-")
+        row("listed reported", lambda s: "%d / %d" % (t[s]["listedReported"], t[s]["listed"])
+            if s in t else "-")
+        row("time per image, one core", lambda s: "%.2f - %.2f s" % (
+            min(times[s]), max(times[s])) if s in times else "-")
+    if "guess" in doc:
+        g = split_totals(doc["guess"], ["pictures", "firstRight"])
+        out.append("| guess-width, true width first | %s |" % " | ".join(
+            pct(g[s]["firstRight"], g[s]["pictures"]) if s in g else "-" for s in splits))
+    if "alone" in doc:
+        a = {r["split"]: r for r in doc["alone"]}
+        out.append("| alone on fill, found | %s |" % " | ".join(
+            pct(a[s]["found"], a[s]["cases"]) if s in a else "-" for s in splits))
+    if "speed" in doc:
+        table = {}
+        for r in doc["speed"]:
+            table.setdefault(r["content"], {})[r["mib"]] = r
+        sizes = sorted({r["mib"] for r in doc["speed"]})
+        out.append("")
+        out.append("| content | " + " | ".join("%g MiB: ms/MiB (regions)" % m for m in sizes)
+                   + " |")
+        out.append("|---" * (len(sizes) + 1) + "|")
+        for content, by in sorted(table.items()):
+            cells = []
+            for mib in sizes:
+                r = by.get(mib)
+                cells.append("-" if not r else r["error"] if r["error"] else "%.0f (%d)" % (
+                    r["msPerMiB"], r["regions"]))
+            out.append("| %s | %s |" % (content, " | ".join(cells)))
+    return "\n".join(out)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cli", required=True, help="path of quendal-cli")
+    parser.add_argument("--cli", help="path of quendal-cli")
     parser.add_argument("--cache", default="/work/cache/corpus")
     parser.add_argument("--json", help="where to write the figures")
     parser.add_argument("--only", default="images,guess,alone,speed")
     parser.add_argument("--core", type=int, default=0, help="core for timed runs; -1 none")
     parser.add_argument("--jobs", type=int, default=6, help="parallel untimed runs")
     parser.add_argument("--timeout", type=int, default=180, help="seconds per run")
+    parser.add_argument("--markdown", metavar="RESULT.json",
+                        help="print the figures of an earlier run as Markdown tables, run nothing")
     args = parser.parse_args()
+    if args.markdown:
+        print(markdown(load(args.markdown)))
+        return
+    if not args.cli:
+        parser.error("--cli is needed to run the program")
     runner = Runner(os.path.abspath(args.cli), args.core, args.timeout)
     parts = args.only.split(",")
     doc = {"cli": runner.cli, "when": time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime())}

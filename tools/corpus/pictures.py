@@ -165,8 +165,10 @@ def font_pictures(rng, package, path, font):
         out.append(Picture(strip, "glyph-strip", "%s glyphs '%s'" % (src, run)))
     symbols = [c for c in SYMBOLS if font.covers(c) and font.glyphs[ord(c)].bitmap.ink() > 8]
     for c in rng.sample(symbols, min(len(symbols), 1)):
-        bm = font.glyphs[ord(c)].bitmap
-        out.append(Picture(bm.padded(0, 0, 0, 0), "symbol", "%s symbol U+%04X" % (src, ord(c))))
+        # Trimmed to its ink with one blank row above and below: a glyph's cell
+        # can be mostly blank rows, which no scan can tell from 0x00 fill.
+        bm = font.glyphs[ord(c)].bitmap.trimmed().padded(0, 1, 0, 1)
+        out.append(Picture(bm, "symbol", "%s symbol U+%04X" % (src, ord(c))))
     return out
 
 

@@ -221,6 +221,9 @@ class EvaluatorRun(unittest.TestCase):
                  "--detect", os.path.join(d, "images", "fixture-1.detect")],
                 capture_output=True, check=True).stdout)["regions"]
             truth = json.load(open(os.path.join(d, "images", "fixture-1.truth.json")))
+            table = subprocess.run([sys.executable, os.path.join(HERE, "evaluate.py"),
+                                    "--markdown", out], capture_output=True, text=True,
+                                   check=True).stdout
         [image] = doc["images"]
         self.assertNotIn("error", image)
         self.assertEqual((image["unlisted"], image["listed"]), (9, 1))
@@ -237,6 +240,28 @@ class EvaluatorRun(unittest.TestCase):
         self.assertEqual(len(doc["speed"]), 2)
         self.assertTrue(all(s["error"] is None and s["msPerMiB"] > 0 for s in doc["speed"]))
         self.assertIn("fixture", run.stdout)
+        self.assertIn("| | fixture |", table)
+        self.assertIn("| found | %d / 9 " % image["found"], table)
+
+    def test_preview_draws_the_missed_pictures(self):
+        with tempfile.TemporaryDirectory() as d:
+            fixture.build(d)
+            result = os.path.join(d, "r.json")
+            image = os.path.join(d, "images", "fixture-1.bin")
+            truth = json.load(open(os.path.join(d, "images", "fixture-1.truth.json")))
+            missed = [p for p in truth["pictures"] if not p["listed"]][:2]
+            with open(result, "w") as f:
+                json.dump({"images": [{"image": "fixture-1.bin", "missed": missed,
+                                       "falseSample": []}]}, f)
+            sheet = os.path.join(d, "s.png")
+            subprocess.run([sys.executable, os.path.join(HERE, "preview.py"), result, image,
+                            "--out", sheet, "--zoom", "1"], check=True, capture_output=True)
+            data = open(sheet, "rb").read()
+        self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+        width, height = struct.unpack(">II", data[16:24])
+        # Two pictures side by side with gaps of 6: MENU (25 pixels, 4 bytes wide: 32) and BACK
+        # framed (29 pixels: 32).
+        self.assertEqual((width, height), (6 + 32 + 6 + 32 + 6, 6 + 13 + 6))
 
 
 if __name__ == "__main__":
