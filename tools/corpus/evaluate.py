@@ -2,7 +2,8 @@
 """Measures quendal-cli's picture scan and width guess on the picture corpus:
 
   tools/corpus/evaluate.py --cli build/bin/quendal-cli [--cache DIR] [--json OUT]
-                           [--only images,guess,alone,speed] [--core 0]
+                           [--only images,guess,alone,speed] [--split tuning] [--core 0]
+  tools/corpus/evaluate.py --markdown RESULT.json
 
 For every image of images/ (tuning and validation side by side):
   found            unlisted pictures found: a region of the picture's width whose
@@ -161,9 +162,15 @@ def load(path):
         return json.load(f)
 
 
-def evaluate_images(runner, cache, jobs):
+def truth_files(cache, folder, splits):
+    """The truth files of a folder of the corpus, of the given splits only (all when None)."""
+    paths = sorted(glob.glob(os.path.join(cache, folder, "*.truth.json")))
+    return [p for p in paths if splits is None or load(p)["split"] in splits]
+
+
+def evaluate_images(runner, cache, jobs, splits=None):
     results = []
-    for truth_path in sorted(glob.glob(os.path.join(cache, "images", "*.truth.json"))):
+    for truth_path in truth_files(cache, "images", splits):
         truth = load(truth_path)
         folder = os.path.dirname(truth_path)
         image = os.path.join(folder, truth["image"])
@@ -181,9 +188,9 @@ def evaluate_images(runner, cache, jobs):
     return results
 
 
-def evaluate_guess(runner, cache, jobs):
+def evaluate_guess(runner, cache, jobs, splits=None):
     results = []
-    for truth_path in sorted(glob.glob(os.path.join(cache, "images", "*.truth.json"))):
+    for truth_path in truth_files(cache, "images", splits):
         truth = load(truth_path)
         image = os.path.join(os.path.dirname(truth_path), truth["image"])
         pics = truth["pictures"]
@@ -203,9 +210,9 @@ def evaluate_guess(runner, cache, jobs):
     return results
 
 
-def evaluate_alone(runner, cache, jobs):
+def evaluate_alone(runner, cache, jobs, splits=None):
     results = []
-    for truth_path in sorted(glob.glob(os.path.join(cache, "alone", "*.truth.json"))):
+    for truth_path in truth_files(cache, "alone", splits):
         truth = load(truth_path)
         folder = os.path.dirname(truth_path)
         cases = truth["cases"]
@@ -392,6 +399,8 @@ def main():
     parser.add_argument("--cache", default="/work/cache/corpus")
     parser.add_argument("--json", help="where to write the figures")
     parser.add_argument("--only", default="images,guess,alone,speed")
+    parser.add_argument("--split", help="only these splits' images and alone cases "
+                                         "(comma-separated, e.g. tuning)")
     parser.add_argument("--core", type=int, default=0, help="core for timed runs; -1 none")
     parser.add_argument("--jobs", type=int, default=6, help="parallel untimed runs")
     parser.add_argument("--timeout", type=int, default=180, help="seconds per run")
@@ -405,13 +414,14 @@ def main():
         parser.error("--cli is needed to run the program")
     runner = Runner(os.path.abspath(args.cli), args.core, args.timeout)
     parts = args.only.split(",")
+    splits = set(args.split.split(",")) if args.split else None
     doc = {"cli": runner.cli, "when": time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime())}
     if "images" in parts:
-        doc["images"] = evaluate_images(runner, args.cache, args.jobs)
+        doc["images"] = evaluate_images(runner, args.cache, args.jobs, splits)
     if "guess" in parts:
-        doc["guess"] = evaluate_guess(runner, args.cache, args.jobs)
+        doc["guess"] = evaluate_guess(runner, args.cache, args.jobs, splits)
     if "alone" in parts:
-        doc["alone"] = evaluate_alone(runner, args.cache, args.jobs)
+        doc["alone"] = evaluate_alone(runner, args.cache, args.jobs, splits)
     if "speed" in parts:
         doc["speed"] = evaluate_speed(runner, args.cache)
     out = args.json or os.path.join(args.cache, "results", "latest.json")
