@@ -8,7 +8,7 @@ writes into DIR (default /work/cache/corpus):
   images/<split>-<n>.bin          6 MiB images laid out as a phone's flash
   images/<split>-<n>.truth.json   every picture in it (see docs/picture-corpus.md)
   images/<split>-<n>.detect       a detect file listing about a third of them
-  alone/<split>/<k>.bin           one picture alone between 4 KiB of fill
+  alone/<split>/<k>-<v>.bin       one picture alone between 4 KiB of fill, 8 ways
   alone/<split>.truth.json
   speed/<content>-<1|6>MiB.bin    one kind of content only, for the time table
   train/tuning-pictures.json      the tuning split's pictures, to learn from
@@ -253,31 +253,37 @@ def build_split_images(cache, split, pools, rng, pictures, animations, count, si
 
 
 def build_alone(cache, split, rng, pictures, count):
-    """Each picture alone between 4 KiB of 0x00 or 0xFF, framed or not,
-    inverted or not: the eight combinations in turn."""
+    """Each picture of the split (`count` of them if not 0) alone between
+    4 KiB of 0x00 or 0xFF, in all eight ways: on either fill, framed or bare,
+    inverted or plain. A picture that has a frame of its own keeps it as its
+    framed form."""
     out = os.path.join(cache, "alone", split)
     os.makedirs(out, exist_ok=True)
-    chosen = rng.sample(pictures, min(count, len(pictures)))
+    chosen = rng.sample(pictures, count) if 0 < count < len(pictures) else list(pictures)
     cases = []
     for k, pic in enumerate(chosen):
-        fill = (0x00, 0xFF)[k % 2]
-        framed = (k // 2) % 2 == 1
-        inverted = (k // 4) % 2 == 1
-        bm = pic.bitmap.framed(1) if framed else pic.bitmap
-        if bm.bytes_per_row() > 32:
-            bm, framed = pic.bitmap, False
-        bits = bm.packed()
-        if inverted:
-            bits = bytes(b ^ 0xFF for b in bits)
-        name = "%03d.bin" % k
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(bytes([fill]) * 4096 + bits + bytes([fill]) * 4096)
-        cases.append({"file": split + "/" + name, "offset": 4096, "width": bm.bytes_per_row(),
-                      "rows": bm.height, "fill": "%02X" % fill, "framed": framed,
-                      "inverted": inverted, "kind": pic.kind, "source": pic.source})
+        for variant in range(8):
+            fill = (0x00, 0xFF)[variant % 2]
+            framed = variant // 2 % 2 == 1
+            inverted = variant // 4 == 1
+            bm = pic.bitmap
+            if framed and not pic.kind.endswith("-framed"):
+                bm = bm.framed(1)
+            if bm.bytes_per_row() > 32:
+                continue
+            bits = bm.packed()
+            if inverted:
+                bits = bytes(b ^ 0xFF for b in bits)
+            name = "%03d-%d.bin" % (k, variant)
+            with open(os.path.join(out, name), "wb") as f:
+                f.write(bytes([fill]) * 4096 + bits + bytes([fill]) * 4096)
+            cases.append({"file": split + "/" + name, "offset": 4096,
+                          "width": bm.bytes_per_row(), "rows": bm.height, "fill": "%02X" % fill,
+                          "framed": framed, "inverted": inverted, "kind": pic.kind,
+                          "source": pic.source})
     write_json(os.path.join(cache, "alone", split + ".truth.json"), {"split": split,
                                                                     "cases": cases})
-    print("alone/%s: %d cases" % (split, len(cases)))
+    print("alone/%s: %d cases of %d pictures" % (split, len(cases), len(chosen)))
 
 
 def build_speed(cache, pools, rng):
@@ -351,7 +357,8 @@ def main():
     parser.add_argument("--cache", default="/work/cache/corpus")
     parser.add_argument("--images", type=int, default=3, help="images per split")
     parser.add_argument("--size", type=int, default=6, help="MiB per image")
-    parser.add_argument("--alone", type=int, default=160, help="alone-on-fill cases per split")
+    parser.add_argument("--alone", type=int, default=0,
+                        help="pictures per split alone on fill, each in 8 ways (0: all)")
     parser.add_argument("--seed", type=int, default=19)
     parser.add_argument("--no-speed", action="store_true")
     args = parser.parse_args()
