@@ -14,7 +14,8 @@ For every image of images/ (tuning and validation side by side):
                    back at one width, such as animation frames)
   false regions    regions that overlap no unlisted picture
   listed reported  listed pictures of which a region covers half or more
-  time             wall time of find-pictures, pinned to one core (taskset)
+  time             processor time (user + system) of find-pictures, pinned to one
+                   core (taskset)
 guess-width: the share of the images' pictures, each given exactly (its offset
 and its bytes), whose true width comes first. alone: the share of the pictures
 alone between 4 KiB of fill that are found. speed: ms per MiB for each content
@@ -29,6 +30,7 @@ import concurrent.futures
 import glob
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -134,13 +136,22 @@ class Runner:
         self.pin = ["taskset", "-c", str(core)] if shutil.which("taskset") and core >= 0 else []
 
     def run(self, args, pinned=False):
+        """Runs the program; its JSON answer, the seconds it took and an error
+        (None when it worked). Pinned runs are timed by the processor time
+        they used (user and system), which other work on a shared machine
+        does not inflate as it does the wall time; they must not run beside
+        other children of this process."""
         cmd = (self.pin if pinned else []) + [self.cli] + args
         start = time.perf_counter()
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         try:
             done = subprocess.run(cmd, capture_output=True, timeout=self.timeout)
         except subprocess.TimeoutExpired:
             return None, self.timeout, "timed out after %d s" % self.timeout
         seconds = time.perf_counter() - start
+        if pinned:
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         if done.returncode != 0:
             return None, seconds, done.stderr.decode("utf-8", "replace").strip()
         return json.loads(done.stdout), seconds, None
