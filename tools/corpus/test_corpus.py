@@ -2,9 +2,10 @@
 """Tests of the picture corpus tools: the measure of found pictures and false
 regions, the picture and font readers, the detect files and truth that the
 builders write, and (given --cli) the whole evaluator run on the small
-fixture that fixture.py makes.
+fixture that fixture.py makes; given --sorvane-cli, that the element search
+finds the fixture's listed picture where its truth says.
 
-  tools/corpus/test_corpus.py [--cli PATH-OF-quendal-cli]
+  tools/corpus/test_corpus.py [--cli PATH-OF-quendal-cli] [--sorvane-cli PATH]
 """
 
 import gzip
@@ -243,6 +244,21 @@ class EvaluatorRun(unittest.TestCase):
         self.assertIn("| | fixture |", table)
         self.assertIn("| found | %d / 9 " % image["found"], table)
 
+    def test_the_element_search_finds_the_listed_picture_where_the_truth_says(self):
+        sorvane = os.environ.get("SORVANE_CLI")
+        if not sorvane:
+            self.skipTest("needs --sorvane-cli")
+        with tempfile.TemporaryDirectory() as d:
+            fixture.build(d)
+            images = os.path.join(d, "images")
+            truth = json.load(open(os.path.join(images, "fixture-1.truth.json")))
+            scan = json.loads(subprocess.run(
+                [sorvane, "scan", "--json", os.path.join(images, "fixture-1.bin"),
+                 os.path.join(images, "fixture-1.detect")], capture_output=True,
+                check=True).stdout)
+        self.assertEqual([e["offset"] for e in scan["elements"]],
+                         [p["offset"] for p in truth["pictures"] if p["listed"]])
+
     def test_preview_draws_the_missed_pictures(self):
         with tempfile.TemporaryDirectory() as d:
             fixture.build(d)
@@ -265,8 +281,9 @@ class EvaluatorRun(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if "--cli" in sys.argv:
-        i = sys.argv.index("--cli")
-        os.environ["QUENDAL_CLI"] = os.path.abspath(sys.argv[i + 1])
-        del sys.argv[i:i + 2]
+    for option, variable in (("--cli", "QUENDAL_CLI"), ("--sorvane-cli", "SORVANE_CLI")):
+        if option in sys.argv:
+            i = sys.argv.index(option)
+            os.environ[variable] = os.path.abspath(sys.argv[i + 1])
+            del sys.argv[i:i + 2]
     unittest.main()
