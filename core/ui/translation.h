@@ -35,7 +35,8 @@ bool installTranslation(QApplication& app, const QString& program,
 // without its leading and trailing blanks, which are kept; else a text that
 // one of the templates of the texts with a file name or a number in them
 // matches ("Wollen Sie die Datei %1 wirklich überschreiben?"), its %1
-// filled with what stood there and its %2 with the rest, translated. The text itself when none is known.
+// filled with what stood there and its %2 with the rest, translated. The text itself when none is
+// known.
 QString translatedText(const QString& text);
 
 // Translates the texts of a widget that a user reads: a label's, a
