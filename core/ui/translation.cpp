@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -163,6 +164,8 @@ void translateWidget(QWidget* widget, bool withChildren) {
     apply(button->text(), [&](const QString& t) { button->setText(t); });
   } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
     apply(box->title(), [&](const QString& t) { box->setTitle(t); });
+  } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+    apply(spin->suffix(), [&](const QString& t) { spin->setSuffix(t); });
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     apply(edit->placeholderText(), [&](const QString& t) { edit->setPlaceholderText(t); });
   } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {

@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>Detectfile Edit</source>
-        <translation>Erkenndatei bearbeiten</translation>
+        <translation>Erkenndatei</translation>
     </message>
     <message>
         <source>Element:</source>
@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>Manual Input</source>
-        <translation>Manuelle Eingabe</translation>
+        <translation>Eingabe</translation>
     </message>
     <message>
         <source>New line after :</source>
@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>Newline after:</source>
-        <translation>Umbruch nach:</translation>
+        <translation>Umbruch:</translation>
     </message>
     <message>
         <source>No recent files</source>
@@ -137,7 +137,11 @@
     </message>
     <message>
         <source>bmb to hex</source>
-        <translation>BMP nach Hex</translation>
+        <translation>BMP → Hex</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>Bytes</translation>
     </message>
     <message>
         <source>cancel</source>
@@ -302,6 +306,10 @@
     <message>
         <source>width</source>
         <translation>Breite</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation>x</translation>
     </message>
     <message>
         <source>zoom %1x</source>

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,7 @@ QStringList shownTexts(QWidget* top) {
     if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
     if (auto* box = qobject_cast<QGroupBox*>(w)) texts << box->title();
     if (auto* edit = qobject_cast<QLineEdit*>(w)) texts << edit->placeholderText();
+    if (auto* spin = qobject_cast<QSpinBox*>(w)) texts << spin->suffix();
     if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
       for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
     }
