@@ -7,13 +7,16 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <array>
@@ -28,7 +31,7 @@ constexpr char kContext[] = "texts";
 // The texts made of a fixed text and a name or numbers: %1 to %9 are the
 // name or a number, kept as they are; %R is the rest of a message that goes
 // on, translated on its own.
-constexpr std::array<const char*, 13> kTemplates = {
+constexpr std::array kTemplates = {
     "Wollen Sie die Datei %1 wirklich überschreiben? Evtl. ruinieren Sie gerade Ihr letztes "
     "funktionierentes Full Backup!!!%R",
     "Änderungen in %1 speichen?%R",
@@ -43,12 +46,36 @@ constexpr std::array<const char*, 13> kTemplates = {
     "frame %1 of %2",
     "%1 x %2 pixels, %3 bytes",
     "x %1, y %2   offset %3, bit %4   ",
+    "preview [%1%]",
+    "searching elements...ok (%1/%2)",
+    "%1 loaded",
+    "%1 was not saved from the opened fullflash %2: it has %3 bytes, the fullflash %4.%R",
+    "%1 was not saved from the opened fullflash %2: the two differ at %3, outside the "
+    "pictures.%R",
+    "The workbench of %1 has edits that are not applied, so the save would leave them "
+    "out.\n\nYes: apply them, then save.\nNo: save without them (they stay in the "
+    "workbench).\nCancel: do not save.",
+    "The edits of \"%1\" could not be applied; nothing was saved.",
+    "not applied: \"%1\" has no offset in the fullflash (search it again)",
+    "After the search, %1 is no longer found in the fullflash, so the workbench cannot apply "
+    "edits to it: %2.%R",
+    "Copy the edited picture of %1 to the clipboard first, to paste it elsewhere?",
+    "%1 is not a detect file: it holds binary data (a NUL byte in its first 4 KiB). Detect "
+    "files are text.",
+    "Error saving %1: %R",
+    "%1: %2: the picture is left as it was.",
+    "Changes in %1 saved. Don't forget to run Grevlin's CRC Calculator.\r\ndetect File for this "
+    "File is %2",
 };
 
 QString lookUp(const QString& text) {
   const QByteArray source = text.toUtf8();
   return QCoreApplication::translate(kContext, source.constData());
 }
+
+// A text that stands in the translations as it is, translated; anything
+// else (a name, a number) as it is.
+QString wholeText(const QString& text) { return text.isEmpty() ? text : lookUp(text); }
 
 // Each template as an expression, made once.
 struct Template {
@@ -98,7 +125,9 @@ QString fromTemplate(const QString& text) {
     for (int n = 1; it.hasNext(); ++n) {
       const QString place = it.next().captured(0);
       const QString value = match.captured(n);
-      out.replace(place, place == QStringLiteral("%R") ? translatedText(value) : value);
+      // A name or number stays as it is; a place that holds a text of
+      // its own ("the workbench closes") takes that text's translation.
+      out.replace(place, place == QStringLiteral("%R") ? translatedText(value) : wholeText(value));
     }
     return out;
   }
@@ -144,11 +173,10 @@ QString translatedText(const QString& text) {
   while (last >= first && text[last].isSpace()) --last;
   if (first > last) return text;
   const QString core = text.mid(first, last - first + 1);
-  if (core.size() != text.size()) {
-    if (const QString inner = lookUp(core); inner != core)
-      return text.left(first) + inner + text.mid(last + 1);
-  }
-  return fromTemplate(text);
+  if (core.size() == text.size()) return fromTemplate(text);
+  QString inner = lookUp(core);
+  if (inner == core) inner = fromTemplate(core);
+  return inner == core ? text : text.left(first) + inner + text.mid(last + 1);
 }
 
 void translateWidget(QWidget* widget, bool withChildren) {
@@ -166,6 +194,8 @@ void translateWidget(QWidget* widget, bool withChildren) {
     apply(box->title(), [&](const QString& t) { box->setTitle(t); });
   } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
     apply(spin->suffix(), [&](const QString& t) { spin->setSuffix(t); });
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget); plain && plain->isReadOnly()) {
+    apply(plain->toPlainText(), [&](const QString& t) { plain->setPlainText(t); });
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     apply(edit->placeholderText(), [&](const QString& t) { edit->setPlaceholderText(t); });
   } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
@@ -188,6 +218,19 @@ bool TextTranslator::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::Show) {
       translateWidget(widget, true);
+    } else if (event->type() == QEvent::ToolTip) {
+      // An item's tip in a list or a tree (the mark of a change).
+      auto* view = qobject_cast<QAbstractItemView*>(widget->parentWidget());
+      if (view != nullptr && view->viewport() == widget) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = view->indexAt(help->pos());
+        const QString tip = index.data(Qt::ToolTipRole).toString();
+        const QString translated = translatedText(tip);
+        if (translated != tip) {
+          QToolTip::showText(help->globalPos(), translated, widget, view->visualRect(index));
+          return true;
+        }
+      }
     } else if (event->type() == QEvent::Paint &&
                (qobject_cast<QLabel*>(widget) != nullptr ||
                 qobject_cast<QAbstractButton*>(widget) != nullptr)) {

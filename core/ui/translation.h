@@ -41,14 +41,14 @@ QString translatedText(const QString& text);
 
 // Translates the texts of a widget that a user reads: a label's, a
 // button's, a group box's title, a window title, tool tips, place holders,
-// a spin box's unit,
+// a spin box's unit, a read-only text box's text,
 // tab titles, list and tree headers, menu entries. Children too when
 // withChildren.
 void translateWidget(QWidget* widget, bool withChildren);
 
 // The event filter: a widget's texts are translated when it is shown, and a
 // label's or a button's again before it is drawn (texts set while the window
-// is open).
+// is open); the tip of an item in a list or a tree when it is asked for.
 class TextTranslator : public QObject {
  public:
   using QObject::QObject;

@@ -101,6 +101,135 @@ ENGLISH_SORVANE = {
     "x %1, y %2   offset %3, bit %4   ": "x %1, y %2   Offset %3, Bit %4   ",
     "This file is the opened fullflash, your backup: Yes writes the pictures into it.":
         "Diese Datei ist das geöffnete Fullflash, Ihre Sicherung: Ja schreibt die Bilder hinein.",
+    "How to change the pictures of your phone:\n"
+    "\n"
+    "- First make a full backup of the phone's flash memory with a flash-reading tool. Its manual "
+    "explains how to connect the phone and read the whole flash into one file. Keep that file "
+    "safe: it is your way back.\n"
+    "- Load the backup with \"open fullflash\".\n"
+    "- Get a detect file for your phone model and load it with \"open detect file\". The German "
+    "ones are called \"Erkennfile.txt\"; you can use them without knowing the language. You can "
+    "build your own detect file with Quendal, the picture search program, and current detect "
+    "files are shared in the modders' forums.\n"
+    "- Search the pictures: automatically, with \"Autoscan for the elements\" on the page "
+    "\"setup\", or with the \"Search\" button.\n"
+    "- Save a picture with \"save bmp\", edit it in any paint program, and load it back with "
+    "\"...\". \"Save All\" and \"Load All\" do the same for all pictures at once through a "
+    "folder.\n"
+    "- To draw a picture pixel by pixel, select a found element and double-click it, press "
+    "Return or click \"edit...\": its workbench opens. The left mouse button draws black, the "
+    "right one white; P pen, L line, R rectangle, B fill, S select, I invert, H and V mirror, "
+    "Ctrl+Z undo, Ctrl+plus and Ctrl+minus zoom; hold C (or Shift+C) to compare with the "
+    "fullflash. \"Apply\" (Ctrl+Return) writes the picture into the element: only applied "
+    "pictures are saved, and a save asks about edits not applied yet.\n"
+    "- An element shown in bold with a red dot differs from the opened fullflash. A save to "
+    "another file leaves the opened fullflash as it was, so the mark stays; \"revert\" in the "
+    "element's context menu brings back the fullflash's picture.\n"
+    "- When you are done, save the new fullflash with \"save file as...\" under a new name, so "
+    "that your first file stays as a backup.\n"
+    "- Compute the new checksum of the flash image with a checksum tool: the phone will not start "
+    "with a wrong one.\n"
+    "- Write the firmware back into the phone with the flash-reading tool.":
+        "So ändern Sie die Bilder Ihres Telefons:\n"
+        "\n"
+        "- Sichern Sie zuerst den ganzen Flash-Speicher des Telefons mit einem Flash-Lesewerkzeug. "
+        "Dessen Anleitung erklärt, wie man das Telefon anschließt und den ganzen Flash in eine "
+        "Datei liest. Heben Sie diese Datei gut auf: Sie ist Ihr Weg zurück.\n"
+        "- Laden Sie die Sicherung mit \"Fullflash laden\".\n"
+        "- Besorgen Sie eine Erkenndatei für Ihr Telefonmodell und laden Sie sie mit "
+        "\"Erkenndatei laden\"; sie heißen meist \"Erkennfile.txt\". Eine eigene Erkenndatei "
+        "erstellen Sie mit Quendal, dem Bildsuchprogramm; aktuelle Erkenndateien werden in den "
+        "Foren der Modder geteilt.\n"
+        "- Suchen Sie die Bilder: von selbst mit \"Elemente gleich suchen\" auf der Seite "
+        "\"Einstellungen\" oder mit dem Knopf \"Suchen\".\n"
+        "- Speichern Sie ein Bild mit \"als BMP\", bearbeiten Sie es in einem beliebigen "
+        "Malprogramm und laden Sie es mit \"...\" zurück. \"Ausgeben\" und \"Einlesen\" tun "
+        "dasselbe für alle Bilder auf einmal über einen Ordner.\n"
+        "- Um ein Bild Pixel für Pixel zu zeichnen, wählen Sie ein gefundenes Element und "
+        "doppelklicken es, drücken die Eingabetaste oder klicken \"ändern...\": Seine Werkbank "
+        "öffnet sich. Die linke Maustaste zeichnet schwarz, die rechte weiß; P Stift, L Linie, "
+        "R Rechteck, B Füllen, S Auswählen, I Umkehren, H und V Spiegeln, Strg+Z Rückgängig, "
+        "Strg+Plus und Strg+Minus Zoom; halten Sie C (oder Umschalt+C), um mit dem Fullflash zu "
+        "vergleichen. \"Übernehmen\" (Strg+Eingabe) schreibt das Bild ins Element: Gespeichert "
+        "werden nur übernommene Bilder, und beim Speichern wird nach noch nicht übernommenen "
+        "Änderungen gefragt.\n"
+        "- Ein Element in Fettschrift mit rotem Punkt weicht vom geöffneten Fullflash ab. "
+        "Speichern in eine andere Datei lässt das geöffnete Fullflash, wie es war, darum bleibt "
+        "die Markierung; \"zurücksetzen\" im Kontextmenü des Elements holt das Bild des "
+        "Fullflash zurück.\n"
+        "- Wenn Sie fertig sind, speichern Sie das neue Fullflash mit \"speichern als...\" unter "
+        "einem neuen Namen, damit Ihre erste Datei als Sicherung bleibt.\n"
+        "- Berechnen Sie die neue Prüfsumme des Flash-Abbilds mit einem Prüfsummenwerkzeug: Mit "
+        "einer falschen startet das Telefon nicht.\n"
+        "- Schreiben Sie die Firmware mit dem Flash-Lesewerkzeug zurück ins Telefon.",
+    "Sorvane Picture Editor": "Sorvane Picture Editor",
+    "no elements known": "keine Elemente bekannt",
+    "No fullflash is open: open one with \"open fullflash\" before saving.":
+        "Kein Fullflash geöffnet: Laden Sie vor dem Speichern eines mit \"Fullflash laden\".",
+    "No fullflash is open: open one with \"open fullflash\" before searching.":
+        "Kein Fullflash geöffnet: Laden Sie vor dem Suchen eines mit \"Fullflash laden\".",
+    "No detect file is open: open one with \"open detect file\" before searching.":
+        "Keine Erkenndatei geöffnet: Laden Sie vor dem Suchen eine mit \"Erkenndatei laden\".",
+    "No detect file is open: open one with \"open detect file\" before \"Save All\".":
+        "Keine Erkenndatei geöffnet: Laden Sie vor \"Ausgeben\" eine mit \"Erkenndatei laden\".",
+    "No detect file is open: open one with \"open detect file\" before \"Load All\".":
+        "Keine Erkenndatei geöffnet: Laden Sie vor \"Einlesen\" eine mit \"Erkenndatei laden\".",
+    "differs from the opened fullflash (a save to another file leaves the fullflash as it was)":
+        "weicht vom geöffneten Fullflash ab (Speichern in eine andere Datei lässt das Fullflash, "
+        "wie es war)",
+    "preview [%1%]": "Vorschau [%1%]",
+    "searching elements...ok (%1/%2)": "suche Elemente...ok (%1/%2)",
+    "%1 loaded": "%1 geladen",
+    "%1 was not saved from the opened fullflash %2: it has %3 bytes, the fullflash %4.%R":
+        "%1 wurde nicht aus dem geöffneten Fullflash %2 gespeichert: Sie hat %3 Bytes, das "
+        "Fullflash %4.%R",
+    "%1 was not saved from the opened fullflash %2: the two differ at %3, outside the "
+    "pictures.%R":
+        "%1 wurde nicht aus dem geöffneten Fullflash %2 gespeichert: Die beiden unterscheiden "
+        "sich bei %3, außerhalb der Bilder.%R",
+    "Save the opened fullflash with the pictures under a fresh name instead?":
+        "Stattdessen das geöffnete Fullflash mit den Bildern unter einem neuen Namen speichern?",
+    "pen": "Stift",
+    "line": "Linie",
+    "rectangle": "Rechteck",
+    "filled": "gefüllt",
+    "fill": "füllen",
+    "select": "wählen",
+    "mirror |": "spiegeln |",
+    "mirror -": "spiegeln -",
+    "The workbench of %1 has edits that are not applied, so the save would leave them "
+    "out.\n\nYes: apply them, then save.\nNo: save without them (they stay in the "
+    "workbench).\nCancel: do not save.":
+        "Die Werkbank von %1 hat Änderungen, die nicht übernommen sind; das Speichern ließe sie "
+        "weg.\n\nJa: übernehmen, dann speichern.\nNein: ohne sie speichern (sie bleiben in der "
+        "Werkbank).\nAbbrechen: nicht speichern.",
+    "The edits of \"%1\" could not be applied; nothing was saved.":
+        "Die Änderungen von \"%1\" ließen sich nicht übernehmen; nichts wurde gespeichert.",
+    "not applied: the main window is busy (a search or a batch job); apply again once it has "
+    "ended":
+        "nicht übernommen: Das Hauptfenster ist beschäftigt (eine Suche oder ein "
+        "Stapelauftrag); übernehmen Sie erneut, sobald es fertig ist",
+    "not applied: \"%1\" has no offset in the fullflash (search it again)":
+        "nicht übernommen: \"%1\" hat keinen Offset im Fullflash (suchen Sie es erneut)",
+    "After the search, %1 is no longer found in the fullflash, so the workbench cannot apply "
+    "edits to it: %2.%R":
+        "Nach der Suche ist %1 nicht mehr im Fullflash zu finden, darum kann die Werkbank keine "
+        "Änderungen daran übernehmen: %2.%R",
+    "Copy the edited picture of %1 to the clipboard first, to paste it elsewhere?":
+        "Das bearbeitete Bild von %1 erst in die Zwischenablage kopieren, um es anderswo "
+        "einzufügen?",
+    "%1 is not a detect file: it holds binary data (a NUL byte in its first 4 KiB). Detect "
+    "files are text.":
+        "%1 ist keine Erkenndatei: Sie enthält Binärdaten (ein NUL-Byte in den ersten 4 KiB). "
+        "Erkenndateien sind Text.",
+    "unknown Fullflash File, open anyway?": "Unbekannte Fullflash-Datei, trotzdem öffnen?",
+    "Warning": "Warnung",
+    "Error saving %1: %R": "Fehler beim Speichern von %1: %R",
+    "%1: %2: the picture is left as it was.": "%1: %2: Das Bild bleibt, wie es war.",
+    "Changes in %1 saved. Don't forget to run Grevlin's CRC Calculator.\r\ndetect File for this "
+    "File is %2":
+        "Änderungen in %1 gespeichert. Vergessen Sie nicht, Grevlin's CRC Calculator laufen zu "
+        "lassen.\r\nDie Erkenndatei zu dieser Datei ist %2",
 }
 ENGLISH_QUENDAL = {
     "open fullflash": "Fullflash öffnen",

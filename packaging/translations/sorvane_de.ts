@@ -4,8 +4,32 @@
 <context>
     <name>texts</name>
     <message>
+        <source>%1 is not a detect file: it holds binary data (a NUL byte in its first 4 KiB). Detect files are text.</source>
+        <translation>%1 ist keine Erkenndatei: Sie enthält Binärdaten (ein NUL-Byte in den ersten 4 KiB). Erkenndateien sind Text.</translation>
+    </message>
+    <message>
+        <source>%1 loaded</source>
+        <translation>%1 geladen</translation>
+    </message>
+    <message>
+        <source>%1 was not saved from the opened fullflash %2: it has %3 bytes, the fullflash %4.%R</source>
+        <translation>%1 wurde nicht aus dem geöffneten Fullflash %2 gespeichert: Sie hat %3 Bytes, das Fullflash %4.%R</translation>
+    </message>
+    <message>
+        <source>%1 was not saved from the opened fullflash %2: the two differ at %3, outside the pictures.%R</source>
+        <translation>%1 wurde nicht aus dem geöffneten Fullflash %2 gespeichert: Die beiden unterscheiden sich bei %3, außerhalb der Bilder.%R</translation>
+    </message>
+    <message>
         <source>%1 x %2 pixels, %3 bytes</source>
         <translation>%1 x %2 Pixel, %3 Bytes</translation>
+    </message>
+    <message>
+        <source>%1: %2: the picture is left as it was.</source>
+        <translation>%1: %2: Das Bild bleibt, wie es war.</translation>
+    </message>
+    <message>
+        <source>After the search, %1 is no longer found in the fullflash, so the workbench cannot apply edits to it: %2.%R</source>
+        <translation>Nach der Suche ist %1 nicht mehr im Fullflash zu finden, darum kann die Werkbank keine Änderungen daran übernehmen: %2.%R</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -14,6 +38,20 @@
     <message>
         <source>Autoscan for the elements</source>
         <translation>Elemente gleich suchen</translation>
+    </message>
+    <message>
+        <source>Changes in %1 saved. Don't forget to run Grevlin's CRC Calculator.
+detect File for this File is %2</source>
+        <translation>Änderungen in %1 gespeichert. Vergessen Sie nicht, Grevlin's CRC Calculator laufen zu lassen.
+Die Erkenndatei zu dieser Datei ist %2</translation>
+    </message>
+    <message>
+        <source>Copy the edited picture of %1 to the clipboard first, to paste it elsewhere?</source>
+        <translation>Das bearbeitete Bild von %1 erst in die Zwischenablage kopieren, um es anderswo einzufügen?</translation>
+    </message>
+    <message>
+        <source>Error saving %1: %R</source>
+        <translation>Fehler beim Speichern von %1: %R</translation>
     </message>
     <message>
         <source>Files</source>
@@ -26,6 +64,32 @@
     <message>
         <source>Flood fill (B)</source>
         <translation>Füllen (B)</translation>
+    </message>
+    <message>
+        <source>How to change the pictures of your phone:
+
+- First make a full backup of the phone's flash memory with a flash-reading tool. Its manual explains how to connect the phone and read the whole flash into one file. Keep that file safe: it is your way back.
+- Load the backup with &quot;open fullflash&quot;.
+- Get a detect file for your phone model and load it with &quot;open detect file&quot;. The German ones are called &quot;Erkennfile.txt&quot;; you can use them without knowing the language. You can build your own detect file with Quendal, the picture search program, and current detect files are shared in the modders' forums.
+- Search the pictures: automatically, with &quot;Autoscan for the elements&quot; on the page &quot;setup&quot;, or with the &quot;Search&quot; button.
+- Save a picture with &quot;save bmp&quot;, edit it in any paint program, and load it back with &quot;...&quot;. &quot;Save All&quot; and &quot;Load All&quot; do the same for all pictures at once through a folder.
+- To draw a picture pixel by pixel, select a found element and double-click it, press Return or click &quot;edit...&quot;: its workbench opens. The left mouse button draws black, the right one white; P pen, L line, R rectangle, B fill, S select, I invert, H and V mirror, Ctrl+Z undo, Ctrl+plus and Ctrl+minus zoom; hold C (or Shift+C) to compare with the fullflash. &quot;Apply&quot; (Ctrl+Return) writes the picture into the element: only applied pictures are saved, and a save asks about edits not applied yet.
+- An element shown in bold with a red dot differs from the opened fullflash. A save to another file leaves the opened fullflash as it was, so the mark stays; &quot;revert&quot; in the element's context menu brings back the fullflash's picture.
+- When you are done, save the new fullflash with &quot;save file as...&quot; under a new name, so that your first file stays as a backup.
+- Compute the new checksum of the flash image with a checksum tool: the phone will not start with a wrong one.
+- Write the firmware back into the phone with the flash-reading tool.</source>
+        <translation>So ändern Sie die Bilder Ihres Telefons:
+
+- Sichern Sie zuerst den ganzen Flash-Speicher des Telefons mit einem Flash-Lesewerkzeug. Dessen Anleitung erklärt, wie man das Telefon anschließt und den ganzen Flash in eine Datei liest. Heben Sie diese Datei gut auf: Sie ist Ihr Weg zurück.
+- Laden Sie die Sicherung mit &quot;Fullflash laden&quot;.
+- Besorgen Sie eine Erkenndatei für Ihr Telefonmodell und laden Sie sie mit &quot;Erkenndatei laden&quot;; sie heißen meist &quot;Erkennfile.txt&quot;. Eine eigene Erkenndatei erstellen Sie mit Quendal, dem Bildsuchprogramm; aktuelle Erkenndateien werden in den Foren der Modder geteilt.
+- Suchen Sie die Bilder: von selbst mit &quot;Elemente gleich suchen&quot; auf der Seite &quot;Einstellungen&quot; oder mit dem Knopf &quot;Suchen&quot;.
+- Speichern Sie ein Bild mit &quot;als BMP&quot;, bearbeiten Sie es in einem beliebigen Malprogramm und laden Sie es mit &quot;...&quot; zurück. &quot;Ausgeben&quot; und &quot;Einlesen&quot; tun dasselbe für alle Bilder auf einmal über einen Ordner.
+- Um ein Bild Pixel für Pixel zu zeichnen, wählen Sie ein gefundenes Element und doppelklicken es, drücken die Eingabetaste oder klicken &quot;ändern...&quot;: Seine Werkbank öffnet sich. Die linke Maustaste zeichnet schwarz, die rechte weiß; P Stift, L Linie, R Rechteck, B Füllen, S Auswählen, I Umkehren, H und V Spiegeln, Strg+Z Rückgängig, Strg+Plus und Strg+Minus Zoom; halten Sie C (oder Umschalt+C), um mit dem Fullflash zu vergleichen. &quot;Übernehmen&quot; (Strg+Eingabe) schreibt das Bild ins Element: Gespeichert werden nur übernommene Bilder, und beim Speichern wird nach noch nicht übernommenen Änderungen gefragt.
+- Ein Element in Fettschrift mit rotem Punkt weicht vom geöffneten Fullflash ab. Speichern in eine andere Datei lässt das geöffnete Fullflash, wie es war, darum bleibt die Markierung; &quot;zurücksetzen&quot; im Kontextmenü des Elements holt das Bild des Fullflash zurück.
+- Wenn Sie fertig sind, speichern Sie das neue Fullflash mit &quot;speichern als...&quot; unter einem neuen Namen, damit Ihre erste Datei als Sicherung bleibt.
+- Berechnen Sie die neue Prüfsumme des Flash-Abbilds mit einem Prüfsummenwerkzeug: Mit einer falschen startet das Telefon nicht.
+- Schreiben Sie die Firmware mit dem Flash-Lesewerkzeug zurück ins Telefon.</translation>
     </message>
     <message>
         <source>Invert (I)</source>
@@ -46,6 +110,26 @@
     <message>
         <source>Mirror vertically (V)</source>
         <translation>Senkrecht spiegeln (V)</translation>
+    </message>
+    <message>
+        <source>No detect file is open: open one with &quot;open detect file&quot; before &quot;Load All&quot;.</source>
+        <translation>Keine Erkenndatei geöffnet: Laden Sie vor &quot;Einlesen&quot; eine mit &quot;Erkenndatei laden&quot;.</translation>
+    </message>
+    <message>
+        <source>No detect file is open: open one with &quot;open detect file&quot; before &quot;Save All&quot;.</source>
+        <translation>Keine Erkenndatei geöffnet: Laden Sie vor &quot;Ausgeben&quot; eine mit &quot;Erkenndatei laden&quot;.</translation>
+    </message>
+    <message>
+        <source>No detect file is open: open one with &quot;open detect file&quot; before searching.</source>
+        <translation>Keine Erkenndatei geöffnet: Laden Sie vor dem Suchen eine mit &quot;Erkenndatei laden&quot;.</translation>
+    </message>
+    <message>
+        <source>No fullflash is open: open one with &quot;open fullflash&quot; before saving.</source>
+        <translation>Kein Fullflash geöffnet: Laden Sie vor dem Speichern eines mit &quot;Fullflash laden&quot;.</translation>
+    </message>
+    <message>
+        <source>No fullflash is open: open one with &quot;open fullflash&quot; before searching.</source>
+        <translation>Kein Fullflash geöffnet: Laden Sie vor dem Suchen eines mit &quot;Fullflash laden&quot;.</translation>
     </message>
     <message>
         <source>No recent files</source>
@@ -72,6 +156,10 @@
         <translation>Ausgeben</translation>
     </message>
     <message>
+        <source>Save the opened fullflash with the pictures under a fresh name instead?</source>
+        <translation>Stattdessen das geöffnete Fullflash mit den Bildern unter einem neuen Namen speichern?</translation>
+    </message>
+    <message>
         <source>Search</source>
         <translation>Suchen</translation>
     </message>
@@ -92,8 +180,28 @@
         <translation>Die Bytes des Fullflash zeigen (C halten, oder Umschalt+C)</translation>
     </message>
     <message>
+        <source>Sorvane Picture Editor</source>
+        <translation>Sorvane Picture Editor</translation>
+    </message>
+    <message>
+        <source>The edits of &quot;%1&quot; could not be applied; nothing was saved.</source>
+        <translation>Die Änderungen von &quot;%1&quot; ließen sich nicht übernehmen; nichts wurde gespeichert.</translation>
+    </message>
+    <message>
         <source>The picture has edits that are not applied. Apply them to the element?</source>
         <translation>Das Bild hat Änderungen, die nicht übernommen sind. Ins Element übernehmen?</translation>
+    </message>
+    <message>
+        <source>The workbench of %1 has edits that are not applied, so the save would leave them out.
+
+Yes: apply them, then save.
+No: save without them (they stay in the workbench).
+Cancel: do not save.</source>
+        <translation>Die Werkbank von %1 hat Änderungen, die nicht übernommen sind; das Speichern ließe sie weg.
+
+Ja: übernehmen, dann speichern.
+Nein: ohne sie speichern (sie bleiben in der Werkbank).
+Abbrechen: nicht speichern.</translation>
     </message>
     <message>
         <source>This file is the opened fullflash, your backup: Yes writes the pictures into it.</source>
@@ -102,6 +210,10 @@
     <message>
         <source>View Hex Data</source>
         <translation>Hex-Daten zeigen</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
     </message>
     <message>
         <source>Workbench</source>
@@ -132,12 +244,24 @@
         <translation>Hex kopieren</translation>
     </message>
     <message>
+        <source>differs from the opened fullflash (a save to another file leaves the fullflash as it was)</source>
+        <translation>weicht vom geöffneten Fullflash ab (Speichern in eine andere Datei lässt das Fullflash, wie es war)</translation>
+    </message>
+    <message>
         <source>edit...</source>
         <translation>ändern...</translation>
     </message>
     <message>
         <source>edits not applied</source>
         <translation>Änderungen nicht übernommen</translation>
+    </message>
+    <message>
+        <source>fill</source>
+        <translation>füllen</translation>
+    </message>
+    <message>
+        <source>filled</source>
+        <translation>gefüllt</translation>
     </message>
     <message>
         <source>flash counter</source>
@@ -156,8 +280,32 @@
         <translation>umkehren</translation>
     </message>
     <message>
+        <source>line</source>
+        <translation>Linie</translation>
+    </message>
+    <message>
+        <source>mirror -</source>
+        <translation>spiegeln -</translation>
+    </message>
+    <message>
+        <source>mirror |</source>
+        <translation>spiegeln |</translation>
+    </message>
+    <message>
         <source>ms per frame</source>
         <translation>ms je Bild</translation>
+    </message>
+    <message>
+        <source>no elements known</source>
+        <translation>keine Elemente bekannt</translation>
+    </message>
+    <message>
+        <source>not applied: &quot;%1&quot; has no offset in the fullflash (search it again)</source>
+        <translation>nicht übernommen: &quot;%1&quot; hat keinen Offset im Fullflash (suchen Sie es erneut)</translation>
+    </message>
+    <message>
+        <source>not applied: the main window is busy (a search or a batch job); apply again once it has ended</source>
+        <translation>nicht übernommen: Das Hauptfenster ist beschäftigt (eine Suche oder ein Stapelauftrag); übernehmen Sie erneut, sobald es fertig ist</translation>
     </message>
     <message>
         <source>not available at the moment</source>
@@ -176,6 +324,10 @@
         <translation>Fullflash laden</translation>
     </message>
     <message>
+        <source>pen</source>
+        <translation>Stift</translation>
+    </message>
+    <message>
         <source>play</source>
         <translation>abspielen</translation>
     </message>
@@ -184,8 +336,16 @@
         <translation>Vorschau</translation>
     </message>
     <message>
+        <source>preview [%1%]</source>
+        <translation>Vorschau [%1%]</translation>
+    </message>
+    <message>
         <source>print pictures faster (may cause problems with win98)</source>
         <translation>Bilder schneller zeichnen (kann unter Win98 Probleme machen)</translation>
+    </message>
+    <message>
+        <source>rectangle</source>
+        <translation>Rechteck</translation>
     </message>
     <message>
         <source>revert</source>
@@ -204,6 +364,14 @@
         <translation>speichern als...</translation>
     </message>
     <message>
+        <source>searching elements...ok (%1/%2)</source>
+        <translation>suche Elemente...ok (%1/%2)</translation>
+    </message>
+    <message>
+        <source>select</source>
+        <translation>wählen</translation>
+    </message>
+    <message>
         <source>setup</source>
         <translation>Einstellungen</translation>
     </message>
@@ -218,6 +386,10 @@
     <message>
         <source>the workbench keeps only the frames still found</source>
         <translation>die Werkbank behält nur die noch gefundenen Bilder</translation>
+    </message>
+    <message>
+        <source>unknown Fullflash File, open anyway?</source>
+        <translation>Unbekannte Fullflash-Datei, trotzdem öffnen?</translation>
     </message>
     <message>
         <source>x %1, y %2   offset %3, bit %4   </source>

@@ -10,11 +10,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <memory>
@@ -23,6 +27,10 @@
 #include "settingsstore.h"
 #include "ui/scriptedprompter.h"
 #include "ui/translation.h"
+#include "windowtestsupport.h"
+#if defined(TRANSLATED_EDITOR)
+#include "workbench.h"
+#endif
 
 #if defined(TRANSLATED_EDITOR)
 using Form = editor::MainForm;
@@ -44,12 +52,16 @@ QStringList shownTexts(QWidget* top) {
     if (auto* box = qobject_cast<QGroupBox*>(w)) texts << box->title();
     if (auto* edit = qobject_cast<QLineEdit*>(w)) texts << edit->placeholderText();
     if (auto* spin = qobject_cast<QSpinBox*>(w)) texts << spin->suffix();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w); plain && plain->isReadOnly())
+      texts << plain->toPlainText();
     if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
       for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
     }
     if (auto* tree = qobject_cast<QTreeWidget*>(w); tree && tree->headerItem()) {
       for (int i = 0; i < tree->headerItem()->columnCount(); ++i)
         texts << tree->headerItem()->text(i);
+      // The items' tips (their labels come from the detect file).
+      for (QTreeWidgetItemIterator it(tree); *it; ++it) texts << (*it)->toolTip(0);
     }
     for (QAction* action : w->actions()) texts << action->text();
   }
@@ -69,11 +81,75 @@ QStringList shownTexts(QWidget* top) {
   return words;
 }
 
+// The texts of the visible windows (menus included).
+QStringList textsOfTheWindows() {
+  QStringList texts;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible()) texts << shownTexts(top);
+  }
+  texts.removeDuplicates();
+  return texts;
+}
+
+// What the prompter showed: the messages, their titles and the titles of
+// the file dialogs.
+QStringList promptedTexts(const ui::ScriptedPrompter& prompter) {
+  QStringList texts;
+  for (const auto& shown : prompter.shown()) {
+    texts << shown.text << shown.title << shown.file.title << shown.element.title;
+  }
+  QStringList words;
+  for (const QString& text : texts) {
+    bool letters = false;
+    for (QChar c : text) letters = letters || c.isLetter();
+    if (letters && !words.contains(text.trimmed())) words << text.trimmed();
+  }
+  return words;
+}
+
+// A text made from a template ("top row 0x0 of 0x400000 bytes") counts when
+// the template turns it.
+bool turns(QTranslator& translator, const QString& text) {
+  const QByteArray source = text.toUtf8();
+  if (!translator.translate("texts", source.constData()).isEmpty()) return true;
+  QCoreApplication::installTranslator(&translator);
+  const bool turned = ui::translatedText(text) != text;
+  QCoreApplication::removeTranslator(&translator);
+  return turned;
+}
+
+// The texts that have no translation, or one in both directions (a word that
+// is the same in both languages stands in the German one as itself); empty
+// when each has exactly one.
+QString untranslated(const QStringList& texts) {
+  QTranslator english, german;
+  if (!english.load(ui::translationFile(QStringLiteral(TRANSLATED_PROGRAM), "en")) ||
+      !german.load(ui::translationFile(QStringLiteral(TRANSLATED_PROGRAM), "de")))
+    return QStringLiteral("the translations are not packed");
+  QStringList missing, twice;
+  for (const QString& text : texts) {
+    const bool toEnglish = turns(english, text);
+    const bool toGerman = turns(german, text);
+    if (!toEnglish && !toGerman) missing << text;
+    if (toEnglish && toGerman) twice << text;
+  }
+  // The test's own message is cut short: each text whole on a line of its own.
+  for (const QString& text : missing) qInfo().noquote() << "no translation:" << text;
+  for (const QString& text : twice) qInfo().noquote() << "in both:" << text;
+  QString out;
+  if (!missing.isEmpty()) out += "no translation: \"" + missing.join("\", \"") + "\"\n";
+  if (!twice.isEmpty()) out += "in both: \"" + twice.join("\", \"") + "\"";
+  return out;
+}
+
 class TranslationTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
 
   void languageFromTheLocale() {
     QCOMPARE(ui::translationLanguage(QLocale(QStringLiteral("de_DE"))), QStringLiteral("de"));
@@ -86,9 +162,6 @@ class TranslationTest : public QObject {
   // Every text has a translation in exactly one direction (a word that is
   // the same in both languages stands in the German one as itself).
   void everyShownTextIsTranslated() {
-    QTranslator english, german;
-    QVERIFY(english.load(ui::translationFile(QStringLiteral(TRANSLATED_PROGRAM), "en")));
-    QVERIFY(german.load(ui::translationFile(QStringLiteral(TRANSLATED_PROGRAM), "de")));
     ui::ScriptedPrompter prompter;
     core::MemorySettingsStore settings;
     Form form(prompter, settings);
@@ -115,27 +188,91 @@ class TranslationTest : public QObject {
 #if !defined(TRANSLATED_EDITOR)
     QVERIFY2(texts.size() > 60, qPrintable(texts.join('|')));
 #endif
-    // A text made from a template ("top row 0x0 of 0x400000 bytes") counts
-    // when the template turns it.
-    auto turns = [](QTranslator& translator, const QString& text) {
-      const QByteArray source = text.toUtf8();
-      if (!translator.translate("texts", source.constData()).isEmpty()) return true;
-      QCoreApplication::installTranslator(&translator);
-      const bool turned = ui::translatedText(text) != text;
-      QCoreApplication::removeTranslator(&translator);
-      return turned;
-    };
-    QStringList missing, twice;
-    for (const QString& text : texts) {
-      const bool toEnglish = turns(english, text);
-      const bool toGerman = turns(german, text);
-      if (!toEnglish && !toGerman) missing << text;
-      if (toEnglish && toGerman) twice << text;
-    }
-    QVERIFY2(missing.isEmpty(), qPrintable("no translation: \"" + missing.join("\", \"") + "\""));
-    QVERIFY2(twice.isEmpty(), qPrintable("in both: \"" + twice.join("\", \"") + "\""));
+    const QString wrong = untranslated(texts);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     for (QWidget* top : QApplication::topLevelWidgets()) top->close();
   }
+
+#if defined(TRANSLATED_EDITOR)
+  // The texts of the flows past start-up: the questions and messages of
+  // searching and saving with nothing open, of edits not applied, of a save
+  // file that was not made from the fullflash, the workbench, the element's
+  // menu and the tip of its mark of a change.
+  void theFlowsTextsAreTranslated() {
+    using namespace wintest;
+    QStringList texts;
+    {
+      // Nothing open.
+      Window w;
+      w.start();
+      for (const char* button : {"cmdSavenow", "cmdSaveAllPics", "cmdLoadAllPics"}) w.click(button);
+      texts << textsOfTheWindows() << promptedTexts(w.prompter);
+    }
+    QTemporaryDir dir;
+    const Fixture files = makeFixture(dir.path());
+    {
+      // A save file that was not made from this fullflash.
+      writeFlash(dir.filePath("other.bin"), 1024);
+      Window w;
+      w.settings.values["SaveFile"] = dir.filePath("other.bin").toStdString();
+      w.start({files.flash, files.detect});
+      QTRY_COMPARE(w.picture(2), core::kPictureFound);
+      w.clickNode(2);
+      w.click("cmd_invert");
+      w.click("cmdSavenow");
+      texts << textsOfTheWindows() << promptedTexts(w.prompter);
+      w.prompter.clearShown();
+      w.form->close();
+      texts << promptedTexts(w.prompter);
+    }
+    Window w;
+    w.start({files.flash, files.detect});
+    QTRY_COMPARE(w.picture(2), core::kPictureFound);
+    texts << textsOfTheWindows();
+    // The workbench with an edit not applied, the save's question about it.
+    w.clickNode(2);
+    w.click("cmdEditPicture");
+    QWidget* bench = w.form->workbenchOf(2);
+    QVERIFY(bench && QTest::qWaitForWindowExposed(bench));
+    keyClick(bench, Qt::Key_I);
+    texts << textsOfTheWindows();
+    w.activate();
+    w.click("cmdSavenow");
+    // The element's menu, and its mark of a change.
+    w.activate();
+    w.clickNode(3);
+    w.click("cmd_invert");
+    auto* tree = w.get<QTreeWidget>("TreeView1");
+    contextClick(tree->viewport(), tree->visualItemRect(w.form->nodeItem(3)).center());
+    QMenu* menu = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+      menu = w.form->findChild<QMenu*>("nodeMenu");
+      return menu != nullptr && menu->isVisible();
+    }));
+    texts << textsOfTheWindows();
+    QVERIFY2(texts.contains(QString::fromLatin1(editor::kChangedMarkTip)),
+             qPrintable(texts.join('|')));
+    keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!w.form->findChild<QMenu*>("nodeMenu"));
+    // Closing the workbench and the window, each question cancelled.
+    closeByX(bench);
+    w.prompter.pushAnswer(ui::Answer::Discard);
+    w.form->close();
+    texts << promptedTexts(w.prompter);
+    texts.removeDuplicates();
+    // The flows came where they should.
+    for (const char* shown :
+         {"edits not applied", "was not saved from the opened fullflash", "The workbench of",
+          "Die geänderten Bilder", "Änderungen in", "The picture has edits that are not applied",
+          "before saving", "How to change the pictures", "mirror |"})
+      QVERIFY2(!texts.filter(QString::fromUtf8(shown)).isEmpty(), shown);
+    // The elements' labels (a workbench's title) come from the detect file.
+    for (const char* label : {"Logos", "Alpha", "Beta", "More", "Gamma"})
+      texts.removeAll(QString::fromLatin1(label));
+    const QString wrong = untranslated(texts);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  }
+#endif
 
   // Installed, a translation reaches every widget when it is shown: the
   // window is then in one language.
@@ -176,6 +313,43 @@ class TranslationTest : public QObject {
     QVERIFY2(left.isEmpty(), qPrintable("not translated: \"" + left.join("\", \"") + "\""));
   }
 
+  // An item's tip (the mark of a change) and a read-only text (the help
+  // page) are translated too.
+  void tipsAndReadOnlyTexts() {
+    QTranslator translator;
+    const bool editor = QStringLiteral(TRANSLATED_PROGRAM) == QStringLiteral("sorvane");
+    QVERIFY(translator.load(ui::translationFile(QStringLiteral(TRANSLATED_PROGRAM), "de")));
+    QCoreApplication::installTranslator(&translator);
+    ui::TextTranslator filter;
+    qApp->installEventFilter(&filter);
+    const QString source = editor ? QStringLiteral("pen") : QStringLiteral("search");
+    const QString german = translator.translate("texts", source.toUtf8().constData());
+    QVERIFY(!german.isEmpty() && german != source);
+    QTreeWidget tree;
+    auto* item = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("Alpha")));
+    item->setToolTip(0, source);
+    QPlainTextEdit help;
+    help.setReadOnly(true);
+    help.setPlainText(source + QStringLiteral("\n"));
+    QPlainTextEdit typed;
+    typed.setPlainText(source);
+    tree.show();
+    help.show();
+    typed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const QPoint at = tree.visualItemRect(item).center();
+    QHelpEvent asked(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &asked);
+    const QString tip = QToolTip::text();
+    QToolTip::hideText();
+    qApp->removeEventFilter(&filter);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(tip, german);
+    QCOMPARE(help.toPlainText(), german + QStringLiteral("\n"));
+    // What a user types stays as typed.
+    QCOMPARE(typed.toPlainText(), source);
+  }
+
   // A message with a file name in it keeps the name.
   void messagesKeepTheirFileNames() {
     QTranslator english;
@@ -209,6 +383,19 @@ class TranslationTest : public QObject {
     QCOMPARE(warnedInGerman,
              QString::fromUtf8("Änderungen in /a/b.bin speichen?\n\nDiese Datei ist das geöffnete "
                                "Fullflash, Ihre Sicherung: Ja schreibt die Bilder hinein."));
+    // A place that holds a text of its own takes its translation; the rest
+    // after blank lines is a template again.
+    QCoreApplication::installTranslator(&german);
+    const QString lost = ui::translatedText(QString::fromUtf8(
+        "After the search, \"Alpha\" is no longer found in the fullflash, so the workbench cannot "
+        "apply edits to it: the workbench closes.\n\nCopy the edited picture of \"Alpha\" to the "
+        "clipboard first, to paste it elsewhere?"));
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(lost, QString::fromUtf8("Nach der Suche ist \"Alpha\" nicht mehr im Fullflash zu "
+                                     "finden, darum kann die Werkbank keine Änderungen daran "
+                                     "übernehmen: die Werkbank schließt.\n\nDas bearbeitete Bild "
+                                     "von \"Alpha\" erst in die Zwischenablage kopieren, um es "
+                                     "anderswo einzufügen?"));
 #else
     // Several places, each filled with what stood there.
     QCoreApplication::installTranslator(&german);
