@@ -33,6 +33,7 @@
 #include "surface.h"
 #include "ui/growlayout.h"
 #include "ui/surfacewidget.h"
+#include "ui/translation.h"
 #include "workbench.h"
 
 #ifndef SORVANE_VERSION_MAJOR
@@ -233,6 +234,7 @@ void MainForm::buildChangePicturesPage(QWidget* page) {
   TreeView1->setColumnCount(1);
   TreeView1->setIconSize(QSize(16, 16));
   TreeView1->setUniformRowHeights(true);
+  ui::keepItemTexts(TreeView1);  // the detect file's labels
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
   addPageControl(page, TreeView1, QRect(120, 480, 4935, 3975));
 

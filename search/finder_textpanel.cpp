@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "mathconv.h"
+#include "ui/translation.h"
 
 namespace quendal {
 
@@ -61,13 +62,14 @@ class TextHitsModel : public QAbstractTableModel {
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    // In the desktop's language (a header shows what the model gives).
     switch (section) {
       case Offset:
-        return QStringLiteral("offset");
+        return ui::translatedText(QStringLiteral("offset"));
       case Shift:
-        return QStringLiteral("shift");
+        return ui::translatedText(QStringLiteral("shift"));
       case Text:
-        return QStringLiteral("text");
+        return ui::translatedText(QStringLiteral("text"));
       default:
         return {};
     }
@@ -92,6 +94,7 @@ TextHitsPanel::TextHitsPanel(QWidget* parent)
   count_->setObjectName(QStringLiteral("textHitsCount"));
   list_->setObjectName(QStringLiteral("textHitsList"));
   list_->setModel(model_);
+  ui::keepItemTexts(list_);  // the fullflash's own text
   list_->setRootIsDecorated(false);
   list_->setUniformRowHeights(true);
   list_->setAllColumnsShowFocus(true);

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolTip>
 #include <QTranslator>
@@ -48,7 +49,6 @@ constexpr std::array kTemplates = {
     "x %1, y %2   offset %3, bit %4   ",
     "preview [%1%]",
     "searching elements...ok (%1/%2)",
-    "%1 loaded",
     "%1 was not saved from the opened fullflash %2: it has %3 bytes, the fullflash %4.%R",
     "%1 was not saved from the opened fullflash %2: the two differ at %3, outside the "
     "pictures.%R",
@@ -66,6 +66,28 @@ constexpr std::array kTemplates = {
     "%1: %2: the picture is left as it was.",
     "Changes in %1 saved. Don't forget to run Grevlin's CRC Calculator.\r\ndetect File for this "
     "File is %2",
+    "ja, Offset 0x%1",
+    "undo %1",
+    "redo %1",
+    "Saved %1",
+    "saved to %1",
+    "\"%1\" added to the group \"%2\"",
+    "more than %1 hits",
+    "%1 hits",
+    "%1 bytes  %2",
+    "%1 region(s)",
+    "The band is the known element %1 already. Add it as an element all the same?",
+    "The fullflash %1 could not be read: %R",
+    "edit %1",
+    "Delete the group \"%1\" and its element?",
+    "Delete the group \"%1\" and its %2 elements?",
+    "Delete the group \"%1\"?",
+    "%1 holds binary data (a NUL byte within its first 4 KiB), so it is no detect file; it was "
+    "not read.",
+    "The detect file %1 could not be written: %R",
+    "The picture %1 could not be read: %R",
+    // Last: a text that ends so may be another template's.
+    "%1 loaded",
 };
 
 QString lookUp(const QString& text) {
@@ -134,7 +156,23 @@ QString fromTemplate(const QString& text) {
   return text;
 }
 
+// Shows the items of a list, a tree or a table translated; what the model
+// holds stays the source.
+class TranslatingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    return value.typeId() == QMetaType::QString ? translatedText(value.toString())
+                                                : QStyledItemDelegate::displayText(value, locale);
+  }
+};
+
+// The property that keeps a view's items as they are (keepItemTexts).
+constexpr char kKeepItems[] = "keepItemTexts";
+
 }  // namespace
+
+void keepItemTexts(QAbstractItemView* view) { view->setProperty(kKeepItems, true); }
 
 QString translationLanguage(const QLocale& locale) {
   return locale.language() == QLocale::German ? QStringLiteral("de") : QStringLiteral("en");
@@ -207,6 +245,12 @@ void translateWidget(QWidget* widget, bool withChildren) {
         apply(header->text(i), [&](const QString& t) { header->setText(i, t); });
     }
   }
+  // A view with its own delegate draws its items itself.
+  if (auto* view = qobject_cast<QAbstractItemView*>(widget);
+      view && !qobject_cast<QHeaderView*>(view) && !view->property(kKeepItems).toBool() &&
+      view->itemDelegate() &&
+      view->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject)
+    view->setItemDelegate(new TranslatingDelegate(view));
   for (QAction* action : widget->actions())
     apply(action->text(), [&](const QString& t) { action->setText(t); });
   if (!withChildren) return;

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+class QAbstractItemView;
 class QApplication;
 class QWidget;
 
@@ -39,10 +40,16 @@ bool installTranslation(QApplication& app, const QString& program,
 // known.
 QString translatedText(const QString& text);
 
+// Keeps the items of a view as they are: they are the user's (the labels of
+// a detect file).
+void keepItemTexts(QAbstractItemView* view);
+
 // Translates the texts of a widget that a user reads: a label's, a
 // button's, a group box's title, a window title, tool tips, place holders,
 // a spin box's unit, a read-only text box's text,
-// tab titles, list and tree headers, menu entries. Children too when
+// tab titles, list and tree headers, menu entries, the items of a list, a
+// tree or a table (drawn translated, unless keepItemTexts or the view has a
+// delegate of its own). Children too when
 // withChildren.
 void translateWidget(QWidget* widget, bool withChildren);
 

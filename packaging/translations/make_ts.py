@@ -33,6 +33,11 @@ GERMAN = {
     "Die Visuelle Suche ist dafür da, noch nie gefundene Bilder zu suchen":
         "The visual search is there to find pictures that were never found before",
     "zeile gelöscht": "row deleted",
+    "noch nicht gesucht": "not searched yet",
+    "nein": "no",
+    "ja, Offset 0x%1": "yes, offset 0x%1",
+    "Dateieinde erreicht": "end of file reached",
+    "Dateianfang erreicht": "start of file reached",
 }
 
 # English texts of the windows -> German. A word that is the same in both
@@ -313,6 +318,66 @@ ENGLISH_QUENDAL = {
     "rows": "Zeilen",
     "score": "Wert",
     "The finder (Ctrl+F)": "Der Finder (Strg+F)",
+    "Quendal picture search": "Quendal picture search",
+    "No fullflash is open: open one with \"open fullflash\" first, then the finder shows it.":
+        "Kein Fullflash geöffnet: Öffnen Sie zuerst eines mit \"Fullflash öffnen\", dann zeigt es "
+        "der Finder.",
+    "Pause": "Pause",
+    "Go on": "Weiter",
+    "shift": "Verschiebung",
+    "undo %1": "rückgängig: %1",
+    "redo %1": "wiederholen: %1",
+    "edit": "bearbeiten",
+    "move": "verschieben",
+    "delete group": "Gruppe löschen",
+    "Saved %1": "Gespeichert: %1",
+    "saved to %1": "gespeichert in %1",
+    "the detect file was not saved": "die Erkenndatei wurde nicht gespeichert",
+    "\"%1\" added to the group \"%2\"": "\"%1\" zur Gruppe \"%2\" hinzugefügt",
+    "no hits": "keine Treffer",
+    "1 hit": "1 Treffer",
+    "%1 hits": "%1 Treffer",
+    "more than %1 hits": "mehr als %1 Treffer",
+    "%1 bytes  %2": "%1 Bytes  %2",
+    "%1 region(s)": "%1 Bereich(e)",
+    "cancelled": "abgebrochen",
+    "The band is the known element %1 already. Add it as an element all the same?":
+        "Das Band ist schon das bekannte Element %1. Trotzdem als Element hinzufügen?",
+    "The fullflash %1 could not be read: %R": "Das Fullflash %1 ließ sich nicht lesen: %R",
+    "edit %1": "%1 bearbeiten",
+    "Delete the group \"%1\" and its element?": "Die Gruppe \"%1\" und ihr Element löschen?",
+    "Delete the group \"%1\" and its %2 elements?":
+        "Die Gruppe \"%1\" und ihre %2 Elemente löschen?",
+    "Delete the group \"%1\"?": "Die Gruppe \"%1\" löschen?",
+    "%1 holds binary data (a NUL byte within its first 4 KiB), so it is no detect file; it was "
+    "not read.":
+        "%1 enthält Binärdaten (ein NUL-Byte in den ersten 4 KiB), ist also keine Erkenndatei; "
+        "sie wurde nicht gelesen.",
+    "The detect file %1 could not be written: %R":
+        "Die Erkenndatei %1 ließ sich nicht schreiben: %R",
+    "The picture %1 could not be read: %R": "Das Bild %1 ließ sich nicht lesen: %R",
+    "The element could not be added.": "Das Element ließ sich nicht hinzufügen.",
+    "The new group could not be added to the tree.":
+        "Die neue Gruppe ließ sich nicht in den Baum einfügen.",
+    "The row width must be a whole number from -32768 to 32767; no element was added.":
+        "Die Zeilenbreite muss eine ganze Zahl von -32768 bis 32767 sein; kein Element wurde "
+        "hinzugefügt.",
+    "The row width must be a whole number from -32768 to 32767; the element was not changed.":
+        "Die Zeilenbreite muss eine ganze Zahl von -32768 bis 32767 sein; das Element blieb, wie "
+        "es war.",
+    "The new element could not be added: its group has no key.":
+        "Das neue Element ließ sich nicht hinzufügen: Seine Gruppe hat keinen Schlüssel.",
+    "The row width must be a whole number of bytes from 1 to 32767.":
+        "Die Zeilenbreite muss eine ganze Zahl von Bytes von 1 bis 32767 sein.",
+    "The number of parts must be a whole number from 1 to 2147483647.":
+        "Die Zahl der Teile muss eine ganze Zahl von 1 bis 2147483647 sein.",
+    "The offset must be a hexadecimal number from 0 to 7FFFFFFE.":
+        "Der Offset muss eine Hexadezimalzahl von 0 bis 7FFFFFFE sein.",
+    "The pause time must be a number of tenths of a second from 0 to 32767.":
+        "Die Pausenzeit muss eine Zahl von Zehntelsekunden von 0 bis 32767 sein.",
+    "The fullflash is not open.": "Das Fullflash ist nicht geöffnet.",
+    "The number of rows must be a whole number from 1 to 32767.":
+        "Die Zahl der Zeilen muss eine ganze Zahl von 1 bis 32767 sein.",
 }
 
 

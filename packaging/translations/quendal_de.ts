@@ -4,12 +4,36 @@
 <context>
     <name>texts</name>
     <message>
+        <source>&quot;%1&quot; added to the group &quot;%2&quot;</source>
+        <translation>&quot;%1&quot; zur Gruppe &quot;%2&quot; hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 bytes  %2</source>
+        <translation>%1 Bytes  %2</translation>
+    </message>
+    <message>
         <source>%1 bytes copied as hex</source>
         <translation>%1 Bytes als Hex kopiert</translation>
     </message>
     <message>
+        <source>%1 hits</source>
+        <translation>%1 Treffer</translation>
+    </message>
+    <message>
+        <source>%1 holds binary data (a NUL byte within its first 4 KiB), so it is no detect file; it was not read.</source>
+        <translation>%1 enthält Binärdaten (ein NUL-Byte in den ersten 4 KiB), ist also keine Erkenndatei; sie wurde nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>%1 region(s)</source>
+        <translation>%1 Bereich(e)</translation>
+    </message>
+    <message>
         <source>* 0.1s</source>
         <translation>* 0,1 s</translation>
+    </message>
+    <message>
+        <source>1 hit</source>
+        <translation>1 Treffer</translation>
     </message>
     <message>
         <source>1A2B or #6699</source>
@@ -36,6 +60,18 @@
         <translation>Leeren</translation>
     </message>
     <message>
+        <source>Delete the group &quot;%1&quot; and its %2 elements?</source>
+        <translation>Die Gruppe &quot;%1&quot; und ihre %2 Elemente löschen?</translation>
+    </message>
+    <message>
+        <source>Delete the group &quot;%1&quot; and its element?</source>
+        <translation>Die Gruppe &quot;%1&quot; und ihr Element löschen?</translation>
+    </message>
+    <message>
+        <source>Delete the group &quot;%1&quot;?</source>
+        <translation>Die Gruppe &quot;%1&quot; löschen?</translation>
+    </message>
+    <message>
         <source>Description</source>
         <translation>Beschreibung</translation>
     </message>
@@ -50,6 +86,10 @@
     <message>
         <source>Element:</source>
         <translation>Element:</translation>
+    </message>
+    <message>
+        <source>Go on</source>
+        <translation>Weiter</translation>
     </message>
     <message>
         <source>Go to (Ctrl+G):</source>
@@ -72,6 +112,10 @@
         <translation>Umbruch:</translation>
     </message>
     <message>
+        <source>No fullflash is open: open one with &quot;open fullflash&quot; first, then the finder shows it.</source>
+        <translation>Kein Fullflash geöffnet: Öffnen Sie zuerst eines mit &quot;Fullflash öffnen&quot;, dann zeigt es der Finder.</translation>
+    </message>
+    <message>
         <source>No recent files</source>
         <translation>Keine zuletzt geöffneten Dateien</translation>
     </message>
@@ -84,8 +128,20 @@
         <translation>Bild öffnen</translation>
     </message>
     <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
         <source>Pause after single draw</source>
         <translation>Pause nach jedem Zeichnen</translation>
+    </message>
+    <message>
+        <source>Quendal picture search</source>
+        <translation>Quendal picture search</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Gespeichert: %1</translation>
     </message>
     <message>
         <source>Search mode</source>
@@ -108,8 +164,68 @@
         <translation>Zeichenkette</translation>
     </message>
     <message>
+        <source>The band is the known element %1 already. Add it as an element all the same?</source>
+        <translation>Das Band ist schon das bekannte Element %1. Trotzdem als Element hinzufügen?</translation>
+    </message>
+    <message>
+        <source>The detect file %1 could not be written: %R</source>
+        <translation>Die Erkenndatei %1 ließ sich nicht schreiben: %R</translation>
+    </message>
+    <message>
+        <source>The element could not be added.</source>
+        <translation>Das Element ließ sich nicht hinzufügen.</translation>
+    </message>
+    <message>
         <source>The finder (Ctrl+F)</source>
         <translation>Der Finder (Strg+F)</translation>
+    </message>
+    <message>
+        <source>The fullflash %1 could not be read: %R</source>
+        <translation>Das Fullflash %1 ließ sich nicht lesen: %R</translation>
+    </message>
+    <message>
+        <source>The fullflash is not open.</source>
+        <translation>Das Fullflash ist nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>The new element could not be added: its group has no key.</source>
+        <translation>Das neue Element ließ sich nicht hinzufügen: Seine Gruppe hat keinen Schlüssel.</translation>
+    </message>
+    <message>
+        <source>The new group could not be added to the tree.</source>
+        <translation>Die neue Gruppe ließ sich nicht in den Baum einfügen.</translation>
+    </message>
+    <message>
+        <source>The number of parts must be a whole number from 1 to 2147483647.</source>
+        <translation>Die Zahl der Teile muss eine ganze Zahl von 1 bis 2147483647 sein.</translation>
+    </message>
+    <message>
+        <source>The number of rows must be a whole number from 1 to 32767.</source>
+        <translation>Die Zahl der Zeilen muss eine ganze Zahl von 1 bis 32767 sein.</translation>
+    </message>
+    <message>
+        <source>The offset must be a hexadecimal number from 0 to 7FFFFFFE.</source>
+        <translation>Der Offset muss eine Hexadezimalzahl von 0 bis 7FFFFFFE sein.</translation>
+    </message>
+    <message>
+        <source>The pause time must be a number of tenths of a second from 0 to 32767.</source>
+        <translation>Die Pausenzeit muss eine Zahl von Zehntelsekunden von 0 bis 32767 sein.</translation>
+    </message>
+    <message>
+        <source>The picture %1 could not be read: %R</source>
+        <translation>Das Bild %1 ließ sich nicht lesen: %R</translation>
+    </message>
+    <message>
+        <source>The row width must be a whole number from -32768 to 32767; no element was added.</source>
+        <translation>Die Zeilenbreite muss eine ganze Zahl von -32768 bis 32767 sein; kein Element wurde hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>The row width must be a whole number from -32768 to 32767; the element was not changed.</source>
+        <translation>Die Zeilenbreite muss eine ganze Zahl von -32768 bis 32767 sein; das Element blieb, wie es war.</translation>
+    </message>
+    <message>
+        <source>The row width must be a whole number of bytes from 1 to 32767.</source>
+        <translation>Die Zeilenbreite muss eine ganze Zahl von Bytes von 1 bis 32767 sein.</translation>
     </message>
     <message>
         <source>Visual Search</source>
@@ -148,6 +264,10 @@
         <translation>abbrechen</translation>
     </message>
     <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
         <source>copy hex</source>
         <translation>Hex kopieren</translation>
     </message>
@@ -156,8 +276,20 @@
         <translation>löschen</translation>
     </message>
     <message>
+        <source>delete group</source>
+        <translation>Gruppe löschen</translation>
+    </message>
+    <message>
         <source>delete group...</source>
         <translation>Gruppe löschen...</translation>
+    </message>
+    <message>
+        <source>edit</source>
+        <translation>bearbeiten</translation>
+    </message>
+    <message>
+        <source>edit %1</source>
+        <translation>%1 bearbeiten</translation>
     </message>
     <message>
         <source>edit...</source>
@@ -192,6 +324,14 @@
         <translation>kBytes</translation>
     </message>
     <message>
+        <source>more than %1 hits</source>
+        <translation>mehr als %1 Treffer</translation>
+    </message>
+    <message>
+        <source>move</source>
+        <translation>verschieben</translation>
+    </message>
+    <message>
         <source>new Element</source>
         <translation>neues Element</translation>
     </message>
@@ -202,6 +342,10 @@
     <message>
         <source>no band</source>
         <translation>kein Band</translation>
+    </message>
+    <message>
+        <source>no hits</source>
+        <translation>keine Treffer</translation>
     </message>
     <message>
         <source>no picture-like width</source>
@@ -240,6 +384,10 @@
         <translation>wiederholen</translation>
     </message>
     <message>
+        <source>redo %1</source>
+        <translation>wiederholen: %1</translation>
+    </message>
+    <message>
         <source>rename</source>
         <translation>umbenennen</translation>
     </message>
@@ -260,6 +408,10 @@
         <translation>Erkenndatei speichern</translation>
     </message>
     <message>
+        <source>saved to %1</source>
+        <translation>gespeichert in %1</translation>
+    </message>
+    <message>
         <source>score</source>
         <translation>Wert</translation>
     </message>
@@ -272,12 +424,20 @@
         <translation>suche...</translation>
     </message>
     <message>
+        <source>shift</source>
+        <translation>Verschiebung</translation>
+    </message>
+    <message>
         <source>text</source>
         <translation>Text</translation>
     </message>
     <message>
         <source>the band held only 0x00 rows</source>
         <translation>das Band hielt nur 0x00-Zeilen</translation>
+    </message>
+    <message>
+        <source>the detect file was not saved</source>
+        <translation>die Erkenndatei wurde nicht gespeichert</translation>
     </message>
     <message>
         <source>top row %1 of %2 bytes</source>
@@ -294,6 +454,10 @@
     <message>
         <source>undo</source>
         <translation>rückgängig</translation>
+    </message>
+    <message>
+        <source>undo %1</source>
+        <translation>rückgängig: %1</translation>
     </message>
     <message>
         <source>verify</source>

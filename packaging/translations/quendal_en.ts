@@ -16,6 +16,14 @@
         <translation>Warning: files already in this folder may be overwritten! OK?</translation>
     </message>
     <message>
+        <source>Dateianfang erreicht</source>
+        <translation>start of file reached</translation>
+    </message>
+    <message>
+        <source>Dateieinde erreicht</source>
+        <translation>end of file reached</translation>
+    </message>
+    <message>
         <source>Die Visuelle Suche ist dafür da, noch nie gefundene Bilder zu suchen</source>
         <translation>The visual search is there to find pictures that were never found before</translation>
     </message>
@@ -50,6 +58,18 @@
     <message>
         <source>Wollen Sie wirklich diese Datei überschreiben?</source>
         <translation>Do you really want to overwrite this file?</translation>
+    </message>
+    <message>
+        <source>ja, Offset 0x%1</source>
+        <translation>yes, offset 0x%1</translation>
+    </message>
+    <message>
+        <source>nein</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>noch nicht gesucht</source>
+        <translation>not searched yet</translation>
     </message>
     <message>
         <source>ungültige Datei, nicht's geladen.</source>

@@ -6,21 +6,29 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QTranslator>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 #include "mainform.h"
@@ -30,6 +38,8 @@
 #include "windowtestsupport.h"
 #if defined(TRANSLATED_EDITOR)
 #include "workbench.h"
+#else
+#include "finderwindow.h"
 #endif
 
 #if defined(TRANSLATED_EDITOR)
@@ -64,6 +74,27 @@ QStringList shownTexts(QWidget* top) {
       for (QTreeWidgetItemIterator it(tree); *it; ++it) texts << (*it)->toolTip(0);
     }
     for (QAction* action : w->actions()) texts << action->text();
+    // The items of a list, a tree or a table, but for those that are the
+    // user's (the detect file's labels, the fullflash's text), and the
+    // headers that a model gives.
+    if (auto* view = qobject_cast<QAbstractItemView*>(w);
+        view && view->model() && !qobject_cast<QHeaderView*>(w) &&
+        !view->property("keepItemTexts").toBool()) {
+      const QAbstractItemModel* model = view->model();
+      std::function<void(const QModelIndex&)> items = [&](const QModelIndex& parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r)
+          for (int c = 0; c < model->columnCount(parent); ++c) {
+            const QModelIndex index = model->index(r, c, parent);
+            texts << index.data().toString();
+            if (c == 0) items(index);
+          }
+      };
+      items(QModelIndex());
+    }
+    if (auto* header = qobject_cast<QHeaderView*>(w); header && header->model()) {
+      for (int c = 0; c < header->model()->columnCount(); ++c)
+        texts << header->model()->headerData(c, header->orientation()).toString();
+    }
   }
   QStringList words;
   QSet<QString> seen;
@@ -72,6 +103,14 @@ QStringList shownTexts(QWidget* top) {
     // Numbers, offsets and signs are the same in both languages.
     bool letters = false;
     for (QChar c : core) letters = letters || c.isLetter();
+    // An offset in hex is a number too.
+    static const QRegularExpression hex(QStringLiteral("^(0x[0-9A-Fa-f]+|[0-9A-F]+)$"));
+    if (hex.match(core).hasMatch()) continue;
+    // A file's path is the user's.
+    if (core.contains(QDir::tempPath())) {
+      static const QRegularExpression path(QStringLiteral("^[^ ]*$"));
+      if (path.match(core).hasMatch()) continue;
+    }
     // The caption: the program's name and its version.
     if (core.contains(QStringLiteral("  -  Version: "))) continue;
     if (!letters || seen.contains(core)) continue;
@@ -274,6 +313,100 @@ class TranslationTest : public QObject {
   }
 #endif
 
+#if !defined(TRANSLATED_EDITOR)
+  // The texts of the flows past start-up: the finder without a fullflash, a
+  // visual search to the end of the file, the hex search with and without
+  // a fullflash, and the finder's band, its new element, its save and its
+  // three panels.
+  void theFlowsTextsAreTranslated() {
+    namespace q = quendal::testing;
+    QStringList texts;
+    {
+      q::WindowFixture f;
+      f.make();
+      QVERIFY(f.page(0));
+      QVERIFY(f.clickOn("cmdFinder"));
+      // The hex search without a fullflash: "noch nicht gesucht" each.
+      QVERIFY(f.page(4));
+      f.line("txtSearchText")->setText("ab");
+      QVERIFY(f.clickOn(QString::fromUtf8("cmdMöglichkeiten")));
+      QVERIFY(f.clickOn("cmdtxtSuchen"));
+      texts << textsOfTheWindows() << promptedTexts(f.prompter);
+    }
+    {
+      // Rows of 2 bytes, 3 more than the strip shows, and "ab" in them.
+      q::WindowFixture f;
+      f.make();
+      QByteArray bytes;
+      for (int r = 0; r < q::kH + 3; ++r) bytes += QByteArray(1, char(r >> 8)) + char(r & 0xFF);
+      bytes.replace(0x100, 2, "ab");
+      QVERIFY(f.openFlash(f.write("flash.bin", bytes)));
+      QVERIFY(f.page(0));
+      f.line("txtZeilenumbruch")->setText("2");
+      q::runSearch(f);
+      QVERIFY(f.page(4));
+      f.line("txtSearchText")->setText("ab");
+      QVERIFY(f.clickOn(QString::fromUtf8("cmdMöglichkeiten")));
+      QVERIFY(f.clickOn("cmdtxtSuchen"));
+      texts << textsOfTheWindows() << promptedTexts(f.prompter);
+    }
+    // The finder over a picture, a text one code higher and two rings.
+    q::WindowFixture f;
+    QByteArray bytes(0x10000, '\0');
+    bytes.replace(0x1230, 8, QByteArray::fromHex("3C3C3C3CFF0000FF"));
+    bytes.replace(0x3001, 4, QByteArray("Nfov"));
+    const QString detect = f.write("detect.txt", q::detectFile({"[Icons]", "{Old}", "00FF", "2"}));
+    f.make({f.write("flash.bin", bytes), detect});
+    QVERIFY(f.clickOn("cmdFinderTabs"));
+    quendal::FinderWindow* window = f.form->finderWindow();
+    QVERIFY(window && q::becomesActive(window));
+    window->setRowWidth(4);
+    window->selectRegion(0x1230, 4, 2);
+    auto* add = window->findChild<QPushButton*>("finderAddElement");
+    f.prompter.pushAcceptProposal();
+    QVERIFY(q::click(add));
+    texts << textsOfTheWindows();
+    // Again: the band is a known element now.
+    QVERIFY(q::click(add));
+    QVERIFY(q::becomesActive(window));
+    QVERIFY(q::pressKey(Qt::Key_S, Qt::ControlModifier));
+    texts << textsOfTheWindows();
+    auto* tabs = window->findChild<QTabWidget*>("finderPanels");
+    QVERIFY(tabs);
+    // The text under every shift.
+    auto* textPanel = window->findChild<QWidget*>("finderTextPanel");
+    QVERIFY(textPanel && q::showPage(tabs, tabs->indexOf(textPanel)));
+    auto* text = textPanel->findChild<QLineEdit*>("textHitsText");
+    QVERIFY(q::typeInto(text, QStringLiteral("Menu")));
+    QTRY_VERIFY(textPanel->findChild<QTreeView*>("textHitsList")->model()->rowCount() == 1);
+    texts << textsOfTheWindows();
+    // The width of a band.
+    auto* widthPanel = window->findChild<QWidget*>("finderWidthPanel");
+    QVERIFY(widthPanel && q::showPage(tabs, tabs->indexOf(widthPanel)));
+    window->selectRegion(0x1230, 16, 2);
+    QVERIFY(q::click(widthPanel->findChild<QPushButton*>("btnGuessWidth")));
+    texts << textsOfTheWindows();
+    // The pictures of the file.
+    auto* picturesPanel = window->findChild<QWidget*>("finderPicturesPanel");
+    QVERIFY(picturesPanel && q::showPage(tabs, tabs->indexOf(picturesPanel)));
+    QVERIFY(q::click(picturesPanel->findChild<QPushButton*>("cmdFindPictures")));
+    auto* status = picturesPanel->findChild<QLabel*>("lblFindPictures");
+    QTRY_VERIFY(status->text().contains(QStringLiteral("region")));
+    texts << textsOfTheWindows() << promptedTexts(f.prompter);
+    texts.removeDuplicates();
+    // The flows came where they should.
+    for (const char* shown : {"No fullflash is open", "noch nicht gesucht", "Dateieinde erreicht",
+                              "ja, Offset", "added to the group", "is the known element",
+                              "saved to", "1 hit", "shift", "bytes  ", "region"})
+      QVERIFY2(!texts.filter(QString::fromUtf8(shown)).isEmpty(), shown);
+    // The detect file's labels and the band's proposed name (the user's).
+    for (const char* label : {"Icons", "Old", "Found", "Picture at 0x1230"})
+      texts.removeAll(QString::fromLatin1(label));
+    const QString wrong = untranslated(texts);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  }
+#endif
+
   // Installed, a translation reaches every widget when it is shown: the
   // window is then in one language.
   void aTranslatedWindowIsInOneLanguage_data() {
@@ -333,6 +466,13 @@ class TranslationTest : public QObject {
     help.setPlainText(source + QStringLiteral("\n"));
     QPlainTextEdit typed;
     typed.setPlainText(source);
+    // A list's items are drawn translated, but for a list of the user's.
+    QListWidget list, users;
+    list.addItem(source);
+    users.addItem(source);
+    ui::keepItemTexts(&users);
+    list.show();
+    users.show();
     tree.show();
     help.show();
     typed.show();
@@ -341,10 +481,19 @@ class TranslationTest : public QObject {
     QHelpEvent asked(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree.viewport(), &asked);
     const QString tip = QToolTip::text();
+    auto drawnBy = [](QListWidget& view) {
+      auto* delegate = qobject_cast<QStyledItemDelegate*>(view.itemDelegate());
+      return delegate ? delegate->displayText(view.item(0)->text(), QLocale()) : QString();
+    };
+    const QString drawn = drawnBy(list);
+    const QString drawnAsItIs = drawnBy(users);
     QToolTip::hideText();
     qApp->removeEventFilter(&filter);
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(tip, german);
+    QCOMPARE(drawn, german);
+    QCOMPARE(drawnAsItIs, source);
+    QCOMPARE(list.item(0)->text(), source);  // the item itself stays
     QCOMPARE(help.toPlainText(), german + QStringLiteral("\n"));
     // What a user types stays as typed.
     QCOMPARE(typed.toPlainText(), source);
