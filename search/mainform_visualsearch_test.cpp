@@ -266,13 +266,20 @@ void MainFormVisualSearchTest::startDuringARunTogglesThePause() {
       QCOMPARE(start->text(), QString("Go on "));
       QVERIFY(!stop->isEnabled());
       QVERIFY(form.flags().boolPause);
-      // No row may arrive before "Go on " is clicked.
-      QTimer::singleShot(150, start, [&] {
+      // No row may arrive before "Go on " is clicked, however many times the
+      // paused search lets the window's events through (each of this
+      // timer's turns is one of those).
+      auto* paused = new QTimer(start);
+      paused->setInterval(0);
+      connect(paused, &QTimer::timeout, start, [&, paused, turns = 0]() mutable {
+        if (++turns < 20) return;
+        paused->stop();
         resumed = true;
         QVERIFY(quendal::testing::click(start));
         QCOMPARE(start->text(), QString("Pause"));
         QVERIFY(stop->isEnabled());
       });
+      paused->start();
     }
     if (n == 4) {
       QVERIFY(resumed);
@@ -458,7 +465,7 @@ void MainFormVisualSearchTest::closingStopsARunningSearch() {
   const auto pausedRows = runSearch(g, [&](int n, int, qint64) {
     if (n == 2) {
       QVERIFY(g.clickOn("cmdOpen"));  // pause
-      QTimer::singleShot(50, &paused, [&] { paused.close(); });
+      QTimer::singleShot(0, &paused, [&] { paused.close(); });
     }
   });
   QCOMPARE(pausedRows.size(), size_t(2));

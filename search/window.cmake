@@ -24,6 +24,7 @@ add_executable(quendal
   ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
 )
 target_link_libraries(quendal PRIVATE quendal_window)
+sorvane_add_translations(quendal quendal)
 
 # The window tests' screen: the 1600 x 1000 of the desktop they are checked
 # on, where the design fits (the offscreen platform's own is 800 pixels wide).
@@ -70,9 +71,4 @@ add_dependencies(quendal_finder_demo_test sorvane-cli)
 
 include(GNUInstallDirs)
 install(TARGETS quendal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/quendal.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/quendal-64.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME quendal.png)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/quendal-128.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME quendal.png)
+# Its desktop entry and icons: packaging/CMakeLists.txt.
