@@ -26,13 +26,19 @@ constexpr char kContext[] = "texts";
 
 // The messages that hold a file name: %1 is the name, kept as it is; %2 is
 // the rest of a message that goes on, translated on its own.
-constexpr std::array<const char*, 5> kTemplates = {
+constexpr std::array<const char*, 11> kTemplates = {
     "Wollen Sie die Datei %1 wirklich überschreiben? Evtl. ruinieren Sie gerade Ihr letztes "
     "funktionierentes Full Backup!!!%2",
     "Änderungen in %1 speichen?%2",
     "Wollen Sie die Datei %1 wirklich überschreiben?",
     "finder - %1",
     "top row %1 of %2 bytes",
+    "%1 bytes copied as hex",
+    "saved to %1",
+    "offset %1 put into the visual search's Offset box",
+    "\"%1\" added to the group \"%2\"",
+    "The picture %1 could not be read: %2",
+    "The band is the known element %1 already. Add it as an element all the same?",
 };
 
 QString lookUp(const QString& text) {

@@ -132,6 +132,16 @@ ENGLISH_QUENDAL = {
     "rows": "Zeilen",
     "score": "Wert",
     "The finder (Ctrl+F)": "Der Finder (Strg+F)",
+    "cancelled": "abgebrochen",
+    "the detect file was not saved": "die Erkenndatei wurde nicht gespeichert",
+    "%1 bytes copied as hex": "%1 Bytes als Hex kopiert",
+    "saved to %1": "gespeichert in %1",
+    "offset %1 put into the visual search's Offset box":
+        "Offset %1 ins Offset-Feld der visuellen Suche übernommen",
+    "\"%1\" added to the group \"%2\"": "\"%1\" zur Gruppe \"%2\" hinzugefügt",
+    "The picture %1 could not be read: %2": "Das Bild %1 konnte nicht gelesen werden: %2",
+    "The band is the known element %1 already. Add it as an element all the same?":
+        "Das Band ist schon das bekannte Element %1. Trotzdem als Element hinzufügen?",
 }
 
 

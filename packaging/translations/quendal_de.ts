@@ -4,6 +4,14 @@
 <context>
     <name>texts</name>
     <message>
+        <source>&quot;%1&quot; added to the group &quot;%2&quot;</source>
+        <translation>&quot;%1&quot; zur Gruppe &quot;%2&quot; hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 bytes copied as hex</source>
+        <translation>%1 Bytes als Hex kopiert</translation>
+    </message>
+    <message>
         <source>* 0.1s</source>
         <translation>* 0,1 s</translation>
     </message>
@@ -100,8 +108,16 @@
         <translation>Zeichenkette</translation>
     </message>
     <message>
+        <source>The band is the known element %1 already. Add it as an element all the same?</source>
+        <translation>Das Band ist schon das bekannte Element %1. Trotzdem als Element hinzufügen?</translation>
+    </message>
+    <message>
         <source>The finder (Ctrl+F)</source>
         <translation>Der Finder (Strg+F)</translation>
+    </message>
+    <message>
+        <source>The picture %1 could not be read: %2</source>
+        <translation>Das Bild %1 konnte nicht gelesen werden: %2</translation>
     </message>
     <message>
         <source>Visual Search</source>
@@ -130,6 +146,10 @@
     <message>
         <source>cancel</source>
         <translation>abbrechen</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
     </message>
     <message>
         <source>copy hex</source>
@@ -188,6 +208,10 @@
         <translation>Offset</translation>
     </message>
     <message>
+        <source>offset %1 put into the visual search's Offset box</source>
+        <translation>Offset %1 ins Offset-Feld der visuellen Suche übernommen</translation>
+    </message>
+    <message>
         <source>open detect file</source>
         <translation>Erkenndatei öffnen</translation>
     </message>
@@ -224,6 +248,10 @@
         <translation>Erkenndatei speichern</translation>
     </message>
     <message>
+        <source>saved to %1</source>
+        <translation>gespeichert in %1</translation>
+    </message>
+    <message>
         <source>score</source>
         <translation>Wert</translation>
     </message>
@@ -234,6 +262,10 @@
     <message>
         <source>text</source>
         <translation>Text</translation>
+    </message>
+    <message>
+        <source>the detect file was not saved</source>
+        <translation>die Erkenndatei wurde nicht gespeichert</translation>
     </message>
     <message>
         <source>top row %1 of %2 bytes</source>

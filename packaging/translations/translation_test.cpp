@@ -187,6 +187,20 @@ class TranslationTest : public QObject {
     QVERIFY2(shown.contains(QString::fromUtf8("/tmp/Grüße.txt")), qPrintable(shown));
     // Without the translation the source stays.
     QCOMPARE(ui::translatedText(asked), asked);
+#if !defined(TRANSLATED_EDITOR)
+    // The search program's messages and status texts with a name in them.
+    QTranslator german;
+    QVERIFY(german.load(ui::translationFile(QStringLiteral(TRANSLATED_PROGRAM), "de")));
+    QCoreApplication::installTranslator(&german);
+    const QString refused = ui::translatedText(
+        QStringLiteral("The picture /tmp/a b.bmp could not be read: the file ends early"));
+    const QString added =
+        ui::translatedText(QStringLiteral("\"Picture at 0x10\" added to the group \"Found\""));
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(refused, QStringLiteral("Das Bild /tmp/a b.bmp konnte nicht gelesen werden: the file "
+                                     "ends early"));
+    QCOMPARE(added, QString::fromUtf8("\"Picture at 0x10\" zur Gruppe \"Found\" hinzugefügt"));
+#endif
   }
 };
 
