@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>Detectfile Edit</source>
-        <translation>Erkenndatei bearbeiten</translation>
+        <translation>Erkenndatei</translation>
     </message>
     <message>
         <source>Element:</source>
@@ -65,7 +65,7 @@
     </message>
     <message>
         <source>Manual Input</source>
-        <translation>Manuelle Eingabe</translation>
+        <translation>Eingabe</translation>
     </message>
     <message>
         <source>New line after :</source>
@@ -73,7 +73,11 @@
     </message>
     <message>
         <source>Newline after:</source>
-        <translation>Umbruch nach:</translation>
+        <translation>Umbruch:</translation>
+    </message>
+    <message>
+        <source>No recent files</source>
+        <translation>Keine zuletzt geöffneten Dateien</translation>
     </message>
     <message>
         <source>Offset:</source>
@@ -116,8 +120,8 @@
         <translation>Der Finder (Strg+F)</translation>
     </message>
     <message>
-        <source>The picture %1 could not be read: %2</source>
-        <translation>Das Bild %1 konnte nicht gelesen werden: %2</translation>
+        <source>The picture %1 could not be read: %R</source>
+        <translation>Das Bild %1 konnte nicht gelesen werden: %R</translation>
     </message>
     <message>
         <source>Visual Search</source>
@@ -140,8 +144,16 @@
         <translation>als Element hinzufügen...</translation>
     </message>
     <message>
+        <source>band %1..%2: %3 rows of %4 bytes</source>
+        <translation>Band %1..%2: %3 Zeilen zu %4 Bytes</translation>
+    </message>
+    <message>
         <source>bmb to hex</source>
-        <translation>BMP nach Hex</translation>
+        <translation>BMP → Hex</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>Bytes</translation>
     </message>
     <message>
         <source>cancel</source>
@@ -176,6 +188,10 @@
         <translation>Text unter jeder Verschiebung finden</translation>
     </message>
     <message>
+        <source>finder</source>
+        <translation>Finder</translation>
+    </message>
+    <message>
         <source>finder - %1</source>
         <translation>Finder - %1</translation>
     </message>
@@ -204,12 +220,20 @@
         <translation>kein Band</translation>
     </message>
     <message>
+        <source>no picture-like width</source>
+        <translation>keine bildartige Breite</translation>
+    </message>
+    <message>
         <source>offset</source>
         <translation>Offset</translation>
     </message>
     <message>
-        <source>offset %1 put into the visual search's Offset box</source>
-        <translation>Offset %1 ins Offset-Feld der visuellen Suche übernommen</translation>
+        <source>offset 0x%1  row %2  byte %3  bit %4  value 0x%5 (%6)</source>
+        <translation>Offset 0x%1  Zeile %2  Byte %3  Bit %4  Wert 0x%5 (%6)</translation>
+    </message>
+    <message>
+        <source>offset 0x%1 put into the visual search's Offset box</source>
+        <translation>Offset 0x%1 in das Offset-Feld der visuellen Suche gesetzt</translation>
     </message>
     <message>
         <source>open detect file</source>
@@ -240,6 +264,10 @@
         <translation>rückwärts</translation>
     </message>
     <message>
+        <source>revert</source>
+        <translation>zurücksetzen</translation>
+    </message>
+    <message>
         <source>rows</source>
         <translation>Zeilen</translation>
     </message>
@@ -260,8 +288,16 @@
         <translation>suchen</translation>
     </message>
     <message>
+        <source>searching...</source>
+        <translation>suche...</translation>
+    </message>
+    <message>
         <source>text</source>
         <translation>Text</translation>
+    </message>
+    <message>
+        <source>the band held only 0x00 rows</source>
+        <translation>das Band hielt nur 0x00-Zeilen</translation>
     </message>
     <message>
         <source>the detect file was not saved</source>
@@ -294,6 +330,14 @@
     <message>
         <source>width</source>
         <translation>Breite</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <source>zoom %1x</source>
+        <translation>Zoom %1x</translation>
     </message>
 </context>
 </TS>
