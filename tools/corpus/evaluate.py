@@ -68,8 +68,19 @@ def finds(region, picture, aligned=False):
     return overlap(region, picture) >= COVER * w * picture["rows"]
 
 
-def score_regions(pictures, regions):
-    """Counts of one scan's regions against the truth's pictures."""
+def content_at(segments, offset):
+    """The kind of background content at offset ("between" inside a picture's
+    header or a gap that no segment covers)."""
+    starts = [sg["offset"] for sg in segments]
+    i = bisect.bisect_right(starts, offset) - 1
+    if i >= 0 and offset < segments[i]["offset"] + segments[i]["length"]:
+        return segments[i]["kind"]
+    return "between"
+
+
+def score_regions(pictures, regions, segments=None):
+    """Counts of one scan's regions against the truth's pictures; with the
+    truth's segments also where the false regions start."""
     unlisted = [p for p in pictures if not p["listed"]]
     listed = [p for p in pictures if p["listed"]]
     by_start = sorted(regions, key=lambda r: r["offset"])
@@ -103,6 +114,12 @@ def score_regions(pictures, regions):
             if overlap(r, p) > 0:
                 touched.add(id(r))
     false_regions = [r for r in regions if id(r) not in touched]
+    by_content = {}
+    if segments:
+        ordered = sorted(segments, key=lambda sg: sg["offset"])
+        for r in false_regions:
+            kind = content_at(ordered, r["offset"])
+            by_content[kind] = by_content.get(kind, 0) + 1
     reported = sum(1 for p in listed
                    if any(overlap(r, p) >= LISTED_COVER * p["width"] * p["rows"]
                           for r in near(p)))
@@ -115,6 +132,7 @@ def score_regions(pictures, regions):
     return {"unlisted": len(unlisted), "listed": len(listed), "found": found,
             "byKind": {k: {"found": v[0], "unlisted": v[1]} for k, v in sorted(kinds.items())},
             "foundAligned": found_aligned, "falseRegions": len(false_regions),
+            "falseByContent": dict(sorted(by_content.items())),
             "listedReported": reported, "regions": len(regions),
             "missed": [{"offset": p["offset"], "width": p["width"], "rows": p["rows"],
                         "kind": p["kind"], "source": p["source"]} for p in missed],
@@ -192,7 +210,7 @@ def evaluate_images(runner, cache, jobs, splits=None):
         if error:
             row["error"] = error
         else:
-            row.update(score_regions(truth["pictures"], regions))
+            row.update(score_regions(truth["pictures"], regions, truth.get("segments")))
         results.append(row)
         print("  %s: %s" % (truth["image"], error or "%d/%d found, %d false, %.2f s" % (
             row["found"], row["unlisted"], row["falseRegions"], seconds)), file=sys.stderr)
@@ -317,6 +335,16 @@ def report(doc):
         for kind, t in sorted(by.items()):
             lines.append("  %-14s" % kind + "".join(
                 "%22s" % pct(*t.get(s, [0, 0])) for s in splits))
+        content = {}
+        for r in doc["images"]:
+            for kind, n in r.get("falseByContent", {}).items():
+                t = content.setdefault(kind, {})
+                t[r["split"]] = t.get(r["split"], 0) + n
+        if content:
+            lines.append("false regions by where they start" + "".join(
+                "%12s" % s for s in splits))
+            for kind, t in sorted(content.items()):
+                lines.append("  %-31s" % kind + "".join("%12d" % t.get(s, 0) for s in splits))
     if "guess" in doc:
         for split, t in sorted(split_totals(doc["guess"], ["pictures", "firstRight"]).items()):
             lines.append("guess-width %-10s true width first %s" % (

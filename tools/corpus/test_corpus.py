@@ -86,6 +86,15 @@ class Scoring(unittest.TestCase):
         self.assertEqual(got["foundAligned"], 1)
         self.assertEqual(got["found"], 0)
 
+    def test_false_regions_by_the_content_they_start_in(self):
+        segments = [{"offset": 150, "length": 50, "kind": "data"},
+                    {"offset": 0, "length": 100, "kind": "thumb"}]
+        regions = [region(10, 2, 8), region(60, 4, 4), region(110, 1, 8), region(160, 2, 8),
+                   region(300, 1, 8)]
+        got = evaluate.score_regions([pic(100, 1, 20)], regions, segments)
+        # 110 lies in the picture (not false); 300 lies past every segment.
+        self.assertEqual(got["falseByContent"], {"between": 1, "data": 1, "thumb": 2})
+
     def test_nothing_found(self):
         got = evaluate.score_regions([pic(0, 1, 8)], [])
         self.assertEqual((got["found"], got["falseRegions"], got["regions"]), (0, 0, 0))
