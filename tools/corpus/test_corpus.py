@@ -100,6 +100,16 @@ class Scoring(unittest.TestCase):
         self.assertEqual((got["found"], got["falseRegions"], got["regions"]), (0, 0, 0))
 
 
+class GuessMisses(unittest.TestCase):
+    def test_kinds(self):
+        cases = [(6, [], "no width"), (6, [1, 6], "width 1"), (6, [12], "twice"),
+                 (6, [18], "a multiple"), (6, [3], "a divisor"), (6, [7], "other"),
+                 (1, [2], "twice")]
+        for true_width, guessed, kind in cases:
+            with self.subTest(true_width=true_width, guessed=guessed):
+                self.assertEqual(evaluate.guess_miss_kind(true_width, guessed), kind)
+
+
 class Readers(unittest.TestCase):
     GLYPH_A = [0x00, 0x18, 0x24, 0x42, 0x7E, 0x42, 0x42, 0x00]
 
