@@ -25,6 +25,7 @@ import bitmaps  # noqa: E402
 import build_images  # noqa: E402
 import evaluate  # noqa: E402
 import fixture  # noqa: E402
+import pictures  # noqa: E402
 from pictures import Picture  # noqa: E402
 
 def pic(offset, width, rows, listed=False):
@@ -184,6 +185,16 @@ class Readers(unittest.TestCase):
         framed = bm.framed(1)
         self.assertEqual((framed.width, framed.height), (7, 6))
         self.assertEqual(framed.packed()[0], 0xFE)
+
+
+class Split(unittest.TestCase):
+    def test_the_splits_share_no_package_and_use_none_held_out(self):
+        tuning, validation = pictures.split_packages("tuning"), pictures.split_packages("validation")
+        self.assertEqual(tuning & validation, set())
+        self.assertEqual((tuning | validation) & pictures.HELD_OUT, set())
+        fetched = open(os.path.join(HERE, "fetch.sh")).read()
+        for package in tuning | validation:
+            self.assertIn(" " + package, fetched.replace("(", " "), package)
 
 
 class Builders(unittest.TestCase):
