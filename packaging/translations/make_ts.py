@@ -303,7 +303,6 @@ ENGLISH_QUENDAL = {
     "No recent files": "Keine zuletzt geöffneten Dateien",
     "searching...": "suche...",
     "the band held only 0x00 rows": "das Band hielt nur 0x00-Zeilen",
-    "no band": "kein Band",
     "no picture-like width": "keine bildartige Breite",
     "finder": "Finder",
     "1A2B or #6699": "1A2B oder #6699",
@@ -355,7 +354,7 @@ ENGLISH_QUENDAL = {
         "sie wurde nicht gelesen.",
     "The detect file %1 could not be written: %R":
         "Die Erkenndatei %1 ließ sich nicht schreiben: %R",
-    "The picture %1 could not be read: %R": "Das Bild %1 ließ sich nicht lesen: %R",
+    "The picture %1 could not be read: %R": "Das Bild %1 konnte nicht gelesen werden: %R",
     "The element could not be added.": "Das Element ließ sich nicht hinzufügen.",
     "The new group could not be added to the tree.":
         "Die neue Gruppe ließ sich nicht in den Baum einfügen.",

@@ -213,7 +213,7 @@
     </message>
     <message>
         <source>The picture %1 could not be read: %R</source>
-        <translation>Das Bild %1 ließ sich nicht lesen: %R</translation>
+        <translation>Das Bild %1 konnte nicht gelesen werden: %R</translation>
     </message>
     <message>
         <source>The row width must be a whole number from -32768 to 32767; no element was added.</source>
