@@ -277,7 +277,8 @@ bool TextTranslator::eventFilter(QObject* watched, QEvent* event) {
       }
     } else if (event->type() == QEvent::Paint &&
                (qobject_cast<QLabel*>(widget) != nullptr ||
-                qobject_cast<QAbstractButton*>(widget) != nullptr)) {
+                qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                qobject_cast<QGroupBox*>(widget) != nullptr)) {
       translateWidget(widget, false);
     }
   }

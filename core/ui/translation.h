@@ -54,7 +54,7 @@ void keepItemTexts(QAbstractItemView* view);
 void translateWidget(QWidget* widget, bool withChildren);
 
 // The event filter: a widget's texts are translated when it is shown, and a
-// label's or a button's again before it is drawn (texts set while the window
+// label's, a button's or a group box's again before it is drawn (texts set while the window
 // is open); the tip of an item in a list or a tree when it is asked for.
 class TextTranslator : public QObject {
  public:

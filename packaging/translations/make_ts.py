@@ -45,20 +45,19 @@ GERMAN = {
 ENGLISH_SORVANE = {
     "Files": "Dateien",
     "open fullflash": "Fullflash laden",
-    "open detect file": "Erkenndatei laden",
+    "open detect file": "Erkenndatei...",
     "save": "speichern",
     "save file as...": "speichern als...",
     "change pictures": "Bilder ändern",
     "flash counter": "Flash-Zähler",
     "setup": "Einstellungen",
     "help": "Hilfe",
-    "Search for invers elements too (may be slower)":
-        "Auch invertierte Elemente suchen (kann langsamer sein)",
+    "Search for invers elements too (may be slower)": "Auch invertiert suchen (langsamer)",
     "Autoscan for the elements": "Elemente gleich suchen",
     "View Hex Data": "Hex-Daten zeigen",
     "Show Status": "Status zeigen",
     "print pictures faster (may cause problems with win98)":
-        "Bilder schneller zeichnen (kann unter Win98 Probleme machen)",
+        "Schneller zeichnen (Probleme unter Win98)",
     "not available at the moment": "zurzeit nicht verfügbar",
     "Search": "Suchen",
     "Zoom fit": "Passend",
@@ -142,7 +141,7 @@ ENGLISH_SORVANE = {
         "Datei liest. Heben Sie diese Datei gut auf: Sie ist Ihr Weg zurück.\n"
         "- Laden Sie die Sicherung mit \"Fullflash laden\".\n"
         "- Besorgen Sie eine Erkenndatei für Ihr Telefonmodell und laden Sie sie mit "
-        "\"Erkenndatei laden\"; sie heißen meist \"Erkennfile.txt\". Eine eigene Erkenndatei "
+        "\"Erkenndatei...\"; sie heißen meist \"Erkennfile.txt\". Eine eigene Erkenndatei "
         "erstellen Sie mit Quendal, dem Bildsuchprogramm; aktuelle Erkenndateien werden in den "
         "Foren der Modder geteilt.\n"
         "- Suchen Sie die Bilder: von selbst mit \"Elemente gleich suchen\" auf der Seite "
@@ -174,11 +173,11 @@ ENGLISH_SORVANE = {
     "No fullflash is open: open one with \"open fullflash\" before searching.":
         "Kein Fullflash geöffnet: Laden Sie vor dem Suchen eines mit \"Fullflash laden\".",
     "No detect file is open: open one with \"open detect file\" before searching.":
-        "Keine Erkenndatei geöffnet: Laden Sie vor dem Suchen eine mit \"Erkenndatei laden\".",
+        "Keine Erkenndatei geöffnet: Laden Sie vor dem Suchen eine mit \"Erkenndatei...\".",
     "No detect file is open: open one with \"open detect file\" before \"Save All\".":
-        "Keine Erkenndatei geöffnet: Laden Sie vor \"Ausgeben\" eine mit \"Erkenndatei laden\".",
+        "Keine Erkenndatei geöffnet: Laden Sie vor \"Ausgeben\" eine mit \"Erkenndatei...\".",
     "No detect file is open: open one with \"open detect file\" before \"Load All\".":
-        "Keine Erkenndatei geöffnet: Laden Sie vor \"Einlesen\" eine mit \"Erkenndatei laden\".",
+        "Keine Erkenndatei geöffnet: Laden Sie vor \"Einlesen\" eine mit \"Erkenndatei...\".",
     "differs from the opened fullflash (a save to another file leaves the fullflash as it was)":
         "weicht vom geöffneten Fullflash ab (Speichern in eine andere Datei lässt das Fullflash, "
         "wie es war)",
@@ -244,7 +243,7 @@ ENGLISH_QUENDAL = {
     "Manual Input": "Eingabe",
     "bmb to hex": "BMP → Hex",
     "txtSearch": "txtSearch",
-    "String": "Zeichenkette",
+    "String": "Varianten",
     "search": "suchen",
     "Open image": "Bild öffnen",
     "New line after :": "Neue Zeile nach :",
@@ -263,14 +262,14 @@ ENGLISH_QUENDAL = {
     "Bytes (dec)": "Bytes (dez)",
     "Offset:": "Offset:",
     "Bytes (hex)": "Bytes (hex)",
-    "Pause after single draw": "Pause nach jedem Zeichnen",
+    "Pause after single draw": "Pause nach Zeichnen",
     "* 0.1s": "* 0,1 s",
     "undo": "rückgängig",
     "redo": "wiederholen",
     "new Element": "neues Element",
     "Element:": "Element:",
     "Newline after:": "Umbruch:",
-    "Label :": "Bezeichnung :",
+    "Label :": "Name :",
     "new Groups": "neue Gruppe",
     "Detect file for append...": "Anhängen an...",
     "rename": "umbenennen",

@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>Label :</source>
-        <translation>Bezeichnung :</translation>
+        <translation>Name :</translation>
     </message>
     <message>
         <source>Manual Input</source>
@@ -133,7 +133,7 @@
     </message>
     <message>
         <source>Pause after single draw</source>
-        <translation>Pause nach jedem Zeichnen</translation>
+        <translation>Pause nach Zeichnen</translation>
     </message>
     <message>
         <source>Quendal picture search</source>
@@ -161,7 +161,7 @@
     </message>
     <message>
         <source>String</source>
-        <translation>Zeichenkette</translation>
+        <translation>Varianten</translation>
     </message>
     <message>
         <source>The band is the known element %1 already. Add it as an element all the same?</source>

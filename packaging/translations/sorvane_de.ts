@@ -82,7 +82,7 @@ Die Erkenndatei zu dieser Datei ist %2</translation>
 
 - Sichern Sie zuerst den ganzen Flash-Speicher des Telefons mit einem Flash-Lesewerkzeug. Dessen Anleitung erklärt, wie man das Telefon anschließt und den ganzen Flash in eine Datei liest. Heben Sie diese Datei gut auf: Sie ist Ihr Weg zurück.
 - Laden Sie die Sicherung mit &quot;Fullflash laden&quot;.
-- Besorgen Sie eine Erkenndatei für Ihr Telefonmodell und laden Sie sie mit &quot;Erkenndatei laden&quot;; sie heißen meist &quot;Erkennfile.txt&quot;. Eine eigene Erkenndatei erstellen Sie mit Quendal, dem Bildsuchprogramm; aktuelle Erkenndateien werden in den Foren der Modder geteilt.
+- Besorgen Sie eine Erkenndatei für Ihr Telefonmodell und laden Sie sie mit &quot;Erkenndatei...&quot;; sie heißen meist &quot;Erkennfile.txt&quot;. Eine eigene Erkenndatei erstellen Sie mit Quendal, dem Bildsuchprogramm; aktuelle Erkenndateien werden in den Foren der Modder geteilt.
 - Suchen Sie die Bilder: von selbst mit &quot;Elemente gleich suchen&quot; auf der Seite &quot;Einstellungen&quot; oder mit dem Knopf &quot;Suchen&quot;.
 - Speichern Sie ein Bild mit &quot;als BMP&quot;, bearbeiten Sie es in einem beliebigen Malprogramm und laden Sie es mit &quot;...&quot; zurück. &quot;Ausgeben&quot; und &quot;Einlesen&quot; tun dasselbe für alle Bilder auf einmal über einen Ordner.
 - Um ein Bild Pixel für Pixel zu zeichnen, wählen Sie ein gefundenes Element und doppelklicken es, drücken die Eingabetaste oder klicken &quot;ändern...&quot;: Seine Werkbank öffnet sich. Die linke Maustaste zeichnet schwarz, die rechte weiß; P Stift, L Linie, R Rechteck, B Füllen, S Auswählen, I Umkehren, H und V Spiegeln, Strg+Z Rückgängig, Strg+Plus und Strg+Minus Zoom; halten Sie C (oder Umschalt+C), um mit dem Fullflash zu vergleichen. &quot;Übernehmen&quot; (Strg+Eingabe) schreibt das Bild ins Element: Gespeichert werden nur übernommene Bilder, und beim Speichern wird nach noch nicht übernommenen Änderungen gefragt.
@@ -113,15 +113,15 @@ Die Erkenndatei zu dieser Datei ist %2</translation>
     </message>
     <message>
         <source>No detect file is open: open one with &quot;open detect file&quot; before &quot;Load All&quot;.</source>
-        <translation>Keine Erkenndatei geöffnet: Laden Sie vor &quot;Einlesen&quot; eine mit &quot;Erkenndatei laden&quot;.</translation>
+        <translation>Keine Erkenndatei geöffnet: Laden Sie vor &quot;Einlesen&quot; eine mit &quot;Erkenndatei...&quot;.</translation>
     </message>
     <message>
         <source>No detect file is open: open one with &quot;open detect file&quot; before &quot;Save All&quot;.</source>
-        <translation>Keine Erkenndatei geöffnet: Laden Sie vor &quot;Ausgeben&quot; eine mit &quot;Erkenndatei laden&quot;.</translation>
+        <translation>Keine Erkenndatei geöffnet: Laden Sie vor &quot;Ausgeben&quot; eine mit &quot;Erkenndatei...&quot;.</translation>
     </message>
     <message>
         <source>No detect file is open: open one with &quot;open detect file&quot; before searching.</source>
-        <translation>Keine Erkenndatei geöffnet: Laden Sie vor dem Suchen eine mit &quot;Erkenndatei laden&quot;.</translation>
+        <translation>Keine Erkenndatei geöffnet: Laden Sie vor dem Suchen eine mit &quot;Erkenndatei...&quot;.</translation>
     </message>
     <message>
         <source>No fullflash is open: open one with &quot;open fullflash&quot; before saving.</source>
@@ -165,7 +165,7 @@ Die Erkenndatei zu dieser Datei ist %2</translation>
     </message>
     <message>
         <source>Search for invers elements too (may be slower)</source>
-        <translation>Auch invertierte Elemente suchen (kann langsamer sein)</translation>
+        <translation>Auch invertiert suchen (langsamer)</translation>
     </message>
     <message>
         <source>Select (S)</source>
@@ -317,7 +317,7 @@ Abbrechen: nicht speichern.</translation>
     </message>
     <message>
         <source>open detect file</source>
-        <translation>Erkenndatei laden</translation>
+        <translation>Erkenndatei...</translation>
     </message>
     <message>
         <source>open fullflash</source>
@@ -341,7 +341,7 @@ Abbrechen: nicht speichern.</translation>
     </message>
     <message>
         <source>print pictures faster (may cause problems with win98)</source>
-        <translation>Bilder schneller zeichnen (kann unter Win98 Probleme machen)</translation>
+        <translation>Schneller zeichnen (Probleme unter Win98)</translation>
     </message>
     <message>
         <source>rectangle</source>

@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -444,6 +445,91 @@ class TranslationTest : public QObject {
     qApp->removeEventFilter(&filter);
     QCoreApplication::removeTranslator(&translator);
     QVERIFY2(left.isEmpty(), qPrintable("not translated: \"" + left.join("\", \"") + "\""));
+  }
+
+  // A translated text fits where its source fits, at the window's design
+  // size: a label's line, a wrapped label's lines, a button's text, the tab
+  // bar's titles.
+  void translatedTextsFitAtTheDesignSize_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("German desktop") << "de";
+    QTest::newRow("English desktop") << "en";
+  }
+  void translatedTextsFitAtTheDesignSize() {
+    QFETCH(QString, language);
+    // What each widget needs for its text, by its place among the window's
+    // widgets, and the room it has.
+    struct Need {
+      QString text;
+      bool fits = true;
+    };
+    auto measure = [](QWidget* top, std::vector<Need>& out) {
+      for (QWidget* w : top->findChildren<QWidget*>()) {
+        Need need;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisibleTo(top)) {
+          need.text = label->text();
+          const QRect room = label->contentsRect();
+          const int wanted = label->wordWrap() ? label->heightForWidth(room.width())
+                                               : label->fontMetrics().horizontalAdvance(need.text);
+          const int has = label->wordWrap() ? room.height() : room.width();
+          need.fits = wanted <= has;
+          need.text += QStringLiteral(" (%1 of %2)").arg(wanted).arg(has);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w);
+                   button && button->isVisibleTo(top) && !button->text().isEmpty()) {
+          need.fits = button->sizeHint().width() <= button->width();
+          need.text =
+              button->text() +
+              QStringLiteral(" (%1 of %2)").arg(button->sizeHint().width()).arg(button->width());
+        } else if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && tabs->isVisibleTo(top)) {
+          for (int i = 0; i < tabs->count(); ++i) need.text += tabs->tabText(i) + '|';
+          need.fits = tabs->tabBar()->sizeHint().width() <= tabs->width();
+        }
+        out.push_back(need);
+      }
+    };
+    // Every page of the window's tabs in turn.
+    auto needs = [&](QWidget* top) {
+      std::vector<Need> out;
+      measure(top, out);
+      for (QTabWidget* tabs : top->findChildren<QTabWidget*>()) {
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+          tabs->setCurrentIndex(i);
+          QCoreApplication::processEvents();
+          measure(tabs->widget(i), out);
+        }
+        tabs->setCurrentIndex(shown);
+      }
+      return out;
+    };
+    ui::ScriptedPrompter prompter;
+    core::MemorySettingsStore settings;
+    Form source(prompter, settings);
+    source.startUp({});
+    source.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&source));
+    const std::vector<Need> sourceNeeds = needs(&source);
+    source.close();
+
+    QTranslator translator;
+    QVERIFY(translator.load(ui::translationFile(QStringLiteral(TRANSLATED_PROGRAM), language)));
+    QCoreApplication::installTranslator(&translator);
+    ui::TextTranslator filter;
+    qApp->installEventFilter(&filter);
+    Form form(prompter, settings);
+    form.startUp({});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::vector<Need> translatedNeeds = needs(&form);
+    qApp->removeEventFilter(&filter);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(translatedNeeds.size(), sourceNeeds.size());
+    QStringList cut;
+    for (size_t i = 0; i < sourceNeeds.size(); ++i) {
+      if (sourceNeeds[i].fits && !translatedNeeds[i].fits)
+        cut << sourceNeeds[i].text + QStringLiteral(" -> ") + translatedNeeds[i].text;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable("cut off: \"" + cut.join("\", \"") + "\""));
   }
 
   // An item's tip (the mark of a change) and a read-only text (the help
