@@ -86,6 +86,12 @@ constexpr std::array kTemplates = {
     "not read.",
     "The detect file %1 could not be written: %R",
     "The picture %1 could not be read: %R",
+    "near %1, %2 bits differ",
+    "near %1, 1 bit differs",
+    "a band of %1 bytes or more",
+    "%1 places",
+    "0x%1  %2 bits",
+    "0x%1  1 bit",
     // Last: a text that ends so may be another template's.
     "%1 loaded",
 };

@@ -24,6 +24,10 @@
         <translation>%1 enthält Binärdaten (ein NUL-Byte in den ersten 4 KiB), ist also keine Erkenndatei; sie wurde nicht gelesen.</translation>
     </message>
     <message>
+        <source>%1 places</source>
+        <translation>%1 Stellen</translation>
+    </message>
+    <message>
         <source>%1 region(s)</source>
         <translation>%1 Bereich(e)</translation>
     </message>
@@ -32,8 +36,20 @@
         <translation>* 0,1 s</translation>
     </message>
     <message>
+        <source>0x%1  %2 bits</source>
+        <translation>0x%1  %2 Bits</translation>
+    </message>
+    <message>
+        <source>0x%1  1 bit</source>
+        <translation>0x%1  1 Bit</translation>
+    </message>
+    <message>
         <source>1 hit</source>
         <translation>1 Treffer</translation>
+    </message>
+    <message>
+        <source>1 place</source>
+        <translation>1 Stelle</translation>
     </message>
     <message>
         <source>1A2B or #6699</source>
@@ -240,6 +256,10 @@
         <translation>Zoom:</translation>
     </message>
     <message>
+        <source>a band of %1 bytes or more</source>
+        <translation>ein Band von %1 Bytes oder mehr</translation>
+    </message>
+    <message>
         <source>actual Position</source>
         <translation>aktuelle Position</translation>
     </message>
@@ -298,6 +318,10 @@
     <message>
         <source>find pictures</source>
         <translation>Bilder finden</translation>
+    </message>
+    <message>
+        <source>find similar</source>
+        <translation>Ähnliche finden</translation>
     </message>
     <message>
         <source>find text under every shift</source>
@@ -426,6 +450,10 @@
     <message>
         <source>shift</source>
         <translation>Verschiebung</translation>
+    </message>
+    <message>
+        <source>similar</source>
+        <translation>ähnlich</translation>
     </message>
     <message>
         <source>text</source>

@@ -224,6 +224,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>Passend</translation>
     </message>
     <message>
+        <source>accept near match</source>
+        <translation>Beinahe-Treffer übernehmen</translation>
+    </message>
+    <message>
         <source>change pictures</source>
         <translation>Bilder ändern</translation>
     </message>
@@ -296,6 +300,14 @@ Abbrechen: nicht speichern.</translation>
         <translation>ms je Bild</translation>
     </message>
     <message>
+        <source>near %1, %2 bits differ</source>
+        <translation>Beinahe-Treffer bei %1, %2 Bits weichen ab</translation>
+    </message>
+    <message>
+        <source>near %1, 1 bit differs</source>
+        <translation>Beinahe-Treffer bei %1, 1 Bit weicht ab</translation>
+    </message>
+    <message>
         <source>no elements known</source>
         <translation>keine Elemente bekannt</translation>
     </message>
@@ -348,6 +360,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>Rechteck</translation>
     </message>
     <message>
+        <source>redo</source>
+        <translation>wiederholen</translation>
+    </message>
+    <message>
         <source>revert</source>
         <translation>zurücksetzen</translation>
     </message>
@@ -386,6 +402,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>the workbench keeps only the frames still found</source>
         <translation>die Werkbank behält nur die noch gefundenen Bilder</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>rückgängig</translation>
     </message>
     <message>
         <source>unknown Fullflash File, open anyway?</source>

@@ -618,6 +618,11 @@ class TranslationTest : public QObject {
     QCOMPARE(warnedInGerman,
              QString::fromUtf8("Änderungen in /a/b.bin speichen?\n\nDiese Datei ist das geöffnete "
                                "Fullflash, Ihre Sicherung: Ja schreibt die Bilder hinein."));
+    // A near match's place and bits.
+    QCoreApplication::installTranslator(&german);
+    const QString near = ui::translatedText(QStringLiteral("near 0x2A8017, 3 bits differ"));
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(near, QStringLiteral("Beinahe-Treffer bei 0x2A8017, 3 Bits weichen ab"));
     // A place that holds a text of its own takes its translation; the rest
     // after blank lines is a template again.
     QCoreApplication::installTranslator(&german);
