@@ -92,18 +92,29 @@ constexpr std::array kTemplates = {
     "%1 places",
     "0x%1  %2 bits",
     "0x%1  1 bit",
-    // Last: a text that ends so may be another template's.
+    "saving %1...%R",
+    "loading %1...%R",
+    "error, %R",
+    "Load All: %1 of %2 pictures loaded, %3 missing, %4 refused%R",
+    "Load All: %1 of %2 pictures loaded, %3 missing%R",
+    "Load All: %1 of %2 pictures loaded, %3 refused%R",
+    "Load All: %1 of %2 pictures loaded%R",
+    "Load All: %1 of %2 picture loaded, %3 missing%R",
+    "Load All: %1 of %2 picture loaded, %3 refused%R",
+    "Load All: %1 of %2 picture loaded%R",
+    ".\n\nNot loaded from %1:%R",
+    "cannot read picture: %R",
+    "the file is cut off (%1 of %2 bytes)",
+    // Last: texts that end so may be another template's.
     "%1 loaded",
+    "%1 (%2): %3\n%R",
+    "%1 (%2): %3",
 };
 
 QString lookUp(const QString& text) {
   const QByteArray source = text.toUtf8();
   return QCoreApplication::translate(kContext, source.constData());
 }
-
-// A text that stands in the translations as it is, translated; anything
-// else (a name, a number) as it is.
-QString wholeText(const QString& text) { return text.isEmpty() ? text : lookUp(text); }
 
 // Each template as an expression, made once.
 struct Template {
@@ -154,8 +165,9 @@ QString fromTemplate(const QString& text) {
       const QString place = it.next().captured(0);
       const QString value = match.captured(n);
       // A name or number stays as it is; a place that holds a text of
-      // its own ("the workbench closes") takes that text's translation.
-      out.replace(place, place == QStringLiteral("%R") ? translatedText(value) : wholeText(value));
+      // its own ("the workbench closes", a reason) takes that text's
+      // translation.
+      out.replace(place, translatedText(value));
     }
     return out;
   }

@@ -4,6 +4,16 @@
 <context>
     <name>texts</name>
     <message>
+        <source>%1 (%2): %3</source>
+        <translation>%1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>%1 (%2): %3
+%R</source>
+        <translation>%1 (%2): %3
+%R</translation>
+    </message>
+    <message>
         <source>%1 is not a detect file: it holds binary data (a NUL byte in its first 4 KiB). Detect files are text.</source>
         <translation>%1 ist keine Erkenndatei: Sie enthält Binärdaten (ein NUL-Byte in den ersten 4 KiB). Erkenndateien sind Text.</translation>
     </message>
@@ -26,6 +36,14 @@
     <message>
         <source>%1: %2: the picture is left as it was.</source>
         <translation>%1: %2: Das Bild bleibt, wie es war.</translation>
+    </message>
+    <message>
+        <source>.
+
+Not loaded from %1:%R</source>
+        <translation>.
+
+Nicht geladen aus %1:%R</translation>
     </message>
     <message>
         <source>After the search, %1 is no longer found in the fullflash, so the workbench cannot apply edits to it: %2.%R</source>
@@ -102,6 +120,34 @@ Die Erkenndatei zu dieser Datei ist %2</translation>
     <message>
         <source>Load All</source>
         <translation>Einlesen</translation>
+    </message>
+    <message>
+        <source>Load All: %1 of %2 picture loaded%R</source>
+        <translation>Einlesen: %1 von %2 Bild geladen%R</translation>
+    </message>
+    <message>
+        <source>Load All: %1 of %2 picture loaded, %3 missing%R</source>
+        <translation>Einlesen: %1 von %2 Bild geladen, %3 fehlend%R</translation>
+    </message>
+    <message>
+        <source>Load All: %1 of %2 picture loaded, %3 refused%R</source>
+        <translation>Einlesen: %1 von %2 Bild geladen, %3 abgelehnt%R</translation>
+    </message>
+    <message>
+        <source>Load All: %1 of %2 pictures loaded%R</source>
+        <translation>Einlesen: %1 von %2 Bildern geladen%R</translation>
+    </message>
+    <message>
+        <source>Load All: %1 of %2 pictures loaded, %3 missing%R</source>
+        <translation>Einlesen: %1 von %2 Bildern geladen, %3 fehlend%R</translation>
+    </message>
+    <message>
+        <source>Load All: %1 of %2 pictures loaded, %3 missing, %4 refused%R</source>
+        <translation>Einlesen: %1 von %2 Bildern geladen, %3 fehlend, %4 abgelehnt%R</translation>
+    </message>
+    <message>
+        <source>Load All: %1 of %2 pictures loaded, %3 refused%R</source>
+        <translation>Einlesen: %1 von %2 Bildern geladen, %3 abgelehnt%R</translation>
     </message>
     <message>
         <source>Mirror horizontally (H)</source>
@@ -228,6 +274,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>Beinahe-Treffer übernehmen</translation>
     </message>
     <message>
+        <source>cannot read picture: %R</source>
+        <translation>Bild nicht lesbar: %R</translation>
+    </message>
+    <message>
         <source>change pictures</source>
         <translation>Bilder ändern</translation>
     </message>
@@ -260,6 +310,22 @@ Abbrechen: nicht speichern.</translation>
         <translation>Änderungen nicht übernommen</translation>
     </message>
     <message>
+        <source>error, %R</source>
+        <translation>Fehler, %R</translation>
+    </message>
+    <message>
+        <source>error, file not found.</source>
+        <translation>Fehler, Datei nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>error, wrong size.</source>
+        <translation>Fehler, falsche Größe.</translation>
+    </message>
+    <message>
+        <source>file not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
         <source>fill</source>
         <translation>füllen</translation>
     </message>
@@ -288,6 +354,14 @@ Abbrechen: nicht speichern.</translation>
         <translation>Linie</translation>
     </message>
     <message>
+        <source>loading %1...%R</source>
+        <translation>lade %1...%R</translation>
+    </message>
+    <message>
+        <source>loading...</source>
+        <translation>lade...</translation>
+    </message>
+    <message>
         <source>mirror -</source>
         <translation>spiegeln -</translation>
     </message>
@@ -312,6 +386,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>keine Elemente bekannt</translation>
     </message>
     <message>
+        <source>not a picture</source>
+        <translation>kein Bild</translation>
+    </message>
+    <message>
         <source>not applied: &quot;%1&quot; has no offset in the fullflash (search it again)</source>
         <translation>nicht übernommen: &quot;%1&quot; hat keinen Offset im Fullflash (suchen Sie es erneut)</translation>
     </message>
@@ -322,6 +400,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>not available at the moment</source>
         <translation>zurzeit nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
     </message>
     <message>
         <source>onion skin</source>
@@ -380,6 +462,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>speichern als...</translation>
     </message>
     <message>
+        <source>saving %1...%R</source>
+        <translation>speichere %1...%R</translation>
+    </message>
+    <message>
         <source>searching elements...ok (%1/%2)</source>
         <translation>suche Elemente...ok (%1/%2)</translation>
     </message>
@@ -394,6 +480,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>stop</source>
         <translation>anhalten</translation>
+    </message>
+    <message>
+        <source>the file is cut off (%1 of %2 bytes)</source>
+        <translation>die Datei ist abgeschnitten (%1 von %2 Bytes)</translation>
     </message>
     <message>
         <source>the workbench closes</source>

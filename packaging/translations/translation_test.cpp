@@ -265,6 +265,30 @@ class TranslationTest : public QObject {
       w.form->close();
       texts << promptedTexts(w.prompter);
     }
+    {
+      // Save All, then Load All with a picture gone and one cut off, then
+      // "..." with the cut-off picture.
+      Window w;
+      w.start({files.flash, files.detect});
+      QTRY_COMPARE(w.picture(2), core::kPictureFound);
+      const QString folder = dir.filePath("pictures/");
+      QVERIFY(QDir().mkpath(folder));
+      w.prompter.pushFile(folder + "wird ignoriert");
+      w.prompter.pushAnswer(ui::Answer::Yes);
+      w.click("cmdSaveAllPics");
+      texts << textsOfTheWindows();
+      QVERIFY(QFile::remove(folder + "3.bmp"));
+      QFile cut(folder + "2.bmp");
+      QVERIFY(cut.open(QIODevice::ReadWrite) && cut.resize(40));
+      cut.close();
+      w.prompter.pushFile(folder + "x");
+      w.click("cmdLoadAllPics");
+      texts << textsOfTheWindows();
+      w.clickNode(2);
+      w.prompter.pushFile(folder + "2.bmp");
+      w.click("cmdOpenPicture");
+      texts << textsOfTheWindows() << promptedTexts(w.prompter);
+    }
     Window w;
     w.start({files.flash, files.detect});
     QTRY_COMPARE(w.picture(2), core::kPictureFound);
@@ -618,6 +642,18 @@ class TranslationTest : public QObject {
     QCOMPARE(warnedInGerman,
              QString::fromUtf8("Änderungen in /a/b.bin speichen?\n\nDiese Datei ist das geöffnete "
                                "Fullflash, Ihre Sicherung: Ja schreibt die Bilder hinein."));
+    // Load All's box: its count, its folder, and a line for each picture
+    // with the reason.
+    QCoreApplication::installTranslator(&german);
+    const QString loadAll = ui::translatedText(QStringLiteral(
+        "Load All: 1 of 3 pictures loaded, 1 missing, 1 refused.\n\nNot loaded from /p/:\nAlpha "
+        "(2.bmp): cannot read picture: the file is cut off (40 of 150 bytes)\nBeta (3.bmp): file "
+        "not found"));
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(loadAll, QStringLiteral(
+                          "Einlesen: 1 von 3 Bildern geladen, 1 fehlend, 1 abgelehnt.\n\nNicht "
+                          "geladen aus /p/:\nAlpha (2.bmp): Bild nicht lesbar: die Datei ist "
+                          "abgeschnitten (40 von 150 Bytes)\nBeta (3.bmp): Datei nicht gefunden"));
     // A near match's place and bits.
     QCoreApplication::installTranslator(&german);
     const QString near = ui::translatedText(QStringLiteral("near 0x2A8017, 3 bits differ"));
