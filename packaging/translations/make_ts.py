@@ -96,6 +96,18 @@ ENGLISH_SORVANE = {
     "Load All: %1 of %2 picture loaded%R": "Einlesen: %1 von %2 Bild geladen%R",
     ".\n\nNot loaded from %1:%R": ".\n\nNicht geladen aus %1:%R",
     "%1 (%2): %3\n%R": "%1 (%2): %3\n%R",
+    "Error saving %1": "Fehler beim Speichern von %1",
+    "Error: %1 doesn't exist.": "Fehler: %1 gibt es nicht.",
+    "Warning: nothing to save.": "Warnung: nichts zu speichern.",
+    "%1: the fullflash %2 has changed since it was searched; open it again":
+        "%1: Das Fullflash %2 hat sich seit der Suche geändert; laden Sie es erneut",
+    "the pictures %1 and %2 were changed differently where they overlap; nothing was written":
+        "die Bilder %1 und %2 wurden dort, wo sie sich überlappen, verschieden geändert; nichts "
+        "wurde geschrieben",
+    "invalid row width %1": "ungültige Zeilenbreite %1",
+    "picture too large (%1 x %2 pixels)": "Bild zu groß (%1 x %2 Pixel)",
+    "detect file %1 saved.": "Erkenndatei %1 gespeichert.",
+    "%1 saved.": "%1 gespeichert.",
     "%1 (%2): %3": "%1 (%2): %3",
     "No recent files": "Keine zuletzt geöffneten Dateien",
     "revert": "zurücksetzen",
@@ -392,6 +404,26 @@ ENGLISH_QUENDAL = {
         "Die Erkenndatei %1 ließ sich nicht schreiben: %R",
     "The picture %1 could not be read: %R": "Das Bild %1 konnte nicht gelesen werden: %R",
     "The element could not be added.": "Das Element ließ sich nicht hinzufügen.",
+    "The detect file already holds %1 rows, as many as it can; no element was added.":
+        "Die Erkenndatei hat schon %1 Zeilen, so viele sie fassen kann; kein Element wurde "
+        "hinzugefügt.",
+    "The new element could not be added: the key %1 is already in use.":
+        "Das neue Element ließ sich nicht hinzufügen: Der Schlüssel %1 ist schon vergeben.",
+    "The strip would be %1 pixels; at most %2 pixels are drawn. Ask for fewer rows.":
+        "Der Streifen hätte %1 Pixel; gezeichnet werden höchstens %2. Wählen Sie weniger Zeilen.",
+    "The zoomed strip would be %1 pixels; at most %2 pixels are drawn. Ask for fewer rows or a "
+    "smaller zoom.":
+        "Der vergrößerte Streifen hätte %1 Pixel; gezeichnet werden höchstens %2. Wählen Sie "
+        "weniger Zeilen oder einen kleineren Zoom.",
+    "the zoom must be a whole number from 1 to 16": "der Zoom muss eine ganze Zahl von 1 bis 16 sein",
+    "The split text would be %1 characters long; at most %2 are made. Choose fewer parts.":
+        "Der geteilte Text hätte %1 Zeichen; höchstens %2 werden erzeugt. Wählen Sie weniger "
+        "Teile.",
+    "\"%1\" is no offset: type it in hex (1A2B or 0x1A2B), or in decimal after a # (#6699).":
+        "\"%1\" ist kein Offset: Geben Sie ihn hexadezimal ein (1A2B oder 0x1A2B) oder dezimal "
+        "nach einem # (#6699).",
+    "The offset %1 lies past the end of the file (0x%2 bytes).":
+        "Der Offset %1 liegt hinter dem Ende der Datei (0x%2 Bytes).",
     "The new group could not be added to the tree.":
         "Die neue Gruppe ließ sich nicht in den Baum einfügen.",
     "The row width must be a whole number from -32768 to 32767; no element was added.":

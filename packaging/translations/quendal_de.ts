@@ -8,6 +8,10 @@
         <translation>&quot;%1&quot; zur Gruppe &quot;%2&quot; hinzugefügt</translation>
     </message>
     <message>
+        <source>&quot;%1&quot; is no offset: type it in hex (1A2B or 0x1A2B), or in decimal after a # (#6699).</source>
+        <translation>&quot;%1&quot; ist kein Offset: Geben Sie ihn hexadezimal ein (1A2B oder 0x1A2B) oder dezimal nach einem # (#6699).</translation>
+    </message>
+    <message>
         <source>%1 bytes  %2</source>
         <translation>%1 Bytes  %2</translation>
     </message>
@@ -188,6 +192,10 @@
         <translation>Die Erkenndatei %1 ließ sich nicht schreiben: %R</translation>
     </message>
     <message>
+        <source>The detect file already holds %1 rows, as many as it can; no element was added.</source>
+        <translation>Die Erkenndatei hat schon %1 Zeilen, so viele sie fassen kann; kein Element wurde hinzugefügt.</translation>
+    </message>
+    <message>
         <source>The element could not be added.</source>
         <translation>Das Element ließ sich nicht hinzufügen.</translation>
     </message>
@@ -208,6 +216,10 @@
         <translation>Das neue Element ließ sich nicht hinzufügen: Seine Gruppe hat keinen Schlüssel.</translation>
     </message>
     <message>
+        <source>The new element could not be added: the key %1 is already in use.</source>
+        <translation>Das neue Element ließ sich nicht hinzufügen: Der Schlüssel %1 ist schon vergeben.</translation>
+    </message>
+    <message>
         <source>The new group could not be added to the tree.</source>
         <translation>Die neue Gruppe ließ sich nicht in den Baum einfügen.</translation>
     </message>
@@ -218,6 +230,10 @@
     <message>
         <source>The number of rows must be a whole number from 1 to 32767.</source>
         <translation>Die Zahl der Zeilen muss eine ganze Zahl von 1 bis 32767 sein.</translation>
+    </message>
+    <message>
+        <source>The offset %1 lies past the end of the file (0x%2 bytes).</source>
+        <translation>Der Offset %1 liegt hinter dem Ende der Datei (0x%2 Bytes).</translation>
     </message>
     <message>
         <source>The offset must be a hexadecimal number from 0 to 7FFFFFFE.</source>
@@ -242,6 +258,18 @@
     <message>
         <source>The row width must be a whole number of bytes from 1 to 32767.</source>
         <translation>Die Zeilenbreite muss eine ganze Zahl von Bytes von 1 bis 32767 sein.</translation>
+    </message>
+    <message>
+        <source>The split text would be %1 characters long; at most %2 are made. Choose fewer parts.</source>
+        <translation>Der geteilte Text hätte %1 Zeichen; höchstens %2 werden erzeugt. Wählen Sie weniger Teile.</translation>
+    </message>
+    <message>
+        <source>The strip would be %1 pixels; at most %2 pixels are drawn. Ask for fewer rows.</source>
+        <translation>Der Streifen hätte %1 Pixel; gezeichnet werden höchstens %2. Wählen Sie weniger Zeilen.</translation>
+    </message>
+    <message>
+        <source>The zoomed strip would be %1 pixels; at most %2 pixels are drawn. Ask for fewer rows or a smaller zoom.</source>
+        <translation>Der vergrößerte Streifen hätte %1 Pixel; gezeichnet werden höchstens %2. Wählen Sie weniger Zeilen oder einen kleineren Zoom.</translation>
     </message>
     <message>
         <source>Visual Search</source>
@@ -466,6 +494,10 @@
     <message>
         <source>the detect file was not saved</source>
         <translation>die Erkenndatei wurde nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>the zoom must be a whole number from 1 to 16</source>
+        <translation>der Zoom muss eine ganze Zahl von 1 bis 16 sein</translation>
     </message>
     <message>
         <source>top row %1 of %2 bytes</source>

@@ -22,6 +22,10 @@
         <translation>%1 geladen</translation>
     </message>
     <message>
+        <source>%1 saved.</source>
+        <translation>%1 gespeichert.</translation>
+    </message>
+    <message>
         <source>%1 was not saved from the opened fullflash %2: it has %3 bytes, the fullflash %4.%R</source>
         <translation>%1 wurde nicht aus dem geöffneten Fullflash %2 gespeichert: Sie hat %3 Bytes, das Fullflash %4.%R</translation>
     </message>
@@ -36,6 +40,10 @@
     <message>
         <source>%1: %2: the picture is left as it was.</source>
         <translation>%1: %2: Das Bild bleibt, wie es war.</translation>
+    </message>
+    <message>
+        <source>%1: the fullflash %2 has changed since it was searched; open it again</source>
+        <translation>%1: Das Fullflash %2 hat sich seit der Suche geändert; laden Sie es erneut</translation>
     </message>
     <message>
         <source>.
@@ -68,8 +76,16 @@ Die Erkenndatei zu dieser Datei ist %2</translation>
         <translation>Das bearbeitete Bild von %1 erst in die Zwischenablage kopieren, um es anderswo einzufügen?</translation>
     </message>
     <message>
+        <source>Error saving %1</source>
+        <translation>Fehler beim Speichern von %1</translation>
+    </message>
+    <message>
         <source>Error saving %1: %R</source>
         <translation>Fehler beim Speichern von %1: %R</translation>
+    </message>
+    <message>
+        <source>Error: %1 doesn't exist.</source>
+        <translation>Fehler: %1 gibt es nicht.</translation>
     </message>
     <message>
         <source>Files</source>
@@ -262,6 +278,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>Warnung</translation>
     </message>
     <message>
+        <source>Warning: nothing to save.</source>
+        <translation>Warnung: nichts zu speichern.</translation>
+    </message>
+    <message>
         <source>Workbench</source>
         <translation>Werkbank</translation>
     </message>
@@ -296,6 +316,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>copy hex</source>
         <translation>Hex kopieren</translation>
+    </message>
+    <message>
+        <source>detect file %1 saved.</source>
+        <translation>Erkenndatei %1 gespeichert.</translation>
     </message>
     <message>
         <source>differs from the opened fullflash (a save to another file leaves the fullflash as it was)</source>
@@ -344,6 +368,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>help</source>
         <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>invalid row width %1</source>
+        <translation>ungültige Zeilenbreite %1</translation>
     </message>
     <message>
         <source>invert</source>
@@ -422,6 +450,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>Stift</translation>
     </message>
     <message>
+        <source>picture too large (%1 x %2 pixels)</source>
+        <translation>Bild zu groß (%1 x %2 Pixel)</translation>
+    </message>
+    <message>
         <source>play</source>
         <translation>abspielen</translation>
     </message>
@@ -484,6 +516,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>the file is cut off (%1 of %2 bytes)</source>
         <translation>die Datei ist abgeschnitten (%1 von %2 Bytes)</translation>
+    </message>
+    <message>
+        <source>the pictures %1 and %2 were changed differently where they overlap; nothing was written</source>
+        <translation>die Bilder %1 und %2 wurden dort, wo sie sich überlappen, verschieden geändert; nichts wurde geschrieben</translation>
     </message>
     <message>
         <source>the workbench closes</source>

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -417,12 +418,38 @@ class TranslationTest : public QObject {
     QVERIFY(q::click(picturesPanel->findChild<QPushButton*>("cmdFindPictures")));
     auto* status = picturesPanel->findChild<QLabel*>("lblFindPictures");
     QTRY_VERIFY(status->text().contains(QStringLiteral("region")));
+    // The detect file's tree: its menu on a group and on an element, the
+    // question before a group goes, the title of an element's dialog.
+    QVERIFY(q::activate(f.form.get()));
+    QVERIFY(f.page(1));
+    auto menuOn = [&](const char* label, const char* action) {
+      QTreeWidget* tree = f.tree();
+      QTreeWidgetItem* item = q::itemByText(tree, QString::fromLatin1(label));
+      QVERIFY(item);
+      tree->scrollToItem(item);
+      const QPoint at = tree->visualItemRect(item).center();
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(tree->viewport(), &event);
+      auto* menu = f.get<QMenu>("TreeView1Menu");
+      QVERIFY(menu && menu->isVisible());
+      texts << textsOfTheWindows();
+      auto* entry = menu->findChild<QAction*>(QString::fromLatin1(action));
+      QVERIFY(entry && entry->isEnabled());
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+      QTRY_VERIFY(!menu->isVisible());
+      f.form->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    };
+    menuOn("Icons", "mnuDeleteGroup");
+    menuOn("Old", "mnuEdit");
     texts << textsOfTheWindows() << promptedTexts(f.prompter);
     texts.removeDuplicates();
     // The flows came where they should.
-    for (const char* shown : {"No fullflash is open", "noch nicht gesucht", "Dateieinde erreicht",
-                              "ja, Offset", "added to the group", "is the known element",
-                              "saved to", "1 hit", "shift", "bytes  ", "region"})
+    for (const char* shown :
+         {"Delete the group", "edit Old", "No fullflash is open", "noch nicht gesucht",
+          "Dateieinde erreicht", "ja, Offset", "added to the group", "is the known element",
+          "saved to", "1 hit", "shift", "bytes  ", "region"})
       QVERIFY2(!texts.filter(QString::fromUtf8(shown)).isEmpty(), shown);
     // The detect file's labels and the band's proposed name (the user's).
     for (const char* label : {"Icons", "Old", "Found", "Picture at 0x1230"})
