@@ -30,8 +30,9 @@ namespace {
 constexpr char kContext[] = "texts";
 
 // The texts made of a fixed text and a name or numbers: %1 to %9 are the
-// name or a number, kept as they are; %R is the rest of a message that goes
-// on, translated on its own.
+// name or a number, kept as they are (or a text of the translations that
+// stands there, a reason or a fate, translated); %R is the rest of a message
+// that goes on, translated on its own. The first that matches counts.
 constexpr std::array kTemplates = {
     "Wollen Sie die Datei %1 wirklich überschreiben? Evtl. ruinieren Sie gerade Ihr letztes "
     "funktionierentes Full Backup!!!%R",

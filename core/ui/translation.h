@@ -35,9 +35,10 @@ bool installTranslation(QApplication& app, const QString& program,
 // A text in the installed translations: the whole text; else the text
 // without its leading and trailing blanks, which are kept; else a text that
 // one of the templates of the texts with a file name or a number in them
-// matches ("Wollen Sie die Datei %1 wirklich überschreiben?"), its %1
-// filled with what stood there and its %2 with the rest, translated. The text itself when none is
-// known.
+// matches ("Wollen Sie die Datei %1 wirklich überschreiben?"), its places
+// filled with what stood there (itself translated where the translations
+// know it) and its %R with the rest, translated. The text itself when none
+// is known.
 QString translatedText(const QString& text);
 
 // Keeps the items of a view as they are: they are the user's (the labels of
@@ -46,16 +47,16 @@ void keepItemTexts(QAbstractItemView* view);
 
 // Translates the texts of a widget that a user reads: a label's, a
 // button's, a group box's title, a window title, tool tips, place holders,
-// a spin box's unit, a read-only text box's text,
-// tab titles, list and tree headers, menu entries, the items of a list, a
-// tree or a table (drawn translated, unless keepItemTexts or the view has a
-// delegate of its own). Children too when
-// withChildren.
+// a spin box's unit, a read-only text box's text, tab titles, list and tree
+// headers, menu entries, the items of a list, a tree or a table (drawn
+// translated, unless keepItemTexts or the view has a delegate of its own).
+// Children too when withChildren.
 void translateWidget(QWidget* widget, bool withChildren);
 
 // The event filter: a widget's texts are translated when it is shown, and a
-// label's, a button's or a group box's again before it is drawn (texts set while the window
-// is open); the tip of an item in a list or a tree when it is asked for.
+// label's, a button's or a group box's again before it is drawn (texts set
+// while the window is open); the tip of an item in a list or a tree when it
+// is asked for.
 class TextTranslator : public QObject {
  public:
   using QObject::QObject;
