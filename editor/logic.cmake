@@ -2,7 +2,9 @@
 # widgets, so that it links against the Qt-backed core only: the session (the
 # document and its rules) and the jobs on pictures and files.
 add_library(sorvane_editor_logic STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/editorlogic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flashsave.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bitmapfolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictureimage.cpp
