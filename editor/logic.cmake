@@ -7,6 +7,7 @@ add_library(sorvane_editor_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bitmapfolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workbenchtools.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictureimage.cpp
 )
 target_include_directories(sorvane_editor_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -18,6 +19,7 @@ add_executable(editor_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/editorlogic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workbenchtools_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../cli/common.cpp
 )

@@ -96,7 +96,7 @@ std::string layerOf(const std::string& path) {
   if (folder == "demo") return stem == "main" ? "" : "demo";
   if (folder == "editor")
     return among({"editorlogic", "drawing", "flashsave", "bitmapfolder", "filemessage", "session",
-                  "picture", "pictureimage", "jobresults"})
+                  "picture", "pictureimage", "jobresults", "workbenchtools"})
                ? "editor-logic"
                : "editor-window";
   if (folder == "cli")
