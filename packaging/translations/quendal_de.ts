@@ -4,6 +4,10 @@
 <context>
     <name>texts</name>
     <message>
+        <source>%1 bytes copied as hex</source>
+        <translation>%1 Bytes als Hex kopiert</translation>
+    </message>
+    <message>
         <source>* 0.1s</source>
         <translation>* 0,1 s</translation>
     </message>
@@ -41,7 +45,7 @@
     </message>
     <message>
         <source>Detectfile Edit</source>
-        <translation>Erkenndatei bearbeiten</translation>
+        <translation>Erkenndatei</translation>
     </message>
     <message>
         <source>Element:</source>
@@ -57,7 +61,7 @@
     </message>
     <message>
         <source>Manual Input</source>
-        <translation>Manuelle Eingabe</translation>
+        <translation>Eingabe</translation>
     </message>
     <message>
         <source>New line after :</source>
@@ -65,7 +69,11 @@
     </message>
     <message>
         <source>Newline after:</source>
-        <translation>Umbruch nach:</translation>
+        <translation>Umbruch:</translation>
+    </message>
+    <message>
+        <source>No recent files</source>
+        <translation>Keine zuletzt geöffneten Dateien</translation>
     </message>
     <message>
         <source>Offset:</source>
@@ -124,8 +132,16 @@
         <translation>als Element hinzufügen...</translation>
     </message>
     <message>
+        <source>band %1..%2: %3 rows of %4 bytes</source>
+        <translation>Band %1..%2: %3 Zeilen zu %4 Bytes</translation>
+    </message>
+    <message>
         <source>bmb to hex</source>
-        <translation>BMP nach Hex</translation>
+        <translation>BMP → Hex</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>Bytes</translation>
     </message>
     <message>
         <source>cancel</source>
@@ -156,6 +172,10 @@
         <translation>Text unter jeder Verschiebung finden</translation>
     </message>
     <message>
+        <source>finder</source>
+        <translation>Finder</translation>
+    </message>
+    <message>
         <source>finder - %1</source>
         <translation>Finder - %1</translation>
     </message>
@@ -184,8 +204,20 @@
         <translation>kein Band</translation>
     </message>
     <message>
+        <source>no picture-like width</source>
+        <translation>keine bildartige Breite</translation>
+    </message>
+    <message>
         <source>offset</source>
         <translation>Offset</translation>
+    </message>
+    <message>
+        <source>offset 0x%1  row %2  byte %3  bit %4  value 0x%5 (%6)</source>
+        <translation>Offset 0x%1  Zeile %2  Byte %3  Bit %4  Wert 0x%5 (%6)</translation>
+    </message>
+    <message>
+        <source>offset 0x%1 put into the visual search's Offset box</source>
+        <translation>Offset 0x%1 in das Offset-Feld der visuellen Suche gesetzt</translation>
     </message>
     <message>
         <source>open detect file</source>
@@ -216,6 +248,10 @@
         <translation>rückwärts</translation>
     </message>
     <message>
+        <source>revert</source>
+        <translation>zurücksetzen</translation>
+    </message>
+    <message>
         <source>rows</source>
         <translation>Zeilen</translation>
     </message>
@@ -232,8 +268,16 @@
         <translation>suchen</translation>
     </message>
     <message>
+        <source>searching...</source>
+        <translation>suche...</translation>
+    </message>
+    <message>
         <source>text</source>
         <translation>Text</translation>
+    </message>
+    <message>
+        <source>the band held only 0x00 rows</source>
+        <translation>das Band hielt nur 0x00-Zeilen</translation>
     </message>
     <message>
         <source>top row %1 of %2 bytes</source>
@@ -262,6 +306,14 @@
     <message>
         <source>width</source>
         <translation>Breite</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <source>zoom %1x</source>
+        <translation>Zoom %1x</translation>
     </message>
 </context>
 </TS>
