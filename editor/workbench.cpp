@@ -233,7 +233,7 @@ void Workbench::togglePlay() {
   } else {
     player_->start(frameTime_->value());
   }
-  updateActions();
+  play_->setText(player_->isActive() ? QStringLiteral("stop") : QStringLiteral("play"));
 }
 
 bool Workbench::apply() {

@@ -255,7 +255,6 @@ void Workbench::updateActions() {
   const bool animated = frames_.size() > 1;
   for (QWidget* w : std::initializer_list<QWidget*>{onion_, frameTime_}) w->setEnabled(animated);
   play_->setEnabled(animated);
-  play_->setText(player_->isActive() ? QStringLiteral("stop") : QStringLiteral("play"));
   toolActions_[size_t(tool_)]->setChecked(true);
 }
 
