@@ -64,6 +64,31 @@ RunWalk walkRuns(ByteStream& in, bool fourBit, int64_t width, int64_t height) {
 // as a picture with garbage in it. For the uncompressed kinds the length the
 // file needs follows from its headers; run-length data is walked.
 
+// A run-length bitmap of width x height whose runs begin at start: walked
+// to its end, as the decoder does not say where its data ran out.
+PreCheck runLengthCheck(QIODevice& device, uint64_t start, bool fourBit, int64_t width,
+                        int64_t height) {
+  PreCheck check;
+  const uint64_t present = static_cast<uint64_t>(device.size());
+  const qint64 position = device.pos();
+  RunWalk walk;
+  if (start <= present && device.seek(static_cast<qint64>(start))) {
+    ByteStream in(device);
+    walk = walkRuns(in, fourBit, width, height);
+  }
+  device.seek(position);
+  if (!walk.complete) {
+    check.problem = "cannot read picture: the file is cut off (its runs end after " +
+                    std::to_string(walk.rowsEnded) + " of " + std::to_string(height) + " rows)";
+    return check;
+  }
+  check.runLength = true;
+  check.skipsPixels = walk.skipsPixels;
+  check.width = static_cast<int>(width);
+  check.height = static_cast<int>(height);
+  return check;
+}
+
 }  // namespace
 
 PreCheck bitmapCheck(QIODevice& device) {
@@ -98,24 +123,7 @@ PreCheck bitmapCheck(QIODevice& device) {
     // offset points into the headers.
     if (colours == 0) colours = uint64_t{1} << bitCount;
     const uint64_t afterTable = 14 + uint64_t{infoSize} + 4 * colours;
-    const uint64_t start = std::max(dataOffset, afterTable);
-    const qint64 position = device.pos();
-    RunWalk walk;
-    if (start <= present && device.seek(static_cast<qint64>(start))) {
-      ByteStream in(device);
-      walk = walkRuns(in, bitCount == 4, width, height);
-    }
-    device.seek(position);
-    if (!walk.complete) {
-      check.problem = "cannot read picture: the file is cut off (its runs end after " +
-                      std::to_string(walk.rowsEnded) + " of " + std::to_string(height) + " rows)";
-      return check;
-    }
-    check.runLength = true;
-    check.skipsPixels = walk.skipsPixels;
-    check.width = static_cast<int>(width);
-    check.height = static_cast<int>(height);
-    return check;
+    return runLengthCheck(device, std::max(dataOffset, afterTable), bitCount == 4, width, height);
   }
   // Other compressions Qt refuses itself; 3 and 6 are bit-field masks over
   // plain pixel rows.

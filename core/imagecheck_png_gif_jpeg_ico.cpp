@@ -124,6 +124,22 @@ std::optional<std::string> jpegProblem(QIODevice& device) {
   }
 }
 
+namespace {
+
+// An icon's picture that is a PNG of bytes bytes at offset: Qt hands them to
+// its PNG reader, which reads it at its own size.
+std::optional<std::string> iconPngProblem(QIODevice& device, uint64_t offset, uint64_t bytes,
+                                          uint64_t present) {
+  if (offset + bytes > present) return cutOff(bytesOf(present, offset + bytes));
+  device.seek(static_cast<qint64>(offset));
+  QBuffer png;
+  png.setData(device.read(static_cast<qint64>(bytes)));
+  png.open(QIODevice::ReadOnly);
+  return pngProblem(png);
+}
+
+}  // namespace
+
 // ICO and CUR: a directory of pictures, each a PNG or a bitmap without its
 // file header whose rows are followed by a 1-bit mask. Qt reads the first.
 // The directory has one byte for each side, 0 meaning 256; Qt takes the
@@ -144,16 +160,8 @@ std::optional<std::string> iconProblem(QIODevice& device) {
   QByteArray header;
   if (entryOffset < present && device.seek(static_cast<qint64>(entryOffset)))
     header = device.read(40);
-  if (header.startsWith("\x89PNG\r\n\x1A\n")) {
-    // Qt hands the PNG's bytes to its PNG reader, which reads it at its own size.
-    if (entryOffset + entryBytes > present)
-      return cutOff(bytesOf(present, entryOffset + entryBytes));
-    device.seek(static_cast<qint64>(entryOffset));
-    QBuffer png;
-    png.setData(device.read(static_cast<qint64>(entryBytes)));
-    png.open(QIODevice::ReadOnly);
-    return pngProblem(png);
-  }
+  if (header.startsWith("\x89PNG\r\n\x1A\n"))
+    return iconPngProblem(device, entryOffset, entryBytes, present);
   if (header.size() < 40) return cutOff(bytesOf(present, entryOffset + 40));
   const uint32_t headerSize = readLe(header, 0, 4);
   const int64_t width = static_cast<int32_t>(readLe(header, 4, 4));
