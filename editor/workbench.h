@@ -36,15 +36,15 @@
 #include "workbenchtools.h"
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QMimeData;
 class QScrollArea;
 class QSpinBox;
 class QTimer;
 class QUndoStack;
-class QBoxLayout;
-class QLayout;
 
 namespace ui {
 class Prompter;
@@ -149,7 +149,8 @@ class Workbench : public QWidget {
   void createCanvas(QBoxLayout* layout);
   // The one place that enables the commands after a change of state.
   void updateActions();
-  // The canvas's mouse, handed to the tool of the press.
+  // The canvas's mouse, handed to the tool of the press: a drag keeps the
+  // tool it began with when a key picks another meanwhile.
   void canvasPressed(QPoint pixel, Qt::MouseButton button);
   void canvasMoved(QPoint pixel);
   void canvasReleased(Qt::MouseButton button);
