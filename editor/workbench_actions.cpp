@@ -125,9 +125,9 @@ void Workbench::createEditActions() {
 }
 
 void Workbench::createViewActions() {
-  addCommand(this, QStringLiteral("zoom in"),
-             {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal,
-              Qt::CTRL | Qt::SHIFT | Qt::Key_Plus, Qt::CTRL | Qt::SHIFT | Qt::Key_Equal},
+  // Ctrl+plus typed with Shift (as on a US keyboard) matches Ctrl++ too;
+  // a second shortcut with Shift would make the key ambiguous there.
+  addCommand(this, QStringLiteral("zoom in"), {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal},
              [this] { zoomStep(1); });
   addCommand(this, QStringLiteral("zoom out"), {Qt::CTRL | Qt::Key_Minus},
              [this] { zoomStep(-1); });
