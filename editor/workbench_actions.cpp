@@ -94,18 +94,16 @@ void Workbench::createEditActions() {
   auto onSelection = [this](const QString& text, std::function<void(Picture&, PixelRect)> op) {
     return [this, text, op = std::move(op)] { editSelection(text, op); };
   };
-  for (QAction* action : {
-           addCommand(this, QStringLiteral("clear"), {Qt::Key_Delete},
-                      onSelection(QStringLiteral("clear"),
-                                  [](Picture&p, PixelRect s) { p.fill(s, false); })),
-           addCommand(this, QStringLiteral("fill"), {Qt::Key_Insert},
-                      onSelection(QStringLiteral("fill"),
-                                  [](Picture&p, PixelRect s) { p.fill(s, true); })),
-           addCommand(
-               this, QStringLiteral("invert selection"), {Qt::CTRL | Qt::Key_I},
-               onSelection(QStringLiteral("invert"), [](Picture&p, PixelRect s) { p.invert(s); })),
-       })
-    selectionActions_.push_back(action);
+  auto clear = [](Picture& p, PixelRect s) { p.fill(s, false); };
+  auto fill = [](Picture& p, PixelRect s) { p.fill(s, true); };
+  auto invert = [](Picture& p, PixelRect s) { p.invert(s); };
+  selectionActions_.push_back(addCommand(this, QStringLiteral("clear"), {Qt::Key_Delete},
+                                         onSelection(QStringLiteral("clear"), clear)));
+  selectionActions_.push_back(addCommand(this, QStringLiteral("fill"), {Qt::Key_Insert},
+                                         onSelection(QStringLiteral("fill"), fill)));
+  selectionActions_.push_back(addCommand(this, QStringLiteral("invert selection"),
+                                         {Qt::CTRL | Qt::Key_I},
+                                         onSelection(QStringLiteral("invert"), invert)));
   addCommand(this, QStringLiteral("drop selection"), {Qt::Key_Escape}, [this] {
     selection_.reset();
     refresh();
