@@ -10,6 +10,10 @@ add_library(sorvane_window OBJECT
   mainform_save.cpp
   mainform_workbench.cpp
   workbench.cpp
+  workbench_actions.cpp
+  workbenchcanvas.cpp
+  workbenchcanvas.h
+  pictureedit.h
   workbench.h
   mainform.h
   mainform_common.h

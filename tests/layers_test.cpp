@@ -87,12 +87,16 @@ std::string layerOf(const std::string& path) {
   if (folder == "core" || startsWith(folder, "core/")) {
     // The settings' interface is the engine's; the store on QSettings is not.
     if (fs::path(path).filename() == "settingsstore.cpp") return "imaging";
-    return among({"imageio", "raster", "surface"}) ? "imaging" : "engine";
+    return among({"imageio", "imagekind", "imagecheck", "imagecheck_bmp",
+                  "imagecheck_png_gif_jpeg_ico", "imagecheck_pnm_xbm_xpm", "raster", "surface"})
+               ? "imaging"
+               : "engine";
   }
   if (folder == "finder" || startsWith(folder, "finder/")) return "engine";
   if (folder == "demo") return stem == "main" ? "" : "demo";
   if (folder == "editor")
-    return among({"editorlogic", "session", "picture", "pictureimage", "jobresults"})
+    return among({"editorlogic", "drawing", "flashsave", "bitmapfolder", "filemessage", "session",
+                  "picture", "pictureimage", "jobresults", "workbenchtools"})
                ? "editor-logic"
                : "editor-window";
   if (folder == "cli")
