@@ -243,6 +243,17 @@ ENGLISH_SORVANE = {
     "select": "wählen",
     "mirror |": "spiegeln |",
     "mirror -": "spiegeln -",
+    "shift": "verschieben",
+    "move selection": "Auswahl verschieben",
+    "clear": "leeren",
+    "invert selection": "Auswahl umkehren",
+    "drop selection": "Auswahl aufheben",
+    "copy": "kopieren",
+    "paste": "einfügen",
+    "zoom in": "vergrößern",
+    "zoom out": "verkleinern",
+    "previous frame": "voriges Bild",
+    "next frame": "nächstes Bild",
     "The workbench of %1 has edits that are not applied, so the save would leave them "
     "out.\n\nYes: apply them, then save.\nNo: save without them (they stay in the "
     "workbench).\nCancel: do not save.":

@@ -306,12 +306,20 @@ Abbrechen: nicht speichern.</translation>
         <translation>im Hauptfenster geändert</translation>
     </message>
     <message>
+        <source>clear</source>
+        <translation>leeren</translation>
+    </message>
+    <message>
         <source>compare</source>
         <translation>vergleichen</translation>
     </message>
     <message>
         <source>comparing with the fullflash: drawing is off until you stop</source>
         <translation>Vergleich mit dem Fullflash: Zeichnen ist aus, bis Sie aufhören</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>kopieren</translation>
     </message>
     <message>
         <source>copy hex</source>
@@ -324,6 +332,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>differs from the opened fullflash (a save to another file leaves the fullflash as it was)</source>
         <translation>weicht vom geöffneten Fullflash ab (Speichern in eine andere Datei lässt das Fullflash, wie es war)</translation>
+    </message>
+    <message>
+        <source>drop selection</source>
+        <translation>Auswahl aufheben</translation>
     </message>
     <message>
         <source>edit...</source>
@@ -378,6 +390,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>umkehren</translation>
     </message>
     <message>
+        <source>invert selection</source>
+        <translation>Auswahl umkehren</translation>
+    </message>
+    <message>
         <source>line</source>
         <translation>Linie</translation>
     </message>
@@ -398,6 +414,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>spiegeln |</translation>
     </message>
     <message>
+        <source>move selection</source>
+        <translation>Auswahl verschieben</translation>
+    </message>
+    <message>
         <source>ms per frame</source>
         <translation>ms je Bild</translation>
     </message>
@@ -408,6 +428,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>near %1, 1 bit differs</source>
         <translation>Beinahe-Treffer bei %1, 1 Bit weicht ab</translation>
+    </message>
+    <message>
+        <source>next frame</source>
+        <translation>nächstes Bild</translation>
     </message>
     <message>
         <source>no elements known</source>
@@ -446,6 +470,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>Fullflash laden</translation>
     </message>
     <message>
+        <source>paste</source>
+        <translation>einfügen</translation>
+    </message>
+    <message>
         <source>pen</source>
         <translation>Stift</translation>
     </message>
@@ -464,6 +492,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>preview [%1%]</source>
         <translation>Vorschau [%1%]</translation>
+    </message>
+    <message>
+        <source>previous frame</source>
+        <translation>voriges Bild</translation>
     </message>
     <message>
         <source>print pictures faster (may cause problems with win98)</source>
@@ -510,6 +542,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>Einstellungen</translation>
     </message>
     <message>
+        <source>shift</source>
+        <translation>verschieben</translation>
+    </message>
+    <message>
         <source>stop</source>
         <translation>anhalten</translation>
     </message>
@@ -544,6 +580,14 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>zoom %1x</source>
         <translation>Zoom %1x</translation>
+    </message>
+    <message>
+        <source>zoom in</source>
+        <translation>vergrößern</translation>
+    </message>
+    <message>
+        <source>zoom out</source>
+        <translation>verkleinern</translation>
     </message>
 </context>
 </TS>
