@@ -12,6 +12,7 @@
 #include "flashfile.h"
 #include "mainform.h"
 #include "mainform_common.h"
+#include "ui/translation.h"
 #include "workbench.h"
 
 namespace editor {
@@ -33,10 +34,18 @@ const QString kIsTheFullflash = QStringLiteral(
 
 // ---------------------------------------------------------------- saving
 
-bool MainForm::fullflashOpen() const {
-  const QString fullflash = txtFullflashFile->text();
-  return !fullflash.isEmpty() && fullflash != QLatin1String(kNoFileOpened);
+namespace {
+
+// The text of a path box without a file, in the source language or the
+// desktop's.
+bool namesNoFile(const QString& path) {
+  const QString none = QString::fromLatin1(kNoFileOpened);
+  return path.isEmpty() || path == none || path == ui::translatedText(none);
 }
+
+}  // namespace
+
+bool MainForm::fullflashOpen() const { return !namesNoFile(txtFullflashFile->text()); }
 
 bool MainForm::refuseWithoutFullflash() {
   if (fullflashOpen()) return false;
@@ -70,7 +79,7 @@ void MainForm::cmdSavenow_Click() {
   if (refuseWithoutFullflash()) return;
   if (!askAboutWorkbenchEdits()) return;
   QString path = txtSaveFile->text();
-  if (path.isEmpty() || path == QLatin1String(kNoFileOpened)) {
+  if (namesNoFile(path)) {
     // No save file chosen yet: ask for one rather than saving under the
     // placeholder's name.
     const std::optional<QString> chosen =

@@ -271,6 +271,8 @@ void translateWidget(QWidget* widget, bool withChildren) {
     apply(plain->toPlainText(), [&](const QString& t) { plain->setPlainText(t); });
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     apply(edit->placeholderText(), [&](const QString& t) { edit->setPlaceholderText(t); });
+    // A box the program fills ("no file opened"); what a user types stays.
+    if (edit->isReadOnly()) apply(edit->text(), [&](const QString& t) { edit->setText(t); });
   } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
     for (int i = 0; i < tabs->count(); ++i)
       apply(tabs->tabText(i), [&](const QString& t) { tabs->setTabText(i, t); });
@@ -313,7 +315,8 @@ bool TextTranslator::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Paint &&
                (qobject_cast<QLabel*>(widget) != nullptr ||
                 qobject_cast<QAbstractButton*>(widget) != nullptr ||
-                qobject_cast<QGroupBox*>(widget) != nullptr)) {
+                qobject_cast<QGroupBox*>(widget) != nullptr ||
+                qobject_cast<QLineEdit*>(widget) != nullptr)) {
       translateWidget(widget, false);
     }
   }

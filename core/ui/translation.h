@@ -47,15 +47,16 @@ void keepItemTexts(QAbstractItemView* view);
 
 // Translates the texts of a widget that a user reads: a label's, a
 // button's, a group box's title, a window title, tool tips, place holders,
-// a spin box's unit, a read-only text box's text, tab titles, list and tree
+// a spin box's unit, a read-only text box's text (one line or several: the
+// program's, never the user's), tab titles, list and tree
 // headers, menu entries, the items of a list, a tree or a table (drawn
 // translated, unless keepItemTexts or the view has a delegate of its own).
 // Children too when withChildren.
 void translateWidget(QWidget* widget, bool withChildren);
 
 // The event filter: a widget's texts are translated when it is shown, and a
-// label's, a button's or a group box's again before it is drawn (texts set
-// while the window is open); the tip of an item in a list or a tree when it
+// label's, a button's, a group box's or a read-only box's again before it is
+// drawn (texts set while the window is open); the tip of an item in a list or a tree when it
 // is asked for.
 class TextTranslator : public QObject {
  public:

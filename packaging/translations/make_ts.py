@@ -209,6 +209,8 @@ ENGLISH_SORVANE = {
         "einer falschen startet das Telefon nicht.\n"
         "- Schreiben Sie die Firmware mit dem Flash-Lesewerkzeug zurück ins Telefon.",
     "Sorvane Picture Editor": "Sorvane Picture Editor",
+    "Sorvane picture editor": "Sorvane picture editor",
+    "no file opened": "keine Datei geöffnet",
     "no elements known": "keine Elemente bekannt",
     "No fullflash is open: open one with \"open fullflash\" before saving.":
         "Kein Fullflash geöffnet: Laden Sie vor dem Speichern eines mit \"Fullflash laden\".",
@@ -370,6 +372,7 @@ ENGLISH_QUENDAL = {
     "score": "Wert",
     "The finder (Ctrl+F)": "Der Finder (Strg+F)",
     "Quendal picture search": "Quendal picture search",
+    "No file opened": "Keine Datei geöffnet",
     "similar": "ähnlich",
     "find similar": "Ähnliche finden",
     "a band of %1 bytes or more": "ein Band von %1 Bytes oder mehr",

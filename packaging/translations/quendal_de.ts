@@ -132,6 +132,10 @@
         <translation>Umbruch:</translation>
     </message>
     <message>
+        <source>No file opened</source>
+        <translation>Keine Datei geöffnet</translation>
+    </message>
+    <message>
         <source>No fullflash is open: open one with &quot;open fullflash&quot; first, then the finder shows it.</source>
         <translation>Kein Fullflash geöffnet: Öffnen Sie zuerst eines mit &quot;Fullflash öffnen&quot;, dann zeigt es der Finder.</translation>
     </message>

@@ -246,6 +246,10 @@ Die Erkenndatei zu dieser Datei ist %2</translation>
         <translation>Sorvane Picture Editor</translation>
     </message>
     <message>
+        <source>Sorvane picture editor</source>
+        <translation>Sorvane picture editor</translation>
+    </message>
+    <message>
         <source>The edits of &quot;%1&quot; could not be applied; nothing was saved.</source>
         <translation>Die Änderungen von &quot;%1&quot; ließen sich nicht übernehmen; nichts wurde gespeichert.</translation>
     </message>
@@ -436,6 +440,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>no elements known</source>
         <translation>keine Elemente bekannt</translation>
+    </message>
+    <message>
+        <source>no file opened</source>
+        <translation>keine Datei geöffnet</translation>
     </message>
     <message>
         <source>not a picture</source>

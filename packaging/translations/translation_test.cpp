@@ -62,7 +62,10 @@ QStringList shownTexts(QWidget* top) {
     if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
     if (auto* box = qobject_cast<QGroupBox*>(w)) texts << box->title();
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) texts << edit->placeholderText();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      texts << edit->placeholderText();
+      if (edit->isReadOnly()) texts << edit->text();
+    }
     if (auto* spin = qobject_cast<QSpinBox*>(w)) texts << spin->suffix();
     if (auto* plain = qobject_cast<QPlainTextEdit*>(w); plain && plain->isReadOnly())
       texts << plain->toPlainText();
@@ -105,8 +108,9 @@ QStringList shownTexts(QWidget* top) {
     // Numbers, offsets and signs are the same in both languages.
     bool letters = false;
     for (QChar c : core) letters = letters || c.isLetter();
-    // An offset in hex is a number too.
-    static const QRegularExpression hex(QStringLiteral("^(0x[0-9A-Fa-f]+|[0-9A-F]+)$"));
+    // Offsets and bytes in hex are numbers too ("0x1000; 0FF0F00F").
+    static const QRegularExpression hex(
+        QStringLiteral("^(0x[0-9A-Fa-f]+|[0-9A-F]+)([;, ]+(0x[0-9A-Fa-f]+|[0-9A-F]+))*$"));
     if (hex.match(core).hasMatch()) continue;
     // A file's path is the user's.
     if (core.contains(QDir::tempPath())) {
@@ -582,6 +586,33 @@ class TranslationTest : public QObject {
     }
     QVERIFY2(cut.isEmpty(), qPrintable("cut off: \"" + cut.join("\", \"") + "\""));
   }
+
+#if defined(TRANSLATED_EDITOR)
+  // A path box without a file shows so in German, and still means that
+  // there is none: a save asks for a fullflash first.
+  void aTranslatedEmptyPathBoxStillMeansNoFile() {
+    QTranslator german;
+    QVERIFY(german.load(ui::translationFile(QStringLiteral(TRANSLATED_PROGRAM), "de")));
+    QCoreApplication::installTranslator(&german);
+    ui::TextTranslator filter;
+    qApp->installEventFilter(&filter);
+    wintest::Window w;
+    w.start();
+    const QString fullflash = w.text("txtFullflashFile");
+    const QString saveFile = w.text("txtSaveFile");
+    w.click("cmdSavenow");
+    const auto shown = w.prompter.shown();
+    qApp->removeEventFilter(&filter);
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(fullflash, QString::fromUtf8("keine Datei geöffnet"));
+    QCOMPARE(saveFile, QString::fromUtf8("keine Datei geöffnet"));
+    // One message, and no file dialog.
+    QCOMPARE(shown.size(), size_t(1));
+    QCOMPARE(shown[0].kind, ui::ScriptedPrompter::Shown::Message);
+    QCOMPARE(shown[0].text, QStringLiteral("No fullflash is open: open one with \"open "
+                                           "fullflash\" before saving."));
+  }
+#endif
 
   // An item's tip (the mark of a change) and a read-only text (the help
   // page) are translated too.
