@@ -122,6 +122,10 @@ constexpr std::array kTemplates = {
     "The split text would be %1 characters long; at most %2 are made. Choose fewer parts.",
     "\"%1\" is no offset: type it in hex (1A2B or 0x1A2B), or in decimal after a # (#6699).",
     "The offset %1 lies past the end of the file (0x%2 bytes).",
+    "Overflow: more than %1 rows to draw line by line",
+    "wrong size: the bitmap is %1 x %2 pixels, the picture %3 x %4",
+    "... and %1 more",
+    "cannot read '%1': %R",
     // Last: texts that end so may be another template's.
     "%1 loaded",
     "%1 (%2): %3\n%R",

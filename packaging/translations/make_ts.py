@@ -107,6 +107,16 @@ ENGLISH_SORVANE = {
     "invalid row width %1": "ungültige Zeilenbreite %1",
     "picture too large (%1 x %2 pixels)": "Bild zu groß (%1 x %2 Pixel)",
     "detect file %1 saved.": "Erkenndatei %1 gespeichert.",
+    "Overflow: more than %1 rows to draw line by line":
+        "Überlauf: mehr als %1 Zeilen, um Zeile für Zeile zu zeichnen",
+    "wrong size: the bitmap is %1 x %2 pixels, the picture %3 x %4":
+        "falsche Größe: Die Bitmap hat %1 x %2 Pixel, das Bild %3 x %4",
+    "... and %1 more": "... und %1 weitere",
+    "cannot read '%1': %R": "'%1' nicht lesbar: %R",
+    "It is left as it was.\n\nSave a fresh copy of the opened fullflash with the pictures under "
+    "another name?":
+        "Sie bleibt, wie sie war.\n\nEine neue Kopie des geöffneten Fullflash mit den Bildern "
+        "unter einem anderen Namen speichern?",
     "%1 saved.": "%1 gespeichert.",
     "%1 (%2): %3": "%1 (%2): %3",
     "No recent files": "Keine zuletzt geöffneten Dateien",

@@ -54,6 +54,10 @@ Not loaded from %1:%R</source>
 Nicht geladen aus %1:%R</translation>
     </message>
     <message>
+        <source>... and %1 more</source>
+        <translation>... und %1 weitere</translation>
+    </message>
+    <message>
         <source>After the search, %1 is no longer found in the fullflash, so the workbench cannot apply edits to it: %2.%R</source>
         <translation>Nach der Suche ist %1 nicht mehr im Fullflash zu finden, darum kann die Werkbank keine Änderungen daran übernehmen: %2.%R</translation>
     </message>
@@ -130,6 +134,14 @@ Die Erkenndatei zu dieser Datei ist %2</translation>
         <translation>Umkehren (I)</translation>
     </message>
     <message>
+        <source>It is left as it was.
+
+Save a fresh copy of the opened fullflash with the pictures under another name?</source>
+        <translation>Sie bleibt, wie sie war.
+
+Eine neue Kopie des geöffneten Fullflash mit den Bildern unter einem anderen Namen speichern?</translation>
+    </message>
+    <message>
         <source>Line (L)</source>
         <translation>Linie (L)</translation>
     </message>
@@ -196,6 +208,10 @@ Die Erkenndatei zu dieser Datei ist %2</translation>
     <message>
         <source>No recent files</source>
         <translation>Keine zuletzt geöffneten Dateien</translation>
+    </message>
+    <message>
+        <source>Overflow: more than %1 rows to draw line by line</source>
+        <translation>Überlauf: mehr als %1 Zeilen, um Zeile für Zeile zu zeichnen</translation>
     </message>
     <message>
         <source>Pen (P)</source>
@@ -296,6 +312,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>accept near match</source>
         <translation>Beinahe-Treffer übernehmen</translation>
+    </message>
+    <message>
+        <source>cannot read '%1': %R</source>
+        <translation>'%1' nicht lesbar: %R</translation>
     </message>
     <message>
         <source>cannot read picture: %R</source>
@@ -580,6 +600,10 @@ Abbrechen: nicht speichern.</translation>
     <message>
         <source>unknown Fullflash File, open anyway?</source>
         <translation>Unbekannte Fullflash-Datei, trotzdem öffnen?</translation>
+    </message>
+    <message>
+        <source>wrong size: the bitmap is %1 x %2 pixels, the picture %3 x %4</source>
+        <translation>falsche Größe: Die Bitmap hat %1 x %2 Pixel, das Bild %3 x %4</translation>
     </message>
     <message>
         <source>x %1, y %2   offset %3, bit %4   </source>

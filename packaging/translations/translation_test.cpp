@@ -712,6 +712,18 @@ class TranslationTest : public QObject {
                           "Einlesen: 1 von 3 Bildern geladen, 1 fehlend, 1 abgelehnt.\n\nNicht "
                           "geladen aus /p/:\nAlpha (2.bmp): Bild nicht lesbar: die Datei ist "
                           "abgeschnitten (40 von 150 Bytes)\nBeta (3.bmp): Datei nicht gefunden"));
+    // A refused save: the reason, then the question.
+    QCoreApplication::installTranslator(&german);
+    const QString refused = ui::translatedText(
+        QStringLiteral("/a/c.bin was not saved from the opened fullflash /a/b.bin: the two differ "
+                       "at 0x10, outside the pictures. It is left as it was.\n\nSave a fresh copy "
+                       "of the opened fullflash with the pictures under another name?"));
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(refused, QString::fromUtf8(
+                          "/a/c.bin wurde nicht aus dem geöffneten Fullflash /a/b.bin gespeichert: "
+                          "Die beiden unterscheiden sich bei 0x10, außerhalb der Bilder. Sie "
+                          "bleibt, wie sie war.\n\nEine neue Kopie des geöffneten Fullflash mit "
+                          "den Bildern unter einem anderen Namen speichern?"));
     // A near match's place and bits.
     QCoreApplication::installTranslator(&german);
     const QString near = ui::translatedText(QStringLiteral("near 0x2A8017, 3 bits differ"));
