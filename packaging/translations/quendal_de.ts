@@ -116,8 +116,16 @@
         <translation>Gehe zu (Strg+G):</translation>
     </message>
     <message>
+        <source>Group:</source>
+        <translation>Gruppe:</translation>
+    </message>
+    <message>
         <source>Label :</source>
         <translation>Name :</translation>
+    </message>
+    <message>
+        <source>Label:</source>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>Manual Input</source>
@@ -294,6 +302,10 @@
     <message>
         <source>actual Position</source>
         <translation>aktuelle Position</translation>
+    </message>
+    <message>
+        <source>add as element</source>
+        <translation>als Element hinzufügen</translation>
     </message>
     <message>
         <source>add as element...</source>

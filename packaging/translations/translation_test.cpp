@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -448,12 +449,45 @@ class TranslationTest : public QObject {
     menuOn("Icons", "mnuDeleteGroup");
     menuOn("Old", "mnuEdit");
     texts << textsOfTheWindows() << promptedTexts(f.prompter);
+    {
+      // The program's own dialogs: a new element's and an element's.
+      q::WindowFixture g;
+      g.makeWithDialogs({g.write("flash.bin", bytes),
+                         g.write("detect.txt", q::detectFile({"[Icons]", "{Old}", "00FF", "2"}))});
+      QVERIFY(g.clickOn("cmdFinderTabs"));
+      quendal::FinderWindow* finder = g.form->finderWindow();
+      QVERIFY(finder && q::becomesActive(finder));
+      finder->selectRegion(0x1230, 4, 2);
+      int dialogs = 0;
+      auto look = [&](QWidget* dialog) {
+        ++dialogs;
+        QStringList shown = shownTexts(dialog);
+        // Qt's own buttons come in the desktop's language from Qt's translations.
+        for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+          for (QAbstractButton* button : box->buttons())
+            if (box->standardButton(button) != QDialogButtonBox::NoButton)
+              shown.removeAll(button->text());
+        texts << shown;
+        if (!q::pressKey(Qt::Key_Escape)) dialog->close();
+      };
+      q::whenDialogShows(look);
+      QVERIFY(q::click(finder->findChild<QPushButton*>("finderAddElement")));
+      QVERIFY(q::activate(g.form.get()));
+      QVERIFY(g.page(1));
+      QTreeWidgetItem* old = q::itemByText(g.tree(), QStringLiteral("Old"));
+      QVERIFY(old);
+      g.tree()->setCurrentItem(old);
+      q::whenDialogShows(look);
+      QMetaObject::invokeMethod(g.form->findChild<QAction*>("mnuEdit"), &QAction::trigger);
+      QCOMPARE(dialogs, 2);
+    }
     texts.removeDuplicates();
     // The flows came where they should.
     for (const char* shown :
-         {"Delete the group", "edit Old", "No fullflash is open", "noch nicht gesucht",
-          "Dateieinde erreicht", "ja, Offset", "added to the group", "is the known element",
-          "saved to", "1 hit", "shift", "bytes  ", "region"})
+         {"Group:", "Newline after:", "add as element", "Delete the group", "edit Old",
+          "No fullflash is open", "noch nicht gesucht", "Dateieinde erreicht", "ja, Offset",
+          "added to the group", "is the known element", "saved to", "1 hit", "shift", "bytes  ",
+          "region"})
       QVERIFY2(!texts.filter(QString::fromUtf8(shown)).isEmpty(), shown);
     // The detect file's labels and the band's proposed name (the user's).
     for (const char* label : {"Icons", "Old", "Found", "Picture at 0x1230"})
