@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -19,21 +19,55 @@ using patternindex::isFlat;
 // events between them (as the exact search does).
 constexpr uint64_t kProgressPiece = uint64_t{1} << 20;
 
+// Pieces of at least this many bytes go by the search's word indexes, which
+// read one word every four bytes; shorter ones are tried at every byte (and
+// took four fifths of a near scan's time when the pieces were cut by score
+// alone). So a piece is no shorter than this where the pattern allows.
+constexpr size_t kFastPiece = 7;
+
+// The bits set in a word, without relying on the processor's instruction.
+uint32_t bitsOf(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<uint32_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// The bytes of a word whose low bit is set, one for each byte that differs
+// when x is the word's "any bit" mask (see compareAt).
+uint32_t bytesSet(uint64_t any) {
+  return static_cast<uint32_t>(((any & 0x0101010101010101ULL) * 0x0101010101010101ULL) >> 56);
+}
+
+// The differing bytes and bits of one 8-byte word.
+struct WordDiff {
+  uint32_t bytes;
+  uint32_t bits;
+};
+inline WordDiff diffOf(uint64_t x) {
+  uint64_t any = x | (x >> 4);
+  any |= any >> 2;
+  any |= any >> 1;
+  return {bytesSet(any), bitsOf(x)};
+}
+
 // How much a byte makes a piece rare: a byte that is neither 0x00 nor 0xFF,
 // and a byte unlike the one before it in the piece, each count one.
 uint32_t byteScore(std::span<const uint8_t> b, size_t i, size_t pieceBegin) {
   return (isFlat(b[i]) ? 0u : 1u) + (i > pieceBegin && b[i] != b[i - 1] ? 1u : 0u);
 }
 
-// The number of pieces that reach score at least target each, cut greedily
-// from the front (the rest joins the last one).
-size_t piecesReaching(std::span<const uint8_t> b, uint32_t target, std::vector<Piece>* out) {
+// The number of pieces of at least minLength bytes that reach score at
+// least target each, cut greedily from the front (the rest joins the last
+// one).
+size_t piecesReaching(std::span<const uint8_t> b, uint32_t target, size_t minLength,
+                      std::vector<Piece>* out) {
   size_t count = 0;
   size_t begin = 0;
   uint32_t score = 0;
   for (size_t i = 0; i < b.size(); ++i) {
     score += byteScore(b, i, begin);
-    if (score >= target) {
+    if (score >= target && i + 1 - begin >= minLength) {
       if (out != nullptr) out->push_back(Piece{uint32_t(begin), uint32_t(i + 1)});
       ++count;
       begin = i + 1;
@@ -54,6 +88,14 @@ bool uniformPiece(std::span<const uint8_t> b, const Piece& piece) {
 struct Wanted {
   std::span<const uint8_t> bytes;
   uint32_t maxDiff = 0;
+  // The pattern's 8-byte words (by their start), those with bytes other than
+  // 0x00 and 0xFF first: a candidate found in a white or black run matches
+  // the pattern's white and black rows, and is given up soonest where the
+  // pattern has its other bytes. Bytes after the last whole word come last.
+  std::vector<uint32_t> wordOrder;
+  // Looking for the nearest only: the bits of the best match so far, beyond
+  // which a candidate is given up at once.
+  uint32_t bitLimit = std::numeric_limits<uint32_t>::max();
 };
 
 // A piece that some patterns share: where it lies in each.
@@ -75,10 +117,40 @@ struct RunPiece {
 // every occurrence is compared with its patterns at once.
 // Step 3: only when some piece is uniform: one pass over the image's runs.
 // visit(pattern, match) hears every near match found, some more than once.
-// everyOffset: also the offsets that lie wholly inside a run, which match as
-// the first of them does (the nearest needs only that first one).
+// nearestOnly: visit needs only matches as near as the best so far (a
+// candidate is given up once it has more differing bits), and of the offsets
+// that lie wholly inside a run, which all match alike, only the first.
+// compareAt in the pattern's word order.
+std::optional<NearMatch> compareOrdered(std::span<const uint8_t> image, const Wanted& w,
+                                        uint64_t offset) {
+  const size_t length = w.bytes.size();
+  if (length > image.size() || offset > image.size() - length) return std::nullopt;
+  const uint8_t* a = image.data() + offset;
+  const uint8_t* b = w.bytes.data();
+  NearMatch match{offset, 0, 0};
+  for (const uint32_t i : w.wordOrder) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    x ^= y;
+    if (x == 0) continue;
+    const WordDiff diff = diffOf(x);
+    match.bytes += diff.bytes;
+    match.bits += diff.bits;
+    if (match.bytes > w.maxDiff || match.bits > w.bitLimit) return std::nullopt;
+  }
+  for (size_t i = length / 8 * 8; i < length; ++i) {
+    const auto x = static_cast<uint8_t>(a[i] ^ b[i]);
+    if (x == 0) continue;
+    match.bits += bitsOf(x);
+    if (++match.bytes > w.maxDiff || match.bits > w.bitLimit) return std::nullopt;
+  }
+  return match;
+}
+
 template <typename Visit>
-void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wanted, bool everyOffset,
+void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, bool nearestOnly,
                 const Progress& progress, Visit&& visit) {
   const uint64_t n = image.size();
   std::vector<std::string> pieceBytes;
@@ -113,9 +185,10 @@ void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wante
   }
 
   auto tryAt = [&](uint32_t e, uint64_t offset) {
-    const Wanted& w = wanted[e];
-    if (const std::optional<NearMatch> match = compareAt(image, w.bytes, offset, w.maxDiff)) {
+    Wanted& w = wanted[e];
+    if (const std::optional<NearMatch> match = compareOrdered(image, w, offset)) {
       visit(e, *match);
+      if (nearestOnly) w.bitLimit = std::min(w.bitLimit, match->bits);
     }
   };
   bool going = keepGoing(progress, 0, n);
@@ -133,33 +206,58 @@ void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wante
   }
   if (runPieces.empty() || !going) return;
 
-  // Every pattern placed so that its piece lies in the run is a candidate.
-  // Where the whole pattern lies in the run the image is the same at each
-  // offset: the first of them stands for all.
+  // Every pattern placed so that one of its pieces lies in the run is a
+  // candidate. The pieces of one pattern give overlapping ranges of offsets
+  // in a long run: each offset is compared once. Where the whole pattern lies
+  // in the run the image is the same at each offset: the first stands for all.
+  std::sort(runPieces.begin(), runPieces.end(), [](const RunPiece& x, const RunPiece& y) {
+    return x.pattern != y.pattern ? x.pattern < y.pattern : x.begin > y.begin;
+  });
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;  // offsets [first, last]
   auto offerRun = [&](uint64_t runStart, uint64_t runEnd, uint8_t value) {
-    for (const RunPiece& piece : runPieces) {
-      const Wanted& w = wanted[piece.pattern];
-      if (w.bytes[piece.begin] != value || runEnd - runStart < piece.length) continue;
+    for (size_t k = 0; k < runPieces.size();) {
+      const uint32_t pattern = runPieces[k].pattern;
+      const Wanted& w = wanted[pattern];
       const uint64_t length = w.bytes.size();
-      if (runEnd < piece.length + piece.begin) continue;
-      const uint64_t last = std::min(runEnd - piece.length - piece.begin, n - length);
-      uint64_t o = runStart > piece.begin ? runStart - piece.begin : 0;
-      while (o <= last) {
-        tryAt(piece.pattern, o);
-        if (!everyOffset && o >= runStart && o + length <= runEnd) {
-          o = std::max(o + 1, runEnd - length + 1);  // past the offsets inside the run
-        } else {
-          ++o;
+      ranges.clear();
+      for (; k < runPieces.size() && runPieces[k].pattern == pattern; ++k) {
+        const RunPiece& piece = runPieces[k];
+        if (w.bytes[piece.begin] != value || runEnd - runStart < piece.length) continue;
+        if (runEnd < piece.length + piece.begin) continue;
+        const uint64_t last = std::min(runEnd - piece.length - piece.begin, n - length);
+        const uint64_t first = runStart > piece.begin ? runStart - piece.begin : 0;
+        if (first <= last) ranges.emplace_back(first, last);
+      }
+      // By first offset (the pieces came by falling begin), merged as they go.
+      uint64_t o = 0;
+      for (const auto& [first, last] : ranges) {
+        o = std::max(o, first);
+        while (o <= last) {
+          tryAt(pattern, o);
+          if (nearestOnly && o >= runStart && o + length <= runEnd) {
+            o = std::max(o + 1, runEnd - length + 1);  // past the offsets inside the run
+          } else {
+            ++o;
+          }
         }
       }
     }
   };
-  for (uint64_t i = 0; i < n;) {
+  // A run of k bytes or more holds a byte at a multiple of k: only those
+  // bytes are looked at, and a run is measured from there.
+  uint32_t stride = 0;
+  for (uint32_t length : shortestRun) {
+    if (length != 0) stride = stride == 0 ? length : std::min(stride, length);
+  }
+  for (uint64_t i = 0; i < n; i += stride) {
     const uint8_t value = image[i];
-    uint64_t j = i + 1;
-    while (j < n && image[j] == value) ++j;
-    if (shortestRun[value] != 0 && j - i >= shortestRun[value]) offerRun(i, j, value);
-    i = j;
+    if (shortestRun[value] == 0) continue;
+    uint64_t runStart = i;
+    while (runStart > 0 && image[runStart - 1] == value) --runStart;
+    uint64_t runEnd = i + 1;
+    while (runEnd < n && image[runEnd] == value) ++runEnd;
+    if (runEnd - runStart >= shortestRun[value]) offerRun(runStart, runEnd, value);
+    i = (runEnd - 1) / stride * stride;  // the next multiple is past the run
   }
 }
 
@@ -168,6 +266,14 @@ std::vector<Wanted> wantedOf(const std::vector<std::string>& patterns, int share
   for (size_t e = 0; e < patterns.size(); ++e) {
     wanted[e].bytes = {reinterpret_cast<const uint8_t*>(patterns[e].data()), patterns[e].size()};
     wanted[e].maxDiff = maxDiffBytes(patterns[e].size(), sharePercent);
+    if (wanted[e].maxDiff == 0) continue;
+    std::vector<uint32_t>& order = wanted[e].wordOrder;
+    for (uint32_t i = 0; i + 8 <= patterns[e].size(); i += 8) order.push_back(i);
+    std::stable_partition(order.begin(), order.end(), [&](uint32_t i) {
+      uint64_t word;
+      std::memcpy(&word, patterns[e].data() + i, 8);
+      return !patternindex::allFlat(word);
+    });
   }
   return wanted;
 }
@@ -189,12 +295,13 @@ uint32_t maxDiffBytes(size_t length, int sharePercent) {
 // cut into pieces of equal length instead, some of which are then uniform.
 std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff) {
   const size_t wantedPieces = size_t{maxDiff} + 1;
+  const size_t minLength = std::min(kFastPiece, pattern.size() / wantedPieces);
   uint32_t low = 0;
   uint32_t high = 0;
   for (size_t i = 0; i < pattern.size(); ++i) high += byteScore(pattern, i, 0);
   while (low < high) {
     const uint32_t middle = low + (high - low + 1) / 2;
-    if (piecesReaching(pattern, middle, nullptr) >= wantedPieces) {
+    if (piecesReaching(pattern, middle, minLength, nullptr) >= wantedPieces) {
       low = middle;
     } else {
       high = middle - 1;
@@ -202,7 +309,7 @@ std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff
   }
   std::vector<Piece> pieces;
   if (low > 0) {
-    piecesReaching(pattern, low, &pieces);
+    piecesReaching(pattern, low, minLength, &pieces);
     pieces.resize(wantedPieces);
     pieces.back().end = static_cast<uint32_t>(pattern.size());
     return pieces;
@@ -215,7 +322,7 @@ std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff
 }
 
 std::optional<NearMatch> compareAt(std::span<const uint8_t> image, std::span<const uint8_t> pattern,
-                                   uint64_t offset, uint32_t maxDiff) {
+                                   uint64_t offset, uint32_t maxDiff, uint32_t maxBits) {
   const size_t length = pattern.size();
   if (length > image.size() || offset > image.size() - length) return std::nullopt;
   const uint8_t* a = image.data() + offset;
@@ -232,15 +339,17 @@ std::optional<NearMatch> compareAt(std::span<const uint8_t> image, std::span<con
     uint64_t any = x | (x >> 4);
     any |= any >> 2;
     any |= any >> 1;
-    match.bytes += static_cast<uint32_t>(std::popcount(any & 0x0101010101010101ULL));
+    match.bytes += bytesSet(any);
     if (match.bytes > maxDiff) return std::nullopt;
-    match.bits += static_cast<uint32_t>(std::popcount(x));
+    match.bits += bitsOf(x);
+    if (match.bits > maxBits) return std::nullopt;
   }
   for (; i < length; ++i) {
     const auto x = static_cast<uint8_t>(a[i] ^ b[i]);
     if (x == 0) continue;
     if (++match.bytes > maxDiff) return std::nullopt;
-    match.bits += static_cast<uint32_t>(std::popcount(x));
+    match.bits += bitsOf(x);
+    if (match.bits > maxBits) return std::nullopt;
   }
   return match;
 }
@@ -249,10 +358,10 @@ std::vector<std::optional<NearMatch>> findNearMatches(std::span<const uint8_t> i
                                                       const std::vector<std::string>& patterns,
                                                       int sharePercent, const Progress& progress) {
   std::vector<std::optional<NearMatch>> best(patterns.size());
-  searchNear(image, wantedOf(patterns, sharePercent), false, progress,
-             [&](uint32_t e, const NearMatch& match) {
-               if (!best[e] || better(match, *best[e])) best[e] = match;
-             });
+  std::vector<Wanted> wanted = wantedOf(patterns, sharePercent);
+  searchNear(image, wanted, true, progress, [&](uint32_t e, const NearMatch& match) {
+    if (!best[e] || better(match, *best[e])) best[e] = match;
+  });
   return best;
 }
 
@@ -267,11 +376,12 @@ std::vector<NearMatch> findSimilar(std::span<const uint8_t> image, const std::st
   // A blank pattern is similar to every offset of an erased area: what is
   // kept stays within a few times the limit.
   const size_t keepAtMost = std::max<size_t>(limit, 4096) * 4;
-  searchNear(image, wantedOf({pattern}, sharePercent), true, progress,
-             [&](uint32_t, const NearMatch& match) {
-               all.push_back(match);
-               if (all.size() >= keepAtMost) keepBest();
-             });
+  const std::vector<std::string> patterns = {pattern};  // the spans of wanted view these
+  std::vector<Wanted> wanted = wantedOf(patterns, sharePercent);
+  searchNear(image, wanted, false, progress, [&](uint32_t, const NearMatch& match) {
+    all.push_back(match);
+    if (all.size() >= keepAtMost) keepBest();
+  });
   keepBest();
   return all;
 }

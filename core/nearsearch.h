@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,9 +72,10 @@ std::vector<NearMatch> findSimilar(std::span<const uint8_t> image, const std::st
                                    int sharePercent, size_t limit, const Progress& progress = {});
 
 // The differing bytes and bits of pattern against image at offset, giving up
-// (nothing) once more than maxDiff bytes differ or the pattern runs past the
-// image.
+// (nothing) once more than maxDiff bytes or maxBits bits differ, or when the
+// pattern runs past the image.
 std::optional<NearMatch> compareAt(std::span<const uint8_t> image, std::span<const uint8_t> pattern,
-                                   uint64_t offset, uint32_t maxDiff);
+                                   uint64_t offset, uint32_t maxDiff,
+                                   uint32_t maxBits = std::numeric_limits<uint32_t>::max());
 
 }  // namespace core
