@@ -1,0 +1,83 @@
+// The main window's side of near matches: the "accept near match" button
+// beside the tree (and the node menu's entry), each acceptance one step of
+// an undo history that Ctrl+Z takes back, and the text that a near element
+// shows in its tooltip and the status line.
+#include <QAction>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include "mainform.h"
+#include "mainform_common.h"
+
+namespace editor {
+
+namespace {
+
+// One accepted near match: redo accepts it (again), undo puts the element
+// back as it was, with its near match. refresh() redraws the window.
+class AcceptNearCommand : public QUndoCommand {
+ public:
+  AcceptNearCommand(Session& session, int node, std::function<void()> refresh)
+      : QUndoCommand(QStringLiteral("accept near match")),
+        session_(session),
+        node_(node),
+        refresh_(std::move(refresh)) {}
+
+  void redo() override {
+    accepted_ = session_.acceptNear(node_);
+    if (!accepted_) setObsolete(true);
+    refresh_();
+  }
+  void undo() override {
+    if (accepted_) session_.undoAcceptNear(*accepted_);
+    refresh_();
+  }
+
+ private:
+  Session& session_;
+  int node_;
+  std::function<void()> refresh_;
+  std::optional<Session::AcceptedNear> accepted_;
+};
+
+}  // namespace
+
+void MainForm::buildNearControls(QWidget* page) {
+  cmdAcceptNear = new QPushButton(QStringLiteral("accept near match"));
+  cmdAcceptNear->setObjectName(QStringLiteral("cmdAcceptNear"));
+  addPageControl(page, cmdAcceptNear, QRect(7560, 2580, 1095, 375));
+  connect(cmdAcceptNear, &QPushButton::clicked, this, [this] { cmdAcceptNear_Click(); });
+
+  nearUndo_ = new QUndoStack(this);
+  QAction* undo = nearUndo_->createUndoAction(this);
+  undo->setObjectName(QStringLiteral("actUndoNear"));
+  undo->setShortcut(QKeySequence::Undo);
+  undo->setShortcutContext(Qt::WindowShortcut);
+  addAction(undo);
+  QAction* redo = nearUndo_->createRedoAction(this);
+  redo->setObjectName(QStringLiteral("actRedoNear"));
+  redo->setShortcuts(QKeySequence::Redo);
+  redo->setShortcutContext(Qt::WindowShortcut);
+  addAction(redo);
+}
+
+void MainForm::cmdAcceptNear_Click() { acceptNearMatch(selectedNode()); }
+
+void MainForm::acceptNearMatch(int node) {
+  if (busy_ || !session_.nearMatch(node)) return;
+  nearUndo_->push(new AcceptNearCommand(session_, node, [this] {
+    syncTreePictures();
+    markChangedNodes();
+    intLastShownNode_ = -1;
+    TreeView1_Click();
+  }));
+}
+
+QString MainForm::nearText(int node) const {
+  const std::optional<core::NearMatch> match = session_.nearMatch(node);
+  return match ? QString::fromStdString(core::nearText(*match)) : QString();
+}
+
+}  // namespace editor
