@@ -4,6 +4,8 @@
 // shows in its tooltip and the status line.
 #include <QAction>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTreeWidget>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -42,12 +44,37 @@ class AcceptNearCommand : public QUndoCommand {
   std::optional<Session::AcceptedNear> accepted_;
 };
 
+// A button whose caption wraps onto a second line: "accept near match" is
+// wider than the column of picture buttons beside the tree.
+class WrappingButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    const QRect inside = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    // A little smaller than the other captions, so that it takes two lines.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    painter.setFont(small);
+    painter.drawText(inside.adjusted(-2, 0, 2, 0), Qt::AlignCenter | Qt::TextWordWrap, text());
+  }
+};
+
 }  // namespace
 
 void MainForm::buildNearControls(QWidget* page) {
-  cmdAcceptNear = new QPushButton(QStringLiteral("accept near match"));
+  cmdAcceptNear = new WrappingButton(QStringLiteral("accept near match"));
   cmdAcceptNear->setObjectName(QStringLiteral("cmdAcceptNear"));
-  addPageControl(page, cmdAcceptNear, QRect(7560, 2580, 1095, 375));
+  // In the gap between "edit..." and "Load All", as wide as they are.
+  addPageControl(page, cmdAcceptNear, QRect(7560, 2500, 975, 540));
   connect(cmdAcceptNear, &QPushButton::clicked, this, [this] { cmdAcceptNear_Click(); });
 
   nearUndo_ = new QUndoStack(this);
