@@ -55,7 +55,7 @@ int runScan(int argc, char** argv) {
   const DetectLoad load = loadDetectFile(detect, core::DetectVariant::Editor, table, tree);
   if (core::notOpened(load.result)) return load.exitCode;
   if (!load.result.ok()) {
-    printDetectError(load.result);
+    printDetectError(detect, load.result);
     return kExitFailed;
   }
   // The window would search anyway and mark everything "no"; a script is
@@ -174,15 +174,14 @@ const Subcommand kScanCommand = {
     "             tenth of its bytes differ (elements of 8 bytes or more), fewest\n"
     "             differing bits first; its found column reads near 0xOFFSET BITS\n"
     "  --json     print one JSON document instead of the lines:\n"
-    "             {\"elements\": [{\"row\", \"label\", \"found\", \"offset\", \"offsetHex\"}, "
-    "...],\n"
-    "             \"status\"}, offset a number and offsetHex \"0x\" + hex (both null when not\n"
-    "             found); with --near found is true or false, and \"near\" is\n"
-    "             {\"offset\", \"offsetHex\", \"bits\"} or null\n"
+    "             {\"elements\": [{\"row\", \"label\", \"found\", \"offset\",\n"
+    "             \"offsetHex\"}, ...], \"status\"}, offset a number and offsetHex\n"
+    "             \"0x\" + hex (both null when not found); with --near found is true\n"
+    "             or false, and \"near\" is {\"offset\", \"offsetHex\", \"bits\"} or null\n"
     "DETECTFILE may be - for standard input (FULLFLASH may not).\n"
     "\n"
-    "Lines: <row> <label> <found>, found being \"0x\" + offset, \"no\" or \"not searched yet\";\n"
-    "labels as list prints them;\n"
+    "Lines: <row> <label> <found>, found being \"0x\" + offset, \"no\" or\n"
+    "\"not searched yet\"; labels as list prints them;\n"
     "the last line is the status text, for example: searching elements...ok (12/30)\n",
     &runScan,
 };

@@ -287,7 +287,8 @@ bool better(const NearMatch& a, const NearMatch& b) {
 uint32_t maxDiffBytes(size_t length, int sharePercent) {
   sharePercent = std::clamp(sharePercent, 0, kNearShareMax);
   if (length < kNearMinBytes || sharePercent == 0) return 0;
-  return std::max<uint32_t>(1, static_cast<uint32_t>(length * sharePercent / 100));
+  return std::max<uint32_t>(
+      1, static_cast<uint32_t>(length * static_cast<size_t>(sharePercent) / 100));
 }
 
 // The pieces are cut for the highest score that every one of them reaches

@@ -7,11 +7,9 @@
 #include <cstring>
 #include <optional>
 
+#include "picturefinder_avx2.h"
 #include "picturefinder_internal.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include "port/cpu.h"
 
 namespace core {
 
@@ -49,30 +47,26 @@ uint64_t load64(const uint8_t* p) {
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("popcnt")]] void costsPopcnt(const uint8_t* b, size_t cells, size_t lag,
-                                           uint8_t* costs) {
+PORT_POPCNT void costsPopcnt(const uint8_t* b, size_t cells, size_t lag, uint8_t* costs) {
   costsOf(b, cells, lag, costs);
 }
-bool havePopcnt() {
-  static const bool yes = __builtin_cpu_supports("popcnt");
-  return yes;
-}
-#endif
 
 void computeCosts(const uint8_t* b, size_t cells, size_t lag, uint8_t* costs) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (havePopcnt()) {
+  if (port::hasPopcnt()) {
     costsPopcnt(b, cells, lag, costs);
     return;
   }
-#endif
   costsOf(b, cells, lag, costs);
 }
 
+using picturefinder::costsVector;
 using picturefinder::FirstPassWay;
 using picturefinder::LaneCounts;
+using picturefinder::laneCountsVector;
+using picturefinder::lesserVector;
+using picturefinder::markWindowsVector;
 using picturefinder::SpanAt;
+static_assert(kCell == picturefinder::kVectorCell);
 
 // Windows of cells (at least two rows, at least three cells) whose costs
 // at w are at most 0.6 of those at the diagonal neighbours,
@@ -148,184 +142,6 @@ void spansOfMarks(const uint64_t* marks, size_t starts, size_t window, size_t w,
   if (open) spans.push_back({openBegin * kCell, openEnd * kCell, w});
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-bool vectorsRun() {
-  static const bool runs = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  return runs;
-}
-
-// The vector code, for processors with AVX2 (vectorsRun()); the rest of
-// the build keeps to the baseline instruction set.
-#pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
-
-// The 1 bits of each byte, through the bits of each half byte.
-inline __m256i bitsInBytes(__m256i x) {
-  const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2,
-                                         1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
-  const __m256i low = _mm256_set1_epi8(0x0F);
-  return _mm256_add_epi8(
-      _mm256_shuffle_epi8(table, _mm256_and_si256(x, low)),
-      _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), low)));
-}
-
-// The 1 bits of each 64-bit lane.
-inline __m256i bitsInLanes(__m256i x) {
-  return _mm256_sad_epu8(bitsInBytes(x), _mm256_setzero_si256());
-}
-
-// costsOf, sixteen cells at a time.
-void costsVector(const uint8_t* b, size_t cells, size_t lag, uint8_t* costs) {
-  // Four vectors of four cells each give cell 4 v + q in byte v of the
-  // 64-bit lane q; the low dwords of the lanes, side by side, then hold the
-  // sixteen costs transposed.
-  const __m256i lowDwords = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-  const __m128i transpose = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-  size_t k = 0;
-  for (; k + 16 <= cells; k += 16) {
-    const uint8_t* here = b + k * kCell;
-    auto four = [&](size_t v) {
-      const auto* at = reinterpret_cast<const __m256i*>(here + 32 * v);
-      const auto* below = reinterpret_cast<const __m256i*>(here + 32 * v + lag);
-      return bitsInLanes(_mm256_xor_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(below)));
-    };
-    const __m256i all = _mm256_or_si256(
-        _mm256_or_si256(four(0), _mm256_slli_epi64(four(1), 8)),
-        _mm256_or_si256(_mm256_slli_epi64(four(2), 16), _mm256_slli_epi64(four(3), 24)));
-    const __m128i packed = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(all, lowDwords));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(costs + k), _mm_shuffle_epi8(packed, transpose));
-  }
-  for (; k < cells; ++k) {
-    const uint8_t* here = b + k * kCell;
-    costs[k] = static_cast<uint8_t>(std::popcount(load64(here) ^ load64(here + lag)));
-  }
-}
-
-inline __m256i load256(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// The costs of cells k, k + 1 and k + 2 added, for 32 cells k from p on.
-inline __m256i threeCells(const uint8_t* p) {
-  return _mm256_add_epi8(_mm256_add_epi8(load256(p), load256(p + 1)), load256(p + 2));
-}
-
-// The windows at cells [k, k + 32) as bits. Up to three cells' costs are
-// added as bytes (at most 3 * 64 bits) before they are widened.
-inline uint32_t windowMarks(const uint8_t* near, const uint8_t* ref, size_t window,
-                            __m256i minRef) {
-  const __m256i zero = _mm256_setzero_si256();
-  // Words of the cells 0-7 and 16-23 (low), 8-15 and 24-31 (high): packing
-  // them back gives the cells' order.
-  __m256i nearLow = zero, nearHigh = zero, refLow = zero, refHigh = zero;
-  auto add = [&](__m256i n, __m256i r) {
-    nearLow = _mm256_add_epi16(nearLow, _mm256_unpacklo_epi8(n, zero));
-    nearHigh = _mm256_add_epi16(nearHigh, _mm256_unpackhi_epi8(n, zero));
-    refLow = _mm256_add_epi16(refLow, _mm256_unpacklo_epi8(r, zero));
-    refHigh = _mm256_add_epi16(refHigh, _mm256_unpackhi_epi8(r, zero));
-  };
-  size_t j = 0;
-  for (; j + 3 <= window; j += 3) add(threeCells(near + j), threeCells(ref + j));
-  for (; j < window; ++j) add(load256(near + j), load256(ref + j));
-  // Fails: ref < minRef, or near * 5 > ref * 3 (the sums stay below 2^15).
-  auto fails = [&](__m256i n, __m256i r) {
-    const __m256i n5 = _mm256_add_epi16(_mm256_slli_epi16(n, 2), n);
-    const __m256i r3 = _mm256_add_epi16(_mm256_slli_epi16(r, 1), r);
-    return _mm256_or_si256(_mm256_cmpgt_epi16(minRef, r), _mm256_cmpgt_epi16(n5, r3));
-  };
-  const __m256i failed = _mm256_packs_epi16(fails(nearLow, refLow), fails(nearHigh, refHigh));
-  return ~static_cast<uint32_t>(_mm256_movemask_epi8(failed));
-}
-
-// markWindowsPlain, 64 windows at a time; reads up to 63 + window - 1 cells
-// past the last start.
-void markWindowsVector(const uint8_t* near, const uint8_t* ref, size_t starts, size_t window,
-                       uint64_t* marks) {
-  const __m256i minRef =
-      _mm256_set1_epi16(static_cast<short>(kMinWindowReference * static_cast<uint32_t>(window)));
-  for (size_t f = 0; f < starts; f += 64) {
-    // Fill matches its diagonal neighbours as well as the row below: where
-    // none of the windows' cells has a bit to judge by, none passes.
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(load256(ref + f), load256(ref + f + 32)),
-                                        load256(ref + f + 31 + window));
-    if (_mm256_testz_si256(any, any)) {
-      marks[f / 64] = 0;
-      continue;
-    }
-    uint64_t bits = windowMarks(near + f, ref + f, window, minRef);
-    bits |= uint64_t{windowMarks(near + f + 32, ref + f + 32, window, minRef)} << 32;
-    if (starts - f < 64) bits &= (uint64_t{1} << (starts - f)) - 1;
-    marks[f / 64] = bits;
-  }
-}
-
-// lesserPlain, 32 cells at a time; writes up to 31 cells past the last.
-void lesserVector(const uint8_t* left, const uint8_t* right, size_t cells, uint8_t* ref) {
-  for (size_t k = 0; k < cells; k += 32) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ref + k),
-                        _mm256_min_epu8(load256(left + k), load256(right + k)));
-  }
-}
-
-// laneCountsPlain, 32 bytes at a time: each byte's bits are added up as
-// bytes for 31 rounds (at most 8 a round), then by lane into words.
-LaneCounts laneCountsVector(const uint8_t* b, size_t begin, size_t end, size_t w, size_t lanes) {
-  LaneCounts c;
-  size_t i = begin;
-  if (end >= begin + 32) {
-    // laneBytes[lane]: the bytes of that lane, in every vector (which
-    // starts at begin + 32 k).
-    __m256i laneBytes[4];
-    for (size_t lane = 0; lane < lanes; ++lane) {
-      alignas(32) std::array<uint8_t, 32> mask;
-      for (size_t j = 0; j < 32; ++j) mask[j] = (begin + j) % lanes == lane ? 0xFF : 0x00;
-      laneBytes[lane] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.data()));
-    }
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i nearSums[4] = {zero, zero, zero, zero};
-    __m256i sideSums[4] = {zero, zero, zero, zero};
-    while (i + 32 <= end) {
-      __m256i nearBytes = zero;
-      __m256i sideBytes = zero;
-      for (int round = 0; round < 31 && i + 32 <= end; ++round, i += 32) {
-        const __m256i here = load256(b + i);
-        auto differ = [&](size_t lag) {
-          return bitsInBytes(_mm256_xor_si256(here, load256(b + i + lag)));
-        };
-        nearBytes = _mm256_add_epi8(nearBytes, differ(w));
-        sideBytes = _mm256_add_epi8(sideBytes, _mm256_min_epu8(differ(w - 1), differ(w + 1)));
-      }
-      for (size_t lane = 0; lane < lanes; ++lane) {
-        nearSums[lane] = _mm256_add_epi64(
-            nearSums[lane], _mm256_sad_epu8(_mm256_and_si256(nearBytes, laneBytes[lane]), zero));
-        sideSums[lane] = _mm256_add_epi64(
-            sideSums[lane], _mm256_sad_epu8(_mm256_and_si256(sideBytes, laneBytes[lane]), zero));
-      }
-    }
-    auto total = [](__m256i v) {
-      alignas(32) std::array<uint64_t, 4> q;
-      _mm256_store_si256(reinterpret_cast<__m256i*>(q.data()), v);
-      return static_cast<uint32_t>(q[0] + q[1] + q[2] + q[3]);
-    };
-    for (size_t lane = 0; lane < lanes; ++lane) {
-      c.near[lane] = total(nearSums[lane]);
-      c.side[lane] = total(sideSums[lane]);
-      c.count[lane] = static_cast<uint32_t>((i - begin) / lanes);
-    }
-  }
-  for (; i < end; ++i) {
-    auto differ = [&](size_t lag) {
-      return static_cast<uint32_t>(std::popcount(static_cast<unsigned>(b[i] ^ b[i + lag])));
-    };
-    c.near[i % lanes] += differ(w);
-    c.side[i % lanes] += std::min(differ(w - 1), differ(w + 1));
-    ++c.count[i % lanes];
-  }
-  return c;
-}
-#pragma GCC pop_options
-#endif
-
 constexpr std::array<uint8_t, 256> kBits = [] {
   std::array<uint8_t, 256> t{};
   for (int i = 0; i < 256; ++i)
@@ -352,8 +168,9 @@ LaneCounts laneCountsPlain(const uint8_t* b, size_t begin, size_t end, size_t w,
 
 LaneCounts laneCountsOf(const uint8_t* b, size_t begin, size_t end, size_t w, size_t lanes,
                         FirstPassWay way) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (way != FirstPassWay::kPlain && vectorsRun()) return laneCountsVector(b, begin, end, w, lanes);
+#ifdef PORT_X86
+  if (way != FirstPassWay::kPlain && port::hasAvx2())
+    return laneCountsVector(b, begin, end, w, lanes);
 #endif
   return laneCountsPlain(b, begin, end, w, lanes);
 }
@@ -1329,7 +1146,7 @@ class Scanner {
     if (rows < kMinRows) return 0;
     const size_t end = start + rows * w;
     size_t ink = 0;
-    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0 : 1;
+    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0U : 1U;
     if (ink < kMinInk) return 0;
     if (looksLikeText(start, end)) return 0;
     // Bit columns that change within the region: a table of small
@@ -1362,7 +1179,7 @@ class Scanner {
   // diagonally below.
   bool plausible(size_t start, size_t end, size_t w) const {
     size_t ink = 0;
-    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0 : 1;
+    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0U : 1U;
     if (ink < kMinInk || looksLikeText(start, end)) return false;
     const double side = sideDiffer(start, end, w);
     return side >= 0.2 && meanDiffer(start, end, w) <= kMaxRatio * side;
@@ -1444,8 +1261,8 @@ namespace picturefinder {
 
 bool firstPassRuns(FirstPassWay way) {
   if (way != FirstPassWay::kVectors) return true;
-#if defined(__x86_64__) || defined(__i386__)
-  return vectorsRun();
+#ifdef PORT_X86
+  return port::hasAvx2();
 #else
   return false;
 #endif
@@ -1463,24 +1280,27 @@ std::optional<std::vector<SpanAt>> firstPassSpans(std::span<const uint8_t> image
   const size_t cellCount = n >= kCellReach + 8 ? (n - kCellReach - 8) / kCell + 1 : 0;
   const uint8_t* b = image.data();
   bool vectors = false;
-#if defined(__x86_64__) || defined(__i386__)
-  vectors = way != FirstPassWay::kPlain && vectorsRun();
+#ifdef PORT_X86
+  vectors = way != FirstPassWay::kPlain && port::hasAvx2();
 #endif
   auto costsAt = [&](size_t lag, uint8_t* into) {
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef PORT_X86
     if (vectors) return costsVector(b, cellCount, lag, into);
 #endif
     computeCosts(b, cellCount, lag, into);
   };
   auto markWindows = [&](const uint8_t* near, const uint8_t* ref, size_t starts, size_t window,
                          uint64_t* marks) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (vectors) return markWindowsVector(near, ref, starts, window, marks);
+#ifdef PORT_X86
+    if (vectors) {
+      return markWindowsVector(near, ref, starts, window,
+                               kMinWindowReference * static_cast<uint32_t>(window), marks);
+    }
 #endif
     markWindowsPlain(near, ref, starts, window, marks);
   };
   auto lesser = [&](const uint8_t* left, const uint8_t* right, uint8_t* ref) {
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef PORT_X86
     if (vectors) return lesserVector(left, right, cellCount, ref);
 #endif
     lesserPlain(left, right, cellCount, ref);

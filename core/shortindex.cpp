@@ -89,8 +89,8 @@ void ShortIndex::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end
       continue;
     }
     if (unique_[p].found >= 0) continue;
-    const void* hit = std::memchr(h + begin, static_cast<uint8_t>(unique_[p].bytes[0]),
-                                  static_cast<size_t>(end - begin));
+    const void* hit =
+        std::memchr(h + begin, static_cast<uint8_t>(unique_[p].bytes[0]), end - begin);
     if (hit == nullptr) continue;
     recordSingle(p, static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - h));
   }

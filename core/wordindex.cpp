@@ -30,10 +30,10 @@ size_t WordIndex<Word>::chooseGroup(const uint8_t* b, size_t length) {
   for (size_t e = from; e < length; ++e) {
     runLength = (e > from && b[e] == b[e - 1]) ? runLength + 1 : 1;
     if (runLength >= kWidth) lastUniformEnd = static_cast<int64_t>(e);
-    flats += isFlat(b[e]) ? 1 : 0;
+    flats += isFlat(b[e]) ? 1U : 0U;
     if (e + 1 < from + kGroup) continue;
     const size_t s = e + 1 - kGroup;
-    if (s > from) flats -= isFlat(b[s - 1]) ? 1 : 0;
+    if (s > from) flats -= isFlat(b[s - 1]) ? 1U : 0U;
     if (lastUniformEnd >= static_cast<int64_t>(s + kWidth - 1)) continue;
     if (flats < bestFlats) {
       bestFlats = flats;
@@ -59,10 +59,10 @@ size_t WordIndex<Word>::chooseGroup(const uint8_t* b, size_t length) {
   uint64_t bestScore = kNone;
   flats = 0;
   for (size_t e = 0; e < length; ++e) {
-    flats += isFlat(b[e]) ? 1 : 0;
+    flats += isFlat(b[e]) ? 1U : 0U;
     if (e + 1 < kGroup) continue;
     const size_t s = e + 1 - kGroup;
-    if (s > 0) flats -= isFlat(b[s - 1]) ? 1 : 0;
+    if (s > 0) flats -= isFlat(b[s - 1]) ? 1U : 0U;
     const size_t through = s + kWidth - 1;
     const bool bounded = runStartOf_[through] > 0 && runEndOf_[through] < length;
     const uint64_t score = flats + (bounded ? 1000 : 2000);
