@@ -62,7 +62,7 @@ const Job& job() {
       if (i % 8 == 3 && offsets[i] >= 0 && maxDiff > 0) {
         at = offsets[i];
         // Up to maxDiff bytes, each at its own place, 1 to 3 bits each.
-        const uint32_t changes = 1 + rng() % maxDiff;
+        const uint32_t changes = 1 + static_cast<uint32_t>(rng() % maxDiff);
         for (uint32_t c = 0; c < changes; ++c) {
           const size_t place = bytes.size() * c / changes + rng() % (bytes.size() / changes);
           const uint8_t flip = static_cast<uint8_t>((1u << (rng() % 8)) | (1u << (rng() % 8)));

@@ -214,6 +214,28 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
     return x.pattern != y.pattern ? x.pattern < y.pattern : x.begin > y.begin;
   });
   std::vector<std::pair<uint64_t, uint64_t>> ranges;  // offsets [first, last]
+  // For each pattern and value of its uniform pieces: how many of the
+  // pattern's first i bytes differ from the value, and in how many bits. The
+  // part of a candidate that lies in the run is then judged at once, so that
+  // most candidates of a run are given up without reading the image.
+  struct RunPrefix {
+    std::vector<uint32_t> bytes;
+    std::vector<uint32_t> bits;
+  };
+  std::unordered_map<uint64_t, RunPrefix> prefixes;
+  for (const RunPiece& piece : runPieces) {
+    const Wanted& w = wanted[piece.pattern];
+    const uint8_t value = w.bytes[piece.begin];
+    RunPrefix& prefix = prefixes[uint64_t{piece.pattern} << 8 | value];
+    if (!prefix.bytes.empty()) continue;
+    prefix.bytes.assign(w.bytes.size() + 1, 0);
+    prefix.bits.assign(w.bytes.size() + 1, 0);
+    for (size_t i = 0; i < w.bytes.size(); ++i) {
+      const auto x = static_cast<uint8_t>(w.bytes[i] ^ value);
+      prefix.bytes[i + 1] = prefix.bytes[i] + (x != 0 ? 1 : 0);
+      prefix.bits[i + 1] = prefix.bits[i] + bitsOf(x);
+    }
+  }
   auto offerRun = [&](uint64_t runStart, uint64_t runEnd, uint8_t value) {
     for (size_t k = 0; k < runPieces.size();) {
       const uint32_t pattern = runPieces[k].pattern;
@@ -228,12 +250,20 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
         const uint64_t first = runStart > piece.begin ? runStart - piece.begin : 0;
         if (first <= last) ranges.emplace_back(first, last);
       }
+      if (ranges.empty()) continue;
+      const RunPrefix& prefix = prefixes.at(uint64_t{pattern} << 8 | value);
       // By first offset (the pieces came by falling begin), merged as they go.
       uint64_t o = 0;
       for (const auto& [first, last] : ranges) {
         o = std::max(o, first);
         while (o <= last) {
-          tryAt(pattern, o);
+          // The pattern's bytes [inside, insideEnd) lie in the run.
+          const uint64_t inside = std::max(o, runStart) - o;
+          const uint64_t insideEnd = std::min(o + length, runEnd) - o;
+          if (prefix.bytes[insideEnd] - prefix.bytes[inside] <= w.maxDiff &&
+              prefix.bits[insideEnd] - prefix.bits[inside] <= w.bitLimit) {
+            tryAt(pattern, o);
+          }
           if (nearestOnly && o >= runStart && o + length <= runEnd) {
             o = std::max(o + 1, runEnd - length + 1);  // past the offsets inside the run
           } else {

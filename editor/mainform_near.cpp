@@ -78,15 +78,21 @@ void MainForm::buildNearControls(QWidget* page) {
   connect(cmdAcceptNear, &QPushButton::clicked, this, [this] { cmdAcceptNear_Click(); });
 
   nearUndo_ = new QUndoStack(this);
-  QAction* undo = nearUndo_->createUndoAction(this);
+  QAction* undo = new QAction(QStringLiteral("undo"), this);
   undo->setObjectName(QStringLiteral("actUndoNear"));
   undo->setShortcut(QKeySequence::Undo);
   undo->setShortcutContext(Qt::WindowShortcut);
+  connect(undo, &QAction::triggered, nearUndo_, &QUndoStack::undo);
+  connect(nearUndo_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+  undo->setEnabled(false);
   addAction(undo);
-  QAction* redo = nearUndo_->createRedoAction(this);
+  QAction* redo = new QAction(QStringLiteral("redo"), this);
   redo->setObjectName(QStringLiteral("actRedoNear"));
   redo->setShortcuts(QKeySequence::Redo);
   redo->setShortcutContext(Qt::WindowShortcut);
+  connect(redo, &QAction::triggered, nearUndo_, &QUndoStack::redo);
+  connect(nearUndo_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+  redo->setEnabled(false);
   addAction(redo);
 }
 

@@ -63,6 +63,9 @@ ENGLISH_SORVANE = {
     "edit...": "ändern...",
     "Load All": "Einlesen",
     "Save All": "Ausgeben",
+    "accept near match": "Beinahe-Treffer übernehmen",
+    "undo": "rückgängig",
+    "redo": "wiederholen",
     "This file is the opened fullflash, your backup: Yes writes the pictures into it.":
         "Diese Datei ist das geöffnete Fullflash, Ihre Sicherung: Ja schreibt die Bilder hinein.",
 }
@@ -132,6 +135,8 @@ ENGLISH_QUENDAL = {
     "rows": "Zeilen",
     "score": "Wert",
     "The finder (Ctrl+F)": "Der Finder (Strg+F)",
+    "similar": "ähnlich",
+    "find similar": "Ähnliche finden",
 }
 
 

@@ -152,6 +152,10 @@
         <translation>Bilder finden</translation>
     </message>
     <message>
+        <source>find similar</source>
+        <translation>Ähnliche finden</translation>
+    </message>
+    <message>
         <source>find text under every shift</source>
         <translation>Text unter jeder Verschiebung finden</translation>
     </message>
@@ -230,6 +234,10 @@
     <message>
         <source>search</source>
         <translation>suchen</translation>
+    </message>
+    <message>
+        <source>similar</source>
+        <translation>ähnlich</translation>
     </message>
     <message>
         <source>text</source>

@@ -44,6 +44,10 @@
         <translation>Passend</translation>
     </message>
     <message>
+        <source>accept near match</source>
+        <translation>Beinahe-Treffer übernehmen</translation>
+    </message>
+    <message>
         <source>change pictures</source>
         <translation>Bilder ändern</translation>
     </message>
@@ -84,6 +88,10 @@
         <translation>Bilder schneller zeichnen (kann unter Win98 Probleme machen)</translation>
     </message>
     <message>
+        <source>redo</source>
+        <translation>wiederholen</translation>
+    </message>
+    <message>
         <source>save</source>
         <translation>speichern</translation>
     </message>
@@ -98,6 +106,10 @@
     <message>
         <source>setup</source>
         <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>rückgängig</translation>
     </message>
 </context>
 </TS>
