@@ -24,6 +24,9 @@ constexpr uint64_t kProgressPiece = uint64_t{1} << 20;
 // took four fifths of a near scan's time when the pieces were cut by score
 // alone). So a piece is no shorter than this where the pattern allows.
 constexpr size_t kFastPiece = 7;
+// The shortest varied piece worth its candidates when a pattern is too blank
+// for pieces of kFastPiece bytes, each with a varied byte.
+constexpr size_t kShortPiece = 3;
 
 // The bits set in a word, without relying on the processor's instruction.
 uint32_t bitsOf(uint64_t x) {
@@ -326,25 +329,29 @@ uint32_t maxDiffBytes(size_t length, int sharePercent) {
 // cut into pieces of equal length instead, some of which are then uniform.
 std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff) {
   const size_t wantedPieces = size_t{maxDiff} + 1;
-  const size_t minLength = std::min(kFastPiece, pattern.size() / wantedPieces);
-  uint32_t low = 0;
-  uint32_t high = 0;
-  for (size_t i = 0; i < pattern.size(); ++i) high += byteScore(pattern, i, 0);
-  while (low < high) {
-    const uint32_t middle = low + (high - low + 1) / 2;
-    if (piecesReaching(pattern, middle, minLength, nullptr) >= wantedPieces) {
-      low = middle;
-    } else {
-      high = middle - 1;
+  // Pieces of fast length first; failing that, shorter varied pieces, which
+  // the search tries at every byte but which still spare the runs' pass.
+  for (const size_t fastest : {kFastPiece, kShortPiece}) {
+    const size_t minLength = std::min(fastest, pattern.size() / wantedPieces);
+    uint32_t low = 0;
+    uint32_t high = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) high += byteScore(pattern, i, 0);
+    while (low < high) {
+      const uint32_t middle = low + (high - low + 1) / 2;
+      if (piecesReaching(pattern, middle, minLength, nullptr) >= wantedPieces) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
     }
-  }
-  std::vector<Piece> pieces;
-  if (low > 0) {
+    if (low == 0) continue;
+    std::vector<Piece> pieces;
     piecesReaching(pattern, low, minLength, &pieces);
     pieces.resize(wantedPieces);
     pieces.back().end = static_cast<uint32_t>(pattern.size());
     return pieces;
   }
+  std::vector<Piece> pieces;
   for (size_t k = 0; k < wantedPieces; ++k) {
     pieces.push_back(Piece{static_cast<uint32_t>(pattern.size() * k / wantedPieces),
                            static_cast<uint32_t>(pattern.size() * (k + 1) / wantedPieces)});

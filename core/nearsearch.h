@@ -12,8 +12,10 @@
 // over all pieces of all patterns yields every place where a piece occurs;
 // each such place is then compared with the whole pattern. Pieces are cut
 // where the pattern's bytes are varied, since white and black rows (0x00,
-// 0xFF) occur all over a flash image; a pattern too blank for that has
-// pieces of one byte value, which are looked for as runs of that value.
+// 0xFF) occur all over a flash image: of seven bytes or more where the
+// pattern allows (the search reads those a word at a time), else of three or
+// more. Only a pattern too blank even for that has pieces of one byte value,
+// which are looked for as runs of that value.
 #pragma once
 
 #include <cstdint>
