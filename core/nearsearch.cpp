@@ -329,10 +329,12 @@ uint32_t maxDiffBytes(size_t length, int sharePercent) {
 // cut into pieces of equal length instead, some of which are then uniform.
 std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff) {
   const size_t wantedPieces = size_t{maxDiff} + 1;
-  // Pieces of fast length first; failing that, shorter varied pieces, which
-  // the search tries at every byte but which still spare the runs' pass.
-  for (const size_t fastest : {kFastPiece, kShortPiece}) {
+  // Pieces of fast length first; failing that, the longest shorter varied
+  // pieces, which the search tries at every byte but which still spare the
+  // runs' pass.
+  for (size_t fastest = kFastPiece; fastest >= kShortPiece; --fastest) {
     const size_t minLength = std::min(fastest, pattern.size() / wantedPieces);
+    if (piecesReaching(pattern, 1, minLength, nullptr) < wantedPieces) continue;
     uint32_t low = 0;
     uint32_t high = 0;
     for (size_t i = 0; i < pattern.size(); ++i) high += byteScore(pattern, i, 0);
@@ -349,6 +351,12 @@ std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff
     piecesReaching(pattern, low, minLength, &pieces);
     pieces.resize(wantedPieces);
     pieces.back().end = static_cast<uint32_t>(pattern.size());
+    // The pieces need not cover the pattern: white and black bytes at their
+    // ends only make them occur more often (and rest them on runs).
+    for (Piece& piece : pieces) {
+      while (piece.end - piece.begin > minLength && isFlat(pattern[piece.begin])) ++piece.begin;
+      while (piece.end - piece.begin > minLength && isFlat(pattern[piece.end - 1])) --piece.end;
+    }
     return pieces;
   }
   std::vector<Piece> pieces;

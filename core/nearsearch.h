@@ -49,9 +49,9 @@ struct NearMatch {
 uint32_t maxDiffBytes(size_t length, int sharePercent);
 
 // The byte-aligned pieces [begin, end) of a pattern with at most maxDiff
-// differing bytes: maxDiff + 1 of them, one after the other, covering the
-// pattern, each as varied as the pattern allows. REQUIRES: maxDiff <
-// pattern.size().
+// differing bytes: maxDiff + 1 of them, one after the other without
+// overlapping (so that a near match holds one of them exactly), each as
+// varied as the pattern allows. REQUIRES: maxDiff < pattern.size().
 struct Piece {
   uint32_t begin = 0;
   uint32_t end = 0;

@@ -117,8 +117,8 @@ TEST(MaxDiffBytes, ATenthAtLeastOneAndNoneForShortPatterns) {
 }
 
 // Every near match holds one piece exactly only when the pieces are
-// maxDiff + 1, one after the other, covering the pattern.
-TEST(NearPieces, CoverThePatternInOneMorePieceThanMayDiffer) {
+// maxDiff + 1, one after the other, none overlapping another.
+TEST(NearPieces, OneMorePieceThanMayDifferNoneOverlapping) {
   std::mt19937 rng(5);
   for (int round = 0; round < 500; ++round) {
     const size_t length = 8 + rng() % 300;
@@ -131,11 +131,11 @@ TEST(NearPieces, CoverThePatternInOneMorePieceThanMayDiffer) {
     ASSERT_EQ(pieces.size(), maxDiff + 1);
     uint32_t at = 0;
     for (const Piece& piece : pieces) {
-      EXPECT_EQ(piece.begin, at);
+      EXPECT_GE(piece.begin, at);
       EXPECT_LT(piece.begin, piece.end);
       at = piece.end;
     }
-    EXPECT_EQ(at, length);
+    EXPECT_LE(at, length);
   }
 }
 
