@@ -282,7 +282,13 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
   for (uint32_t length : shortestRun) {
     if (length != 0) stride = stride == 0 ? length : std::min(stride, length);
   }
+  // The runs' pass reports as the search's did, once a piece of the image.
+  uint64_t reportAt = kProgressPiece;
   for (uint64_t i = 0; i < n; i += stride) {
+    if (i >= reportAt) {
+      if (!keepGoing(progress, i, n)) return;
+      reportAt = (i / kProgressPiece + 1) * kProgressPiece;
+    }
     const uint8_t value = image[i];
     if (shortestRun[value] == 0) continue;
     uint64_t runStart = i;

@@ -225,6 +225,30 @@ TEST(FindNearMatches, StopsWhenProgressSaysSo) {
   EXPECT_EQ(whole[0]->bits, 1u);
 }
 
+// A pattern too blank for varied pieces is found in the pass over the runs,
+// which hears the progress too: stopped in its first half, it never reaches
+// the run at the image's end.
+TEST(FindNearMatches, RunsPassStopsWhenProgressSaysSo) {
+  std::vector<uint8_t> image(3 << 20);
+  std::mt19937 rng(9);
+  for (uint8_t& b : image) b = static_cast<uint8_t>(1 + rng() % 254);
+  std::fill(image.end() - 100, image.end(), 0);
+  std::string p(40, '\0');
+  p[20] = '\x5A';
+  const auto whole = findNearMatches(spanOf(image), {p}, 10);
+  ASSERT_TRUE(whole[0].has_value());
+  EXPECT_EQ(whole[0]->bytes, 1u);
+  uint64_t last = 0;
+  bool secondPass = false;
+  const auto stopped = findNearMatches(spanOf(image), {p}, 10, [&](uint64_t done, uint64_t) {
+    secondPass = secondPass || done < last;
+    last = done;
+    return !(secondPass && done >= (1u << 20));
+  });
+  EXPECT_TRUE(secondPass);
+  EXPECT_FALSE(stopped[0].has_value());
+}
+
 TEST(FindSimilar, KeepsTheBestUpToTheLimit) {
   std::vector<uint8_t> image(1000, 0);
   const std::string p = "\x12\x34\x56\x78\x9A\xBC\xDE\xF0\x11\x22";
