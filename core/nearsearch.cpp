@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "patternindex.h"
@@ -18,6 +19,9 @@ using patternindex::isFlat;
 // The image is searched in pieces of this size so that a window can pump its
 // events between them (as the exact search does).
 constexpr uint64_t kProgressPiece = uint64_t{1} << 20;
+// Below this size the threads' start and their indexes cost more than the
+// search they share (a fullflash is 4 or 6 MiB).
+constexpr uint64_t kParallelImage = uint64_t{1} << 20;
 
 // Pieces of at least this many bytes go by the search's word indexes, which
 // read one word every four bytes; shorter ones are tried at every byte (and
@@ -125,7 +129,7 @@ struct RunPiece {
 // that lie wholly inside a run, which all match alike, only the first.
 // compareAt in the pattern's word order.
 std::optional<NearMatch> compareOrdered(std::span<const uint8_t> image, const Wanted& w,
-                                        uint64_t offset) {
+                                        uint64_t offset, uint32_t bitLimit) {
   const size_t length = w.bytes.size();
   if (length > image.size() || offset > image.size() - length) return std::nullopt;
   const uint8_t* a = image.data() + offset;
@@ -141,30 +145,45 @@ std::optional<NearMatch> compareOrdered(std::span<const uint8_t> image, const Wa
     const WordDiff diff = diffOf(x);
     match.bytes += diff.bytes;
     match.bits += diff.bits;
-    if (match.bytes > w.maxDiff || match.bits > w.bitLimit) return std::nullopt;
+    if (match.bytes > w.maxDiff || match.bits > bitLimit) return std::nullopt;
   }
   for (size_t i = length / 8 * 8; i < length; ++i) {
     const auto x = static_cast<uint8_t>(a[i] ^ b[i]);
     if (x == 0) continue;
     match.bits += bitsOf(x);
-    if (++match.bytes > w.maxDiff || match.bits > w.bitLimit) return std::nullopt;
+    if (++match.bytes > w.maxDiff || match.bits > bitLimit) return std::nullopt;
   }
   return match;
 }
 
 template <typename Visit>
 void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, bool nearestOnly,
-                const Progress& progress, Visit&& visit) {
+                const Progress& progress, unsigned threads, Visit&& visit) {
   const uint64_t n = image.size();
   std::vector<std::string> pieceBytes;
   std::vector<std::vector<PieceUse>> uses;
   std::unordered_map<std::string_view, uint32_t> pieceOf;
   std::vector<RunPiece> runPieces;
   std::array<uint32_t, 256> shortestRun{};  // per byte value; 0: no run piece
+  // Cutting the pieces of long patterns costs a little too: shared out like
+  // the search when it is.
+  std::vector<std::vector<Piece>> piecesOf(wanted.size());
+  auto cut = [&](size_t from, size_t step) {
+    for (size_t e = from; e < wanted.size(); e += step) {
+      const Wanted& w = wanted[e];
+      if (w.maxDiff != 0 && w.bytes.size() <= n) piecesOf[e] = nearPieces(w.bytes, w.maxDiff);
+    }
+  };
+  if (threads > 1 && !progress && n >= kParallelImage) {
+    std::vector<std::thread> cutters;
+    for (unsigned t = 0; t < threads; ++t) cutters.emplace_back(cut, t, threads);
+    for (std::thread& cutter : cutters) cutter.join();
+  } else {
+    cut(0, 1);
+  }
   for (uint32_t e = 0; e < wanted.size(); ++e) {
     const Wanted& w = wanted[e];
-    if (w.maxDiff == 0 || w.bytes.size() > n) continue;
-    for (const Piece& piece : nearPieces(w.bytes, w.maxDiff)) {
+    for (const Piece& piece : piecesOf[e]) {
       const uint32_t length = piece.end - piece.begin;
       if (uniformPiece(w.bytes, piece)) {
         const uint8_t value = w.bytes[piece.begin];
@@ -189,13 +208,45 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
 
   auto tryAt = [&](uint32_t e, uint64_t offset) {
     Wanted& w = wanted[e];
-    if (const std::optional<NearMatch> match = compareOrdered(image, w, offset)) {
+    if (const std::optional<NearMatch> match = compareOrdered(image, w, offset, w.bitLimit)) {
       visit(e, *match);
       if (nearestOnly) w.bitLimit = std::min(w.bitLimit, match->bits);
     }
   };
   bool going = keepGoing(progress, 0, n);
-  if (!uses.empty() && going) {
+  if (!uses.empty() && going && threads > 1 && !progress && n >= kParallelImage) {
+    // Without a window to keep responsive: the image in as many ranges as
+    // threads, each searched by an index of its own with bit limits of its
+    // own; what they found is heard here once they are done.
+    std::vector<std::vector<std::pair<uint32_t, NearMatch>>> found(threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        const uint64_t begin = n * t / threads;
+        const uint64_t end = n * (t + 1) / threads;
+        std::vector<uint32_t> limits(wanted.size(), std::numeric_limits<uint32_t>::max());
+        MultiPatternSearcher searcher(pieceBytes, [&](size_t piece, uint64_t at) {
+          for (const PieceUse& use : uses[piece]) {
+            if (at < use.begin) continue;
+            uint32_t& limit = limits[use.pattern];
+            if (const std::optional<NearMatch> match =
+                    compareOrdered(image, wanted[use.pattern], at - use.begin, limit)) {
+              found[t].emplace_back(use.pattern, *match);
+              if (nearestOnly) limit = std::min(limit, match->bits);
+            }
+          }
+        });
+        searcher.scan(image, begin, end);
+      });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (const auto& matches : found) {
+      for (const auto& [e, match] : matches) {
+        visit(e, match);
+        if (nearestOnly) wanted[e].bitLimit = std::min(wanted[e].bitLimit, match.bits);
+      }
+    }
+  } else if (!uses.empty() && going) {
     MultiPatternSearcher searcher(std::move(pieceBytes), [&](size_t piece, uint64_t at) {
       for (const PieceUse& use : uses[piece]) {
         if (at >= use.begin) tryAt(use.pattern, at - use.begin);
@@ -408,10 +459,11 @@ std::optional<NearMatch> compareAt(std::span<const uint8_t> image, std::span<con
 
 std::vector<std::optional<NearMatch>> findNearMatches(std::span<const uint8_t> image,
                                                       const std::vector<std::string>& patterns,
-                                                      int sharePercent, const Progress& progress) {
+                                                      int sharePercent, const Progress& progress,
+                                                      unsigned threads) {
   std::vector<std::optional<NearMatch>> best(patterns.size());
   std::vector<Wanted> wanted = wantedOf(patterns, sharePercent);
-  searchNear(image, wanted, true, progress, [&](uint32_t e, const NearMatch& match) {
+  searchNear(image, wanted, true, progress, threads, [&](uint32_t e, const NearMatch& match) {
     if (!best[e] || better(match, *best[e])) best[e] = match;
   });
   return best;
@@ -430,7 +482,7 @@ std::vector<NearMatch> findSimilar(std::span<const uint8_t> image, const std::st
   const size_t keepAtMost = std::max<size_t>(limit, 4096) * 4;
   const std::vector<std::string> patterns = {pattern};  // the spans of wanted view these
   std::vector<Wanted> wanted = wantedOf(patterns, sharePercent);
-  searchNear(image, wanted, false, progress, [&](uint32_t, const NearMatch& match) {
+  searchNear(image, wanted, false, progress, 1, [&](uint32_t, const NearMatch& match) {
     all.push_back(match);
     if (all.size() >= keepAtMost) keepBest();
   });

@@ -62,10 +62,13 @@ std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff
 // exact occurrence counts too (0 bits); callers that want near matches only
 // pass the patterns that were not found. progress hears bytes done of the
 // image's size; answering false ends the search with the matches seen so far.
+// Without a progress (a command line) the search of the pieces may share the
+// image out over that many threads; with one it runs on the caller's thread.
 std::vector<std::optional<NearMatch>> findNearMatches(std::span<const uint8_t> image,
                                                       const std::vector<std::string>& patterns,
                                                       int sharePercent,
-                                                      const Progress& progress = {});
+                                                      const Progress& progress = {},
+                                                      unsigned threads = 1);
 
 // Every offset where the pattern lies with at most the share differing (an
 // exact occurrence too), fewest differing bits first, then by offset; at most

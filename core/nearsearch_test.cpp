@@ -190,6 +190,26 @@ TEST(FindNearMatches, AgreesWithBruteForce) {
   }
 }
 
+// Shared out over threads (an image of a few MiB, no progress), the search
+// finds what it finds on one thread, near matches at the ranges' borders too.
+TEST(FindNearMatches, ThreadsFindTheSame) {
+  Fixture f = makeFixture(31, 3 << 20);
+  // Changed copies of stretches across the borders of four ranges.
+  for (const size_t at :
+       {size_t{3 << 20} / 4 - 10, size_t{3 << 20} / 2 - 30, size_t{9 << 20} / 4}) {
+    std::string p(reinterpret_cast<const char*>(f.image.data()) + at, 60);
+    p[13] = static_cast<char>(p[13] ^ 0x21);
+    f.patterns.push_back(p);
+  }
+  const auto one = findNearMatches(spanOf(f.image), f.patterns, 10, {}, 1);
+  const auto four = findNearMatches(spanOf(f.image), f.patterns, 10, {}, 4);
+  EXPECT_EQ(four, one);
+  for (size_t e = f.patterns.size() - 3; e < f.patterns.size(); ++e) {
+    ASSERT_TRUE(four[e].has_value());
+    EXPECT_LE(four[e]->bits, 2u);
+  }
+}
+
 TEST(FindNearMatches, ExactOccurrenceIsNearestWithNoBits) {
   Fixture f = makeFixture(77, 4000);
   const std::string p(reinterpret_cast<const char*>(f.image.data()) + 1234, 40);
