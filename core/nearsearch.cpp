@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -22,6 +23,7 @@ constexpr uint64_t kProgressPiece = uint64_t{1} << 20;
 // Below this size the threads' start and their indexes cost more than the
 // search they share (a fullflash is 4 or 6 MiB).
 constexpr uint64_t kParallelImage = uint64_t{1} << 20;
+constexpr uint64_t kParallelRange = uint64_t{1} << 18;
 
 // Pieces of at least this many bytes go by the search's word indexes, which
 // read one word every four bytes; shorter ones are tried at every byte (and
@@ -218,12 +220,13 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
     // Without a window to keep responsive: the image in as many ranges as
     // threads, each searched by an index of its own with bit limits of its
     // own; what they found is heard here once they are done.
+    // Ranges of kParallelRange bytes are taken in turn, so that a thread
+    // whose ranges happen to be busy does not keep the others waiting.
     std::vector<std::vector<std::pair<uint32_t, NearMatch>>> found(threads);
     std::vector<std::thread> workers;
+    std::atomic<uint64_t> nextRange{0};
     for (unsigned t = 0; t < threads; ++t) {
       workers.emplace_back([&, t] {
-        const uint64_t begin = n * t / threads;
-        const uint64_t end = n * (t + 1) / threads;
         std::vector<uint32_t> limits(wanted.size(), std::numeric_limits<uint32_t>::max());
         MultiPatternSearcher searcher(pieceBytes, [&](size_t piece, uint64_t at) {
           for (const PieceUse& use : uses[piece]) {
@@ -236,7 +239,10 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
             }
           }
         });
-        searcher.scan(image, begin, end);
+        for (uint64_t begin = nextRange.fetch_add(kParallelRange); begin < n;
+             begin = nextRange.fetch_add(kParallelRange)) {
+          searcher.scan(image, begin, std::min(n, begin + kParallelRange));
+        }
       });
     }
     for (std::thread& worker : workers) worker.join();
