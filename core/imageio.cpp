@@ -261,7 +261,8 @@ std::optional<std::string> pngProblem(QIODevice& device) {
     uint8_t field[8];
     for (uint8_t& byte : field)
       if (!in.next(byte)) return cutOff("its PNG chunks end before the end chunk");
-    const uint32_t length = uint32_t{field[0]} << 24 | field[1] << 16 | field[2] << 8 | field[3];
+    const uint32_t length = uint32_t{field[0]} << 24 | uint32_t{field[1]} << 16 |
+                            uint32_t{field[2]} << 8 | uint32_t{field[3]};
     // A length beyond 2^31 - 1 is the decoder's to refuse.
     if (length > 0x7FFFFFFFu) return std::nullopt;
     if (!in.skip(qint64{length} + 4)) return cutOff("its PNG chunks end before the end chunk");
