@@ -184,6 +184,10 @@
         <translation>Bilder finden</translation>
     </message>
     <message>
+        <source>find similar</source>
+        <translation>Ähnliche finden</translation>
+    </message>
+    <message>
         <source>find text under every shift</source>
         <translation>Text unter jeder Verschiebung finden</translation>
     </message>
@@ -290,6 +294,10 @@
     <message>
         <source>searching...</source>
         <translation>suche...</translation>
+    </message>
+    <message>
+        <source>similar</source>
+        <translation>ähnlich</translation>
     </message>
     <message>
         <source>text</source>
