@@ -19,7 +19,8 @@
 set -euo pipefail
 
 SORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-SORVANE_PACKAGES=(build-essential cmake qt6-base-dev libgl1-mesa-dev libgtest-dev googletest
+SORVANE_PACKAGES=(build-essential cmake qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl1-mesa-dev
+                  libgtest-dev googletest
                   libbenchmark-dev xvfb xauth clang-format)
 # What only the tests use: the package's making and checking.
 SORVANE_TEST_PACKAGES=(dpkg-dev lintian appstream desktop-file-utils)

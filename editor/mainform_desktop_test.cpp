@@ -283,6 +283,9 @@ void DesktopFilesTest::recentFilesInThePathBoxMenus() {
     QVERIFY(none);
     menu->close();
   });
+  // The offscreen platform lets a popup take the activation and does not
+  // give it back when it closes; a desktop's window stays active.
+  w.activate();
   for (const QString& flash : {gone, f.flash, second, f.flash}) {
     w.prompter.pushFile(flash);
     w.click("cmd_open");
@@ -300,7 +303,7 @@ void DesktopFilesTest::recentFilesInThePathBoxMenus() {
   });
   QCOMPARE(w.text("txtFullflashFile"), second);
   QCOMPARE(w.form->statusText(), second + " loaded");
-  w.form->close();
+  closeByX(w.form.get());
   QCOMPARE(w.settings.values["RecentFullflash1"], second.toStdString());
   QCOMPARE(w.settings.values["RecentFullflash2"], f.flash.toStdString());
   QCOMPARE(w.settings.values["RecentFullflash3"], gone.toStdString());

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include "mainform.h"
@@ -18,11 +19,10 @@
 namespace editor {
 
 Workbench* MainForm::workbenchOf(int node) const {
-  for (const QPointer<Workbench>& bench : workbenches_)
-    if (bench) {
-      const std::vector<int>& frames = bench->frameNodes();
-      if (std::find(frames.begin(), frames.end(), node) != frames.end()) return bench.data();
-    }
+  for (const QPointer<Workbench>& bench : workbenches_) {
+    Workbench* open = bench.data();
+    if (open != nullptr && open->showsNode(node)) return open;
+  }
   return nullptr;
 }
 
@@ -43,13 +43,65 @@ Workbench* MainForm::openWorkbench(int node) {
   workbenches_.erase(std::remove(workbenches_.begin(), workbenches_.end(), nullptr),
                      workbenches_.end());
   workbenches_.emplace_back(bench);
+  placeOverWindow(bench);
   bench->show();
   bench->raise();
   return bench;
 }
 
+std::vector<Workbench*> MainForm::shownWorkbenches() const {
+  std::vector<Workbench*> shown;
+  for (const QPointer<Workbench>& bench : workbenches_) {
+    Workbench* open = bench.data();
+    if (open != nullptr && open->isVisible()) shown.push_back(open);
+  }
+  return shown;
+}
+
+bool MainForm::closeWorkbenchesAsking() {
+  for (Workbench* bench : shownWorkbenches())
+    if (!bench->close()) {
+      bench->raise();
+      bench->activateWindow();
+      return false;
+    }
+  return true;
+}
+
+void MainForm::workbenchesFollowSearch() {
+  for (Workbench* bench : shownWorkbenches()) bench->followSearch();
+}
+
+void MainForm::placeOverWindow(Workbench* bench) const {
+  // Centred over this window, and no larger than the screen it is on as far
+  // as its layout allows; kept on that screen.
+  const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  const QRect area = shown != nullptr ? shown->availableGeometry() : QRect();
+  // Its frame is not known before it is shown: the window manager gives it
+  // the one this window has, which it may not have told yet either, so the
+  // room it must fit in leaves at least the usual frame.
+  const QSize frame = frameGeometry().size() - this->size();
+  const QSize room = area.size() - frame.expandedTo(kFrameAllowance);
+  if (area.isValid()) {
+    bench->fitScreen(room);
+    bench->resize(bench->size().boundedTo(room));
+  }
+  // The size it will show at: its layout does not let it be smaller.
+  const QSize client = bench->size().expandedTo(bench->minimumSizeHint());
+  QRect place(QPoint(0, 0), client + frame);
+  place.moveCenter(frameGeometry().center());
+  if (area.isValid()) {
+    const QSize outside = client + frame.expandedTo(kFrameAllowance);
+    place.moveLeft(std::clamp(place.left(), area.left(),
+                              std::max(area.left(), area.left() + area.width() - outside.width())));
+    place.moveTop(std::clamp(place.top(), area.top(),
+                             std::max(area.top(), area.top() + area.height() - outside.height())));
+  }
+  bench->move(place.topLeft());
+}
+
 // A new table: the workbenches' nodes mean nothing in it, so they go
-// without a question (the question about the changes came before).
+// without a question (closeWorkbenchesAsking came before).
 void MainForm::closeWorkbenches() {
   for (QPointer<Workbench>& bench : workbenches_)
     if (bench) delete bench.data();
@@ -59,6 +111,8 @@ void MainForm::closeWorkbenches() {
 void MainForm::cmdEditPicture_Click() { openWorkbench(selectedNode()); }
 
 void MainForm::afterElementChanged(int node) {
+  // A workbench holding the element shows what it now is.
+  if (Workbench* bench = workbenchOf(node)) bench->reloadFrame(node);
   markChangedNodes();
   if (node == selectedNode()) {
     intLastShownNode_ = -1;
@@ -93,7 +147,7 @@ void MainForm::markChangedNodes() {
     QFont font = item->font(0);
     font.setBold(changed);
     item->setFont(0, font);
-    item->setToolTip(0, changed ? QStringLiteral("changed") : QString());
+    item->setToolTip(0, changed ? QString::fromLatin1(kChangedMarkTip) : QString());
     const int picture = session_.tree().node(i).picture;
     if (changed)
       item->setIcon(0, changedIcon_);

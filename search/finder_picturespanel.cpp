@@ -8,6 +8,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <mutex>
+
 #include "mathconv.h"
 
 namespace quendal {
@@ -18,8 +21,26 @@ constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent)
-    : QWidget(parent), image_(image) {
+// What a scan's thread shares with the panel: the request to stop, and the
+// panel to report to, which the panel clears (under the lock) when it lets
+// go of the scan, so that nothing is posted to it afterwards.
+struct PicturesPanel::ScanState {
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> ended{false};
+  std::mutex mutex;
+  PicturesPanel* panel = nullptr;
+
+  // Runs f on the panel's thread, if the panel still waits for this scan.
+  template <typename F>
+  void post(F f) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (panel != nullptr) QMetaObject::invokeMethod(panel, std::move(f), Qt::QueuedConnection);
+  }
+};
+
+PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent,
+                             std::shared_ptr<const void> keepAlive)
+    : QWidget(parent), image_(image), keepAlive_(std::move(keepAlive)), scan_(core::findPictures) {
   cmdFind_ = new QPushButton(tr("find pictures"), this);
   cmdFind_->setObjectName("cmdFindPictures");
   barProgress_ = new QProgressBar(this);
@@ -47,8 +68,6 @@ PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent)
   layout->addWidget(lstRegions_, 1);
   layout->addWidget(lblStatus_);
 
-  connect(this, &PicturesPanel::workerNews, this, &PicturesPanel::onWorkerNews,
-          Qt::QueuedConnection);
   connect(cmdFind_, &QPushButton::clicked, this, &PicturesPanel::onFindClicked);
   connect(cmdCancel_, &QPushButton::clicked, this, &PicturesPanel::onCancelClicked);
   connect(lstRegions_, &QTreeWidget::itemClicked, this,
@@ -58,18 +77,42 @@ PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent)
   updateControls();
 }
 
-PicturesPanel::~PicturesPanel() { stopWorker(); }
-
-void PicturesPanel::stopWorker() {
-  cancel_ = true;
-  if (worker_.joinable()) worker_.join();
-  const std::lock_guard<std::mutex> lock(newsMutex_);
-  news_ = {};
+PicturesPanel::~PicturesPanel() {
+  letGoOfScan();
+  reapThreads(true);
+  // The others read images that their scans keep alive: they end on their
+  // own, and report to nobody.
+  for (Worker& w : workers_) w.thread.detach();
 }
 
-void PicturesPanel::setImage(std::span<const uint8_t> image) {
-  stopWorker();
+void PicturesPanel::letGoOfScan() {
+  if (current_ == nullptr) return;
+  current_->cancel = true;
+  {
+    const std::lock_guard<std::mutex> lock(current_->mutex);
+    current_->panel = nullptr;
+  }
+  current_.reset();
+}
+
+void PicturesPanel::reapThreads(bool wait) {
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (it->state->ended || (wait && !it->owned)) {
+      it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PicturesPanel::setImage(std::span<const uint8_t> image,
+                             std::shared_ptr<const void> keepAlive) {
+  letGoOfScan();
+  // Scans of the old image without an owner read it until they end.
+  reapThreads(true);
   image_ = image;
+  keepAlive_ = std::move(keepAlive);
   regions_.clear();
   lstRegions_->clear();
   barProgress_->setValue(0);
@@ -83,51 +126,53 @@ void PicturesPanel::setExcluded(std::vector<core::ByteRange> ranges) {
 
 void PicturesPanel::onFindClicked() {
   if (scanning()) return;
-  cancel_ = false;
+  reapThreads(false);
   barProgress_->setValue(0);
   lblStatus_->setText(tr("searching..."));
-  // The worker owns copies of what it reads besides the image, so that a
-  // new exclusion list set during the scan changes nothing under it.
-  worker_ = std::thread([this, image = image_, excluded = excluded_] {
-    const core::Progress progress = [this](uint64_t done, uint64_t total) {
-      const int value =
-          total == 0 ? kProgressSteps
-                     : static_cast<int>(done * static_cast<uint64_t>(kProgressSteps) / total);
-      {
-        const std::lock_guard<std::mutex> lock(newsMutex_);
-        news_.progress = value;
-      }
-      emit workerNews(QPrivateSignal());
-      return !cancel_.load();
-    };
-    core::Result<std::vector<core::PictureRegion>> result =
-        core::findPictures(image, excluded, progress);
-    {
-      const std::lock_guard<std::mutex> lock(newsMutex_);
-      news_.result = std::move(result);
-    }
-    emit workerNews(QPrivateSignal());
-  });
+  auto state = std::make_shared<ScanState>();
+  state->panel = this;
+  current_ = state;
+  // The thread owns copies of what it reads besides the image, so that a
+  // new exclusion list set during the scan changes nothing under it, and a
+  // share of the image's owner.
+  Worker worker;
+  worker.state = state;
+  worker.owned = keepAlive_ != nullptr;
+  worker.thread = std::thread(
+      [state, scan = scan_, image = image_, keepAlive = keepAlive_, excluded = excluded_] {
+        const core::Progress progress = [&state](uint64_t done, uint64_t total) {
+          const int value =
+              total == 0 ? kProgressSteps
+                         : static_cast<int>(done * static_cast<uint64_t>(kProgressSteps) / total);
+          state->post([state, value] {
+            if (state->panel != nullptr) state->panel->barProgress_->setValue(value);
+          });
+          return !state->cancel.load();
+        };
+        core::Result<std::vector<core::PictureRegion>> result = scan(image, excluded, progress);
+        state->post([state, result = std::move(result)]() mutable {
+          PicturesPanel* panel = state->panel;
+          if (panel != nullptr && panel->current_ == state) panel->onScanDone(std::move(result));
+        });
+        state->ended = true;
+      });
+  workers_.push_back(std::move(worker));
   updateControls();
 }
 
-// Queued: a signal sent before the worker was stopped and its news dropped
-// (a new image, the panel's end) finds nothing, or the next scan's news.
-void PicturesPanel::onWorkerNews() {
-  News news;
-  {
-    const std::lock_guard<std::mutex> lock(newsMutex_);
-    news = std::move(news_);
-    news_ = {};
-  }
-  if (news.progress >= 0) barProgress_->setValue(news.progress);
-  if (news.result) onScanDone(std::move(*news.result));
+// The panel is idle at once; the scan stops when it next looks.
+void PicturesPanel::onCancelClicked() {
+  if (!scanning()) return;
+  letGoOfScan();
+  barProgress_->setValue(0);
+  lblStatus_->setText(tr("cancelled"));
+  updateControls();
+  emit scanEnded();
 }
 
-void PicturesPanel::onCancelClicked() { cancel_ = true; }
-
 void PicturesPanel::onScanDone(core::Result<std::vector<core::PictureRegion>> result) {
-  if (worker_.joinable()) worker_.join();
+  current_.reset();
+  reapThreads(false);
   lstRegions_->clear();
   regions_.clear();
   if (result.ok()) {

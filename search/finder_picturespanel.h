@@ -2,16 +2,21 @@
 // regions that look like pictures (core::findPictures) on a worker thread,
 // a progress bar and a "cancel" button while it runs, and the list of the
 // regions, best first. A click on a region, or Return on it, emits
-// regionChosen. The panel reads the image in place: its owner keeps the
-// bytes alive and unchanged while the panel exists. Destroying the panel
-// during a scan cancels the scan and waits for it to end.
+// regionChosen. The panel reads the image in place.
+//
+// Nothing the user does waits for a scan: "cancel", another image and the
+// panel's end let go of a running scan at once (the panel is idle again, the
+// scan's result will be dropped) and only ask it to stop; its thread ends
+// on its own. So that it may read on meanwhile, the image comes with an
+// owner (keepAlive) that the scan holds until it ends. An image given
+// without one must stay alive and unchanged until the panel is given
+// another or destroyed, which then wait for a scan still reading it.
 #pragma once
 
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <optional>
+#include <functional>
+#include <memory>
 #include <span>
 #include <thread>
 #include <vector>
@@ -30,17 +35,25 @@ class PicturesPanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PicturesPanel(std::span<const uint8_t> image, QWidget* parent = nullptr);
+  // The scan the panel runs: core::findPictures unless a test sets another.
+  using Scan = std::function<core::Result<std::vector<core::PictureRegion>>(
+      std::span<const uint8_t> image, std::span<const core::ByteRange> exclude,
+      const core::Progress& progress)>;
+
+  explicit PicturesPanel(std::span<const uint8_t> image, QWidget* parent = nullptr,
+                         std::shared_ptr<const void> keepAlive = {});
   ~PicturesPanel() override;
   PicturesPanel(const PicturesPanel&) = delete;
   PicturesPanel& operator=(const PicturesPanel&) = delete;
 
-  // Another image (an empty span: none): a running scan is cancelled and
-  // waited for, the list emptied. The same rule for its bytes' life holds.
-  void setImage(std::span<const uint8_t> image);
+  // Another image (an empty span: none): a running scan is let go of, the
+  // list emptied. keepAlive owns the bytes (see above).
+  void setImage(std::span<const uint8_t> image, std::shared_ptr<const void> keepAlive = {});
   // The byte ranges that the next scan leaves out (the known elements).
   void setExcluded(std::vector<core::ByteRange> ranges);
-  bool scanning() const { return worker_.joinable(); }
+  void setScan(Scan scan) { scan_ = std::move(scan); }
+  // A scan runs whose result the panel waits for.
+  bool scanning() const { return current_ != nullptr; }
   // The regions of the last finished scan, best first, as listed.
   const std::vector<core::PictureRegion>& regions() const { return regions_; }
 
@@ -48,34 +61,33 @@ class PicturesPanel : public QWidget {
   void regionChosen(quint64 offset, int width, int rows);
   // A scan ended: finished, cancelled or refused.
   void scanEnded();
-  // Sent by the worker thread: news_ holds newer progress or the result.
-  void workerNews(QPrivateSignal);
 
  private:
-  // What the worker has for the window, taken on the window's thread.
-  struct News {
-    int progress = -1;  // the bar's newest value; -1 when none
-    std::optional<core::Result<std::vector<core::PictureRegion>>> result;
-  };
-
   void onFindClicked();
   void onCancelClicked();
   void onItemChosen(QTreeWidgetItem* item);
-  void onWorkerNews();
   void onScanDone(core::Result<std::vector<core::PictureRegion>> result);
   void updateControls();
-  void stopWorker();
+  // Asks the running scan to stop and drops what it will report.
+  void letGoOfScan();
+  // Joins the threads that have ended; with wait, also those that still
+  // read an image without an owner.
+  void reapThreads(bool wait);
+
+  struct ScanState;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<ScanState> state;
+    bool owned = false;  // the scan holds the image's owner
+  };
 
   std::span<const uint8_t> image_;
+  std::shared_ptr<const void> keepAlive_;
   std::vector<core::ByteRange> excluded_;
   std::vector<core::PictureRegion> regions_;
-  std::thread worker_;
-  std::atomic<bool> cancel_{false};
-  // The worker hands its progress and result over under this lock (and not
-  // through the queued call, whose payload no race checker sees guarded);
-  // emptied whenever no worker runs.
-  std::mutex newsMutex_;
-  News news_;
+  Scan scan_;
+  std::shared_ptr<ScanState> current_;  // the scan whose result is awaited
+  std::vector<Worker> workers_;
 
   QPushButton* cmdFind_;
   QProgressBar* barProgress_;

@@ -5,14 +5,15 @@
 // offset box; a dragged band can be added to the detect editor's tree as an
 // element ("add as element..."), copied as hex, trimmed of blank rows, and
 // the detect file saved (Ctrl+S). Ctrl+G goes to an offset typed in hex, or
-// in decimal after a "#". Further panels (width guess, picture finding, text
-// hits) are added in the side column by addPanel. One per MainForm, which
-// opens it and tells it about another fullflash.
+// in decimal after a "#", which then starts the top row. Further panels (width guess, picture
+// finding, text hits) are added in the side column by addPanel. One per MainForm, which opens it
+// and tells it about another fullflash.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "finderlogic.h"
@@ -21,6 +22,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 class QSpinBox;
 class QTabWidget;
@@ -99,6 +101,11 @@ class FinderWindow : public QWidget {
   void scrollBarMoved(int value);
   void goToTyped();
   void addAsElement();
+  // After a dialog: the finder is the active window again, the view has the
+  // focus (a dialog's parent is not always given the focus back).
+  void takeFocusBack();
+  // The view is at least as wide as a row, so that the area scrolls it.
+  void fitViewToRows();
   void copyHex();
   void trimBand();
   void saveDetectFile();
@@ -108,16 +115,21 @@ class FinderWindow : public QWidget {
 
   MainForm& form_;
   ui::Prompter& prompter_;
-  core::MappedFile file_;
+  // Shared with the picture scans that still read it after the finder has
+  // moved on to another fullflash.
+  std::shared_ptr<core::MappedFile> file_;
   QString path_;
   QString lastGroup_;
   bool settingScrollBar_ = false;
+  bool applyingGuess_ = false;  // a width from the width panel is applied
 
   FinderView* view_ = nullptr;
   QScrollBar* scroll_ = nullptr;
   QLabel* topLabel_ = nullptr;
   QLabel* hoverLabel_ = nullptr;
   QLabel* bandLabel_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QScrollArea* viewArea_ = nullptr;
   QSpinBox* widthBox_ = nullptr;
   QSpinBox* zoomBox_ = nullptr;
   QLineEdit* goTo_ = nullptr;

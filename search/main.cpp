@@ -6,17 +6,21 @@
 #include "mainform.h"
 #include "settingsstore.h"
 #include "ui/prompter.h"
+#include "ui/translation.h"
 #include "ui/windowargs.h"
 
 int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Quendal"));
   QApplication::setOrganizationName(QStringLiteral("Mirovex"));
-  QApplication::setApplicationVersion(QString::fromUtf8(quendal::kVersion));
+  // The version of the whole package (the caption keeps the window's own).
+  QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
 
   const QStringList files =
       ui::windowArguments(argc, argv, QStringLiteral("Search a fullflash for pictures."));
 
   QApplication app(argc, argv);
+  // The desktop's language: German or English throughout.
+  ui::installTranslation(app, QStringLiteral("quendal"));
 
   std::unique_ptr<core::SettingsStore> settings = core::openUserSettings("Mirovex", "Quendal");
   if (!settings) settings = std::make_unique<core::MemorySettingsStore>();

@@ -50,8 +50,10 @@ struct Fixture : quendal::testing::WindowFixture {
   }
   // Adds a group through its button: an unsaved change of the tree.
   void addGroup(const QString& label) {
-    line("txtNewGroup")->setText(label);
-    button("cmdNewMainGroup")->click();
+    QLineEdit* box = line("txtNewGroup");
+    box->clear();
+    QVERIFY(quendal::testing::typeInto(box, label));
+    QVERIFY(quendal::testing::click(button("cmdNewMainGroup")));
   }
   // The tree as the user sees it: "label" for groups, "  label" for elements.
   QStringList treeLines() const {
@@ -110,6 +112,8 @@ class MainFormSafetyTest : public QObject {
   void closingAsksAboutUnsavedChanges_data();
   void closingAsksAboutUnsavedChanges();
   void anotherDetectFileAsksAboutUnsavedChanges();
+  void unsavedQuestionCancelledKeepsEverything_data();
+  void unsavedQuestionCancelledKeepsEverything();
 
   // The tree is saved as it is shown.
   void elementUnderALoadedGroupReadsBackThere();
@@ -299,15 +303,15 @@ void MainFormSafetyTest::windowTitleMarksUnsavedChanges() {
   f.addGroup("Animations");
   QVERIFY(form.isWindowModified());
   f.prompter.pushFile(f.path("saved.txt"));
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QVERIFY(!form.isWindowModified());
 
   select(f.tree(), "Icons");
   f.line("txtNewZeilenumbruch")->setText("1");
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   QVERIFY(form.isWindowModified());
   f.prompter.pushFile(f.path("saved2.txt"));
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QVERIFY(!form.isWindowModified());
 
   select(f.tree(), "end");
@@ -315,7 +319,7 @@ void MainFormSafetyTest::windowTitleMarksUnsavedChanges() {
   QVERIFY(form.isWindowModified());
   // A cancelled save keeps the mark; opening a file afresh clears it.
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QVERIFY(form.isWindowModified());
   f.prompter.pushAnswer(ui::Answer::No);
   f.openDetect(detect);
@@ -330,6 +334,7 @@ void MainFormSafetyTest::closingAsksAboutUnsavedChanges_data() {
   QTest::newRow("No: closes without saving") << int(ui::Answer::No) << false << true;
   QTest::newRow("Yes, saved: closes") << int(ui::Answer::Yes) << true << true;
   QTest::newRow("Yes, save cancelled: stays open") << int(ui::Answer::Yes) << false << false;
+  QTest::newRow("Cancel: stays open") << int(ui::Answer::Cancel) << false << false;
 }
 
 void MainFormSafetyTest::closingAsksAboutUnsavedChanges() {
@@ -352,7 +357,7 @@ void MainFormSafetyTest::closingAsksAboutUnsavedChanges() {
   QCOMPARE(messages[0].text, unsavedQuestion());
   QCOMPARE(messages[0].title, QString::fromUtf8("Änderungen speichern?"));
   QCOMPARE(messages[0].icon, ui::Icon::Question);
-  QCOMPARE(messages[0].buttons, ui::Buttons::YesNo);
+  QCOMPARE(messages[0].buttons, ui::Buttons::YesNoCancel);
   QVERIFY(f.prompter.allAnswersUsed());
   if (answer == int(ui::Answer::Yes)) {
     QVERIFY(f.lastDialog().save);
@@ -381,7 +386,7 @@ void MainFormSafetyTest::anotherDetectFileAsksAboutUnsavedChanges() {
 
   // A cancelled open dialog asks nothing.
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QVERIFY(f.prompter.messages().empty());
 
   // Yes, then the save dialog cancelled: the tree, its file and box stay.
@@ -389,7 +394,7 @@ void MainFormSafetyTest::anotherDetectFileAsksAboutUnsavedChanges() {
   f.prompter.pushFile(other);
   f.prompter.pushAnswer(ui::Answer::Yes);
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(f.prompter.messages().size(), size_t(1));
   QCOMPARE(f.prompter.messages()[0].text, unsavedQuestion());
   QVERIFY(f.lastDialog().save);
@@ -404,7 +409,7 @@ void MainFormSafetyTest::anotherDetectFileAsksAboutUnsavedChanges() {
   f.prompter.pushFile(other);
   f.prompter.pushAnswer(ui::Answer::Yes);
   f.prompter.pushFile(saved);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QVERIFY(f.read(saved).contains("\"[Animations]\""));
   QCOMPARE(f.treeLines(), QStringList{"Other"});
   QCOMPARE(form.erkennFilePath(), other);
@@ -430,21 +435,21 @@ void MainFormSafetyTest::elementUnderALoadedGroupReadsBackThere() {
   quendal::setBoxText(f.get<QPlainTextEdit>("txtNewElement"), "AA55");
   f.line("txtNewZeilenumbruch")->setText("1");
   f.line("txtNewBezeichnung")->setText("clock");
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   f.addGroup("Animations");
   select(f.tree(), "Animations");
   f.line("txtNewBezeichnung")->setText("frame");
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   select(f.tree(), "Icons");
   f.line("txtNewBezeichnung")->setText("signal");
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   const QStringList shown = f.tree()->topLevelItemCount() ? f.treeLines() : QStringList();
   QCOMPARE(shown, (QStringList{"Logos", "  start", "  end", "  clock", "Icons", "  battery",
                                "  antenna", "  signal", "Animations", "  frame"}));
 
   const QString saved = f.path("saved.txt");
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   // The loaded records keep their bytes and order; the new ones follow their
   // groups' last elements.
   QCOMPARE(f.read(saved).left(f.read(saved).indexOf("\"{clock}\"")),
@@ -453,7 +458,7 @@ void MainFormSafetyTest::elementUnderALoadedGroupReadsBackThere() {
 
   // Read again, the tree is the one that was shown.
   f.prompter.pushFile(saved);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(f.treeLines(), shown);
   const int clock = form.nodeTree().findKey("CH 4");
   QVERIFY(clock > 0);
@@ -476,50 +481,52 @@ void MainFormSafetyTest::dialogsProposeFilesOfTheirKind() {
 
   // Nothing open: the open dialogs propose no name.
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenFuBu")->click();
+  QVERIFY(f.clickOn("cmdOpenFuBu"));
   QCOMPARE(f.lastDialog().fileName, QString());
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(f.lastDialog().fileName, QString());
   // Nor a picture: the save dialog proposes a bare detect file name.
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.lastDialog().fileName, QString("detect.txt"));
 
   // With a fullflash open and no detect file: a new name in its folder.
   f.openFlash(flash);
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenFuBu")->click();
+  QVERIFY(f.clickOn("cmdOpenFuBu"));
   QCOMPARE(f.lastDialog().fileName, flash);
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.lastDialog().fileName, f.path("detect_2.txt"));  // detect.txt is taken
   QVERIFY(QFile::remove(detect));
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.lastDialog().fileName, f.path("detect.txt"));
 
   // A picture chosen in between is proposed by its own dialog only.
+  QVERIFY(f.page(3));
   f.prompter.pushFile(bmp);
-  f.button("cmdOpenBmp")->click();
+  QVERIFY(f.clickOn("cmdOpenBmp"));
   QCOMPARE(f.lastDialog().fileName, QString());
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenBmp")->click();
+  QVERIFY(f.clickOn("cmdOpenBmp"));
   QCOMPARE(f.lastDialog().fileName, bmp);
 
   // With a detect file open, both detect dialogs propose it.
   const QString reopened = f.write("detect.txt", twoGroups());
   f.openDetect(reopened);
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(f.lastDialog().fileName, reopened);
+  QVERIFY(f.page(1));
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.lastDialog().fileName, reopened);
   QVERIFY(f.lastDialog().save);
   QCOMPARE(f.lastDialog().filter, QString("Binary (*.txt)|*.txt|all (*.*)|*.*"));
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenFuBu")->click();
+  QVERIFY(f.clickOn("cmdOpenFuBu"));
   QCOMPARE(f.lastDialog().fileName, flash);
   QVERIFY(f.prompter.messages().empty());
 }
@@ -531,7 +538,7 @@ void MainFormSafetyTest::overwriteQuestionDefaultsToNo() {
   const QString bitmap = f.write("picture.bmp", "BM old picture");
   // Return, then Return: the dialog's choice, then the question's default.
   f.prompter.pushFile(bitmap);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   const auto question = f.prompter.messages().at(0);
   QCOMPARE(question.text,
            "Wollen Sie die Datei " + bitmap + QString::fromUtf8(" wirklich überschreiben?"));
@@ -583,12 +590,12 @@ void MainFormSafetyTest::savedNameBecomesTheOpenDetectFile() {
   MainForm& form = f.make({f.path("none.bin"), detect});
   const QString other = f.path("other.txt");
   f.prompter.pushFile(other);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.line("txtErkennFile")->text(), other);
   QCOMPARE(form.erkennFilePath(), other);
   // A failed save changes nothing.
   f.prompter.pushFile(f.path("no/such/folder/x.txt"));
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(form.erkennFilePath(), other);
   form.close();
   QCOMPARE(QString::fromStdString(f.settings.values["ErkennFile"]), other);
@@ -623,11 +630,70 @@ void MainFormSafetyTest::offsetBoxesStayWithinTheFile() {
   f.openFlash(f.write("flash.bin", QByteArray(size, '\x55')));
   f.line("txtOffset")->setText(offset);
   f.line("txtZeilenumbruch")->setText(width);
-  f.button("cmdOpen")->click();
+  QVERIFY(f.page(0));
+  QVERIFY(f.clickOn("cmdOpen"));
   QCOMPARE(f.prompter.messages().size(), size_t(1));  // "Dateieinde erreicht"
   QCOMPARE(f.line("txtPosOffset")->text(), shown);
   QCOMPARE(f.line("txtOffset")->text(), shown);
   QVERIFY(f.button("cmdOpen")->isEnabled());
+}
+
+void MainFormSafetyTest::unsavedQuestionCancelledKeepsEverything_data() {
+  QTest::addColumn<bool>("escape");   // else the box's close button
+  QTest::addColumn<bool>("closing");  // else opening another detect file
+  QTest::newRow("Escape on closing") << true << true;
+  QTest::newRow("close button on closing") << false << true;
+  QTest::newRow("Escape on another detect file") << true << false;
+  QTest::newRow("close button on another detect file") << false << false;
+}
+
+// The program's own question box, answered with the keyboard or its close
+// button: neither means No.
+void MainFormSafetyTest::unsavedQuestionCancelledKeepsEverything() {
+  QFETCH(bool, escape);
+  QFETCH(bool, closing);
+  namespace t = quendal::testing;
+  Fixture f;
+  const QString detect = f.write("detect.txt", twoGroups());
+  const QString other = f.write("other.txt", detectFile({"[Other]"}));
+  MainForm& form = f.makeWithDialogs({f.path("none.bin"), detect});
+  f.addGroup("Animations");
+  QVERIFY(form.detectChangesUnsaved());
+
+  QString asked;
+  const auto cancelQuestion = [&](QWidget* box) {
+    asked = box->windowTitle();
+    if (escape) {
+      if (!t::pressKey(Qt::Key_Escape)) box->close();
+    } else {
+      box->close();  // as the title bar's close button does
+    }
+  };
+  if (closing) {
+    t::whenDialogShows(cancelQuestion);
+    QVERIFY(!form.close());
+  } else {
+    // The open dialog first, answered by typing the name and Return.
+    t::whenDialogShows([&](QWidget* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (name == nullptr) {
+        dialog->close();
+        return;
+      }
+      name->setText(other);
+      t::whenDialogShows(cancelQuestion);
+      if (!t::press(name, Qt::Key_Return)) dialog->close();
+    });
+    QVERIFY(f.clickOn("cmdOpenAutoFile"));
+  }
+  QCOMPARE(asked, QString::fromUtf8("Änderungen speichern?"));
+  QVERIFY(form.isVisible());
+  QVERIFY(form.detectChangesUnsaved());
+  QVERIFY(itemByText(f.tree(), "Animations"));
+  QCOMPARE(form.erkennFilePath(), detect);
+  QCOMPARE(f.line("txtErkennFile")->text(), detect);
+  QCOMPARE(f.read(detect), twoGroups());
+  QCOMPARE(f.settings.values.count("ErkennFile"), size_t(0));  // no close happened
 }
 
 QTEST_MAIN(MainFormSafetyTest)

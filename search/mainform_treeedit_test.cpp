@@ -229,6 +229,7 @@ class MainFormTreeEditTest : public QObject {
   void contextMenuFollowsTheNode();
   void saveMarksTheCleanState();
   void loadingStartsANewHistory();
+  void previewGoesWithItsElement();
 };
 
 // Each edit, made as a user makes it, is undone by Ctrl+Z to the exact
@@ -245,7 +246,7 @@ void MainFormTreeEditTest::everyEditUndoneAndRedone() {
       {"new Groups",
        [&] {
          f.line("txtNewGroup")->setText("Logos");
-         f.button("cmdNewMainGroup")->click();
+         QVERIFY(f.clickOn("cmdNewMainGroup"));
        }},
       {"new Element",
        [&] {
@@ -253,7 +254,7 @@ void MainFormTreeEditTest::everyEditUndoneAndRedone() {
          quendal::setBoxText(f.get<QPlainTextEdit>("txtNewElement"), "FF00\r\n00FF");
          f.line("txtNewZeilenumbruch")->setText("2");
          f.line("txtNewBezeichnung")->setText("Antenna");
-         f.button("cmdNewElement")->click();
+         QVERIFY(f.clickOn("cmdNewElement"));
        }},
       {"Delete",
        [&] {
@@ -344,7 +345,7 @@ void MainFormTreeEditTest::renameInPlace() {
 
   const QString saved = f.path("saved.txt");
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.read(saved), QByteArray("\"[B\xE4r]\"\r\n\"{\xC3\x96l \xE2\x9C\x93}\"\r\n\"01\"\r\n"
                                      "\"1\"\r\n\"{zwei}\"\r\n\"02\"\r\n\"1\"\r\n"));
 }
@@ -407,7 +408,7 @@ void MainFormTreeEditTest::dragElementToAnotherGroup() {
 
   const QString saved = f.path("saved.txt");
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(
       savedRecords(saved),
       QStringList({"[Group 1]", "{Element 8} 88FF 3", "{Element 2} 22FF 3", "{Element 4} 44FF 2",
@@ -443,7 +444,7 @@ void MainFormTreeEditTest::deleteGroupAsksFirst() {
   const QString saved = f.path("saved.txt");
   QVERIFY(form.addElementToGroup("Group 3", "Clock", "0102", 2).ok());
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   const QStringList records = savedRecords(saved);
   QCOMPARE(records.size(), 10);
   QVERIFY(!records.contains("[Group 2]") && !records.contains("{Element 5} 55FF 3"));
@@ -515,7 +516,7 @@ void MainFormTreeEditTest::saveMarksTheCleanState() {
   QVERIFY(form.detectChangesUnsaved());
   const QString other = f.path("other.txt");
   f.prompter.pushFile(other);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(savedLabel->text(), "Saved " + other);
   QVERIFY(!form.detectChangesUnsaved());
   QVERIFY(!savedRecords(other).contains("{Element 4} 44FF 2"));
@@ -527,7 +528,7 @@ void MainFormTreeEditTest::loadingStartsANewHistory() {
   MainForm& form = loadThirteen(f);
   QTreeWidget* tree = f.tree();
   f.line("txtNewGroup")->setText("Logos");
-  f.button("cmdNewMainGroup")->click();
+  QVERIFY(f.clickOn("cmdNewMainGroup"));
   QCOMPARE(form.detectUndoStack()->count(), 1);
 
   // Asked whether to save first: No, and the other file is loaded.
@@ -539,6 +540,47 @@ void MainFormTreeEditTest::loadingStartsANewHistory() {
   tree->setFocus();
   undoKey(tree);
   QVERIFY(stateOf(form, tree) == loaded);
+}
+
+// The strip and Text1 show a picture only while its element is in the tree:
+// "delete group..." of its group, or another detect file, drops it; the
+// deletion of another group keeps it.
+void MainFormTreeEditTest::previewGoesWithItsElement() {
+  Fixture f;
+  MainForm& form = loadThirteen(f);
+  QTreeWidget* tree = f.tree();
+  auto* text1 = f.get<QPlainTextEdit>("Text1");
+  const auto stripHasInk = [&] {
+    const core::Surface& strip = f.strip();
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (strip.pixel(x, y) == core::kBlack) return true;
+    return false;
+  };
+  clickItem(tree, itemByText(tree, "Element 6"));  // 66FF, 1 byte a row
+  QCOMPARE(quendal::boxText(text1), QString("66FF"));
+  QVERIFY(stripHasInk());
+
+  f.prompter.pushAnswer(ui::Answer::Yes);
+  contextMenu(f, itemByText(tree, "Group 3"), "mnuDeleteGroup");
+  QVERIFY(!itemByText(tree, "Group 3"));
+  QCOMPARE(quendal::boxText(text1), QString("66FF"));
+  QVERIFY(stripHasInk());
+
+  f.prompter.pushAnswer(ui::Answer::Yes);
+  contextMenu(f, itemByText(tree, "Group 2"), "mnuDeleteGroup");
+  QVERIFY(!itemByText(tree, "Element 6"));
+  QCOMPARE(quendal::boxText(text1), QString());
+  QVERIFY(!stripHasInk());
+  QCOMPARE(f.strip().pixel(0, 0), int64_t{core::kPaleYellow});
+
+  clickItem(tree, itemByText(tree, "Element 3"));  // 33FF, 1 byte a row
+  QVERIFY(stripHasInk());
+  f.prompter.pushAnswer(ui::Answer::No);  // the deletions are not saved
+  QVERIFY(f.openDetect(f.write("other.txt", detectFile({"\"[Other]\""}))));
+  QCOMPARE(form.erkennFilePath(), f.path("other.txt"));
+  QCOMPARE(quendal::boxText(text1), QString());
+  QVERIFY(!stripHasInk());
 }
 
 QTEST_MAIN(MainFormTreeEditTest)

@@ -10,6 +10,17 @@ name="$(basename "$program")"
 fail() { echo "FAIL ($name): $*" >&2; exit 1; }
 
 help="$("$program" --help 2>&1)" || fail "--help failed"
+version="$("$program" --version)" || fail "--version failed"
+if [[ "$name" != *-cli ]]; then
+  # The windows leave Qt's own options to Qt, and refuse an unknown one as
+  # wrong usage.
+  with_qt="$("$program" -platform offscreen -style Fusion -reverse --version)" ||
+    fail "Qt's own options are refused"
+  [[ "$with_qt" == "$version" ]] || fail "with Qt's options --version printed: $with_qt"
+  status=0
+  "$program" --nonsense >/dev/null 2>&1 || status=$?
+  [[ $status -eq 2 ]] || fail "an unknown option exits with $status, not 2"
+fi
 # Commands: the help's usage lines "  <name> COMMAND ...".
 mapfile -t commands < <( (grep -oE "^ +$name [a-z0-9][a-z0-9-]*" <<<"$help" || true) |
                         awk '{print $2}' | sort -u)
@@ -37,6 +48,16 @@ if [[ -n "$completion" ]]; then
   offered="$(complete_words "" | grep -v -- '^--' | sort -u)"
   [[ "$offered" == "$(printf '%s\n' "${commands[@]}")" ]] ||
     fail "completion offers the commands: $offered"
+  # Options before the command: the commands are still offered.
+  offered="$(complete_words "--json" "" | grep -v -- '^--' | sort -u)"
+  [[ "$offered" == "$(printf '%s\n' "${commands[@]}")" ]] ||
+    fail "completion after --json offers: $offered"
+  # A file name with blanks is one word.
+  scratch="$(mktemp -d)"
+  touch "$scratch/my flash.bin"
+  offered="$(complete_words "${commands[0]}" "$scratch/my")"
+  rm -rf "$scratch"
+  [[ "$offered" == "$scratch/my flash.bin" ]] || fail "completion split a file name: $offered"
   completion_options="$( (complete_words "-"; for c in "${commands[@]}"; do complete_words "$c" "-"; done) |
                          grep -- '^--.' | sort -u)"
   [[ "$completion_options" == "$help_options" ]] ||
