@@ -307,7 +307,7 @@ void FinderTest::draggedBandBecomesASavedElement() {
   QCOMPARE(t.label("finderStatus")->text(), "saved to " + t.detect);
   core::ElementTable table;
   core::NodeTree tree;
-  QVERIFY(core::openErkennFile(QFile::encodeName(t.detect).toStdString(),
+  QVERIFY(core::readDetectFile(QFile::encodeName(t.detect).toStdString(),
                                core::DetectVariant::SearchProgram, table, tree)
               .ok());
   bool picture = false, middle = false;

@@ -684,7 +684,7 @@ bool MainForm::refuseBinaryDetectFile(const QString& path) {
 // --- Detect files ---------------------------------------------------------------
 
 void MainForm::openErkennFile(const QString& strFilename) {
-  const core::Status result = core::openErkennFile(
+  const core::Status result = core::readDetectFile(
       toLocalPath(strFilename), core::DetectVariant::SearchProgram, table_, nodes_);
   if (core::notOpened(result)) return;
   // What the strip and Text1 showed was an element of the file before.

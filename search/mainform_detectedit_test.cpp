@@ -47,7 +47,7 @@ struct ReadBack {
 std::unique_ptr<ReadBack> readDetectFile(const QString& path, core::DetectVariant variant) {
   auto back = std::make_unique<ReadBack>();
   back->result =
-      core::openErkennFile(QFile::encodeName(path).toStdString(), variant, back->table, back->tree);
+      core::readDetectFile(QFile::encodeName(path).toStdString(), variant, back->table, back->tree);
   return back;
 }
 

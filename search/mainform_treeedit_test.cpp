@@ -179,7 +179,7 @@ struct ReadBack {
 // The records of a saved file: "[group]" and "{label} hex width".
 QStringList savedRecords(const QString& path) {
   auto back = std::make_unique<ReadBack>();
-  back->result = core::openErkennFile(QFile::encodeName(path).toStdString(),
+  back->result = core::readDetectFile(QFile::encodeName(path).toStdString(),
                                       core::DetectVariant::SearchProgram, back->table, back->tree);
   if (!back->result.ok()) return {QString::fromStdString("error " + back->result.message())};
   QStringList out;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -24,15 +25,28 @@ namespace {
 // The one context of every text in the translations.
 constexpr char kContext[] = "texts";
 
-// The messages that hold a file name: %1 is the name, kept as it is; %2 is
-// the rest of a message that goes on, translated on its own.
-constexpr std::array<const char*, 5> kTemplates = {
+// The texts made of a fixed text and a name or numbers: %1 to %9 are the
+// name or a number, kept as they are; %R is the rest of a message that goes
+// on, translated on its own.
+constexpr std::array<const char*, 17> kTemplates = {
     "Wollen Sie die Datei %1 wirklich überschreiben? Evtl. ruinieren Sie gerade Ihr letztes "
-    "funktionierentes Full Backup!!!%2",
-    "Änderungen in %1 speichen?%2",
+    "funktionierentes Full Backup!!!%R",
+    "Änderungen in %1 speichen?%R",
     "Wollen Sie die Datei %1 wirklich überschreiben?",
     "finder - %1",
     "top row %1 of %2 bytes",
+    "%1 bytes copied as hex",
+    "offset 0x%1 put into the visual search's Offset box",
+    "zoom %1x",
+    "band %1..%2: %3 rows of %4 bytes",
+    "offset 0x%1  row %2  byte %3  bit %4  value 0x%5 (%6)",
+    "frame %1 of %2",
+    "%1 x %2 pixels, %3 bytes",
+    "x %1, y %2   offset %3, bit %4   ",
+    "saved to %1",
+    "\"%1\" added to the group \"%2\"",
+    "The picture %1 could not be read: %R",
+    "The band is the known element %1 already. Add it as an element all the same?",
 };
 
 QString lookUp(const QString& text) {
@@ -50,20 +64,20 @@ const std::vector<Template>& templates() {
     std::vector<Template> out;
     for (const char* pattern : kTemplates) {
       const QString source = QString::fromUtf8(pattern);
-      // The text between the places is taken literally; %1 is a name, %2
-      // the rest of the message.
+      // The text between the places is taken literally.
       QString expression;
       QString piece;
       for (qsizetype i = 0; i < source.size(); ++i) {
-        if (source[i] == '%' && i + 1 < source.size() &&
-            (source[i + 1] == '1' || source[i + 1] == '2')) {
-          expression += QRegularExpression::escape(piece) +
-                        (source[i + 1] == '1' ? QStringLiteral("(.+?)") : QStringLiteral("(.*)"));
-          piece.clear();
-          ++i;
-        } else {
+        const bool place = source[i] == '%' && i + 1 < source.size() &&
+                           (source[i + 1].isDigit() || source[i + 1] == 'R');
+        if (!place) {
           piece += source[i];
+          continue;
         }
+        expression += QRegularExpression::escape(piece) +
+                      (source[i + 1] == 'R' ? QStringLiteral("(.*)") : QStringLiteral("(.+?)"));
+        piece.clear();
+        ++i;
       }
       expression += QRegularExpression::escape(piece);
       out.push_back(
@@ -80,11 +94,16 @@ QString fromTemplate(const QString& text) {
     const QRegularExpressionMatch match = expression.match(text);
     if (!match.hasMatch()) continue;
     // A template without a translation is in the language shown already;
-    // the rest of its message may still be another's.
+    // the rest of its message may still be another's. The places are
+    // filled in the order they stand in the source.
     QString out = lookUp(source);
-    out.replace(QStringLiteral("%1"), match.captured(1));
-    if (source.contains(QStringLiteral("%2")))
-      out.replace(QStringLiteral("%2"), translatedText(match.captured(2)));
+    static const QRegularExpression places(QStringLiteral("%([1-9R])"));
+    QRegularExpressionMatchIterator it = places.globalMatch(source);
+    for (int n = 1; it.hasNext(); ++n) {
+      const QString place = it.next().captured(0);
+      const QString value = match.captured(n);
+      out.replace(place, place == QStringLiteral("%R") ? translatedText(value) : value);
+    }
     return out;
   }
   return text;
@@ -149,6 +168,8 @@ void translateWidget(QWidget* widget, bool withChildren) {
     apply(button->text(), [&](const QString& t) { button->setText(t); });
   } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
     apply(box->title(), [&](const QString& t) { box->setTitle(t); });
+  } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+    apply(spin->suffix(), [&](const QString& t) { spin->setSuffix(t); });
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     apply(edit->placeholderText(), [&](const QString& t) { edit->setPlaceholderText(t); });
   } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {

@@ -41,6 +41,7 @@ QString translatedText(const QString& text);
 
 // Translates the texts of a widget that a user reads: a label's, a
 // button's, a group box's title, a window title, tool tips, place holders,
+// a spin box's unit,
 // tab titles, list and tree headers, menu entries. Children too when
 // withChildren.
 void translateWidget(QWidget* widget, bool withChildren);

@@ -4,6 +4,14 @@
 <context>
     <name>texts</name>
     <message>
+        <source>&quot;%1&quot; added to the group &quot;%2&quot;</source>
+        <translation>&quot;%1&quot; zur Gruppe &quot;%2&quot; hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 bytes copied as hex</source>
+        <translation>%1 Bytes als Hex kopiert</translation>
+    </message>
+    <message>
         <source>* 0.1s</source>
         <translation>* 0,1 s</translation>
     </message>
@@ -41,7 +49,7 @@
     </message>
     <message>
         <source>Detectfile Edit</source>
-        <translation>Erkenndatei bearbeiten</translation>
+        <translation>Erkenndatei</translation>
     </message>
     <message>
         <source>Element:</source>
@@ -57,7 +65,7 @@
     </message>
     <message>
         <source>Manual Input</source>
-        <translation>Manuelle Eingabe</translation>
+        <translation>Eingabe</translation>
     </message>
     <message>
         <source>New line after :</source>
@@ -65,7 +73,11 @@
     </message>
     <message>
         <source>Newline after:</source>
-        <translation>Umbruch nach:</translation>
+        <translation>Umbruch:</translation>
+    </message>
+    <message>
+        <source>No recent files</source>
+        <translation>Keine zuletzt geöffneten Dateien</translation>
     </message>
     <message>
         <source>Offset:</source>
@@ -100,8 +112,16 @@
         <translation>Zeichenkette</translation>
     </message>
     <message>
+        <source>The band is the known element %1 already. Add it as an element all the same?</source>
+        <translation>Das Band ist schon das bekannte Element %1. Trotzdem als Element hinzufügen?</translation>
+    </message>
+    <message>
         <source>The finder (Ctrl+F)</source>
         <translation>Der Finder (Strg+F)</translation>
+    </message>
+    <message>
+        <source>The picture %1 could not be read: %R</source>
+        <translation>Das Bild %1 konnte nicht gelesen werden: %R</translation>
     </message>
     <message>
         <source>Visual Search</source>
@@ -124,12 +144,24 @@
         <translation>als Element hinzufügen...</translation>
     </message>
     <message>
+        <source>band %1..%2: %3 rows of %4 bytes</source>
+        <translation>Band %1..%2: %3 Zeilen zu %4 Bytes</translation>
+    </message>
+    <message>
         <source>bmb to hex</source>
-        <translation>BMP nach Hex</translation>
+        <translation>BMP → Hex</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>Bytes</translation>
     </message>
     <message>
         <source>cancel</source>
         <translation>abbrechen</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
     </message>
     <message>
         <source>copy hex</source>
@@ -152,8 +184,16 @@
         <translation>Bilder finden</translation>
     </message>
     <message>
+        <source>find similar</source>
+        <translation>Ähnliche finden</translation>
+    </message>
+    <message>
         <source>find text under every shift</source>
         <translation>Text unter jeder Verschiebung finden</translation>
+    </message>
+    <message>
+        <source>finder</source>
+        <translation>Finder</translation>
     </message>
     <message>
         <source>finder - %1</source>
@@ -184,8 +224,20 @@
         <translation>kein Band</translation>
     </message>
     <message>
+        <source>no picture-like width</source>
+        <translation>keine bildartige Breite</translation>
+    </message>
+    <message>
         <source>offset</source>
         <translation>Offset</translation>
+    </message>
+    <message>
+        <source>offset 0x%1  row %2  byte %3  bit %4  value 0x%5 (%6)</source>
+        <translation>Offset 0x%1  Zeile %2  Byte %3  Bit %4  Wert 0x%5 (%6)</translation>
+    </message>
+    <message>
+        <source>offset 0x%1 put into the visual search's Offset box</source>
+        <translation>Offset 0x%1 in das Offset-Feld der visuellen Suche gesetzt</translation>
     </message>
     <message>
         <source>open detect file</source>
@@ -216,12 +268,20 @@
         <translation>rückwärts</translation>
     </message>
     <message>
+        <source>revert</source>
+        <translation>zurücksetzen</translation>
+    </message>
+    <message>
         <source>rows</source>
         <translation>Zeilen</translation>
     </message>
     <message>
         <source>save detect file</source>
         <translation>Erkenndatei speichern</translation>
+    </message>
+    <message>
+        <source>saved to %1</source>
+        <translation>gespeichert in %1</translation>
     </message>
     <message>
         <source>score</source>
@@ -232,8 +292,24 @@
         <translation>suchen</translation>
     </message>
     <message>
+        <source>searching...</source>
+        <translation>suche...</translation>
+    </message>
+    <message>
+        <source>similar</source>
+        <translation>ähnlich</translation>
+    </message>
+    <message>
         <source>text</source>
         <translation>Text</translation>
+    </message>
+    <message>
+        <source>the band held only 0x00 rows</source>
+        <translation>das Band hielt nur 0x00-Zeilen</translation>
+    </message>
+    <message>
+        <source>the detect file was not saved</source>
+        <translation>die Erkenndatei wurde nicht gespeichert</translation>
     </message>
     <message>
         <source>top row %1 of %2 bytes</source>
@@ -262,6 +338,14 @@
     <message>
         <source>width</source>
         <translation>Breite</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <source>zoom %1x</source>
+        <translation>Zoom %1x</translation>
     </message>
 </context>
 </TS>

@@ -44,8 +44,8 @@
         <translation>Do you really want to overwrite the file %1?</translation>
     </message>
     <message>
-        <source>Wollen Sie die Datei %1 wirklich überschreiben? Evtl. ruinieren Sie gerade Ihr letztes funktionierentes Full Backup!!!%2</source>
-        <translation>Do you really want to overwrite the file %1? You may be ruining your last working full backup!!!%2</translation>
+        <source>Wollen Sie die Datei %1 wirklich überschreiben? Evtl. ruinieren Sie gerade Ihr letztes funktionierentes Full Backup!!!%R</source>
+        <translation>Do you really want to overwrite the file %1? You may be ruining your last working full backup!!!%R</translation>
     </message>
     <message>
         <source>Wollen Sie wirklich diese Datei überschreiben?</source>
@@ -64,8 +64,8 @@
         <translation>row deleted</translation>
     </message>
     <message>
-        <source>Änderungen in %1 speichen?%2</source>
-        <translation>Save the changes in %1?%2</translation>
+        <source>Änderungen in %1 speichen?%R</source>
+        <translation>Save the changes in %1?%R</translation>
     </message>
     <message>
         <source>Änderungen speichern?</source>

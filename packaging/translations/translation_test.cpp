@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,7 @@ QStringList shownTexts(QWidget* top) {
     if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
     if (auto* box = qobject_cast<QGroupBox*>(w)) texts << box->title();
     if (auto* edit = qobject_cast<QLineEdit*>(w)) texts << edit->placeholderText();
+    if (auto* spin = qobject_cast<QSpinBox*>(w)) texts << spin->suffix();
     if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
       for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
     }
@@ -187,6 +189,44 @@ class TranslationTest : public QObject {
     QVERIFY2(shown.contains(QString::fromUtf8("/tmp/Grüße.txt")), qPrintable(shown));
     // Without the translation the source stays.
     QCOMPARE(ui::translatedText(asked), asked);
+
+    // A message that goes on: the rest is translated on its own.
+    QTranslator german;
+    QVERIFY(german.load(ui::translationFile(QStringLiteral(TRANSLATED_PROGRAM), "de")));
+    QCoreApplication::installTranslator(&english);
+    const QString warned = ui::translatedText(
+        QString::fromUtf8("Änderungen in /a/b.bin speichen?\n\nThis file is the opened "
+                          "fullflash, your backup: Yes writes the pictures into it."));
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(warned, QStringLiteral("Save the changes in /a/b.bin?\n\nThis file is the opened "
+                                    "fullflash, your backup: Yes writes the pictures into it."));
+#if defined(TRANSLATED_EDITOR)
+    QCoreApplication::installTranslator(&german);
+    const QString warnedInGerman = ui::translatedText(
+        QString::fromUtf8("Änderungen in /a/b.bin speichen?\n\nThis file is the opened "
+                          "fullflash, your backup: Yes writes the pictures into it."));
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(warnedInGerman,
+             QString::fromUtf8("Änderungen in /a/b.bin speichen?\n\nDiese Datei ist das geöffnete "
+                               "Fullflash, Ihre Sicherung: Ja schreibt die Bilder hinein."));
+#else
+    // Several places, each filled with what stood there.
+    QCoreApplication::installTranslator(&german);
+    const QString band =
+        ui::translatedText(QStringLiteral("band 0x1230..0x1247: 6 rows of 4 bytes"));
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(band, QStringLiteral("Band 0x1230..0x1247: 6 Zeilen zu 4 Bytes"));
+    // The search program's messages and status texts with a name in them.
+    QCoreApplication::installTranslator(&german);
+    const QString refused = ui::translatedText(
+        QStringLiteral("The picture /tmp/a b.bmp could not be read: the file ends early"));
+    const QString added =
+        ui::translatedText(QStringLiteral("\"Picture at 0x10\" added to the group \"Found\""));
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(refused, QStringLiteral("Das Bild /tmp/a b.bmp konnte nicht gelesen werden: the file "
+                                     "ends early"));
+    QCOMPARE(added, QString::fromUtf8("\"Picture at 0x10\" zur Gruppe \"Found\" hinzugefügt"));
+#endif
   }
 };
 
