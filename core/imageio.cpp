@@ -111,8 +111,8 @@ Result<QImage> decode(QIODevice& device) {
     return failure("cannot read picture: " + reader.errorString().toStdString());
   if (check.skipsPixels && image.constBits() != cleared)
     return failure("cannot read picture: its runs leave pixels unwritten");
-  // What the reader decoded need not have the size it reported before (a
-  // GIF's frame can be larger than its screen).
+  // What the reader decoded need not have the size it reported before (Qt's
+  // GIF reader reports the first frame's and decodes the whole screen).
   if (!withinLimits(image.width(), image.height()))
     return failure(tooLarge(image.width(), image.height()));
   QImage flat = flattenOnWhite(image);
