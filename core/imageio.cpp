@@ -111,6 +111,10 @@ Result<QImage> decode(QIODevice& device) {
     return failure("cannot read picture: " + reader.errorString().toStdString());
   if (check.skipsPixels && image.constBits() != cleared)
     return failure("cannot read picture: its runs leave pixels unwritten");
+  // What the reader decoded need not have the size it reported before (Qt's
+  // GIF reader reports the first frame's and decodes the whole screen).
+  if (!withinLimits(image.width(), image.height()))
+    return failure(tooLarge(image.width(), image.height()));
   QImage flat = flattenOnWhite(image);
   // A conversion without the memory for it gives a null image, and no words.
   if (flat.isNull()) return failure(std::string());

@@ -60,7 +60,9 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
     status.addStatus("saving " + path + "...", true);
     if (!core::keepGoing(progress, static_cast<uint64_t>(n), total)) return core::Status::Ok();
     const int picture = tree.node(n).picture;
-    if (picture == core::kPictureFound || picture == core::kPictureNotFound) {
+    // A near element is not found, and is saved as its own picture like one.
+    if (picture == core::kPictureFound || picture == core::kPictureNotFound ||
+        picture == core::kPictureNear) {
       const int row = core::rowOfNode(tree, n, core::DetectVariant::Editor);
       if (row >= 1 && row <= core::kMaxRows) {
         core::DetectEntry& entry = table.row(row);

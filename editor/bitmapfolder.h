@@ -25,7 +25,7 @@ namespace editor {
 QString pictureFileStem(const QString& label, int node);
 
 // Save All into folder (ending with '/'): n.bmp for each node with picture 1
-// or 3, drawn with drawElementPicture into picSave, then a copy of the detect
+// or 3 (or a near one, 5), drawn with drawElementPicture into picSave, then a copy of the detect
 // file as "erkennfile.txt". Status: "saving " + folder + n + ".bmp..." then
 // "ok" for every node. An error ends it ("SaveAll: " + message).
 core::Status saveAll(const std::string& folder, const std::string& detectFile,

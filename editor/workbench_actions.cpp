@@ -85,7 +85,10 @@ void Workbench::createEditActions() {
       ->setObjectName(QStringLiteral("actMirrorV"));
   const std::array<std::tuple<Qt::Key, int, int>, 4> arrows{
       {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}}};
-  for (const auto& [key, dx, dy] : arrows) {
+  for (const auto& arrow : arrows) {
+    // Plain copies: clang 14 lets no lambda capture a structured binding.
+    const Qt::Key key = std::get<0>(arrow);
+    const int dx = std::get<1>(arrow), dy = std::get<2>(arrow);
     addCommand(this, QStringLiteral("shift"), {Qt::SHIFT | key},
                whole(QStringLiteral("shift"), [dx, dy](Picture& p) { p.shift(dx, dy); }));
     selectionActions_.push_back(addCommand(this, QStringLiteral("move selection"), {key},
