@@ -126,6 +126,7 @@ constexpr std::array kTemplates = {
     "wrong size: the bitmap is %1 x %2 pixels, the picture %3 x %4",
     "... and %1 more",
     "cannot read '%1': %R",
+    "no; %1",
     // Last: texts that end so may be another template's.
     "%1 loaded",
     "%1 (%2): %3\n%R",

@@ -73,6 +73,7 @@ ENGLISH_SORVANE = {
     "near %1, %2 bits differ": "Beinahe-Treffer bei %1, %2 Bits weichen ab",
     "near %1, 1 bit differs": "Beinahe-Treffer bei %1, 1 Bit weicht ab",
     "ok": "ok",
+    "no; %1": "nein; %1",
     "loading...": "lade...",
     "saving %1...%R": "speichere %1...%R",
     "loading %1...%R": "lade %1...%R",

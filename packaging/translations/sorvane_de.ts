@@ -466,6 +466,10 @@ Abbrechen: nicht speichern.</translation>
         <translation>keine Datei geöffnet</translation>
     </message>
     <message>
+        <source>no; %1</source>
+        <translation>nein; %1</translation>
+    </message>
+    <message>
         <source>not a picture</source>
         <translation>kein Bild</translation>
     </message>

@@ -295,6 +295,40 @@ class TranslationTest : public QObject {
       w.click("cmdOpenPicture");
       texts << textsOfTheWindows() << promptedTexts(w.prompter);
     }
+    {
+      // A near match: its tip and status, its menu, its acceptance.
+      QByteArray listed = patternBytes(40, 3);
+      const QByteArray inFlash = listed;
+      listed[5] = char(listed[5] ^ 0x01);
+      writeFlash(dir.filePath("near.bin"), k4MiB, {{ 0x2A8017, inFlash }});
+      writeDetectFile(dir.filePath("near.txt"),
+                      {{ "Logos",
+                         {
+                           { "Alpha",
+                             listed.toHex().toUpper(),
+                             4 }
+                         } }});
+      Window w;
+      w.start({dir.filePath("near.bin"), dir.filePath("near.txt")});
+      QTRY_VERIFY(!w.form->busy());
+      QCOMPARE(w.picture(2), core::kPictureNear);
+      w.clickNode(2);
+      texts << textsOfTheWindows();
+      auto* tree = w.get<QTreeWidget>("TreeView1");
+      contextClick(tree->viewport(), tree->visualItemRect(w.form->nodeItem(2)).center());
+      QMenu* menu = nullptr;
+      QVERIFY(QTest::qWaitFor([&] {
+        menu = w.form->findChild<QMenu*>("nodeMenu");
+        return menu != nullptr && menu->isVisible();
+      }));
+      texts << textsOfTheWindows();
+      keyClick(menu, Qt::Key_Escape);
+      QTRY_VERIFY(!w.form->findChild<QMenu*>("nodeMenu"));
+      w.activate();
+      w.click("cmdAcceptNear");
+      QCOMPARE(w.picture(2), core::kPictureFound);
+      texts << textsOfTheWindows() << promptedTexts(w.prompter);
+    }
     Window w;
     w.start({files.flash, files.detect});
     QTRY_COMPARE(w.picture(2), core::kPictureFound);
@@ -334,7 +368,8 @@ class TranslationTest : public QObject {
     for (const char* shown :
          {"edits not applied", "was not saved from the opened fullflash", "The workbench of",
           "Die geänderten Bilder", "Änderungen in", "The picture has edits that are not applied",
-          "before saving", "How to change the pictures", "mirror |"})
+          "before saving", "How to change the pictures", "mirror |", "Not loaded from",
+          "the picture is left", "bit differs", "accept near match"})
       QVERIFY2(!texts.filter(QString::fromUtf8(shown)).isEmpty(), shown);
     // The elements' labels (a workbench's title) come from the detect file.
     for (const char* label : {"Logos", "Alpha", "Beta", "More", "Gamma"})
