@@ -452,6 +452,16 @@ class TranslationTest : public QObject {
     window->selectRegion(0x1230, 16, 2);
     QVERIFY(q::click(widthPanel->findChild<QPushButton*>("btnGuessWidth")));
     texts << textsOfTheWindows();
+    // Places like the band: a band too short, then one with its place.
+    auto* similarPanel = window->findChild<QWidget*>("finderSimilarPanel");
+    QVERIFY(similarPanel && q::showPage(tabs, tabs->indexOf(similarPanel)));
+    auto* findSimilar = similarPanel->findChild<QPushButton*>("btnFindSimilar");
+    window->selectRegion(0x1230, 4, 1);
+    QVERIFY(q::click(findSimilar));
+    texts << textsOfTheWindows();
+    window->selectRegion(0x1230, 4, 2);
+    QVERIFY(q::click(findSimilar));
+    texts << textsOfTheWindows();
     // The pictures of the file.
     auto* picturesPanel = window->findChild<QWidget*>("finderPicturesPanel");
     QVERIFY(picturesPanel && q::showPage(tabs, tabs->indexOf(picturesPanel)));
@@ -521,8 +531,8 @@ class TranslationTest : public QObject {
     for (const char* shown :
          {"Group:", "Newline after:", "add as element", "Delete the group", "edit Old",
           "No fullflash is open", "noch nicht gesucht", "Dateieinde erreicht", "ja, Offset",
-          "added to the group", "is the known element", "saved to", "1 hit", "shift", "bytes  ",
-          "region"})
+          "added to the group", "is the known element", "saved to", "1 hit", "a band of", "0 bits",
+          "shift", "bytes  ", "region"})
       QVERIFY2(!texts.filter(QString::fromUtf8(shown)).isEmpty(), shown);
     // The detect file's labels and the band's proposed name (the user's).
     for (const char* label : {"Icons", "Old", "Found", "Picture at 0x1230"})
