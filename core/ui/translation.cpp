@@ -245,6 +245,10 @@ bool installTranslation(QApplication& app, const QString& program, const QLocale
 
 QString translatedText(const QString& text) {
   if (text.isEmpty()) return text;
+  // A number or an offset ("0x1230", "0.169"), as the lists show many of,
+  // is the same in every language: no look-up, no template.
+  static const QRegularExpression number(QStringLiteral("^[-+]?(0x)?[0-9A-Fa-f]*[.,]?[0-9]*$"));
+  if (number.match(text).hasMatch()) return text;
   if (const QString whole = lookUp(text); whole != text) return whole;
   qsizetype first = 0, last = text.size() - 1;
   while (first <= last && text[first].isSpace()) ++first;
