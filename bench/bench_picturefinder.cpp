@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "picturefinder.h"
+#include "finder/scan.h"
 #include "testing/firmwareimage.h"
 
 namespace {

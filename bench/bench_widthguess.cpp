@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "testing/picturezoo.h"
-#include "widthguess.h"
+#include "finder/widthguess.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "picturefinder.h"
+#include "finder/scan.h"
 
 class QLabel;
 class QProgressBar;

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "widthguess.h"
+#include "finder/widthguess.h"
 
 namespace quendal {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "picturefinder.h"
+#include "finder/scan.h"
 
 namespace testing_support {
 

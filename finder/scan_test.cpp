@@ -1,4 +1,4 @@
-#include "picturefinder.h"
+#include "finder/scan.h"
 
 #include <gtest/gtest.h>
 

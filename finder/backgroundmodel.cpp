@@ -1,0 +1,70 @@
+#include "finder/backgroundmodel.h"
+
+#include <cmath>
+
+#include "finder/bitcost.h"
+#include "finder/config.h"
+
+namespace finder {
+namespace {
+
+// 1 / (total + 256 * pseudo-count) for every total a context can hold.
+const std::array<float, config::kLaneCountLimit + 2>& inverseTotals() {
+  static const auto table = [] {
+    std::array<float, config::kLaneCountLimit + 2> t{};
+    for (size_t n = 0; n < t.size(); ++n)
+      t[n] = 1.0f / (static_cast<float>(n) + 256.0f * config::kLanePseudoCount);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+BackgroundCoder::BackgroundCoder()
+    : counts_(size_t{kLanes} * 256 * 256, 0), totals_(size_t{kLanes} * 256, 0) {
+  weights_.fill(1.0f / (kLanes + 1));
+}
+
+float BackgroundCoder::code(uint8_t b) {
+  const std::array<uint32_t, kLanes> contexts = {history_ & 0xFFu, (history_ >> 8) & 0xFFu,
+                                                 history_ >> 24};
+  const auto& inverse = inverseTotals();
+  std::array<float, kLanes + 1> p{};
+  for (int k = 0; k < kLanes; ++k) {
+    const size_t row = (static_cast<size_t>(k) * 256 + contexts[static_cast<size_t>(k)]);
+    p[static_cast<size_t>(k)] =
+        (static_cast<float>(counts_[row * 256 + b]) + config::kLanePseudoCount) *
+        inverse[totals_[row]];
+  }
+  const float lineBits = line_.code(b);
+  p[kLanes] = std::exp2(-lineBits);
+  float mixed = 0;
+  for (size_t k = 0; k <= kLanes; ++k) mixed += weights_[k] * p[k];
+  const float inverseMixed = 1.0f / mixed;
+  constexpr float kKeep = 1.0f - config::kLaneShare;
+  constexpr float kShare = config::kLaneShare / (kLanes + 1);
+  for (size_t k = 0; k <= kLanes; ++k) {
+    weights_[k] = kKeep * weights_[k] * p[k] * inverseMixed + kShare;
+  }
+  for (int k = 0; k < kLanes; ++k) {
+    const size_t row = (static_cast<size_t>(k) * 256 + contexts[static_cast<size_t>(k)]);
+    ++counts_[row * 256 + b];
+    if (++totals_[row] >= config::kLaneCountLimit) {
+      uint16_t total = 0;
+      for (size_t v = 0; v < 256; ++v) {
+        counts_[row * 256 + v] = static_cast<uint8_t>(counts_[row * 256 + v] >> 1);
+        total = static_cast<uint16_t>(total + counts_[row * 256 + v]);
+      }
+      totals_[row] = total;
+    }
+  }
+  history_ = history_ << 8 | b;
+  return -fastLog2(mixed);
+}
+
+void BackgroundCoder::code(std::span<const uint8_t> bytes, float* out) {
+  for (size_t i = 0; i < bytes.size(); ++i) out[i] = code(bytes[i]);
+}
+
+}  // namespace finder

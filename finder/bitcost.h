@@ -1,0 +1,28 @@
+// Code lengths in bits: the cost of a binary event whose probability is
+// held in 12 bits (1 to 4095 of 4096), and a fast base-2 logarithm for the
+// byte models. Both models of the finder count in these units, so that
+// their lengths compare.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace finder {
+
+inline constexpr int kProbabilityBits = 12;
+inline constexpr int kProbabilityOne = 1 << kProbabilityBits;
+
+// costOfOne()[p]: -log2(p / 4096), the bits to code an event of probability
+// p / 4096; [0] is a large finite value.
+const std::array<float, kProbabilityOne + 1>& costTable();
+
+// log2(x) for a positive, normal x, within 0.01.
+inline float fastLog2(float x) {
+  const auto bits = std::bit_cast<uint32_t>(x);
+  const auto exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
+  const float m = std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u);  // [1, 2)
+  return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
+}
+
+}  // namespace finder

@@ -1,0 +1,102 @@
+#include "finder/firstpass.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace finder {
+namespace {
+
+uint64_t wordAt(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+bool oneByteValue(const uint8_t* p) {
+  const uint64_t first = wordAt(p);
+  if ((first ^ (first << 8)) >> 8 != 0) return false;
+  for (size_t c = 1; c < config::kTileBytes / 8; ++c) {
+    if (wordAt(p + 8 * c) != first) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
+  Nomination chosen{};
+  constexpr size_t kReach = config::kTileBytes + config::kMaxWidth + 1;
+  if (at > image.size() || image.size() - at < kReach + 8) return chosen;
+  const uint8_t* p = image.data() + at;
+  if (oneByteValue(p)) return chosen;
+  // differing[w]: the bits of the tile that differ from those one row on;
+  // [0] and [kMaxWidth + 1] stand in for the missing neighbours.
+  std::array<int, config::kMaxWidth + 2> differing{};
+  for (int w = 1; w <= config::kMaxWidth + 1; ++w) {
+    int bits = 0;
+    for (size_t c = 0; c < config::kTileBytes / 8; ++c) {
+      bits += std::popcount(wordAt(p + 8 * c) ^ wordAt(p + 8 * c + static_cast<size_t>(w)));
+    }
+    differing[static_cast<size_t>(w)] = bits;
+  }
+  differing[0] = differing[2];
+  std::array<int, config::kWidthsPerTile> contrast{};
+  for (int w = config::kMinWidth; w <= config::kMaxWidth; ++w) {
+    const auto i = static_cast<size_t>(w);
+    const int c = std::min(differing[i - 1], differing[i + 1]) - differing[i];
+    if (c < config::kMinContrastBits) continue;
+    // Kept best first: insert w where its contrast belongs.
+    for (size_t slot = 0; slot < chosen.size(); ++slot) {
+      if (chosen[slot] == 0 || c > contrast[slot]) {
+        for (size_t j = chosen.size() - 1; j > slot; --j) {
+          chosen[j] = chosen[j - 1];
+          contrast[j] = contrast[j - 1];
+        }
+        chosen[slot] = w;
+        contrast[slot] = c;
+        break;
+      }
+    }
+  }
+  return chosen;
+}
+
+std::vector<Stretch> candidateStretches(std::span<const uint8_t> image, size_t begin, size_t end,
+                                        size_t lowest, size_t highest) {
+  constexpr size_t kTile = config::kTileBytes;
+  std::vector<Stretch> stretches;
+  // The stretch still open at each width: its first tile and its last.
+  struct Open {
+    size_t first = 0;
+    size_t last = 0;
+    bool open = false;
+  };
+  std::array<Open, config::kMaxWidth + 1> open{};
+  auto close = [&](int w) {
+    Open& o = open[static_cast<size_t>(w)];
+    const size_t margin = kTile + 2 * static_cast<size_t>(w) + 1;
+    const size_t from = o.first >= lowest + margin ? o.first - margin : lowest;
+    const size_t to = std::min(highest, o.last + kTile + margin);
+    if (from < to) stretches.push_back({from, to, w});
+    o.open = false;
+  };
+  for (size_t at = begin; at < end; at += kTile) {
+    for (int w : nominateWidths(image, at)) {
+      if (w == 0) break;
+      Open& o = open[static_cast<size_t>(w)];
+      if (o.open && at > o.last + 2 * kTile) close(w);
+      if (!o.open) o = {at, at, true};
+      o.last = at;
+    }
+  }
+  for (int w = config::kMinWidth; w <= config::kMaxWidth; ++w) {
+    if (open[static_cast<size_t>(w)].open) close(w);
+  }
+  std::sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.width < b.width;
+  });
+  return stretches;
+}
+
+}  // namespace finder

@@ -1,0 +1,69 @@
+// The picture model: a two-dimensional context model of 1-bit pictures, as
+// the bi-level image coders use. The bytes are read as rows of `width`
+// bytes, most significant bit leftmost, and each pixel is predicted from ten
+// pixels coded before it: three of the row two above (x-1, x, x+1), five of
+// the row above (x-2 .. x+2) and the two to its left. Each of the 1,024
+// contexts holds a probability of ink that starts at the corpus's prior
+// (pictureprior.cpp) and adapts as the pixels go by. The bits that this
+// model needs to code a stretch of bytes, beside the background model's, are
+// what the finder judges by.
+//
+// The pixels are taken as one stream (row after row), so that a pixel's
+// neighbours to the left at the start of a row are the last of the row
+// above: the cost does not depend on where the rows start, only on the
+// width.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace finder {
+
+inline constexpr int kPictureContexts = 1024;
+
+// P(ink) of each context before any pixel is seen, in 1/4096.
+using PicturePriors = std::array<uint16_t, kPictureContexts>;
+const PicturePriors& learnedPicturePriors();
+
+// The context of bit k (0 = most significant) of byte i of image at width
+// w: bytes before the image read as 0. The layout is (row two above) << 7 |
+// (row above) << 2 | (left), each group's leftmost pixel in its highest bit.
+uint32_t pictureContext(std::span<const uint8_t> image, size_t i, int k, size_t w);
+
+class PictureCoder {
+ public:
+  explicit PictureCoder(const PicturePriors& priors = learnedPicturePriors());
+
+  // Back to the priors.
+  void reset();
+  // The bits to code each byte of [begin, end) of image as rows of width
+  // bytes, into out[0 .. end - begin), the model adapting as it goes (call
+  // reset() first for a fresh stretch). The bytes before begin are the
+  // context of the first rows. REQUIRES: 1 <= width, end <= image.size().
+  void code(std::span<const uint8_t> image, size_t begin, size_t end, size_t width, float* out);
+  // The same, adding up: the bits for the whole of [begin, end).
+  double total(std::span<const uint8_t> image, size_t begin, size_t end, size_t width);
+
+ private:
+  const PicturePriors& priors_;
+  std::array<int32_t, kPictureContexts> p_{};
+};
+
+// The one-dimensional model of the same kind: each bit predicted from the
+// ten bits before it in the stream, whatever the width. Part of the
+// background model: what a picture model saves beyond it comes from the
+// rows lining up, not from runs of like bits that code and tables have too.
+class LineCoder {
+ public:
+  LineCoder();
+  // The bits to code byte b after the bytes coded so far.
+  float code(uint8_t b);
+
+ private:
+  std::array<int32_t, kPictureContexts> p_{};
+  uint32_t history_ = 0;
+};
+
+}  // namespace finder

@@ -1,0 +1,168 @@
+#include "finder/scan.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "finder/backgroundmodel.h"
+#include "finder/firstpass.h"
+#include "finder/judge.h"
+#include "finder/picturemodel.h"
+
+namespace core {
+namespace {
+
+using finder::config::kChunkBytes;
+using finder::config::kMaxRegionBytes;
+
+// A region the models found, before the regions are chosen among.
+struct Candidate {
+  size_t offset;
+  size_t bytes;
+  int width;
+  double saving;
+};
+
+// The exclude ranges sorted and joined where they overlap or touch.
+std::vector<ByteRange> joined(std::span<const ByteRange> exclude) {
+  std::vector<ByteRange> sorted;
+  for (const ByteRange& r : exclude)
+    if (r.begin < r.end) sorted.push_back(r);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+  std::vector<ByteRange> out;
+  for (const ByteRange& r : sorted) {
+    if (!out.empty() && r.begin <= out.back().end) {
+      out.back().end = std::max(out.back().end, r.end);
+    } else {
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+// A saving no run of picture bytes can make up for: the bytes of a known
+// picture.
+constexpr float kExcluded = -1e9f;
+
+void markExcluded(std::span<float> saving, size_t first, const std::vector<ByteRange>& excluded) {
+  const uint64_t last = first + saving.size();
+  auto it = std::upper_bound(excluded.begin(), excluded.end(), uint64_t{first},
+                             [](uint64_t at, const ByteRange& r) { return at < r.end; });
+  for (; it != excluded.end() && it->begin < last; ++it) {
+    const size_t from = static_cast<size_t>(std::max<uint64_t>(it->begin, first)) - first;
+    const size_t to = static_cast<size_t>(std::min<uint64_t>(it->end, last)) - first;
+    std::fill(saving.begin() + static_cast<ptrdiff_t>(from),
+              saving.begin() + static_cast<ptrdiff_t>(to), kExcluded);
+  }
+}
+
+// One chunk's view: the bytes [low, high) with their background bits, of
+// which the regions that start in [chunkBegin, chunkEnd) are this chunk's.
+struct Window {
+  size_t low;
+  size_t high;
+  size_t chunkBegin;
+  size_t chunkEnd;
+  std::vector<float> background;  // background[i - low]
+};
+
+// The candidates of one stretch: its picture bits against the background's,
+// the runs of saving, each placed as rows.
+void judgeStretch(std::span<const uint8_t> image, const finder::Stretch& s, const Window& win,
+                  const std::vector<ByteRange>& excluded, finder::PictureCoder& coder,
+                  std::vector<float>& saving, std::vector<Candidate>& out) {
+  const size_t n = s.end - s.begin;
+  const auto w = static_cast<size_t>(s.width);
+  saving.resize(n);
+  coder.reset();
+  coder.code(image, s.begin, s.end, w, saving.data());
+  for (size_t i = 0; i < n; ++i) saving[i] = win.background[s.begin + i - win.low] - saving[i];
+  markExcluded(saving, s.begin, excluded);
+  for (const finder::Segment& seg : finder::savingSegments(saving, finder::config::kEndDropBits,
+                                                           finder::config::kMinSavingBits)) {
+    if (seg.end - seg.begin > kMaxRegionBytes) continue;
+    const auto placed =
+        finder::placeRows(image, saving, s.begin, s.begin + seg.begin, s.begin + seg.end, w);
+    if (!placed || placed->offset < win.chunkBegin || placed->offset >= win.chunkEnd) continue;
+    const size_t bytes = static_cast<size_t>(placed->rows) * w;
+    if (placed->rows < finder::config::kMinRows || bytes > kMaxRegionBytes) continue;
+    if (placed->saving < finder::config::kMinSavingBits ||
+        placed->saving < finder::config::kMinSavingPerByte * static_cast<double>(bytes))
+      continue;
+    out.push_back({placed->offset, bytes, s.width, placed->saving});
+  }
+}
+
+// The regions chosen: the candidates that save most first, each kept when
+// it overlaps none kept before (taken keeps [begin -> end) of those).
+void choose(std::vector<Candidate>& candidates, std::map<size_t, size_t>& taken,
+            std::vector<PictureRegion>& out) {
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.saving > b.saving; });
+  for (const Candidate& c : candidates) {
+    const size_t end = c.offset + c.bytes;
+    auto next = taken.lower_bound(c.offset);
+    if (next != taken.end() && next->first < end) continue;
+    if (next != taken.begin() && std::prev(next)->second > c.offset) continue;
+    taken.emplace(c.offset, end);
+    out.push_back({c.offset, c.width, static_cast<int>(c.bytes / static_cast<size_t>(c.width)),
+                   c.saving / static_cast<double>(c.bytes)});
+  }
+}
+
+// The background bits of [win.low, win.high): the bytes up to the next
+// chunk's low with the scan's own model, the rest with a copy, so that the
+// next chunk goes on from there.
+void codeBackground(std::span<const uint8_t> image, Window& win, size_t nextLow,
+                    finder::BackgroundCoder& coder) {
+  win.background.resize(win.high - win.low);
+  const size_t split = std::clamp(nextLow, win.low, win.high);
+  coder.code(image.subspan(win.low, split - win.low), win.background.data());
+  if (split < win.high) {
+    auto ahead = std::make_unique<finder::BackgroundCoder>(coder);
+    ahead->code(image.subspan(split, win.high - split), win.background.data() + (split - win.low));
+  }
+}
+
+}  // namespace
+
+Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
+                                                std::span<const ByteRange> exclude,
+                                                const Progress& progress) {
+  const Status cancelled = Status::Error("cancelled", StatusCode::Refused);
+  const size_t n = image.size();
+  if (!keepGoing(progress, 0, n)) return cancelled;
+  const std::vector<ByteRange> excluded = joined(exclude);
+  // Rows above a chunk's first tiles that its stretches may reach back to.
+  constexpr size_t kBack = 2 * finder::config::kTileBytes + 3 * finder::config::kMaxWidth;
+  auto background = std::make_unique<finder::BackgroundCoder>();
+  finder::PictureCoder coder;
+  std::vector<float> saving;
+  std::map<size_t, size_t> taken;
+  std::vector<PictureRegion> regions;
+  for (size_t begin = 0; begin < n; begin += kChunkBytes) {
+    Window win;
+    win.chunkBegin = begin;
+    win.chunkEnd = std::min(n, begin + kChunkBytes);
+    win.low = begin >= kBack ? begin - kBack : 0;
+    win.high = std::min(n, win.chunkEnd + kMaxRegionBytes + kBack);
+    codeBackground(image, win, win.chunkEnd >= kBack ? win.chunkEnd - kBack : 0, *background);
+    std::vector<Candidate> candidates;
+    for (const finder::Stretch& s :
+         finder::candidateStretches(image, win.chunkBegin, win.high, win.low, win.high)) {
+      judgeStretch(image, s, win, excluded, coder, saving, candidates);
+    }
+    // Regions of earlier chunks that end before this one can no longer
+    // overlap a new one.
+    while (!taken.empty() && taken.begin()->second <= win.low) taken.erase(taken.begin());
+    choose(candidates, taken, regions);
+    if (!keepGoing(progress, win.chunkEnd, n)) return cancelled;
+  }
+  std::stable_sort(
+      regions.begin(), regions.end(),
+      [](const PictureRegion& a, const PictureRegion& b) { return a.score > b.score; });
+  return regions;
+}
+
+}  // namespace core
