@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "patternindex.h"
+#include "port/cpu.h"
 
 namespace core::patternindex {
 
@@ -65,10 +66,7 @@ uint32_t filterMarksScalar(const uint8_t* p, size_t words, const FilterView& f) 
   return marks;
 }
 
-// Whether this processor runs filterMarksVector.
-bool vectorMarks();
-
-// kMarkBlock words. REQUIRES: vectorMarks().
+// kMarkBlock words. REQUIRES: port::hasAvx2().
 template <bool kWide, bool kNarrow>
 uint32_t filterMarksVector(const uint8_t* p, const FilterView& f);
 template <>
@@ -80,7 +78,7 @@ uint32_t filterMarksVector<false, true>(const uint8_t* p, const FilterView& f);
 
 template <bool kWide, bool kNarrow>
 uint32_t filterMarks(const uint8_t* p, const FilterView& f) {
-  if (vectorMarks()) return filterMarksVector<kWide, kNarrow>(p, f);
+  if (port::hasAvx2()) return filterMarksVector<kWide, kNarrow>(p, f);
   return filterMarksScalar<kWide, kNarrow>(p, kMarkBlock, f);
 }
 

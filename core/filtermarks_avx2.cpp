@@ -1,31 +1,22 @@
 // The filter test of eight words at a time with AVX2: the halves' hashes by
 // 32-bit multiplication, the filter words by gathers. Other processors get
-// the plain test (vectorMarks() false).
+// the plain test (port::hasAvx2() false).
 #include "filtermarks.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "port/cpu.h"
+
+#ifdef PORT_X86
 #include <immintrin.h>
-#define CORE_HAVE_X86_SIMD 1
 #endif
 
 namespace core::patternindex {
 
-bool vectorMarks() {
-#ifdef CORE_HAVE_X86_SIMD
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-#else
-  return false;
-#endif
-}
-
-#ifdef CORE_HAVE_X86_SIMD
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#ifdef PORT_X86
 namespace {
 
 // Bit 0 of each lane: whether the filter holds both bits of the lane's hash.
-inline __m256i filterBit(const uint64_t* filter, __m256i hash, __m128i shift, __m128i shift5) {
+PORT_AVX2 inline __m256i filterBit(const uint64_t* filter, __m256i hash, __m128i shift,
+                                   __m128i shift5) {
   const __m256i low5 = _mm256_set1_epi32(31);
   const __m256i first = _mm256_srl_epi32(hash, shift);
   const __m256i word =
@@ -36,7 +27,7 @@ inline __m256i filterBit(const uint64_t* filter, __m256i hash, __m128i shift, __
 }
 
 // Each caller passes constants for kWide and kNarrow, which the inlining folds.
-inline uint32_t marks(const uint8_t* p, const FilterView& f, bool kWide, bool kNarrow) {
+PORT_AVX2 inline uint32_t marks(const uint8_t* p, const FilterView& f, bool kWide, bool kNarrow) {
   const __m256i mulLow = _mm256_set1_epi32(static_cast<int>(kFilterMulLow));
   const __m256i mulHigh = _mm256_set1_epi32(static_cast<int>(kFilterMulHigh));
   const __m128i wideShift = _mm_cvtsi32_si128(static_cast<int>(f.wideShift));
@@ -72,12 +63,17 @@ inline uint32_t marks(const uint8_t* p, const FilterView& f, bool kWide, bool kN
   return all;
 }
 
-uint32_t marksBoth(const uint8_t* p, const FilterView& f) { return marks(p, f, true, true); }
-uint32_t marksWide(const uint8_t* p, const FilterView& f) { return marks(p, f, true, false); }
-uint32_t marksNarrow(const uint8_t* p, const FilterView& f) { return marks(p, f, false, true); }
+PORT_AVX2 uint32_t marksBoth(const uint8_t* p, const FilterView& f) {
+  return marks(p, f, true, true);
+}
+PORT_AVX2 uint32_t marksWide(const uint8_t* p, const FilterView& f) {
+  return marks(p, f, true, false);
+}
+PORT_AVX2 uint32_t marksNarrow(const uint8_t* p, const FilterView& f) {
+  return marks(p, f, false, true);
+}
 
 }  // namespace
-#pragma GCC pop_options
 
 template <>
 uint32_t filterMarksVector<true, true>(const uint8_t* p, const FilterView& f) {

@@ -72,7 +72,7 @@ TEST(FilterMarks, PlainAndVectorTestsAgreeWithTheFilterBits) {
               expectedMarks(p, words, f, true, false));
     EXPECT_EQ((filterMarksScalar<false, true>(p, words, f)),
               expectedMarks(p, words, f, false, true));
-    if (!vectorMarks()) continue;
+    if (!port::hasAvx2()) continue;
     EXPECT_EQ((filterMarksVector<true, true>(p, f)), expectedMarks(p, kMarkBlock, f, true, true));
     EXPECT_EQ((filterMarksVector<true, false>(p, f)), expectedMarks(p, kMarkBlock, f, true, false));
     EXPECT_EQ((filterMarksVector<false, true>(p, f)), expectedMarks(p, kMarkBlock, f, false, true));

@@ -1,30 +1,23 @@
 // The vector part of the fingerprint index: the AVX2 scan of 32 offsets a
-// step, and the test whether the processor runs it. Other processors get a
-// scan that does nothing, and available() false keeps patterns from the
-// index there.
+// step. Other processors get a scan that does nothing, and available()
+// (port::hasAvx2()) false keeps patterns from the index there.
 #include "fingerprintindex.h"
 
 #include <bit>
-#if defined(__x86_64__) || defined(__i386__)
+
+#include "port/cpu.h"
+
+#ifdef PORT_X86
 #include <immintrin.h>
-#define CORE_HAVE_X86_SIMD 1
 #endif
 
 namespace core::patternindex {
 
-bool FingerprintIndex::available() {
-#ifdef CORE_HAVE_X86_SIMD
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-#else
-  return false;
-#endif
-}
+bool FingerprintIndex::available() { return port::hasAvx2(); }
 
-#ifdef CORE_HAVE_X86_SIMD
-__attribute__((target("avx2"))) void FingerprintIndex::scanWide(const uint8_t* h, uint64_t n,
-                                                                uint64_t begin, uint64_t end,
-                                                                uint64_t& q, uint64_t last) {
+#ifdef PORT_X86
+PORT_AVX2 void FingerprintIndex::scanWide(const uint8_t* h, uint64_t n, uint64_t begin,
+                                          uint64_t end, uint64_t& q, uint64_t last) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i zero = _mm256_setzero_si256();
   // Set on the first step (changed_), before any use.
