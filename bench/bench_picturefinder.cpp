@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "finder/scan.h"
+#include "picturefinder.h"
 #include "testing/firmwareimage.h"
 
 namespace {

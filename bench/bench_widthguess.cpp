@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "testing/picturezoo.h"
-#include "finder/widthguess.h"
+#include "widthguess.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "finder/backgroundmodel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "finder/bitcost.h"
@@ -31,14 +32,13 @@ float BackgroundCoder::code(uint8_t b) {
                                                  history_ >> 24};
   const auto& inverse = inverseTotals();
   std::array<float, kLanes + 1> p{};
+  p[kLanes] = 1.0f / 256;  // no structure at all: compressed data
   for (int k = 0; k < kLanes; ++k) {
     const size_t row = (static_cast<size_t>(k) * 256 + contexts[static_cast<size_t>(k)]);
     p[static_cast<size_t>(k)] =
         (static_cast<float>(counts_[row * 256 + b]) + config::kLanePseudoCount) *
         inverse[totals_[row]];
   }
-  const float lineBits = line_.code(b);
-  p[kLanes] = std::exp2(-lineBits);
   float mixed = 0;
   for (size_t k = 0; k <= kLanes; ++k) mixed += weights_[k] * p[k];
   const float inverseMixed = 1.0f / mixed;
@@ -61,6 +61,14 @@ float BackgroundCoder::code(uint8_t b) {
   }
   history_ = history_ << 8 | b;
   return -fastLog2(mixed);
+}
+
+float CopyCoder::code(bool same, float laneBits) {
+  const float* cost = costTable().data();
+  const float bits = same ? cost[p_] : cost[kProbabilityOne - p_] + laneBits;
+  p_ += ((same ? kProbabilityOne : 0) - p_) >> config::kCopyAdaptShift;
+  p_ = std::clamp(p_, 16, kProbabilityOne - 16);
+  return bits;
 }
 
 void BackgroundCoder::code(std::span<const uint8_t> bytes, float* out) {

@@ -20,8 +20,9 @@ const std::array<float, kProbabilityOne + 1>& costTable();
 // log2(x) for a positive, normal x, within 0.01.
 inline float fastLog2(float x) {
   const auto bits = std::bit_cast<uint32_t>(x);
-  const auto exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
+  const auto exponent = static_cast<float>(static_cast<int>(bits >> 23) - 128);
   const float m = std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u);  // [1, 2)
+  // The polynomial gives 1 + log2(m), the exponent one less.
   return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
 }
 

@@ -27,6 +27,10 @@ inline constexpr int kLaneCountLimit = 255;
 // a model can take over again within a few bytes when the content changes.
 inline constexpr float kLaneShare = 0.02f;
 
+// The copy model's adaptation: a record's fields repeat or not over many
+// rows, so its probability moves 1/32 of the way a byte.
+inline constexpr int kCopyAdaptShift = 5;
+
 // The first pass judges tiles of 64 bytes: eight 64-bit words against the
 // words one row further on, at every width. Each tile nominates at most two
 // widths, those where the rows agree much better than at the widths next to
@@ -34,17 +38,37 @@ inline constexpr float kLaneShare = 0.02f;
 inline constexpr size_t kTileBytes = 64;
 inline constexpr int kWidthsPerTile = 2;
 inline constexpr int kMinContrastBits = 6;
+// ... and by at least a third of the differing bits beside them.
+inline constexpr int kContrastShare = 3;
+// At widths 2 and 4 (the lanes of Thumb and ARM code, UTF-16 text and
+// tables) rows one apart must also differ by a quarter less than rows two
+// apart: UTF-16 text nominated width 2 in 95 % of its tiles without it.
+inline constexpr int kLaneContrastShare = 4;
+
+// A stretch whose run of saving ends within half this many rows of its end
+// is grown by as much again (at least this many rows) and judged again: a
+// run that ends at a costly row may go on after it.
+inline constexpr size_t kGrowRows = 8;
+// At most this many times: each step codes the stretch again.
+inline constexpr int kGrowSteps = 3;
 
 // The judgement: a region must save at least kMinSavingBits in all and
 // kMinSavingPerByte on average as a picture; its rows end once the saving
 // has fallen kEndDropBits below its best.
-inline constexpr double kMinSavingBits = 96;
-inline constexpr double kMinSavingPerByte = 0.75;
+inline constexpr double kMinSavingBits = 100;
+inline constexpr double kMinSavingPerByte = 0.5;
 inline constexpr double kEndDropBits = 40;
+// ... or a share of that best, whichever is more: a picture that has saved
+// much goes on over a line of new shapes (the first row of a glyph costs the
+// picture model more than the background) and over blank rows.
+inline constexpr double kEndDropShare = 0.5;
 // No picture in a phone's flash is taller than this many bytes (a 240 x 320
 // screen at one bit a pixel holds 9,600); a longer region is a repeating
 // pattern, which is no picture.
 inline constexpr size_t kMaxRegionBytes = 16384;
+// A picture lies on fill when at least this many bytes of 0x00 or 0xFF
+// (and two rows) come right before or after its run of saving.
+inline constexpr size_t kFillRunBytes = 64;
 // The least rows of a region: two rows show no shape.
 inline constexpr int kMinRows = 3;
 

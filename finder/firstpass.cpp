@@ -1,5 +1,7 @@
 #include "finder/firstpass.h"
 
+#include "port/cpu.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -12,6 +14,20 @@ uint64_t wordAt(const uint8_t* p) {
   std::memcpy(&w, p, sizeof w);
   return w;
 }
+
+}  // namespace
+
+void differingBitsPlain(const uint8_t* p, int* differing) {
+  for (int w = 1; w <= config::kMaxWidth + 1; ++w) {
+    int bits = 0;
+    for (size_t c = 0; c < config::kTileBytes / 8; ++c) {
+      bits += std::popcount(wordAt(p + 8 * c) ^ wordAt(p + 8 * c + static_cast<size_t>(w)));
+    }
+    differing[w] = bits;
+  }
+}
+
+namespace {
 
 bool oneByteValue(const uint8_t* p) {
   const uint64_t first = wordAt(p);
@@ -30,22 +46,34 @@ Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
   if (at > image.size() || image.size() - at < kReach + 8) return chosen;
   const uint8_t* p = image.data() + at;
   if (oneByteValue(p)) return chosen;
-  // differing[w]: the bits of the tile that differ from those one row on;
-  // [0] and [kMaxWidth + 1] stand in for the missing neighbours.
+  // differing[w]: the bits of the tile that differ from those one row on.
   std::array<int, config::kMaxWidth + 2> differing{};
-  for (int w = 1; w <= config::kMaxWidth + 1; ++w) {
-    int bits = 0;
-    for (size_t c = 0; c < config::kTileBytes / 8; ++c) {
-      bits += std::popcount(wordAt(p + 8 * c) ^ wordAt(p + 8 * c + static_cast<size_t>(w)));
-    }
-    differing[static_cast<size_t>(w)] = bits;
+  if (port::hasAvx2()) {
+    differingBitsAvx2(p, differing.data());
+  } else {
+    differingBitsPlain(p, differing.data());
   }
-  differing[0] = differing[2];
   std::array<int, config::kWidthsPerTile> contrast{};
   for (int w = config::kMinWidth; w <= config::kMaxWidth; ++w) {
-    const auto i = static_cast<size_t>(w);
-    const int c = std::min(differing[i - 1], differing[i + 1]) - differing[i];
-    if (c < config::kMinContrastBits) continue;
+    // The widths one, two and four beside: code and text whose bytes go in
+    // lanes of two or four agree at every multiple of their lane, a picture
+    // at its own width only. Multiples of w are no evidence.
+    int beside = 1 << 20;
+    for (int d : {-4, -2, -1, 1, 2, 4}) {
+      const int v = w + d;
+      if (v < 1 || v > config::kMaxWidth + 1 || v % w == 0) continue;
+      beside = std::min(beside, differing[static_cast<size_t>(v)]);
+    }
+    if (beside == 1 << 20) beside = differing[2];
+    const int c = beside - differing[static_cast<size_t>(w)];
+    if (c < config::kMinContrastBits || c * config::kContrastShare < beside) continue;
+    // At the widths of the lanes themselves, all their multiples agree:
+    // rows one apart must agree clearly better than rows two apart.
+    if ((w == 2 || w == 4) &&
+        (differing[static_cast<size_t>(2 * w)] - differing[static_cast<size_t>(w)]) *
+                config::kLaneContrastShare <
+            differing[static_cast<size_t>(2 * w)])
+      continue;
     // Kept best first: insert w where its contrast belongs.
     for (size_t slot = 0; slot < chosen.size(); ++slot) {
       if (chosen[slot] == 0 || c > contrast[slot]) {
@@ -58,6 +86,13 @@ Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
         break;
       }
     }
+  }
+  // A picture agrees at the multiples of its width too: the smallest of
+  // them is the one to judge.
+  for (size_t j = 1; j < chosen.size(); ++j) {
+    if (chosen[j] != 0 && chosen[j] % chosen[0] == 0) chosen[j] = 0;
+    if (chosen[j] != 0 && chosen[0] % chosen[j] == 0)
+      std::swap(chosen[0], chosen[j]), chosen[j] = 0;
   }
   return chosen;
 }
@@ -75,9 +110,9 @@ std::vector<Stretch> candidateStretches(std::span<const uint8_t> image, size_t b
   std::array<Open, config::kMaxWidth + 1> open{};
   auto close = [&](int w) {
     Open& o = open[static_cast<size_t>(w)];
-    const size_t margin = kTile + 2 * static_cast<size_t>(w) + 1;
-    const size_t from = o.first >= lowest + margin ? o.first - margin : lowest;
-    const size_t to = std::min(highest, o.last + kTile + margin);
+    const size_t above = 2 * static_cast<size_t>(w) + 9;
+    const size_t from = o.first >= lowest + above ? o.first - above : lowest;
+    const size_t to = std::min(highest, o.last + kTile + static_cast<size_t>(w));
     if (from < to) stretches.push_back({from, to, w});
     o.open = false;
   };

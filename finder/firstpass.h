@@ -24,6 +24,14 @@ using Nomination = std::array<int, config::kWidthsPerTile>;
 // one widest row further on nominates nothing.
 Nomination nominateWidths(std::span<const uint8_t> image, size_t at);
 
+// differing[w] for w = 1 .. kMaxWidth + 1: the bits in which the tile's
+// eight words at p differ from the words w bytes further on. The vector
+// version (AVX2 and its population count) gives the same counts.
+// REQUIRES: p[0 .. kTileBytes + kMaxWidth + 8) readable; for the vector
+// version, port::hasAvx2().
+void differingBitsPlain(const uint8_t* p, int* differing);
+void differingBitsAvx2(const uint8_t* p, int* differing);
+
 // Bytes [begin, end) to be judged at one width.
 struct Stretch {
   size_t begin = 0;

@@ -8,8 +8,7 @@
 // 2. rowPhase: where the rows start, from the bit columns that hold no ink
 //    in any row (margins and pad bits lie at the ends of a row).
 // 3. placeRows: the run as whole rows from that phase, less the rows at
-//    either end that save nothing or are fill (one byte value of 0x00 or
-//    0xFF throughout).
+//    either end that save nothing or are the fill the picture lies on.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +18,15 @@
 #include <vector>
 
 namespace finder {
+
+// Whether byte i of image is 0x00 or 0xFF with the same byte on either side:
+// fill, whose few bits neither model can code much shorter, and whose
+// saving counts as none, so that a run of saving stops where fill begins.
+inline bool inFillRun(std::span<const uint8_t> image, size_t i) {
+  const uint8_t b = image[i];
+  return (b == 0x00 || b == 0xFF) && i > 0 && i + 1 < image.size() && image[i - 1] == b &&
+         image[i + 1] == b;
+}
 
 // Bytes [begin, end) of the savings given and what they save in all.
 struct Segment {
@@ -31,6 +39,11 @@ struct Segment {
 // The runs of saving, in order, each saving at least minSaving bits.
 std::vector<Segment> savingSegments(std::span<const float> saving, double endDrop,
                                     double minSaving);
+
+// The fill that a picture at [begin, end) of image lies on: 0x00 or 0xFF
+// when kFillRunBytes (and two rows) of that value come right before or
+// after [begin, end), or begin or end it; -1 for none.
+int fillAround(std::span<const uint8_t> image, size_t begin, size_t end, size_t width);
 
 // The offset modulo width at which rows start for the bytes [begin, end) of
 // image read at that width: a byte boundary inside the widest run of bit

@@ -79,17 +79,4 @@ double PictureCoder::total(std::span<const uint8_t> image, size_t begin, size_t 
   return sum;
 }
 
-LineCoder::LineCoder() { p_.fill(kProbabilityOne / 2); }
-
-float LineCoder::code(uint8_t b) {
-  const float* cost = costTable().data();
-  float bits = 0;
-  for (int k = 7; k >= 0; --k) {
-    const uint32_t bit = (b >> k) & 1u;
-    bits += codeBit(p_[history_ & (kPictureContexts - 1)], bit, cost);
-    history_ = history_ << 1 | bit;
-  }
-  return bits;
-}
-
 }  // namespace finder

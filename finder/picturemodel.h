@@ -51,19 +51,4 @@ class PictureCoder {
   std::array<int32_t, kPictureContexts> p_{};
 };
 
-// The one-dimensional model of the same kind: each bit predicted from the
-// ten bits before it in the stream, whatever the width. Part of the
-// background model: what a picture model saves beyond it comes from the
-// rows lining up, not from runs of like bits that code and tables have too.
-class LineCoder {
- public:
-  LineCoder();
-  // The bits to code byte b after the bytes coded so far.
-  float code(uint8_t b);
-
- private:
-  std::array<int32_t, kPictureContexts> p_{};
-  uint32_t history_ = 0;
-};
-
 }  // namespace finder

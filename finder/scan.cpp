@@ -9,11 +9,11 @@
 #include "finder/judge.h"
 #include "finder/picturemodel.h"
 
-namespace core {
+namespace finder {
 namespace {
 
-using finder::config::kChunkBytes;
-using finder::config::kMaxRegionBytes;
+using config::kChunkBytes;
+using config::kMaxRegionBytes;
 
 // A region the models found, before the regions are chosen among.
 struct Candidate {
@@ -67,28 +67,67 @@ struct Window {
   std::vector<float> background;  // background[i - low]
 };
 
-// The candidates of one stretch: its picture bits against the background's,
-// the runs of saving, each placed as rows.
-void judgeStretch(std::span<const uint8_t> image, const finder::Stretch& s, const Window& win,
-                  const std::vector<ByteRange>& excluded, finder::PictureCoder& coder,
-                  std::vector<float>& saving, std::vector<Candidate>& out) {
+// The picture bits of the stretch against the background's, as savings.
+std::vector<Segment> segmentsOf(std::span<const uint8_t> image, const Stretch& s, const Window& win,
+                                const std::vector<ByteRange>& excluded, PictureCoder& coder,
+                                std::vector<float>& saving) {
   const size_t n = s.end - s.begin;
-  const auto w = static_cast<size_t>(s.width);
   saving.resize(n);
   coder.reset();
-  coder.code(image, s.begin, s.end, w, saving.data());
-  for (size_t i = 0; i < n; ++i) saving[i] = win.background[s.begin + i - win.low] - saving[i];
+  coder.code(image, s.begin, s.end, static_cast<size_t>(s.width), saving.data());
+  CopyCoder copy;
+  const auto w = static_cast<size_t>(s.width);
+  for (size_t i = s.begin; i < s.end; ++i) {
+    const float lanes = win.background[i - win.low];
+    const float background = i >= w ? copy.code(image[i] == image[i - w], lanes) : lanes;
+    saving[i - s.begin] = background - saving[i - s.begin];
+  }
+  for (size_t i = s.begin; i < s.end; ++i) {
+    if (inFillRun(image, i)) saving[i - s.begin] = 0;
+  }
   markExcluded(saving, s.begin, excluded);
-  for (const finder::Segment& seg : finder::savingSegments(saving, finder::config::kEndDropBits,
-                                                           finder::config::kMinSavingBits)) {
+  return savingSegments(saving, config::kEndDropBits, config::kMinSavingBits);
+}
+
+// The stretch grown where a run of saving reaches one of its ends: the first
+// pass nominates the tiles where rows agree most, and a picture's other
+// rows lie beside them. Each step takes on as much again (at least
+// kGrowRows rows), up to the window and the tallest region.
+bool grown(Stretch& s, const std::vector<Segment>& segments, const Window& win) {
+  if (segments.empty()) return false;
+  const auto w = static_cast<size_t>(s.width);
+  const size_t reach = config::kGrowRows / 2 * w;
+  const size_t step = std::max(s.end - s.begin, config::kGrowRows * w);
+  bool grew = false;
+  if (segments.front().begin < reach && s.begin > win.low) {
+    s.begin = s.begin > win.low + step ? s.begin - step : win.low;
+    grew = true;
+  }
+  if (s.end - s.begin - segments.back().end < reach && s.end < win.high) {
+    s.end = std::min(win.high, s.end + step);
+    grew = true;
+  }
+  return grew && s.end - s.begin <= kMaxRegionBytes;
+}
+
+// The candidates of one stretch: its runs of saving, each placed as rows.
+void judgeStretch(std::span<const uint8_t> image, Stretch s, const Window& win,
+                  const std::vector<ByteRange>& excluded, PictureCoder& coder,
+                  std::vector<float>& saving, std::vector<Candidate>& out) {
+  const auto w = static_cast<size_t>(s.width);
+  std::vector<Segment> segments = segmentsOf(image, s, win, excluded, coder, saving);
+  for (int step = 0; step < config::kGrowSteps && grown(s, segments, win); ++step) {
+    segments = segmentsOf(image, s, win, excluded, coder, saving);
+  }
+  for (const Segment& seg : segments) {
     if (seg.end - seg.begin > kMaxRegionBytes) continue;
     const auto placed =
-        finder::placeRows(image, saving, s.begin, s.begin + seg.begin, s.begin + seg.end, w);
+        placeRows(image, saving, s.begin, s.begin + seg.begin, s.begin + seg.end, w);
     if (!placed || placed->offset < win.chunkBegin || placed->offset >= win.chunkEnd) continue;
     const size_t bytes = static_cast<size_t>(placed->rows) * w;
-    if (placed->rows < finder::config::kMinRows || bytes > kMaxRegionBytes) continue;
-    if (placed->saving < finder::config::kMinSavingBits ||
-        placed->saving < finder::config::kMinSavingPerByte * static_cast<double>(bytes))
+    if (placed->rows < config::kMinRows || bytes > kMaxRegionBytes) continue;
+    if (placed->saving < config::kMinSavingBits ||
+        placed->saving < config::kMinSavingPerByte * static_cast<double>(bytes))
       continue;
     out.push_back({placed->offset, bytes, s.width, placed->saving});
   }
@@ -97,7 +136,7 @@ void judgeStretch(std::span<const uint8_t> image, const finder::Stretch& s, cons
 // The regions chosen: the candidates that save most first, each kept when
 // it overlaps none kept before (taken keeps [begin -> end) of those).
 void choose(std::vector<Candidate>& candidates, std::map<size_t, size_t>& taken,
-            std::vector<PictureRegion>& out) {
+            std::vector<Region>& out) {
   std::sort(candidates.begin(), candidates.end(),
             [](const Candidate& a, const Candidate& b) { return a.saving > b.saving; });
   for (const Candidate& c : candidates) {
@@ -115,32 +154,32 @@ void choose(std::vector<Candidate>& candidates, std::map<size_t, size_t>& taken,
 // chunk's low with the scan's own model, the rest with a copy, so that the
 // next chunk goes on from there.
 void codeBackground(std::span<const uint8_t> image, Window& win, size_t nextLow,
-                    finder::BackgroundCoder& coder) {
+                    BackgroundCoder& coder) {
   win.background.resize(win.high - win.low);
   const size_t split = std::clamp(nextLow, win.low, win.high);
   coder.code(image.subspan(win.low, split - win.low), win.background.data());
   if (split < win.high) {
-    auto ahead = std::make_unique<finder::BackgroundCoder>(coder);
+    auto ahead = std::make_unique<BackgroundCoder>(coder);
     ahead->code(image.subspan(split, win.high - split), win.background.data() + (split - win.low));
   }
 }
 
 }  // namespace
 
-Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
-                                                std::span<const ByteRange> exclude,
-                                                const Progress& progress) {
-  const Status cancelled = Status::Error("cancelled", StatusCode::Refused);
+core::Result<std::vector<Region>> findPictures(std::span<const uint8_t> image,
+                                               std::span<const ByteRange> exclude,
+                                               const core::Progress& progress) {
+  const core::Status cancelled = core::Status::Error("cancelled", core::StatusCode::Refused);
   const size_t n = image.size();
-  if (!keepGoing(progress, 0, n)) return cancelled;
+  if (!core::keepGoing(progress, 0, n)) return cancelled;
   const std::vector<ByteRange> excluded = joined(exclude);
   // Rows above a chunk's first tiles that its stretches may reach back to.
-  constexpr size_t kBack = 2 * finder::config::kTileBytes + 3 * finder::config::kMaxWidth;
-  auto background = std::make_unique<finder::BackgroundCoder>();
-  finder::PictureCoder coder;
+  constexpr size_t kBack = 2 * config::kTileBytes + 3 * config::kMaxWidth;
+  auto background = std::make_unique<BackgroundCoder>();
+  PictureCoder coder;
   std::vector<float> saving;
   std::map<size_t, size_t> taken;
-  std::vector<PictureRegion> regions;
+  std::vector<Region> regions;
   for (size_t begin = 0; begin < n; begin += kChunkBytes) {
     Window win;
     win.chunkBegin = begin;
@@ -149,20 +188,19 @@ Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
     win.high = std::min(n, win.chunkEnd + kMaxRegionBytes + kBack);
     codeBackground(image, win, win.chunkEnd >= kBack ? win.chunkEnd - kBack : 0, *background);
     std::vector<Candidate> candidates;
-    for (const finder::Stretch& s :
-         finder::candidateStretches(image, win.chunkBegin, win.high, win.low, win.high)) {
+    for (const Stretch& s :
+         candidateStretches(image, win.chunkBegin, win.high, win.low, win.high)) {
       judgeStretch(image, s, win, excluded, coder, saving, candidates);
     }
     // Regions of earlier chunks that end before this one can no longer
     // overlap a new one.
     while (!taken.empty() && taken.begin()->second <= win.low) taken.erase(taken.begin());
     choose(candidates, taken, regions);
-    if (!keepGoing(progress, win.chunkEnd, n)) return cancelled;
+    if (!core::keepGoing(progress, win.chunkEnd, n)) return cancelled;
   }
-  std::stable_sort(
-      regions.begin(), regions.end(),
-      [](const PictureRegion& a, const PictureRegion& b) { return a.score > b.score; });
+  std::stable_sort(regions.begin(), regions.end(),
+                   [](const Region& a, const Region& b) { return a.score > b.score; });
   return regions;
 }
 
-}  // namespace core
+}  // namespace finder

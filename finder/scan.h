@@ -20,18 +20,14 @@
 #include "progress.h"
 #include "result.h"
 
-namespace core {
+namespace finder {
 
-// Widths the finder tries, in bytes per row.
-inline constexpr int kMinPictureWidth = finder::config::kMinWidth;
-inline constexpr int kMaxPictureWidth = finder::config::kMaxWidth;
-
-struct PictureRegion {
+struct Region {
   uint64_t offset = 0;  // first byte
   int width = 0;        // bytes per row
   int rows = 0;
   double score = 0;  // > 0: the bits a byte it codes shorter as a picture
-  bool operator==(const PictureRegion&) const = default;
+  bool operator==(const Region&) const = default;
 };
 
 // Bytes [begin, end) of the image.
@@ -46,8 +42,8 @@ struct ByteRange {
 // at the start and after each chunk; when it answers false the scan stops and
 // the result is an error with the code Refused and the message "cancelled",
 // with no regions at all. An image too small to hold a picture gives none.
-Result<std::vector<PictureRegion>> findPictures(std::span<const uint8_t> image,
-                                                std::span<const ByteRange> exclude,
-                                                const Progress& progress = {});
+core::Result<std::vector<Region>> findPictures(std::span<const uint8_t> image,
+                                               std::span<const ByteRange> exclude,
+                                               const core::Progress& progress = {});
 
-}  // namespace core
+}  // namespace finder

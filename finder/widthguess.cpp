@@ -6,23 +6,22 @@
 #include "finder/judge.h"
 #include "finder/picturemodel.h"
 
-namespace core {
+namespace finder {
 
 std::vector<WidthScore> scoreWidths(std::span<const uint8_t> region) {
   std::vector<WidthScore> scores;
   if (region.size() < 2) return scores;
   std::vector<float> background(region.size());
-  finder::BackgroundCoder().code(region, background.data());
+  BackgroundCoder().code(region, background.data());
   std::vector<float> saving(region.size());
-  finder::PictureCoder coder;
+  PictureCoder coder;
   const size_t widest = std::min<size_t>(kMaxGuessWidth, region.size() / 2);
   for (size_t w = 1; w <= widest; ++w) {
     coder.reset();
     coder.code(region, 0, region.size(), w, saving.data());
     for (size_t i = 0; i < saving.size(); ++i) saving[i] = background[i] - saving[i];
     WidthScore s{static_cast<int>(w), 0, 0};
-    for (const finder::Segment& seg :
-         finder::savingSegments(saving, finder::config::kEndDropBits, 0)) {
+    for (const Segment& seg : savingSegments(saving, config::kEndDropBits, 0)) {
       if (seg.saving > s.saving) {
         s.saving = seg.saving;
         s.score = seg.saving / static_cast<double>(seg.end - seg.begin);
@@ -39,10 +38,10 @@ std::vector<WidthScore> guessWidth(std::span<const uint8_t> region, int best) {
   std::vector<WidthScore> guessed;
   for (const WidthScore& s : scoreWidths(region)) {
     if (static_cast<int>(guessed.size()) >= best) break;
-    if (s.saving >= finder::config::kMinSavingBits && s.score >= finder::config::kMinSavingPerByte)
+    if (s.saving >= config::kMinSavingBits && s.score >= config::kMinSavingPerByte)
       guessed.push_back(s);
   }
   return guessed;
 }
 
-}  // namespace core
+}  // namespace finder

@@ -13,9 +13,9 @@
 
 #include "finder/config.h"
 
-namespace core {
+namespace finder {
 
-inline constexpr int kMaxGuessWidth = finder::config::kMaxWidth;
+inline constexpr int kMaxGuessWidth = config::kMaxWidth;
 
 struct WidthScore {
   int width = 0;      // bytes per row
@@ -34,4 +34,4 @@ std::vector<WidthScore> scoreWidths(std::span<const uint8_t> region);
 // REQUIRES: best >= 0.
 std::vector<WidthScore> guessWidth(std::span<const uint8_t> region, int best = 5);
 
-}  // namespace core
+}  // namespace finder

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "finder/scan.h"
+#include "picturefinder.h"
 
 class QLabel;
 class QProgressBar;

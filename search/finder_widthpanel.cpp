@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "finder/widthguess.h"
+#include "widthguess.h"
 
 namespace quendal {
 

@@ -11,7 +11,7 @@ add_library(quendal_text STATIC
   ${CMAKE_CURRENT_LIST_DIR}/textshifts.cpp
 )
 target_include_directories(quendal_text PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(quendal_text PUBLIC sorvane_core sorvane_finder)
+target_link_libraries(quendal_text PUBLIC sorvane_core)
 set_target_properties(quendal_text PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
 
 add_library(quendal_logic STATIC

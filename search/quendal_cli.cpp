@@ -21,12 +21,12 @@
 #include "mathconv.h"
 #include "moduleload.h"
 #include "numbercodes.h"
-#include "finder/scan.h"
+#include "picturefinder.h"
 #include "posixfile.h"
 #include "quendal_cli.h"
 #include "textsearch.h"
 #include "textshifts.h"
-#include "finder/widthguess.h"
+#include "widthguess.h"
 
 namespace quendal::cli {
 namespace {

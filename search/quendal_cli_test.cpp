@@ -20,7 +20,7 @@
 #include "demoflash.h"
 #include "logictestsupport.h"
 #include "mathconv.h"
-#include "finder/scan.h"
+#include "picturefinder.h"
 #include "rowreader.h"
 #include "stripmarks.h"
 #include "testing/cutshort.h"

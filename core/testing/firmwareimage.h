@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "finder/scan.h"
+#include "picturefinder.h"
 
 namespace testing_support {
 

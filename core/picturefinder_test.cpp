@@ -1,4 +1,4 @@
-#include "finder/scan.h"
+#include "picturefinder.h"
 
 #include <gtest/gtest.h>
 

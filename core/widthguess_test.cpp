@@ -1,4 +1,4 @@
-#include "finder/widthguess.h"
+#include "widthguess.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +132,76 @@ TEST(WidthGuess, PictureBetweenCodeKinds) {
   }
 }
 
+// Each way of counting (words, and vectors where the processor has them)
+// against a byte-by-byte count of the same rule: a baseline per block of
+// whole rows of at least 256 bytes, a last shorter row in the last block,
+// rows compared within their block only. The ways agree to the bit, so that
+// the scores do not depend on the processor.
+TEST(WidthGuess, RowAgreementAsCountedByteByByte) {
+  auto plain = [](std::span<const uint8_t> region, size_t w, RowsCompared how) {
+    const bool merged = how != RowsCompared::kAdjacent;
+    const size_t lag = merged ? 2 : 1;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + (merged ? w : 0) < region.size(); ++i) {
+      const uint8_t b = region[i], below = merged ? region[i + w] : 0;
+      bytes.push_back(how == RowsCompared::kMergedInkOne    ? static_cast<uint8_t>(b | below)
+                      : how == RowsCompared::kMergedInkZero ? static_cast<uint8_t>(b & below)
+                                                            : b);
+    }
+    RowAgreement out;
+    const size_t rows = (bytes.size() + w - 1) / w;
+    if (rows <= lag) return out;
+    const size_t blocks = std::max<size_t>(1, bytes.size() / 256);
+    for (size_t b = 0; b < blocks; ++b) {
+      const size_t first = b * rows / blocks, end = (b + 1) * rows / blocks;
+      for (size_t c = 0; c < w; ++c) {
+        std::vector<uint8_t> column;
+        for (size_t r = first; r < end && r * w + c < bytes.size(); ++r)
+          column.push_back(bytes[r * w + c]);
+        const size_t l = column.size();
+        if (l <= lag) continue;
+        for (size_t k = 0; k < 8; ++k) {
+          double m = 0;
+          for (uint8_t v : column) m += (v >> k) & 1u;
+          out.expected += 2 * m * (static_cast<double>(l) - m) * static_cast<double>(l - lag) /
+                          (static_cast<double>(l) * static_cast<double>(l - 1));
+        }
+        for (size_t i = lag; i < l; ++i)
+          out.observed += static_cast<uint64_t>(
+              std::popcount(static_cast<unsigned>(column[i] ^ column[i - lag])));
+      }
+    }
+    return out;
+  };
+  std::vector<uint8_t> region = testing_support::armCode(1500, 3);
+  const std::vector<uint8_t> logo = pictureZoo()[24].bytes;
+  region.insert(region.end(), logo.begin(), logo.end());
+  std::vector<RowCounting> ways = {RowCounting::kFastest, RowCounting::kWords};
+  if (rowCountingRuns(RowCounting::kVectors))
+    ways.push_back(RowCounting::kVectors);
+  else
+    std::printf("no vector counting on this processor: words only\n");
+  for (size_t size : {size_t{2}, size_t{37}, size_t{300}, size_t{1031}, region.size()}) {
+    const std::span<const uint8_t> part(region.data(), size);
+    for (int w : {1, 3, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 40, 57, 64, 65, 100}) {
+      for (RowsCompared how :
+           {RowsCompared::kAdjacent, RowsCompared::kMergedInkOne, RowsCompared::kMergedInkZero}) {
+        const RowAgreement slow = plain(part, static_cast<size_t>(w), how);
+        const RowAgreement words = rowAgreement(part, w, how, RowCounting::kWords);
+        for (RowCounting way : ways) {
+          SCOPED_TRACE(std::to_string(size) + " bytes, width " + std::to_string(w) + ", mode " +
+                       std::to_string(static_cast<int>(how)) + ", counting " +
+                       std::to_string(static_cast<int>(way)));
+          const RowAgreement fast = rowAgreement(part, w, how, way);
+          EXPECT_EQ(fast.observed, slow.observed);
+          EXPECT_NEAR(fast.expected, slow.expected, 1e-9 * (1 + slow.expected));
+          EXPECT_EQ(fast.expected, words.expected);
+        }
+      }
+    }
+  }
+}
+
 TEST(WidthGuess, ShortRegionsAndTheCount) {
   EXPECT_TRUE(scoreWidths({}).empty());
   const std::vector<uint8_t> one = {0x18};
@@ -149,9 +219,8 @@ TEST(WidthGuess, ShortRegionsAndTheCount) {
   EXPECT_TRUE(guessWidth(bell.bytes, 0).empty());
   const std::vector<WidthScore> guess = guessWidth(bell.bytes);
   for (size_t i = 1; i < guess.size(); ++i) {
-    EXPECT_GE(guess[i - 1].saving, guess[i].saving);
-    EXPECT_GE(guess[i].saving, finder::config::kMinSavingBits);
-    EXPECT_GE(guess[i].score, finder::config::kMinSavingPerByte);
+    EXPECT_GE(guess[i - 1].score, guess[i].score);
+    EXPECT_GE(guess[i].score, kPictureScore);
   }
 }
 
