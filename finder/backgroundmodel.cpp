@@ -63,16 +63,50 @@ float BackgroundCoder::code(uint8_t b) {
   return -fastLog2(mixed);
 }
 
-float CopyCoder::code(bool same, float laneBits) {
-  const float* cost = costTable().data();
-  const float bits = same ? cost[p_] : cost[kProbabilityOne - p_] + laneBits;
-  p_ += ((same ? kProbabilityOne : 0) - p_) >> config::kCopyAdaptShift;
-  p_ = std::clamp(p_, 16, kProbabilityOne - 16);
-  return bits;
+RowLagCoder::RowLagCoder() : counts_(size_t{256} * 256, 0) {}
+
+void RowLagCoder::reset() {
+  ++stamp_;
+  weight_ = 0.5f;
+}
+
+float RowLagCoder::code(uint8_t b, uint8_t above, float laneBits) {
+  if (stamps_[above] != stamp_) {
+    stamps_[above] = stamp_;
+    std::fill_n(counts_.begin() + above * 256, 256, uint8_t{0});
+    totals_[above] = 0;
+  }
+  uint8_t* row = counts_.data() + above * 256;
+  const float lanes = fastExp2Neg(laneBits);
+  const float rowP =
+      (static_cast<float>(row[b]) + config::kLanePseudoCount) * inverseTotals()[totals_[above]];
+  const float mixed = weight_ * rowP + (1 - weight_) * lanes;
+  weight_ = (1 - config::kLaneShare) * weight_ * rowP / mixed + config::kLaneShare / 2;
+  ++row[b];
+  if (++totals_[above] >= config::kLaneCountLimit) {
+    uint16_t total = 0;
+    for (size_t v = 0; v < 256; ++v) {
+      row[v] = static_cast<uint8_t>(row[v] >> 1);
+      total = static_cast<uint16_t>(total + row[v]);
+    }
+    totals_[above] = total;
+  }
+  return -fastLog2(mixed);
 }
 
 void BackgroundCoder::code(std::span<const uint8_t> bytes, float* out) {
-  for (size_t i = 0; i < bytes.size(); ++i) out[i] = code(bytes[i]);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    // Inside a run of fill the scan counts no saving: nothing to learn or
+    // to code, which keeps megabytes of fill cheap.
+    const uint8_t b = bytes[i];
+    if ((b == 0x00 || b == 0xFF) && i > 0 && i + 1 < bytes.size() && bytes[i - 1] == b &&
+        bytes[i + 1] == b) {
+      history_ = history_ << 8 | b;
+      out[i] = 0;
+      continue;
+    }
+    out[i] = code(b);
+  }
 }
 
 }  // namespace finder

@@ -35,19 +35,27 @@ class BackgroundCoder {
   uint32_t history_ = 0;                     // the last four bytes, the latest lowest
 };
 
-// The background at one width: each byte is the byte one row above it
-// (a field of a table of records that does not change), with an adaptive
-// probability, or else what the lanes make of it. A picture must code
-// shorter than this, so that records of a fixed size, whose columns hold
-// the same bytes row after row, are no pictures for that alone.
-class CopyCoder {
+// The background at one width: the lanes' bits mixed with a byte model
+// whose context is the byte one row above (the same field of the record
+// before, in a table of records of that size), which learns within the
+// stretch it codes. A picture must code shorter than this, so that tables
+// whose columns hold like bytes row after row are no pictures for that
+// alone; a picture's rows differ in a few bits, which bytes as symbols do
+// not see.
+class RowLagCoder {
  public:
-  // The bits for a byte that is (same) or is not the byte above, given its
-  // bits under the lanes.
-  float code(bool same, float laneBits);
+  RowLagCoder();
+  // Forgets what it learned (cheaply: each context is cleared when next used).
+  void reset();
+  // The bits for byte b below byte above, given its bits under the lanes.
+  float code(uint8_t b, uint8_t above, float laneBits);
 
  private:
-  int32_t p_ = kProbabilityOne / 2;  // P(same) in 1/4096
+  std::vector<uint8_t> counts_;  // [above][byte]
+  std::array<uint16_t, 256> totals_{};
+  std::array<uint32_t, 256> stamps_{};
+  uint32_t stamp_ = 1;
+  float weight_ = 0.5f;  // of the row model against the lanes
 };
 
 }  // namespace finder

@@ -26,4 +26,15 @@ inline float fastLog2(float x) {
   return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
 }
 
+// 2^-bits for bits >= 0 (up to 126), within 0.2 % of it.
+inline float fastExp2Neg(float bits) {
+  const float x = -bits;
+  const float whole = static_cast<float>(static_cast<int>(x) -
+                                         (x < static_cast<float>(static_cast<int>(x)) ? 1 : 0));
+  const float f = x - whole;  // [0, 1)
+  const float m = 1.0f + f * (0.6960656f + f * (0.2244635f + f * 0.0794220f));
+  return std::bit_cast<float>(std::bit_cast<uint32_t>(m) +
+                              (static_cast<uint32_t>(static_cast<int>(whole)) << 23));
+}
+
 }  // namespace finder

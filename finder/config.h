@@ -27,10 +27,6 @@ inline constexpr int kLaneCountLimit = 255;
 // a model can take over again within a few bytes when the content changes.
 inline constexpr float kLaneShare = 0.02f;
 
-// The copy model's adaptation: a record's fields repeat or not over many
-// rows, so its probability moves 1/32 of the way a byte.
-inline constexpr int kCopyAdaptShift = 5;
-
 // The first pass judges tiles of 64 bytes: eight 64-bit words against the
 // words one row further on, at every width. Each tile nominates at most two
 // widths, those where the rows agree much better than at the widths next to
@@ -40,6 +36,9 @@ inline constexpr int kWidthsPerTile = 2;
 inline constexpr int kMinContrastBits = 6;
 // ... and by at least a third of the differing bits beside them.
 inline constexpr int kContrastShare = 3;
+// Nominations at one width at most this many tiles apart are one stretch:
+// a picture's tiles of blank rows or new shapes nominate nothing.
+inline constexpr size_t kJoinTiles = 4;
 // At widths 2 and 4 (the lanes of Thumb and ARM code, UTF-16 text and
 // tables) rows one apart must also differ by a quarter less than rows two
 // apart: UTF-16 text nominated width 2 in 95 % of its tiles without it.
@@ -55,13 +54,19 @@ inline constexpr int kGrowSteps = 3;
 // The judgement: a region must save at least kMinSavingBits in all and
 // kMinSavingPerByte on average as a picture; its rows end once the saving
 // has fallen kEndDropBits below its best.
-inline constexpr double kMinSavingBits = 100;
-inline constexpr double kMinSavingPerByte = 0.5;
+inline constexpr double kMinSavingBits = 40;
+inline constexpr double kMinSavingPerByte = 0.2;
 inline constexpr double kEndDropBits = 40;
 // ... or a share of that best, whichever is more: a picture that has saved
 // much goes on over a line of new shapes (the first row of a glyph costs the
 // picture model more than the background) and over blank rows.
-inline constexpr double kEndDropShare = 0.5;
+inline constexpr double kEndDropShare = 0.75;
+// The width guess asks less of a region given to it: it ranks widths, and
+// a picture given exactly may be small (a 7-row symbol saves some 20 bits).
+// With the scan's 100 bits, 282 of the 436 tuning pictures had a width at
+// all; the true width came first for 397 without a threshold.
+inline constexpr double kGuessMinSavingBits = 16;
+inline constexpr double kGuessMinSavingPerByte = 0.25;
 // No picture in a phone's flash is taller than this many bytes (a 240 x 320
 // screen at one bit a pixel holds 9,600); a longer region is a repeating
 // pattern, which is no picture.

@@ -106,6 +106,7 @@ std::vector<Stretch> candidateStretches(std::span<const uint8_t> image, size_t b
     size_t first = 0;
     size_t last = 0;
     bool open = false;
+    bool repeats = true;  // every tile the same as the row after it
   };
   std::array<Open, config::kMaxWidth + 1> open{};
   auto close = [&](int w) {
@@ -113,16 +114,21 @@ std::vector<Stretch> candidateStretches(std::span<const uint8_t> image, size_t b
     const size_t above = 2 * static_cast<size_t>(w) + 9;
     const size_t from = o.first >= lowest + above ? o.first - above : lowest;
     const size_t to = std::min(highest, o.last + kTile + static_cast<size_t>(w));
-    if (from < to) stretches.push_back({from, to, w});
+    // A pattern repeated exactly over more than the tallest picture is no
+    // picture, and the models need not look at it.
+    if (from < to && !(o.repeats && to - from > config::kMaxRegionBytes))
+      stretches.push_back({from, to, w});
     o.open = false;
   };
   for (size_t at = begin; at < end; at += kTile) {
     for (int w : nominateWidths(image, at)) {
       if (w == 0) break;
       Open& o = open[static_cast<size_t>(w)];
-      if (o.open && at > o.last + 2 * kTile) close(w);
-      if (!o.open) o = {at, at, true};
+      if (o.open && at > o.last + config::kJoinTiles * kTile) close(w);
+      if (!o.open) o = {at, at, true, true};
       o.last = at;
+      o.repeats = o.repeats && std::memcmp(image.data() + at,
+                                           image.data() + at + static_cast<size_t>(w), kTile) == 0;
     }
   }
   for (int w = config::kMinWidth; w <= config::kMaxWidth; ++w) {

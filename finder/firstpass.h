@@ -44,7 +44,9 @@ struct Stretch {
 // begin + kTileBytes, ...): the nominations at each width joined where they
 // are at most one tile apart, each widened by a tile and two rows on either
 // side (the rows that the picture model needs above the first), kept within
-// [lowest, highest). Sorted by begin, then width.
+// [lowest, highest); a stretch of tiles that each repeat the row after
+// them exactly, longer than kMaxRegionBytes, is left out (a repeating
+// pattern). Sorted by begin, then width.
 std::vector<Stretch> candidateStretches(std::span<const uint8_t> image, size_t begin, size_t end,
                                         size_t lowest, size_t highest);
 

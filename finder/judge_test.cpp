@@ -22,11 +22,11 @@ TEST(SavingSegments, RunsEndAtTheirBestOnceTheSumFalls) {
       {"too little", {-1, 10, 5, -1}, {}},
       // A fall of more than the drop ends the run at its best; the next
       // run starts after the fall.
-      {"two runs", {60, 50, -45, -30, 70, 40}, {{0, 2, 110}, {4, 6, 110}}},
+      {"two runs", {60, 50, -60, -45, 70, 40}, {{0, 2, 110}, {4, 6, 110}}},
       {"to the end, after a byte that saves nothing", {0, 200}, {{1, 2, 200}}},
-      // Half of a large best may be lost before the run ends.
+      // Three quarters of a large best may be lost before the run ends.
       {"a dip in a large run", {400, -150, 200}, {{0, 3, 450}}},
-      {"a dip too deep", {400, -250, 300}, {{0, 1, 400}, {2, 3, 300}}},
+      {"a dip too deep", {400, -350, 300}, {{0, 1, 400}, {2, 3, 300}}},
   };
   for (const SegmentCase& c : cases) {
     EXPECT_EQ(savingSegments(c.saving, 40, 100), c.expected) << c.name;

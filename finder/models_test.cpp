@@ -99,15 +99,21 @@ TEST(BackgroundCoder, LearnsFillLanesAndLeavesNoiseAtEightBits) {
   }
 }
 
-TEST(CopyCoder, RepeatsGetCheapAndOthersPayTheLanes) {
-  CopyCoder copy;
+TEST(FastExp2Neg, WithinAFifthOfAPercent) {
+  for (float bits : {0.0f, 0.01f, 0.5f, 1.0f, 3.7f, 8.0f, 20.25f}) {
+    EXPECT_NEAR(fastExp2Neg(bits) / std::exp2(-bits), 1.0, 0.002) << bits;
+  }
+}
+
+// Rows that repeat a table's fields: the row model learns them within the
+// stretch, and forgets them with reset().
+TEST(RowLagCoder, LearnsTheBytesBelowEachByteAndForgets) {
+  RowLagCoder rows;
   float last = 0;
-  for (int i = 0; i < 200; ++i) last = copy.code(true, 8.0f);
-  EXPECT_LT(last, 0.05f);
-  // Not a copy after many: the lanes' bits and the surprise.
-  EXPECT_GT(copy.code(false, 6.0f), 6.0f + 4.0f);
-  CopyCoder fresh;
-  EXPECT_FLOAT_EQ(fresh.code(false, 6.0f), 6.0f + 1.0f);
+  for (int i = 0; i < 300; ++i) last = rows.code(static_cast<uint8_t>(i % 3 + 7), 0x42, 8.0f);
+  EXPECT_LT(last, 2.0f);
+  rows.reset();
+  EXPECT_GT(rows.code(7, 0x42, 8.0f), 7.9f);  // no better than the lanes
 }
 
 }  // namespace

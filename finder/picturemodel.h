@@ -26,6 +26,9 @@ inline constexpr int kPictureContexts = 1024;
 // P(ink) of each context before any pixel is seen, in 1/4096.
 using PicturePriors = std::array<uint16_t, kPictureContexts>;
 const PicturePriors& learnedPicturePriors();
+// The same for code, tables and text read as rows: the background's side
+// of the same template (tableprior.cpp).
+const PicturePriors& learnedTablePriors();
 
 // The context of bit k (0 = most significant) of byte i of image at width
 // w: bytes before the image read as 0. The layout is (row two above) << 7 |

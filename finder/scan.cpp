@@ -1,6 +1,7 @@
 #include "finder/scan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -67,6 +68,22 @@ struct Window {
   std::vector<float> background;  // background[i - low]
 };
 
+// One row model for the scan's thread, its counts kept between stretches
+// (reset() forgets them cheaply).
+RowLagCoder& rowCoder() {
+  thread_local RowLagCoder coder;
+  return coder;
+}
+
+PictureCoder& tableCoder() {
+  thread_local PictureCoder coder(learnedTablePriors());
+  return coder;
+}
+std::vector<float>& tableBuffer() {
+  thread_local std::vector<float> bits;
+  return bits;
+}
+
 // The picture bits of the stretch against the background's, as savings.
 std::vector<Segment> segmentsOf(std::span<const uint8_t> image, const Stretch& s, const Window& win,
                                 const std::vector<ByteRange>& excluded, PictureCoder& coder,
@@ -75,12 +92,23 @@ std::vector<Segment> segmentsOf(std::span<const uint8_t> image, const Stretch& s
   saving.resize(n);
   coder.reset();
   coder.code(image, s.begin, s.end, static_cast<size_t>(s.width), saving.data());
-  CopyCoder copy;
+  RowLagCoder& rows = rowCoder();
+  rows.reset();
+  PictureCoder& table = tableCoder();
+  table.reset();
+  std::vector<float>& tableBits = tableBuffer();
+  tableBits.resize(n);
+  table.code(image, s.begin, s.end, static_cast<size_t>(s.width), tableBits.data());
   const auto w = static_cast<size_t>(s.width);
+  float weight = 0.5f;  // of the table model against the bytes
   for (size_t i = s.begin; i < s.end; ++i) {
     const float lanes = win.background[i - win.low];
-    const float background = i >= w ? copy.code(image[i] == image[i - w], lanes) : lanes;
-    saving[i - s.begin] = background - saving[i - s.begin];
+    const float bytes = i >= w ? rows.code(image[i], image[i - w], lanes) : lanes;
+    const float pBytes = fastExp2Neg(bytes);
+    const float pTable = fastExp2Neg(tableBits[i - s.begin]);
+    const float mixed = weight * pTable + (1 - weight) * pBytes;
+    weight = (1 - config::kLaneShare) * weight * pTable / mixed + config::kLaneShare / 2;
+    saving[i - s.begin] = -fastLog2(mixed) - saving[i - s.begin];
   }
   for (size_t i = s.begin; i < s.end; ++i) {
     if (inFillRun(image, i)) saving[i - s.begin] = 0;

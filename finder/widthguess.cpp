@@ -38,7 +38,7 @@ std::vector<WidthScore> guessWidth(std::span<const uint8_t> region, int best) {
   std::vector<WidthScore> guessed;
   for (const WidthScore& s : scoreWidths(region)) {
     if (static_cast<int>(guessed.size()) >= best) break;
-    if (s.saving >= config::kMinSavingBits && s.score >= config::kMinSavingPerByte)
+    if (s.saving >= config::kGuessMinSavingBits && s.score >= config::kGuessMinSavingPerByte)
       guessed.push_back(s);
   }
   return guessed;

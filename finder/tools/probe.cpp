@@ -198,6 +198,15 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (what == "tiles" && argc == 5) {
+    const size_t at = std::strtoull(argv[3], nullptr, 0);
+    const size_t n = std::strtoull(argv[4], nullptr, 0);
+    for (size_t t = at / 64 * 64; t < at + n; t += 64) {
+      const auto nom = finder::nominateWidths(image, t);
+      std::printf("%d %d\n", nom[0], nom[1]);
+    }
+    return 0;
+  }
   if (what == "widths") {
     std::vector<size_t> count(65, 0);
     size_t tiles = 0;
