@@ -9,6 +9,7 @@
 #include "finder/firstpass.h"
 #include "finder/judge.h"
 #include "finder/picturemodel.h"
+#include "finder/saving.h"
 
 namespace finder {
 namespace {
@@ -70,49 +71,13 @@ struct Window {
 
 // One row model for the scan's thread, its counts kept between stretches
 // (reset() forgets them cheaply).
-RowLagCoder& rowCoder() {
-  thread_local RowLagCoder coder;
-  return coder;
-}
-
-PictureCoder& tableCoder() {
-  thread_local PictureCoder coder(learnedTablePriors());
-  return coder;
-}
-std::vector<float>& tableBuffer() {
-  thread_local std::vector<float> bits;
-  return bits;
-}
-
 // The picture bits of the stretch against the background's, as savings.
 std::vector<Segment> segmentsOf(std::span<const uint8_t> image, const Stretch& s, const Window& win,
-                                const std::vector<ByteRange>& excluded, PictureCoder& coder,
+                                const std::vector<ByteRange>& excluded, Saver& saver,
                                 std::vector<float>& saving) {
-  const size_t n = s.end - s.begin;
-  saving.resize(n);
-  coder.reset();
-  coder.code(image, s.begin, s.end, static_cast<size_t>(s.width), saving.data());
-  RowLagCoder& rows = rowCoder();
-  rows.reset();
-  PictureCoder& table = tableCoder();
-  table.reset();
-  std::vector<float>& tableBits = tableBuffer();
-  tableBits.resize(n);
-  table.code(image, s.begin, s.end, static_cast<size_t>(s.width), tableBits.data());
-  const auto w = static_cast<size_t>(s.width);
-  float weight = 0.5f;  // of the table model against the bytes
-  for (size_t i = s.begin; i < s.end; ++i) {
-    const float lanes = win.background[i - win.low];
-    const float bytes = i >= w ? rows.code(image[i], image[i - w], lanes) : lanes;
-    const float pBytes = fastExp2Neg(bytes);
-    const float pTable = fastExp2Neg(tableBits[i - s.begin]);
-    const float mixed = weight * pTable + (1 - weight) * pBytes;
-    weight = (1 - config::kLaneShare) * weight * pTable / mixed + config::kLaneShare / 2;
-    saving[i - s.begin] = -fastLog2(mixed) - saving[i - s.begin];
-  }
-  for (size_t i = s.begin; i < s.end; ++i) {
-    if (inFillRun(image, i)) saving[i - s.begin] = 0;
-  }
+  saving.resize(s.end - s.begin);
+  saver.savings(image, s.begin, s.end, static_cast<size_t>(s.width),
+                std::span(win.background).subspan(s.begin - win.low, s.end - s.begin), saving);
   markExcluded(saving, s.begin, excluded);
   return savingSegments(saving, config::kEndDropBits, config::kMinSavingBits);
 }
@@ -140,8 +105,8 @@ bool grown(Stretch& s, const std::vector<Segment>& segments, const Window& win) 
 
 // The candidates of one stretch: its runs of saving, each placed as rows.
 void judgeStretch(std::span<const uint8_t> image, Stretch s, const Window& win,
-                  const std::vector<ByteRange>& excluded, PictureCoder& coder,
-                  std::vector<float>& saving, std::vector<Candidate>& out) {
+                  const std::vector<ByteRange>& excluded, Saver& coder, std::vector<float>& saving,
+                  std::vector<Candidate>& out) {
   const auto w = static_cast<size_t>(s.width);
   std::vector<Segment> segments = segmentsOf(image, s, win, excluded, coder, saving);
   for (int step = 0; step < config::kGrowSteps && grown(s, segments, win); ++step) {
@@ -204,7 +169,7 @@ core::Result<std::vector<Region>> findPictures(std::span<const uint8_t> image,
   // Rows above a chunk's first tiles that its stretches may reach back to.
   constexpr size_t kBack = 2 * config::kTileBytes + 3 * config::kMaxWidth;
   auto background = std::make_unique<BackgroundCoder>();
-  PictureCoder coder;
+  Saver coder;
   std::vector<float> saving;
   std::map<size_t, size_t> taken;
   std::vector<Region> regions;

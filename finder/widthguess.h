@@ -2,9 +2,10 @@
 // own measure: for a region (a picture given exactly, or a screenful of
 // bytes around one), each width of 1 to kMaxGuessWidth bytes is scored by
 // the bits that its best run of bytes saves as a picture at that width
-// (picturemodel.h) against the background model (backgroundmodel.h). The
-// true width is the one that saves most; a width counts as picture-like
-// when its run saves as much as the scan asks of a region.
+// (picturemodel.h) against the background model's lanes (backgroundmodel.h).
+// The true width is the one that saves most; a width counts as
+// picture-like when its run saves kGuessMinSavingBits and
+// kGuessMinSavingPerByte.
 #pragma once
 
 #include <cstdint>
