@@ -18,6 +18,12 @@ inline constexpr int kMaxWidth = 64;
 // long on small pictures; faster ones pay for every stray pixel.
 inline constexpr int kPictureAdaptShift = 4;
 
+// The table model's adaptation (the picture template with the priors of
+// code, tables and text): as fast as the picture model's. Slower (1/64)
+// let its priors tell for longer: 31 of the 176 tuning pictures found but
+// 1,214 false regions, against 26 and 416.
+inline constexpr int kTableAdaptShift = 4;
+
 // The background model's byte counts: the pseudo-count of a byte not yet
 // seen in a context, and the total at which a context's counts are halved
 // (so that it follows the content it is in, code, table or text).

@@ -37,9 +37,9 @@ inline uint32_t contextOf(const Windows& win, int k) {
 }
 
 // Codes one bit in the adaptive context p: its cost, p moved towards it.
-inline float codeBit(int32_t& p, uint32_t bit, const float* cost) {
+inline float codeBit(int32_t& p, uint32_t bit, const float* cost, int shift) {
   const float c = bit != 0 ? cost[p] : cost[kProbabilityOne - p];
-  p += ((bit != 0 ? kProbabilityOne : 0) - p) >> config::kPictureAdaptShift;
+  p += ((bit != 0 ? kProbabilityOne : 0) - p) >> shift;
   return c;
 }
 
@@ -49,7 +49,10 @@ uint32_t pictureContext(std::span<const uint8_t> image, size_t i, int k, size_t 
   return contextOf(windowsAt(image, i, w), k);
 }
 
-PictureCoder::PictureCoder(const PicturePriors& priors) : priors_(priors) { reset(); }
+PictureCoder::PictureCoder(const PicturePriors& priors, int adaptShift)
+    : priors_(priors), adaptShift_(adaptShift) {
+  reset();
+}
 
 void PictureCoder::reset() {
   for (size_t c = 0; c < p_.size(); ++c) p_[c] = priors_[c];
@@ -62,7 +65,7 @@ void PictureCoder::code(std::span<const uint8_t> image, size_t begin, size_t end
     const Windows win = windowsAt(image, i, width);
     float bits = 0;
     for (int k = 0; k < 8; ++k) {
-      bits += codeBit(p_[contextOf(win, k)], (win.cur >> (7 - k)) & 1u, cost);
+      bits += codeBit(p_[contextOf(win, k)], (win.cur >> (7 - k)) & 1u, cost, adaptShift_);
     }
     out[i - begin] = bits;
   }

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <span>
 
+#include "finder/config.h"
+
 namespace finder {
 
 inline constexpr int kPictureContexts = 1024;
@@ -37,7 +39,10 @@ uint32_t pictureContext(std::span<const uint8_t> image, size_t i, int k, size_t 
 
 class PictureCoder {
  public:
-  explicit PictureCoder(const PicturePriors& priors = learnedPicturePriors());
+  // adaptShift: each context moves 1 / 2^adaptShift of the way to each
+  // pixel it sees.
+  explicit PictureCoder(const PicturePriors& priors = learnedPicturePriors(),
+                        int adaptShift = config::kPictureAdaptShift);
 
   // Back to the priors.
   void reset();
@@ -51,6 +56,7 @@ class PictureCoder {
 
  private:
   const PicturePriors& priors_;
+  int adaptShift_;
   std::array<int32_t, kPictureContexts> p_{};
 };
 

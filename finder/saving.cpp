@@ -6,7 +6,8 @@
 
 namespace finder {
 
-Saver::Saver() : picture_(learnedPicturePriors()), table_(learnedTablePriors()) {}
+Saver::Saver()
+    : picture_(learnedPicturePriors()), table_(learnedTablePriors(), config::kTableAdaptShift) {}
 
 void Saver::savings(std::span<const uint8_t> image, size_t begin, size_t end, size_t width,
                     std::span<const float> laneBits, std::span<float> saving) {

@@ -21,6 +21,7 @@
 #include "finder/firstpass.h"
 #include "finder/judge.h"
 #include "finder/picturemodel.h"
+#include "finder/saving.h"
 #include "finder/scan.h"
 #include "finder/widthguess.h"
 #include "flashfile.h"
@@ -172,6 +173,29 @@ int main(int argc, char** argv) {
       coder.code(image, s.begin, s.end, static_cast<size_t>(s.width), pic.data());
     }
     std::printf("picture model: %.1f ms\n", msSince(t));
+    return 0;
+  }
+  if (what == "saving" && argc == 6) {
+    // Each row's saving in the scan's own measure, from a stretch that
+    // starts at OFFSET.
+    const size_t at = std::strtoull(argv[3], nullptr, 0);
+    const size_t n = std::strtoull(argv[4], nullptr, 0);
+    const size_t w = std::strtoull(argv[5], nullptr, 0);
+    std::vector<float> bg(at + n), saving(n);
+    finder::BackgroundCoder().code(std::span(image).first(at + n), bg.data());
+    finder::Saver saver;
+    saver.savings(image, at, at + n, w, std::span(bg).subspan(at, n), saving);
+    double run = 0;
+    for (size_t r = 0; r * w < n; ++r) {
+      double s = 0;
+      std::string bits;
+      for (size_t i = r * w; i < std::min(n, (r + 1) * w); ++i) {
+        s += saving[i];
+        for (int k = 7; k >= 0; --k) bits += ((image[at + i] >> k) & 1) ? '#' : '.';
+      }
+      run += s;
+      std::printf("%8zx %+7.1f %+8.1f %s\n", at + r * w, s, run, bits.c_str());
+    }
     return 0;
   }
   if (what == "phase" && argc == 6) {
