@@ -78,6 +78,10 @@ void PicturesPanel::setExcluded(std::vector<core::ByteRange> ranges) {
   excluded_ = std::move(ranges);
 }
 
+void PicturesPanel::setUnchangedCheck(std::function<core::Status()> check) {
+  unchanged_ = std::move(check);
+}
+
 void PicturesPanel::onFindClicked() {
   if (scanning()) return;
   cancel_ = false;
@@ -85,7 +89,8 @@ void PicturesPanel::onFindClicked() {
   lblStatus_->setText(tr("searching..."));
   // The worker owns copies of what it reads besides the image, so that a
   // new exclusion list set during the scan changes nothing under it.
-  worker_ = std::thread([this, image = image_, excluded = excluded_, generation = generation_] {
+  worker_ = std::thread([this, image = image_, excluded = excluded_, unchanged = unchanged_,
+                         generation = generation_] {
     const core::Progress progress = [this, generation](uint64_t done, uint64_t total) {
       const int value =
           total == 0 ? kProgressSteps
@@ -100,6 +105,9 @@ void PicturesPanel::onFindClicked() {
     };
     core::Result<std::vector<core::PictureRegion>> result =
         core::findPictures(image, excluded, progress);
+    if (result.ok() && unchanged) {
+      if (core::Status same = unchanged(); !same.ok()) result = same;
+    }
     QMetaObject::invokeMethod(
         this,
         [this, generation, result = std::move(result)]() mutable {

@@ -2,7 +2,8 @@
 // regions that look like pictures (core::findPictures) on a worker thread,
 // a progress bar and a "cancel" button while it runs, and the list of the
 // regions, best first. A click on a region, or Return on it, emits
-// regionChosen. The panel reads the image in place: its owner keeps the
+// regionChosen. A file cut short before or during a scan shows its error
+// instead of regions (setUnchangedCheck). The panel reads the image in place: its owner keeps the
 // bytes alive and unchanged while the panel exists. Destroying the panel
 // during a scan cancels the scan and waits for it to end.
 #pragma once
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -38,6 +40,10 @@ class PicturesPanel : public QWidget {
   void setImage(std::span<const uint8_t> image);
   // The byte ranges that the next scan leaves out (the known elements).
   void setExcluded(std::vector<core::ByteRange> ranges);
+  // Asked on the worker thread when a scan has run to its end: an error (the
+  // file was cut short or changed meanwhile, so the scan read zeros or other
+  // bytes) is shown in place of the regions. None: no check.
+  void setUnchangedCheck(std::function<core::Status()> check);
   bool scanning() const { return worker_.joinable(); }
   // The regions of the last finished scan, best first, as listed.
   const std::vector<core::PictureRegion>& regions() const { return regions_; }
@@ -57,6 +63,7 @@ class PicturesPanel : public QWidget {
 
   std::span<const uint8_t> image_;
   std::vector<core::ByteRange> excluded_;
+  std::function<core::Status()> unchanged_;
   std::vector<core::PictureRegion> regions_;
   std::thread worker_;
   std::atomic<bool> cancel_{false};

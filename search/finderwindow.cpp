@@ -70,6 +70,8 @@ void FinderWindow::addOwnPanels() {
   picturesPanel_ = new PicturesPanel({}, this);
   picturesPanel_->setObjectName(QStringLiteral("finderPicturesPanel"));
   connect(picturesPanel_, &PicturesPanel::regionChosen, this, &FinderWindow::selectRegion);
+  // The scan reads the mapping; a file cut short meanwhile reads as zeros.
+  picturesPanel_->setUnchangedCheck([this] { return file_.checkUnchanged(); });
   addPanel(picturesPanel_, QStringLiteral("pictures"));
   widthPanel_ = new WidthGuessPanel(this);
   widthPanel_->setObjectName(QStringLiteral("finderWidthPanel"));
