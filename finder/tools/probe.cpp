@@ -222,6 +222,13 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (what == "differ" && argc == 4) {
+    std::vector<int> d(66);
+    finder::differingBitsPlain(image.data() + std::strtoull(argv[3], nullptr, 0), d.data());
+    for (size_t w = 1; w <= 65; ++w) std::printf("%zu:%d ", w, d[w]);
+    std::printf("\n");
+    return 0;
+  }
   if (what == "tiles" && argc == 5) {
     const size_t at = std::strtoull(argv[3], nullptr, 0);
     const size_t n = std::strtoull(argv[4], nullptr, 0);
