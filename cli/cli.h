@@ -43,9 +43,13 @@ using core::wantsHelp;
 
 // "Usage: sorvane-cli NAME SYNOPSIS" followed by the details.
 std::string helpText(const Subcommand& command);
+// lead followed by synopsis, broken into lines of at most 80 columns at the
+// spaces outside brackets, the lines after the first indented under the
+// synopsis's start; ends with a line feed.
+std::string usageLines(std::string_view lead, std::string_view synopsis);
 
-// Writes "sorvane-cli NAME: message" and the usage line to standard error and
-// returns kExitUsage.
+// Writes "sorvane-cli: message" and "Try 'sorvane-cli NAME --help'." to
+// standard error and returns kExitUsage.
 int usageError(const Subcommand& command, std::string_view message);
 
 // Writes "sorvane-cli: message" to standard error.
@@ -66,8 +70,9 @@ struct DetectLoad {
 DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
                           core::ElementTable& table, core::NodeTree& tree);
 
-// Writes "Error in File (Erkenndatei): " and the description to standard error.
-void printDetectError(const core::Status& result);
+// Writes "sorvane-cli: FILE: Error in File (Erkenndatei): " and the
+// description to standard error.
+void printDetectError(std::string_view path, const core::Status& result);
 
 // Writes text to standard output. False (after reporting the cause) when the
 // output could not be written, for example on a full disk.

@@ -107,15 +107,18 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("sorvane-cli list [--search-program] [--json] DETECTFILE"),
             std::string::npos);
-  EXPECT_NE(r.out.find("sorvane-cli scan [--single [--invers]] [--json] FULLFLASH DETECTFILE"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find("sorvane-cli scan [--single [--invers]] [--near] [--json] FULLFLASH DETECTFILE\n"),
+      std::string::npos);
   EXPECT_EQ(r.err, "");
 
   r = cli({"scan", "x", "--help"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.rfind(
-                "Usage: sorvane-cli scan [--single [--invers]] [--json] FULLFLASH DETECTFILE\n", 0),
-            0u)
+  EXPECT_EQ(
+      r.out.rfind("Usage: sorvane-cli scan [--single [--invers]] [--near] [--json] FULLFLASH\n"
+                  "                        DETECTFILE\n",
+                  0),
+      0u)
       << r.out;
 
   // After "--" it is a file name, not a request for help.
@@ -234,7 +237,9 @@ TEST_F(CliTest, ListPrintsLabelsAsUtf8InTheirColumns) {
   const std::string early = makeFile("early.txt", quoted({"{B\xE4r}", "00", "1"}));
   r = cli({"list", early});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Error in File (Erkenndatei): element 'B\xC3\xA4r' before the first group\n");
+  EXPECT_EQ(r.err,
+            "sorvane-cli: " + early +
+                ": Error in File (Erkenndatei): element 'B\xC3\xA4r' before the first group\n");
 }
 
 TEST_F(CliTest, ListReadsFilesAsTextEditorsSaveThem) {
@@ -264,12 +269,15 @@ TEST_F(CliTest, ListReadsFilesAsTextEditorsSaveThem) {
     EXPECT_EQ(r.err, "");
   }
   // Content but no record is no empty success.
-  const ProcessResult r = cli({"list", makeFile("notes.txt", "some notes\r\nand more\r\n")});
+  const std::string notes = makeFile("notes.txt", "some notes\r\nand more\r\n");
+  const ProcessResult r = cli({"list", notes});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "Error in File (Erkenndatei): no group (\"[label]\") and no element (\"{label}\") in "
-            "the file\n");
+  EXPECT_EQ(
+      r.err,
+      "sorvane-cli: " + notes +
+          ": Error in File (Erkenndatei): no group (\"[label]\") and no element (\"{label}\") in "
+          "the file\n");
 }
 
 struct ReadErrorCase {
@@ -307,8 +315,9 @@ TEST_F(CliTest, ListReadErrorPrintsRecordsBeforeItThenTheMessage) {
     const ProcessResult r = cli(args);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, c.expectedOut);
-    EXPECT_EQ(r.err.rfind("Error in File (Erkenndatei): ", 0), 0u) << r.err;
-    EXPECT_GT(r.err.size(), std::string("Error in File (Erkenndatei): \n").size()) << r.err;
+    const std::string prefix = "sorvane-cli: " + path + ": Error in File (Erkenndatei): ";
+    EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+    EXPECT_GT(r.err.size(), prefix.size() + 1) << r.err;
   }
   // The search program's reader has no trouble with width 0.
   const std::string path = makeFile("zero.txt", good + quoted({"{B}", "FF", "0"}));
@@ -457,6 +466,59 @@ TEST_F(ScanTest, JsonHoldsTheSameFieldsAsTheLines) {
   EXPECT_NE(r.err.find("FULLFLASH cannot be standard input"), std::string::npos) << r.err;
 }
 
+// --near: an element of 20 bytes with two of them changed (3 bits) is near
+// where the fullflash holds it, one of 7 bytes changed stays "no" (too
+// short), found elements stay as they are; without --near nothing changes.
+TEST_F(ScanTest, NearReportsTheChangedElementWhereItLies) {
+  auto hexOf = [](const std::string& bytes) {
+    std::string hex;
+    for (char c : bytes) {
+      static const char* kDigits = "0123456789ABCDEF";
+      hex += kDigits[static_cast<uint8_t>(c) >> 4];
+      hex += kDigits[static_cast<uint8_t>(c) & 15];
+    }
+    return hex;
+  };
+  std::string changed = flashBytes_.substr(3000, 20);  // two bytes may differ
+  changed[1] ^= 0x01;
+  changed[10] ^= 0x30;
+  std::string shortChanged = flashBytes_.substr(4000, 7);
+  shortChanged[0] ^= 0x01;
+  const std::string detect = makeFile(
+      "near.txt",
+      quoted({"[G]", "{first}", "E0E1E2E3", "4", "{changed}", hexOf(changed), "20", "{short}",
+              hexOf(shortChanged), "7", "{absent}", "F1F2F3F4F5F6F7F8F9", "9"}));
+
+  const ProcessResult plain = cli({"scan", flash_, detect});
+  EXPECT_EQ(plain.out,
+            "2\tfirst\t0x0\n3\tchanged\tno\n4\tshort\tno\n5\tabsent\tno\n"
+            "searching elements...ok (1/4)\n");
+  const ProcessResult r = cli({"scan", "--near", flash_, detect});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "2\tfirst\t0x0\n3\tchanged\tnear 0xBB8 3\n4\tshort\tno\n5\tabsent\tno\n"
+            "searching elements...ok (1/4)\n");
+
+  const ProcessResult json = cli({"scan", "--near", "--json", flash_, detect});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const QJsonArray elements = jsonOf(json.out)["elements"].toArray();
+  ASSERT_EQ(elements.size(), 4);
+  EXPECT_EQ(elements[0].toObject()["found"], QJsonValue(true));
+  EXPECT_EQ(elements[0].toObject()["offsetHex"], QJsonValue("0x0"));
+  EXPECT_TRUE(elements[0].toObject()["near"].isNull());
+  const QJsonObject near = elements[1].toObject();
+  EXPECT_EQ(near["found"], QJsonValue(false));
+  EXPECT_TRUE(near["offset"].isNull());
+  EXPECT_EQ(near["near"].toObject()["offset"].toInt(), 3000);
+  EXPECT_EQ(str(near["near"].toObject()["offsetHex"]), "0xBB8");
+  EXPECT_EQ(near["near"].toObject()["bits"].toInt(), 3);
+  for (int i : {2, 3}) {
+    EXPECT_EQ(elements[i].toObject()["found"], QJsonValue(false));
+    EXPECT_TRUE(elements[i].toObject()["near"].isNull());
+  }
+  EXPECT_EQ(cli({"scan", "--json", flash_, detect}).out.find("\"near\""), std::string::npos);
+}
+
 TEST_F(ScanTest, InversOptionFindsThePictureStoredInverted) {
   const ProcessResult r = cli({"scan", "--invers", "--single", flash_, detect_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -476,7 +538,7 @@ TEST_F(ScanTest, FailuresExitOneAndSearchNothing) {
   const std::string bad = makeFile("bad.txt", quoted({"[G]", "{A}", "E0", "x"}));
   r = cli({"scan", "--single", flash_, bad});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err.rfind("Error in File (Erkenndatei): ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("sorvane-cli: " + bad + ": Error in File (Erkenndatei): ", 0), 0u) << r.err;
   EXPECT_EQ(r.out, "");
 }
 
@@ -544,9 +606,9 @@ TEST_F(ScanTest, WithoutRecordsOnlyTheStatusIsPrinted) {
     r = cli(args);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "Error in File (Erkenndatei): no group (\"[label]\") and no element (\"{label}\") "
-              "in the file\n");
+    EXPECT_EQ(r.err, "sorvane-cli: " + comment +
+                         ": Error in File (Erkenndatei): no group (\"[label]\") and no element "
+                         "(\"{label}\") in the file\n");
   }
 }
 
@@ -592,7 +654,9 @@ TEST_F(ScanTest, ExportThenImportGivesBackTheSameImage) {
   const std::string folder = scratch_.file("pictures");
   ProcessResult r = cli({"export", flash_, detect_, folder});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("saving " + folder + "/2.bmp...ok"), std::string::npos) << r.out;
+  // Progress on standard error; standard output is for results.
+  EXPECT_NE(r.err.find("saving " + folder + "/2.bmp...ok"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
   struct stat st {};
   EXPECT_EQ(::stat((folder + "/erkennfile.txt").c_str(), &st), 0);
   EXPECT_NE(::stat((folder + "/1.bmp").c_str(), &st), 0) << "a group row got a bitmap";
@@ -747,10 +811,10 @@ TEST_F(ImportTest, PresentBitmapThatIsRefusedFailsWithItsReason) {
            "loading " + p + "8.bmp...error, file not found.",
            std::string("Load All: 3 of 9 pictures loaded, 2 missing, 4 refused"),
        }) {
-    EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+    EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << line << "\n" << r.err;
   }
-  EXPECT_EQ(r.out.find("loading " + p + "4.bmp...error, file not found."), std::string::npos);
-  EXPECT_NE(r.out.find("loading " + p + "4.bmp...error, "), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("loading " + p + "4.bmp...error, file not found."), std::string::npos);
+  EXPECT_NE(r.err.find("loading " + p + "4.bmp...error, "), std::string::npos) << r.err;
   for (const std::string& line : std::vector<std::string>{
            "sorvane-cli: " + p + "3.bmp (border): Is a directory",
            "sorvane-cli: " + p + "6.bmp (last): not a regular file",
@@ -779,14 +843,16 @@ TEST_F(ImportTest, EmptyFullflashIsRefusedAndAnOddSizeIsWarnedAbout) {
   // 12,000 bytes: the window's size question, as a warning, and the job goes on.
   r = cli({"import", flash_, detect_, folder_, out});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "sorvane-cli: " + flash_ + ": unknown Fullflash File, open anyway?\n");
+  EXPECT_EQ(r.err.rfind("sorvane-cli: " + flash_ + ": unknown Fullflash File, open anyway?\n", 0),
+            0u)
+      << r.err;
   EXPECT_EQ(testutil::readWhole(out), flashBytes_);
 
   // 4 MiB: no warning. The filler byte 0x20 is not in any pattern.
   const std::string big = makeFile("big.bin", flashBytes_ + std::string((4 << 20) - 12000, ' '));
   r = cli({"import", big, detect_, folder_, scratch_.file("big-out.bin")});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err.find("unknown Fullflash File"), std::string::npos) << r.err;
 }
 
 // A FIFO without a writer in the place of any input: refused at once with the

@@ -20,33 +20,43 @@ extern const Subcommand kImportCommand;
 
 const Subcommand kExportCommand = {
     "export",
-    "FULLFLASH DETECTFILE FOLDER",
-    "Search every element, then write each found picture into FOLDER as a numbered bitmap.",
+    "[--force] FULLFLASH DETECTFILE FOLDER",
+    "Search every element, then write each picture into FOLDER as a bitmap.",
     "Searches all elements of DETECTFILE in FULLFLASH, then writes <n>.bmp for every\n"
     "element row n that was searched and a copy of the detect file as erkennfile.txt.\n"
-    "Prints the status texts one per line.\n",
+    "  --force  replace the files of an earlier export (without it, an export that\n"
+    "           would replace a file is refused, naming the files, and writes\n"
+    "           nothing)\n"
+    "FOLDER is made when it is missing, but not the folders above it.\n"
+    "The status texts go to standard error, one per line.\n"
+    "Exit status: 0 written; 1 failed (a file could not be read or written, a missing\n"
+    "parent folder); 2 wrong usage, or files that would be replaced without --force.\n",
     &loadAndExport,
 };
 
 const Subcommand kImportCommand = {
     "import",
     "[--in-place] [--force] FULLFLASH DETECTFILE FOLDER OUTFILE",
-    "Search, read the numbered bitmaps of FOLDER, and save a patched copy as OUTFILE.",
-    "Searches all elements, replaces each element's picture by FOLDER/<n>.bmp, then writes\n"
-    "OUTFILE as a copy of FULLFLASH with every found picture at its offset, and the\n"
-    "companion detect file OUTFILE_<n>.txt.\n"
-    "  --in-place  allow OUTFILE to name FULLFLASH itself (also through ./, a symbolic or a\n"
-    "              hard link); the patched image then replaces it, no backup is left\n"
+    "Search, read the bitmaps of FOLDER, and save a patched copy as OUTFILE.",
+    "Searches all elements, replaces each element's picture by FOLDER/<n>.bmp,\n"
+    "then writes OUTFILE as a copy of FULLFLASH with every found picture at its\n"
+    "offset, and the companion detect file OUTFILE_<n>.txt. The status texts go to\n"
+    "standard error, the message of the save to standard output.\n"
+    "  --in-place  allow OUTFILE to name FULLFLASH itself (also through ./, a\n"
+    "              symbolic or a hard link); the patched image then replaces it,\n"
+    "              no backup is left\n"
     "  --force     allow an existing OUTFILE to be replaced\n"
     "\n"
-    "A missing bitmap leaves its picture as it was (\"error, file not found.\"). A bitmap that\n"
-    "is there but cannot be taken (another size: \"error, wrong size.\"; a folder, a FIFO, no\n"
-    "right to read it, not a picture) is named with the reason on standard error, and\n"
-    "OUTFILE is not written. A FULLFLASH of 0 bytes is refused; one of another size than\n"
-    "4 or 6 MiB gets a warning on standard error.\n"
-    "Exit status: 0 saved; 1 failed (a file could not be read or written, a bitmap was\n"
-    "refused, an empty FULLFLASH), OUTFILE unchanged; 2 wrong usage, or OUTFILE refused\n"
-    "(it is FULLFLASH without --in-place, or exists without --force), nothing written.\n",
+    "A missing bitmap leaves its picture as it was (\"error, file not found.\").\n"
+    "A bitmap that is there but cannot be taken (another size: \"error, wrong\n"
+    "size.\"; a folder, a FIFO, no right to read it, not a picture) is named with\n"
+    "the reason on standard error, and OUTFILE is not written. A FULLFLASH of\n"
+    "0 bytes is refused; one of another size than 4 or 6 MiB gets a warning on\n"
+    "standard error.\n"
+    "Exit status: 0 saved; 1 failed (a file could not be read or written, a\n"
+    "bitmap was refused, an empty FULLFLASH), OUTFILE unchanged; 2 wrong usage,\n"
+    "or OUTFILE refused (it is FULLFLASH without --in-place, or exists without\n"
+    "--force), nothing written.\n",
     &loadAndImport,
 };
 

@@ -87,7 +87,7 @@ int runList(int argc, char** argv) {
     out = doc.take();
   }
   if (!writeOut(out)) return kExitFailed;
-  if (!load.result.ok()) printDetectError(load.result);
+  if (!load.result.ok()) printDetectError(path, load.result);
   return load.exitCode;
 }
 
@@ -96,9 +96,10 @@ int runList(int argc, char** argv) {
 const Subcommand kListCommand = {
     "list",
     "[--search-program] [--json] DETECTFILE",
-    "Print the groups and elements of a detect file, one tab-separated line per record.",
-    "  --search-program  read the file as the search program does (keeps odd digits and\n"
-    "                    incomplete rows; element rows come from their \"CH n\" keys)\n"
+    "Print the groups and elements of a detect file, one line per record.",
+    "  --search-program  read the file as the search program does (keeps odd digits\n"
+    "                    and incomplete rows; element rows come from their \"CH n\"\n"
+    "                    keys)\n"
     "  --json            print one JSON document instead of the lines:\n"
     "                    {\"records\": [{\"kind\": \"group\", \"row\", \"label\"} or\n"
     "                    {\"kind\": \"element\", \"row\", \"label\", \"width\", \"hex\"}, ...]}\n"

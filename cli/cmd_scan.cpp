@@ -12,6 +12,8 @@
 #include "flashfile.h"
 #include "jsonwriter.h"
 #include "labeltext.h"
+#include "mathconv.h"
+#include "nearsearch.h"
 
 namespace cli {
 
@@ -29,7 +31,7 @@ std::optional<uint64_t> offsetOf(const std::string& found) {
   return value;
 }
 
-constexpr std::array<std::string_view, 3> kFlags = {"--single", "--invers", "--json"};
+constexpr std::array<std::string_view, 4> kFlags = {"--single", "--invers", "--json", "--near"};
 
 int runScan(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -38,6 +40,7 @@ int runScan(int argc, char** argv) {
   const ParsedArgs& parsed = *parsedArgs;
   const bool single = parsed.has("--single");
   const bool invers = parsed.has("--invers");
+  const bool near = parsed.has("--near");
   if (invers && !single) return usageError(kScanCommand, "--invers needs --single");
   if (parsed.operands.size() != 2) {
     return usageError(kScanCommand, "expects FULLFLASH and DETECTFILE");
@@ -52,7 +55,7 @@ int runScan(int argc, char** argv) {
   const DetectLoad load = loadDetectFile(detect, core::DetectVariant::Editor, table, tree);
   if (core::notOpened(load.result)) return load.exitCode;
   if (!load.result.ok()) {
-    printDetectError(load.result);
+    printDetectError(detect, load.result);
     return kExitFailed;
   }
   // The window would search anyway and mark everything "no"; a script is
@@ -74,6 +77,24 @@ int runScan(int argc, char** argv) {
                                          ? core::SearchElements(table, tree, flash, invers, status)
                                          : core::MultiSearchElements(table, tree, flash, status);
 
+  // Near matches of the rows left "no", in the same mapping of the file.
+  core::NearMatches nearMatches;
+  core::Status nearFailure;
+  if (near && summary) {
+    core::Result<core::NearMatches> found =
+        core::NearSearchElements(table, tree, flash, core::kNearShareDefault);
+    if (found) {
+      nearMatches = std::move(found).value();
+    } else {
+      nearFailure = found.status();
+    }
+  }
+  auto nearOf = [&](int row) -> const std::optional<core::NearMatch>& {
+    static const std::optional<core::NearMatch> kNone;
+    return static_cast<size_t>(row) < nearMatches.size() ? nearMatches[static_cast<size_t>(row)]
+                                                         : kNone;
+  };
+
   // Written in one go, like the editor's status line after the search.
   std::string out;
   if (parsed.has("--json")) {
@@ -84,13 +105,27 @@ int runScan(int argc, char** argv) {
       doc.newline().beginObject();
       doc.key("row").number(int64_t{row});
       doc.key("label").string(core::labelText(tree.node(row).text));
-      doc.key("found").string(found);
       const std::optional<uint64_t> offset = offsetOf(found);
+      if (near) {
+        doc.key("found").boolean(offset.has_value());
+      } else {
+        doc.key("found").string(found);
+      }
       doc.key("offset");
       if (offset) {
         doc.number(*offset).key("offsetHex").string(found);
       } else {
         doc.null().key("offsetHex").null();
+      }
+      if (near) {
+        doc.key("near");
+        if (const std::optional<core::NearMatch>& match = nearOf(row)) {
+          doc.beginObject().key("offset").number(match->offset);
+          doc.key("offsetHex").string(core::hexOffset(match->offset));
+          doc.key("bits").number(int64_t{match->bits}).endObject();
+        } else {
+          doc.null();
+        }
       }
       doc.endObject();
     }
@@ -101,13 +136,22 @@ int runScan(int argc, char** argv) {
     for (int row : elementRows) {
       out.append(std::to_string(row)).push_back('\t');
       out.append(core::labelColumn(tree.node(row).text)).push_back('\t');
-      out.append(table.row(row).strGefunden).push_back('\n');
+      if (const std::optional<core::NearMatch>& match = nearOf(row)) {
+        out.append("near ").append(core::hexOffset(match->offset)).push_back(' ');
+        out.append(std::to_string(match->bits)).push_back('\n');
+      } else {
+        out.append(table.row(row).strGefunden).push_back('\n');
+      }
     }
     out.append(status.text()).push_back('\n');
   }
   if (!writeOut(out)) return kExitFailed;
   if (!summary) {
     printError(summary.status().message());
+    return kExitFailed;
+  }
+  if (!nearFailure.ok()) {
+    printError(nearFailure.message());
     return kExitFailed;
   }
   if (summary->cancelled) {
@@ -121,20 +165,23 @@ int runScan(int argc, char** argv) {
 
 const Subcommand kScanCommand = {
     "scan",
-    "[--single [--invers]] [--json] FULLFLASH DETECTFILE",
+    "[--single [--invers]] [--near] [--json] FULLFLASH DETECTFILE",
     "Search a fullflash for every element of a detect file, as the editor does.",
     "  --single   search one element after the other (SearchElements) instead of all\n"
     "             elements in one pass (MultiSearchElements)\n"
     "  --invers   with --single: search an element that is not found again inverted\n"
+    "  --near     for an element not found: its near match, the place where at most a\n"
+    "             tenth of its bytes differ (elements of 8 bytes or more), fewest\n"
+    "             differing bits first; its found column reads near 0xOFFSET BITS\n"
     "  --json     print one JSON document instead of the lines:\n"
-    "             {\"elements\": [{\"row\", \"label\", \"found\", \"offset\", \"offsetHex\"}, "
-    "...],\n"
-    "             \"status\"}, offset a number and offsetHex \"0x\" + hex (both null when not\n"
-    "             found)\n"
+    "             {\"elements\": [{\"row\", \"label\", \"found\", \"offset\",\n"
+    "             \"offsetHex\"}, ...], \"status\"}, offset a number and offsetHex\n"
+    "             \"0x\" + hex (both null when not found); with --near found is true\n"
+    "             or false, and \"near\" is {\"offset\", \"offsetHex\", \"bits\"} or null\n"
     "DETECTFILE may be - for standard input (FULLFLASH may not).\n"
     "\n"
-    "Lines: <row> <label> <found>, found being \"0x\" + offset, \"no\" or \"not searched yet\";\n"
-    "labels as list prints them;\n"
+    "Lines: <row> <label> <found>, found being \"0x\" + offset, \"no\" or\n"
+    "\"not searched yet\"; labels as list prints them;\n"
     "the last line is the status text, for example: searching elements...ok (12/30)\n",
     &runScan,
 };

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli.h"
 #include "labeltext.h"
@@ -8,19 +10,49 @@
 
 namespace cli {
 
+std::string usageLines(std::string_view lead, std::string_view synopsis) {
+  constexpr size_t kColumns = 80;
+  // The synopsis's words, a bracketed group being one word.
+  std::vector<std::string_view> words;
+  size_t start = 0;
+  int depth = 0;
+  for (size_t i = 0; i <= synopsis.size(); ++i) {
+    const char c = i < synopsis.size() ? synopsis[i] : ' ';
+    if (c == '[') ++depth;
+    if (c == ']') --depth;
+    if (c != ' ' || depth > 0) continue;
+    if (i > start) words.push_back(synopsis.substr(start, i - start));
+    start = i + 1;
+  }
+  std::string text(lead);
+  const std::string indent(lead.size(), ' ');
+  size_t lineStart = 0;
+  bool first = true;
+  for (std::string_view word : words) {
+    if (!first && text.size() - lineStart + 1 + word.size() > kColumns) {
+      text += "\n";
+      lineStart = text.size();
+      text += indent;
+    } else if (!first) {
+      text += ' ';
+    }
+    text += word;
+    first = false;
+  }
+  return text + "\n";
+}
+
 std::string helpText(const Subcommand& command) {
-  std::string text = "Usage: " + std::string(kProgram) + " " + std::string(command.name) + " " +
-                     std::string(command.synopsis) + "\n" + std::string(command.summary) + "\n";
+  std::string text =
+      usageLines("Usage: " + std::string(kProgram) + " " + std::string(command.name) + " ",
+                 command.synopsis) +
+      std::string(command.summary) + "\n";
   if (!command.details.empty()) text += "\n" + std::string(command.details);
   return text;
 }
 
 int usageError(const Subcommand& command, std::string_view message) {
-  std::string text = std::string(kProgram) + " " + std::string(command.name) + ": " +
-                     std::string(message) + "\nUsage: " + std::string(kProgram) + " " +
-                     std::string(command.name) + " " + std::string(command.synopsis) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  return kExitUsage;
+  return core::printUsageError(kProgram, command.name, message);
 }
 
 void printFileError(std::string_view file, std::string_view reason) {
@@ -29,7 +61,7 @@ void printFileError(std::string_view file, std::string_view reason) {
 }
 
 void printError(std::string_view message) {
-  std::string text = std::string(kProgram) + ": " + std::string(message) + "\n";
+  std::string text = std::string(kProgram) + ": " + core::terminalText(message) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
@@ -57,11 +89,9 @@ DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
   return load;
 }
 
-void printDetectError(const core::Status& result) {
+void printDetectError(std::string_view path, const core::Status& result) {
   // The description may quote a label: shown by the labels' rule.
-  std::string text =
-      std::string(core::kDetectErrorPrefix) + core::labelText(result.message()) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  printFileError(path, std::string(core::kDetectErrorPrefix) + core::labelText(result.message()));
 }
 
 bool writeOut(std::string_view text) { return core::writeOutput(kProgram, text); }

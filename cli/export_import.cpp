@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,8 +26,10 @@ namespace cli {
 
 namespace {
 
-// The status line as a stream of lines: a line is printed once it is
-// complete, that is when the next text overwrites it, or at the end.
+// The status line as a stream of lines on standard error, where progress
+// goes: a line is printed once it is complete, that is when the next text
+// overwrites it, or at the end. Standard output keeps the results only, so
+// that a reader that stops early cannot end the job half way.
 class PrintedStatusLine : public core::StatusSink {
  public:
   ~PrintedStatusLine() override { flush(); }
@@ -43,7 +44,8 @@ class PrintedStatusLine : public core::StatusSink {
   }
   void flush() {
     if (!pending_) return;
-    std::cout << line_ << '\n' << std::flush;
+    const std::string text = core::terminalText(line_) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
     pending_ = false;
   }
 
@@ -83,75 +85,148 @@ bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
   // open wait for a writer.
   for (const std::string* path : {&fullflash, &detectFile}) {
     if (const std::string reason = core::unreadableReason(*path); !reason.empty()) {
-      std::cerr << "Error: cannot read " << *path << ": " << reason << '\n';
+      printFileError(*path, reason);
       return false;
     }
   }
   const core::Status read = session.openDetectFile(detectFile);
   if (core::notOpened(read)) {
-    std::cerr << "Error: cannot read " << detectFile << ": " << core::readFailureReason(detectFile)
-              << '\n';
+    printFileError(detectFile, core::readFailureReason(detectFile));
     return false;
   }
   if (!read.ok()) {
     // A half-read detect file would export or save only some pictures.
-    std::cerr << core::kDetectErrorPrefix << read.message() << '\n';
+    printDetectError(detectFile, read);
     return false;
   }
   const core::SearchResult searched = session.multiSearchElements(fullflash, status);
   if (!searched) {
     // Offsets found in a file that changed meanwhile describe no file.
-    std::cerr << "sorvane-cli: " << searched.status().message() << '\n';
+    status.flush();
+    printError(searched.status().message());
     return false;
   }
   return true;
 }
 
+// The folder without the trailing slashes that asFolder adds ("/" stays).
+std::string withoutSlash(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// The folder that holds path (no trailing slash), "." for a bare name.
+std::string parentOf(const std::string& path) {
+  const std::string bare = withoutSlash(path);
+  const size_t slash = bare.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return withoutSlash(bare.substr(0, slash));
+}
+
+// Makes the export folder when it is missing, but never a folder above it:
+// a mistyped parent (or one run as root) would otherwise leave a trail of
+// new folders. False after saying why.
+bool makeFolder(const std::string& folder) {
+  const std::string bare = withoutSlash(folder);
+  struct stat st {};
+  if (::stat(bare.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    printFileError(bare, core::errnoText(ENOTDIR));
+    return false;
+  }
+  if (errno != ENOENT && errno != ENOTDIR) {
+    printFileError(bare, core::errnoText(errno));
+    return false;
+  }
+  // mkdir fails with ENOENT or ENOTDIR when the parent is missing or no
+  // folder: the message names the parent, which is what the user must fix.
+  if (::mkdir(bare.c_str(), 0777) == 0) return true;
+  const int cause = errno;
+  if (cause == ENOENT || cause == ENOTDIR) {
+    printFileError(parentOf(bare), core::errnoText(cause) + " (only the folder " + bare +
+                                       " itself is made, not the folders above it)");
+    return false;
+  }
+  printFileError(bare, core::errnoText(cause));
+  return false;
+}
+
+// The files Save All would write into folder that are there already.
+std::vector<std::string> existingOutputs(const std::string& folder, editor::Session& session) {
+  std::vector<std::string> taken;
+  const core::NodeTree& tree = session.tree();
+  for (int n = 1; n <= tree.count(); ++n) {
+    const int picture = tree.node(n).picture;
+    if (picture != core::kPictureFound && picture != core::kPictureNotFound) continue;
+    const int row = core::rowOfNode(tree, n, core::DetectVariant::Editor);
+    if (row < 1 || row > core::kMaxRows) continue;
+    const std::string path = folder + std::to_string(n) + ".bmp";
+    if (core::pathTaken(path)) taken.push_back(path);
+  }
+  if (const std::string copy = folder + "erkennfile.txt"; core::pathTaken(copy))
+    taken.push_back(copy);
+  return taken;
+}
+
+// The most files a refused export names one by one.
+constexpr size_t kNamedFiles = 10;
+
 }  // namespace
 
 int runExport(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: sorvane-cli export FULLFLASH DETECTFILE FOLDER\n";
-    return 2;
-  }
+  constexpr std::string_view kFlags[] = {"--force"};
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
+  if (!parsedArgs.ok())
+    return core::printUsageError(kProgram, "export", parsedArgs.status().message());
+  if (parsedArgs->operands.size() != 3)
+    return core::printUsageError(kProgram, "export", "expects FULLFLASH DETECTFILE FOLDER");
+  const ParsedArgs& parsed = *parsedArgs;
   ApplicationScope app;
-  const std::string fullflash = argv[1];
-  const std::string detectFile = argv[2];
-  const std::string folder = asFolder(argv[3]);
+  const std::string fullflash(parsed.operands[0]);
+  const std::string detectFile(parsed.operands[1]);
+  const std::string folder = asFolder(std::string(parsed.operands[2]));
 
   editor::Session session;
   PrintedStatusLine status;
-  if (!openAndSearch(fullflash, detectFile, session, status)) return 1;
+  if (!openAndSearch(fullflash, detectFile, session, status)) return kExitFailed;
+  status.flush();
 
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    status.flush();
-    std::cerr << "SaveAll: " << folder << ": " << ec.message() << '\n';
-    return 1;
+  // Made first: a new folder holds nothing to refuse.
+  if (!makeFolder(folder)) return kExitFailed;
+  // Bitmaps already in the folder may be the user's edits since the last
+  // export: the window asks before it replaces them, a script says --force.
+  if (!parsed.has("--force")) {
+    const std::vector<std::string> taken = existingOutputs(folder, session);
+    for (size_t i = 0; i < taken.size() && i < kNamedFiles; ++i)
+      printFileError(taken[i], "exists; give --force to replace it");
+    if (!taken.empty()) {
+      if (taken.size() > kNamedFiles)
+        printError("... and " + std::to_string(taken.size() - kNamedFiles) + " more");
+      printError(std::to_string(taken.size()) + (taken.size() == 1 ? " file" : " files") +
+                 " would be replaced; nothing written (give --force to replace them)");
+      return kExitUsage;
+    }
   }
   core::Surface picSave;
   const core::Status saved = session.saveAll(folder, detectFile, /*fast=*/true, picSave, status);
   status.flush();
   if (!saved.ok()) {
-    std::cerr << "SaveAll: " << saved.message() << '\n';
-    return 1;
+    printError(saved.message());
+    return kExitFailed;
   }
-  return 0;
+  return kExitOk;
 }
 
 int runImport(int argc, char** argv) {
   constexpr std::string_view kFlags[] = {"--in-place", "--force"};
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
-  if (!parsedArgs.ok() || parsedArgs->operands.size() != 4) {
-    std::cerr << "sorvane-cli import: "
-              << (parsedArgs.ok() ? "expects FULLFLASH DETECTFILE FOLDER OUTFILE"
-                                  : parsedArgs.status().message())
-              << "\nusage: sorvane-cli import [--in-place] [--force] FULLFLASH DETECTFILE FOLDER "
-                 "OUTFILE\n";
-    return kExitUsage;
-  }
+  if (!parsedArgs.ok())
+    return core::printUsageError(kProgram, "import", parsedArgs.status().message());
+  if (parsedArgs->operands.size() != 4)
+    return core::printUsageError(kProgram, "import", "expects FULLFLASH DETECTFILE FOLDER OUTFILE");
   const ParsedArgs& parsed = *parsedArgs;
   const std::string fullflash(parsed.operands[0]);
   const std::string detectFile(parsed.operands[1]);
@@ -187,14 +262,14 @@ int runImport(int argc, char** argv) {
 
   editor::Session session;
   PrintedStatusLine status;
-  if (!openAndSearch(fullflash, detectFile, session, status)) return 1;
+  if (!openAndSearch(fullflash, detectFile, session, status)) return kExitFailed;
 
   // A mistyped folder would otherwise give a plain copy of the fullflash.
   if (struct stat st; ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     const int cause = errno == ENOENT ? ENOENT : ENOTDIR;
     status.flush();
-    std::cerr << "LoadAll: " << folder << ": " << core::errnoText(cause) << '\n';
-    return 1;
+    printFileError(withoutSlash(folder), core::errnoText(cause));
+    return kExitFailed;
   }
   core::Surface picSave;
   const editor::LoadAllReport loaded = session.loadAll(folder, picSave, status);
@@ -216,14 +291,13 @@ int runImport(int argc, char** argv) {
       editor::saveFlash(fullflash, outFile, session.table(), session.tree(), status);
   status.flush();
   if (!outcome.ok()) {
-    std::cerr << "SaveFile: " << outcome.status().message() << '\n';
-    return 1;
+    printError(outcome.status().message());
+    return kExitFailed;
   }
-  if (outcome->nothingToSave) return 0;
+  if (outcome->nothingToSave) return kExitOk;
   std::string message = editor::savedMessage(outFile, outcome->companionPath).toStdString();
   if (size_t cr = message.find("\r\n"); cr != std::string::npos) message.replace(cr, 2, "\n");
-  std::cout << message << '\n';
-  return 0;
+  return writeOut(message + "\n") ? kExitOk : kExitFailed;
 }
 
 }  // namespace cli

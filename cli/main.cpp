@@ -34,20 +34,25 @@ const Subcommand* const kCommands[] = {
 std::string overview() {
   std::string text = "Usage: " + std::string(kProgram) + " COMMAND [ARGS...]\n\nCommands:\n";
   for (const Subcommand* command : kCommands) {
-    text += "  " + std::string(kProgram) + " " + std::string(command->name) + " " +
-            std::string(command->synopsis) + "\n      " + std::string(command->summary) + "\n";
+    text += usageLines("  " + std::string(kProgram) + " " + std::string(command->name) + " ",
+                       command->synopsis) +
+            "      " + std::string(command->summary) + "\n";
   }
-  text += "\n" + std::string(kProgram) + " COMMAND --help shows the options of a command, " +
+  text += "\n" + std::string(kProgram) + " COMMAND --help shows the options of a command,\n" +
           std::string(kProgram) + " --version the version.\n" +
-          "Options may stand before or after the arguments; -- ends them. A DETECTFILE of - is\n"
-          "read from standard input (list, scan).\n"
-          "Exit status: 0 done, 1 the job failed, 2 wrong usage. Messages go to standard "
-          "error.\n";
+          "Options may stand before or after the arguments; -- ends them. A DETECTFILE\n"
+          "of - is read from standard input (list, scan).\n"
+          "Exit status: 0 done, 1 the job failed, 2 wrong usage. Messages and progress go\n"
+          "to standard error.\n";
   return text;
 }
 
 // argv[0] is the first argument after the program's name.
 int dispatch(int argc, char** argv) {
+  std::vector<std::string_view> names;
+  for (const Subcommand* command : kCommands) names.push_back(command->name);
+  if (!core::moveCommandFirst(argc, argv, names))
+    return core::printUsageError(kProgram, {}, "unknown option '" + std::string(argv[0]) + "'");
   const std::vector<std::string_view> args(argv, argv + argc);
   if (const std::optional<int> done =
           core::runProgramArguments(args, kProgram, SORVANE_VERSION, overview))
@@ -60,10 +65,7 @@ int dispatch(int argc, char** argv) {
     }
     return command->run(argc, argv);
   }
-  const std::string text =
-      std::string(kProgram) + ": unknown command '" + std::string(name) + "'\n" + overview();
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  return kExitUsage;
+  return core::printUsageError(kProgram, {}, "unknown command '" + std::string(name) + "'");
 }
 
 }  // namespace

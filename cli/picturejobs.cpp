@@ -14,8 +14,7 @@ int runPictureJob(PictureJob job, int argc, char** argv) {
   const core::Result<void*> entry =
       core::loadModuleEntry(kPictureLibrary, SORVANE_PICTURE_LIBDIR, kPictureEntry);
   if (!entry.ok()) {
-    printError(std::string(kPictureLibrary) +
-               ": cannot load the picture code: " + entry.status().message());
+    printError("cannot load the picture code: " + entry.status().message());
     return kExitFailed;
   }
   using Entry = int (*)(int, int, char**);

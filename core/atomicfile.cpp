@@ -56,8 +56,8 @@ std::string resolveTarget(const std::string& target) {
 int writeAll(int fd, const uint8_t* data, size_t size, int64_t offset) {
   while (size > 0) {
     const size_t piece = std::min(size, kPiece);
-    const ssize_t n = offset < 0 ? ::write(fd, data, piece)
-                                 : ::pwrite(fd, data, piece, static_cast<off_t>(offset));
+    const ssize_t n =
+        offset < 0 ? ::write(fd, data, piece) : ::pwrite(fd, data, piece, off_t{offset});
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;

@@ -176,4 +176,29 @@ SearchResult MultiSearchElements(ElementTable& table, NodeTree& tree,
   return summary;
 }
 
+Result<NearMatches> NearSearchElements(const ElementTable& table, const NodeTree& tree,
+                                       const std::string& strFilename, int sharePercent,
+                                       const Progress& progress) {
+  const int rows = searchedRows(tree);
+  NearMatches matches(static_cast<size_t>(rows) + 1);
+  std::vector<std::string> patterns(static_cast<size_t>(rows) + 1);
+  bool any = false;
+  for (int i = 1; i <= rows; ++i) {
+    const DetectEntry& entry = table.row(i);
+    if (tree.node(i).picture == kPictureGroup || entry.strGefunden != kNotFound) continue;
+    patterns[static_cast<size_t>(i)] = hexToBytes(entry.strErkennung);
+    any = any || maxDiffBytes(patterns[static_cast<size_t>(i)].size(), sharePercent) > 0;
+  }
+  MappedFile file;
+  if (!any || !file.open(strFilename).ok()) return matches;
+  matches = findNearMatches(file.bytes(), patterns, sharePercent, progress);
+  if (Status unchanged = file.checkUnchanged(); !unchanged.ok()) return unchanged;
+  return matches;
+}
+
+std::string nearText(const NearMatch& match) {
+  return "near " + hexOffset(match.offset) + ", " + std::to_string(match.bits) +
+         (match.bits == 1 ? " bit differs" : " bits differ");
+}
+
 }  // namespace core

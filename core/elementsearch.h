@@ -9,9 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "elementtable.h"
+#include "nearsearch.h"
 #include "progress.h"
 #include "result.h"
 #include "statusline.h"
@@ -37,5 +40,20 @@ SearchResult SearchElements(ElementTable& table, NodeTree& tree, const std::stri
 SearchResult MultiSearchElements(ElementTable& table, NodeTree& tree,
                                  const std::string& strFilename, StatusSink& status,
                                  const Progress& progress = {});
+
+// The near matches of the element rows that a search left "no" (see
+// nearsearch.h): entry i belongs to row i (entry 0 and the rows found, not
+// searched, groups or without a near match hold nothing). Rows 1 to the
+// tree's node count. Answering false to progress (bytes of the fullflash)
+// ends it with the matches seen so far. A fullflash that cannot be read gives
+// nothing; one that changes while it is read, the Status that says so.
+using NearMatches = std::vector<std::optional<NearMatch>>;
+Result<NearMatches> NearSearchElements(const ElementTable& table, const NodeTree& tree,
+                                       const std::string& strFilename, int sharePercent,
+                                       const Progress& progress = {});
+
+// The text of a near match in the window: "near 0x2A8017, 3 bits differ"
+// ("1 bit differs" for one).
+std::string nearText(const NearMatch& match);
 
 }  // namespace core

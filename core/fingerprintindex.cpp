@@ -69,11 +69,15 @@ void FingerprintIndex::rebuild() {
 void FingerprintIndex::candidates(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end,
                                   uint64_t q, uint8_t buckets) {
   for (; buckets != 0; buckets &= static_cast<uint8_t>(buckets - 1)) {
-    for (uint32_t p : buckets_[std::countr_zero(buckets)]) {
+    for (uint32_t p : buckets_[static_cast<size_t>(std::countr_zero(buckets))]) {
       Unique& u = unique_[p];
       if (u.found >= 0 || q < u.anchor) continue;
       // One fingerprint a pattern: its first verified candidate is the first.
       if (!verifies(u, q - u.anchor, h, n, begin, end)) continue;
+      if (every_ != nullptr) {
+        (*every_)(p, q - u.anchor);
+        continue;
+      }
       u.found = static_cast<int64_t>(q - u.anchor);
       --remaining_;
       rebuild();

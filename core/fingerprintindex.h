@@ -30,6 +30,8 @@ class FingerprintIndex {
 
   explicit FingerprintIndex(std::vector<Unique>& unique) : unique_(unique) {}
 
+  // Before add(): report every occurrence to every (it outlives the index).
+  void reportEvery(const EveryOccurrence* every) { every_ = every; }
   // REQUIRES: the pattern has at least kPrint bytes, not all equal.
   void add(uint32_t p);
   void finish();
@@ -59,6 +61,7 @@ class FingerprintIndex {
                 uint64_t last);
 
   std::vector<Unique>& unique_;
+  const EveryOccurrence* every_ = nullptr;
   std::vector<uint32_t> members_;
   std::array<std::vector<uint32_t>, 8> buckets_;
   alignas(32) Tables low_{};

@@ -187,7 +187,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 void MappedFile::reset() {
   if (data_ != nullptr && size_ > 0) {
-    ::munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_));
+    ::munmap(const_cast<uint8_t*>(data_), size_);
   }
   // The range stays guarded until nothing of this file is mapped there.
   if (guard_ >= 0) unguardRange(guard_);
@@ -260,8 +260,8 @@ std::optional<FileStamp> stampOf(const std::string& path) {
   FileStamp stamp;
   stamp.size = static_cast<uint64_t>(st.st_size);
   stamp.modifiedNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-  stamp.inode = static_cast<uint64_t>(st.st_ino);
-  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = st.st_ino;
+  stamp.device = st.st_dev;
   return stamp;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "atomicfile.h"
+#include "posixfile.h"
 
 namespace core {
 
@@ -650,7 +651,8 @@ const char* qtFormat(Kind kind) {
 
 std::optional<Kind> kindOf(const QByteArray& head) {
   auto starts = [&head](const char* magic, qsizetype size) {
-    return head.size() >= size && std::memcmp(head.constData(), magic, size) == 0;
+    return head.size() >= size &&
+           std::memcmp(head.constData(), magic, static_cast<size_t>(size)) == 0;
   };
   if (starts("BM", 2)) return Kind::Bmp;
   if (starts("\x89PNG\r\n\x1A\n", 8)) return Kind::Png;
@@ -663,7 +665,8 @@ std::optional<Kind> kindOf(const QByteArray& head) {
     if (starts("\0\0\2\0", 4)) return Kind::Cur;
   }
   if (starts("/* XPM", 6)) return Kind::Xpm;
-  if (head.size() >= 3 && head[0] == 'P' && (isPnmSpace(head[2]) || head[2] == '#')) {
+  if (head.size() >= 3 && head[0] == 'P' &&
+      (isPnmSpace(static_cast<uint8_t>(head[2])) || head[2] == '#')) {
     switch (head[1]) {
       case '1':
       case '4':
@@ -793,6 +796,16 @@ Result<QImage> loadPicture(const QString& path) {
   return decode(file);
 }
 
+Result<QImage> loadPictureFile(const std::string& path) {
+  FileDescriptor fd = openForReading(path);
+  if (!fd.valid()) return failure("cannot open " + path + ": " + errnoText(errno));
+  QFile file;
+  if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    return failure("cannot open " + path + ": " + file.errorString().toStdString());
+  fd.release();
+  return decode(file);
+}
+
 Result<QImage> loadPictureData(const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
@@ -801,6 +814,10 @@ Result<QImage> loadPictureData(const QByteArray& bytes) {
 }
 
 Status saveBitmap(const Surface& surface, int width, int height, const QString& path) {
+  return saveBitmap(surface, width, height, QFile::encodeName(path).toStdString());
+}
+
+Status saveBitmap(const Surface& surface, int width, int height, const std::string& path) {
   if (width <= 0 || height <= 0)
     return Status::Error("cannot save an empty picture (" + std::to_string(width) + " x " +
                          std::to_string(height) + " pixels)");
@@ -820,8 +837,8 @@ Status saveBitmap(const Surface& surface, int width, int height, const QString& 
   if (!writer.write(picture))
     return Status::Error("cannot encode the bitmap: " + writer.errorString().toStdString());
   buffer.close();
-  return writeFileAtomically(QFile::encodeName(path).toStdString(),
-                             std::string_view(encoded.constData(), encoded.size()));
+  return writeFileAtomically(
+      path, std::string_view(encoded.constData(), static_cast<size_t>(encoded.size())));
 }
 
 }  // namespace core

@@ -27,9 +27,15 @@ inline constexpr qint64 kMaxPicturePixels = 16ll * 1024 * 1024;
 // The picture in Format_RGB32, or why it could not be read.
 Result<QImage> loadPicture(const QString& path);
 Result<QImage> loadPictureData(const QByteArray& bytes);
+// The same for a path given as the file system's bytes, which need not be
+// UTF-8 (a name from a command line or a folder listing); opened without
+// waiting, as openForReading does.
+Result<QImage> loadPictureFile(const std::string& path);
 
 // Saves the surface's top-left width x height pixels as a 24-bit Windows
 // bitmap, atomically.
 Status saveBitmap(const Surface& surface, int width, int height, const QString& path);
+// The same for a path given as the file system's bytes.
+Status saveBitmap(const Surface& surface, int width, int height, const std::string& path);
 
 }  // namespace core

@@ -40,7 +40,14 @@ class JsonWriter {
   JsonWriter& newline();
 
   const std::string& text() const { return out_; }
-  std::string take() { return std::move(out_); }
+  // The text written so far, leaving the writer empty but where it was in
+  // the document: the next values continue it (a document may be written
+  // out piece by piece).
+  std::string take() {
+    std::string text = std::move(out_);
+    out_.clear();
+    return text;
+  }
 
   // s as a JSON string literal, quotes included.
   static void appendString(std::string& out, std::string_view utf8);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -29,6 +30,11 @@ struct Unique {
   int64_t found = -1;
   uint32_t anchor = 0;  // the group start, or where the anchor or fingerprint lies
 };
+
+// The search for every occurrence (the near search's pieces): told each
+// occurrence of a unique pattern, at least once (a run and a word may both
+// meet one), and no pattern ever counts as found, so none leaves an index.
+using EveryOccurrence = std::function<void(uint32_t unique, uint64_t offset)>;
 
 // A candidate is worth comparing when it starts in the range being scanned,
 // fits the image, and would improve on what is known.

@@ -70,15 +70,24 @@ struct MultiPatternSearcher::Impl {
   WordScan words{unique};
   ShortIndex few{unique};
   FingerprintIndex prints{unique};
+  std::vector<size_t> firstOf;  // unique index -> the caller's first index
+  Occurrence callersEvery;
+  patternindex::EveryOccurrence every;
 
-  explicit Impl(std::vector<std::string>&& patterns);
+  Impl(std::vector<std::string>&& patterns, Occurrence everyOccurrence);
 };
 
-MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns) {
+MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns, Occurrence everyOccurrence)
+    : callersEvery(std::move(everyOccurrence)) {
+  if (callersEvery) {
+    every = [this](uint32_t p, uint64_t offset) { callersEvery(firstOf[p], offset); };
+    words.reportEvery(&every);
+    few.reportEvery(&every);
+    prints.reportEvery(&every);
+  }
   // Detect files list the same picture more than once: search each once.
   // One flat table of twice the patterns' number: no allocation a pattern.
   uniqueOf.assign(patterns.size(), kNone);
-  std::vector<size_t> firstOf;
   {
     unsigned bits = 2;
     while ((size_t{1} << bits) < patterns.size() * 2) ++bits;
@@ -136,7 +145,10 @@ MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns) {
 }
 
 MultiPatternSearcher::MultiPatternSearcher(std::vector<std::string> bytePatterns)
-    : impl_(std::make_unique<Impl>(std::move(bytePatterns))) {}
+    : impl_(std::make_unique<Impl>(std::move(bytePatterns), Occurrence{})) {}
+
+MultiPatternSearcher::MultiPatternSearcher(std::vector<std::string> bytePatterns, Occurrence every)
+    : impl_(std::make_unique<Impl>(std::move(bytePatterns), std::move(every))) {}
 
 MultiPatternSearcher::~MultiPatternSearcher() = default;
 

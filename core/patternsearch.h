@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,6 +38,13 @@ Result<std::string> FindPattern(const std::string& patternHex, const std::string
 class MultiPatternSearcher {
  public:
   explicit MultiPatternSearcher(std::vector<std::string> bytePatterns);
+  // Told every occurrence (pattern index, offset) that starts in a scanned
+  // range, some more than once; no pattern is ever done, so offsetOf() stays
+  // -1. Of equal patterns only the first is told. For the candidates of the
+  // near search: patterns all of one byte value are best kept out (they
+  // occur at every byte of an erased area).
+  using Occurrence = std::function<void(size_t pattern, uint64_t offset)>;
+  MultiPatternSearcher(std::vector<std::string> bytePatterns, Occurrence every);
   ~MultiPatternSearcher();
   MultiPatternSearcher(const MultiPatternSearcher&) = delete;
   MultiPatternSearcher& operator=(const MultiPatternSearcher&) = delete;

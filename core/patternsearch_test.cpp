@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -349,6 +350,68 @@ TEST(MultiPatternSearcher, AgreesWithFindFirstOnSmallRunHeavyImages) {
     }
     expectSameAsFindFirst(hay, patterns, static_cast<uint32_t>(round));
     if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The search for every occurrence, on the small run-heavy images and on a
+// flash-like one: the occurrences told are exactly those there are (repeats
+// allowed), whatever index a pattern goes to, runs of one value included,
+// and over scans of consecutive ranges.
+TEST(MultiPatternSearcher, TellsEveryOccurrence) {
+  std::mt19937_64 rng(23);
+  auto pick = [&rng](size_t low, size_t high) {
+    return std::uniform_int_distribution<size_t>(low, high)(rng);
+  };
+  constexpr uint8_t kValues[] = {0x00, 0xFF, 0x41, 0x42};
+  for (int round = 0; round < 1200; ++round) {
+    std::vector<uint8_t> hay;
+    if (round == 0) {
+      hay = flashLike(1 << 18, 9);
+    } else {
+      const size_t n = pick(1, 400);
+      while (hay.size() < n) {
+        const size_t v = pick(0, 3);
+        const size_t length = pick(0, 3) ? pick(1, 30) : pick(1, 3);
+        if (v == 2 && pick(0, 1)) {
+          for (size_t k = 0; k < length; ++k) hay.push_back(k % 2 ? 0x41 : 0x42);
+        } else {
+          hay.insert(hay.end(), length, kValues[v]);
+        }
+      }
+      hay.resize(n);
+    }
+    const size_t n = hay.size();
+    std::vector<std::string> patterns;
+    const int count = round == 0 ? 400 : round % 2 ? 80 : 20;
+    for (int k = 0; k < count; ++k) {
+      const size_t at = pick(0, n - 1);
+      std::string p(reinterpret_cast<const char*>(hay.data()) + at,
+                    pick(1, std::min<size_t>(60, n - at)));
+      if (pick(0, 5) == 0) p[pick(0, p.size() - 1)] ^= 1;
+      if (std::find(patterns.begin(), patterns.end(), p) == patterns.end()) {
+        patterns.push_back(std::move(p));
+      }
+    }
+    std::vector<std::vector<uint64_t>> told(patterns.size());
+    MultiPatternSearcher searcher(
+        patterns, [&](size_t pattern, uint64_t offset) { told[pattern].push_back(offset); });
+    const uint64_t step = round % 3 == 0 ? n : pick(1, n);
+    for (uint64_t begin = 0; begin < n; begin += step) {
+      searcher.scan(spanOf(hay), begin, std::min<uint64_t>(n, begin + step));
+    }
+    for (size_t p = 0; p < patterns.size(); ++p) {
+      std::vector<uint64_t> expected;
+      for (uint64_t o = 0; o + patterns[p].size() <= n; ++o) {
+        if (std::memcmp(hay.data() + o, patterns[p].data(), patterns[p].size()) == 0) {
+          expected.push_back(o);
+        }
+      }
+      std::sort(told[p].begin(), told[p].end());
+      told[p].erase(std::unique(told[p].begin(), told[p].end()), told[p].end());
+      ASSERT_EQ(told[p], expected)
+          << "round " << round << ", pattern " << p << " of " << patterns[p].size() << " bytes";
+      EXPECT_EQ(searcher.offsetOf(p), -1);
+    }
   }
 }
 

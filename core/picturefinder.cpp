@@ -1146,7 +1146,7 @@ class Scanner {
     if (rows < kMinRows) return 0;
     const size_t end = start + rows * w;
     size_t ink = 0;
-    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0 : 1;
+    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0U : 1U;
     if (ink < kMinInk) return 0;
     if (looksLikeText(start, end)) return 0;
     // Bit columns that change within the region: a table of small
@@ -1179,7 +1179,7 @@ class Scanner {
   // diagonally below.
   bool plausible(size_t start, size_t end, size_t w) const {
     size_t ink = 0;
-    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0 : 1;
+    for (size_t i = start; i < end; ++i) ink += isFill(b_[i]) ? 0U : 1U;
     if (ink < kMinInk || looksLikeText(start, end)) return false;
     const double side = sideDiffer(start, end, w);
     return side >= 0.2 && meanDiffer(start, end, w) <= kMaxRatio * side;

@@ -96,6 +96,8 @@ std::string sizeText(uint64_t bytes) {
 
 }  // namespace
 
+std::string tooLargeText(uint64_t limit) { return "the file is larger than " + sizeText(limit); }
+
 Result<std::string> readWholeFile(const std::string& path, uint64_t limit) {
   std::string out;
   auto fail = [&out](std::string message) -> Result<std::string> {
@@ -103,7 +105,7 @@ Result<std::string> readWholeFile(const std::string& path, uint64_t limit) {
     out.shrink_to_fit();
     return Status::Error(std::move(message));
   };
-  auto tooLarge = [&] { return fail("the file is larger than " + sizeText(limit)); };
+  auto tooLarge = [&] { return fail(tooLargeText(limit)); };
   // A path that became a FIFO since it was checked must not make the open
   // wait for a writer.
   const FileDescriptor fd = openForReading(path);

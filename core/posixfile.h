@@ -92,4 +92,8 @@ std::string freshName(const std::string& folder, const std::string& stem, const 
 // beyond limit bytes (or too large for the memory).
 Result<std::string> readWholeFile(const std::string& path, uint64_t limit);
 
+// "the file is larger than 1 GiB" (or "16 MiB", "100 bytes"): why a file
+// beyond limit bytes is refused.
+std::string tooLargeText(uint64_t limit);
+
 }  // namespace core

@@ -24,9 +24,9 @@ const ByteToPixels& byteToPixels(ColorRef background) {
   thread_local ByteToPixels table;
   if (!table.valid || table.background != background) {
     const uint32_t black = toArgb(kBlack), other = toArgb(background);
-    for (int value = 0; value < 256; ++value)
-      for (int bit = 0; bit < 8; ++bit)
-        table.pixels[value][bit] = (value & (0x80 >> bit)) ? black : other;
+    for (size_t value = 0; value < 256; ++value)
+      for (size_t bit = 0; bit < 8; ++bit)
+        table.pixels[value][bit] = (value & (0x80U >> bit)) ? black : other;
     table.background = background;
     table.valid = true;
   }
@@ -82,7 +82,7 @@ Status DrawPatternFast(std::string& hex, int16_t bytesPerRow, Surface& picture) 
 std::string surfaceToHex(Surface& surface, int width, int height) {
   std::string bytes;
   if (width <= 0 || height <= 0) return bytes;
-  bytes.reserve(static_cast<size_t>(width) * height / 8);
+  bytes.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) / 8);
   const uint32_t white = toArgb(kWhite), black = toArgb(kBlack);
   unsigned byte = 0;
   int bitCount = 0;

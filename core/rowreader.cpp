@@ -64,7 +64,7 @@ size_t FlashRowReader::readRow(int64_t position, std::span<uint8_t> out) const {
   size_t done = 0;
   while (skip + done < out.size()) {
     const ssize_t got = ::pread(fd_.get(), out.data() + skip + done, out.size() - skip - done,
-                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
+                                offset + static_cast<int64_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<size_t>(got);

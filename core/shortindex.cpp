@@ -79,9 +79,18 @@ void ShortIndex::recordAnchored(uint32_t p, uint64_t o, uint32_t bucket, uint32_
 void ShortIndex::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end) {
   if (remaining_ == 0) return;
   for (uint32_t p : singles_) {
+    if (every_ != nullptr) {
+      const uint8_t value = static_cast<uint8_t>(unique_[p].bytes[0]);
+      for (const uint8_t* at = h + begin; at < h + end; ++at) {
+        at = static_cast<const uint8_t*>(std::memchr(at, value, static_cast<size_t>(h + end - at)));
+        if (at == nullptr) break;
+        (*every_)(p, static_cast<uint64_t>(at - h));
+      }
+      continue;
+    }
     if (unique_[p].found >= 0) continue;
-    const void* hit = std::memchr(h + begin, static_cast<uint8_t>(unique_[p].bytes[0]),
-                                  static_cast<size_t>(end - begin));
+    const void* hit =
+        std::memchr(h + begin, static_cast<uint8_t>(unique_[p].bytes[0]), end - begin);
     if (hit == nullptr) continue;
     recordSingle(p, static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - h));
   }
@@ -96,7 +105,12 @@ void ShortIndex::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end
       const uint32_t p = pairEntries_[e];
       const Unique& u = unique_[p];
       if (i < u.anchor || u.found >= 0) continue;
-      if (verifies(u, i - u.anchor, h, n, begin, end)) recordAnchored(p, i - u.anchor, k, pair);
+      if (!verifies(u, i - u.anchor, h, n, begin, end)) continue;
+      if (every_ != nullptr) {
+        (*every_)(p, i - u.anchor);
+      } else {
+        recordAnchored(p, i - u.anchor, k, pair);
+      }
     }
     if (pairsRemaining_ == 0) return;
   }

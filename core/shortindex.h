@@ -20,6 +20,8 @@ class ShortIndex {
  public:
   explicit ShortIndex(std::vector<Unique>& unique) : unique_(unique) {}
 
+  // Before add(): report every occurrence to every (it outlives the index).
+  void reportEvery(const EveryOccurrence* every) { every_ = every; }
   void add(uint32_t p);
   void finish();
   bool done() const { return remaining_ == 0; }
@@ -50,6 +52,7 @@ class ShortIndex {
   void recordAnchored(uint32_t p, uint64_t o, uint32_t bucket, uint32_t pair);
 
   std::vector<Unique>& unique_;
+  const EveryOccurrence* every_ = nullptr;
   size_t remaining_ = 0;
   std::vector<uint32_t> singles_;                        // one-byte patterns
   std::vector<std::pair<uint16_t, uint32_t>> anchored_;  // until finish()

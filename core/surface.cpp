@@ -124,7 +124,7 @@ void stretchBlt(Surface& dst, int x, int y, int width, int height, const Surface
 
   std::vector<int64_t> sourceColumn(static_cast<size_t>(right - left));
   for (int64_t dx = left; dx < right; ++dx)
-    sourceColumn[dx - left] = sx + (dx - x) * sourceWidth / width;
+    sourceColumn[static_cast<size_t>(dx - left)] = sx + (dx - x) * sourceWidth / width;
 
   for (int64_t dy = top; dy < bottom; ++dy) {
     const int64_t sourceRow = sy + (dy - y) * sourceHeight / height;
@@ -133,7 +133,7 @@ void stretchBlt(Surface& dst, int x, int y, int width, int height, const Surface
         reinterpret_cast<const uint32_t*>(src.image().constScanLine(static_cast<int>(sourceRow)));
     uint32_t* to = dst.scanLine(static_cast<int>(dy));
     for (int64_t dx = left; dx < right; ++dx) {
-      const int64_t column = sourceColumn[dx - left];
+      const int64_t column = sourceColumn[static_cast<size_t>(dx - left)];
       if (column >= 0 && column < src.width()) to[dx] = from[column];
     }
   }

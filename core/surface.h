@@ -6,6 +6,7 @@
 // clipped; nothing here fails.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <cstdint>
 #include <span>
@@ -53,6 +54,8 @@ constexpr uint32_t toArgb(ColorRef c) {
 constexpr ColorRef fromArgb(uint32_t argb) {
   return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
 }
+// The ColorRef of a Qt colour (its alpha dropped).
+inline ColorRef toColorRef(const QColor& colour) { return fromArgb(colour.rgb()); }
 
 // Copies a width x height block from (sx, sy) of src to (x, y) of dst;
 // src and dst may be the same surface and overlap.

@@ -200,7 +200,7 @@ template <RowsCompared How>
       const size_t first = b * rows / blocks, end = (b + 1) * rows / blocks;
       const bool shortLast = tail > 0 && end == rows;
       const size_t length = end - first;
-      const auto bits = static_cast<size_t>(std::bit_width(length));
+      const size_t bits = std::bit_width(length);
       count.clear(bits);
       // The rows before the last one, whole; batch[i % 8] is row first + i.
       const size_t whole = shortLast ? length - 1 : length;

@@ -187,7 +187,7 @@ PORT_AVX2 RowAgreement rowAgreementInVectorsOf(const uint8_t* bytes, size_t n, s
       const size_t first = b * rows / blocks, end = (b + 1) * rows / blocks;
       const bool shortLast = tail > 0 && end == rows;
       const size_t length = end - first;
-      const auto bits = static_cast<size_t>(std::bit_width(length));
+      const size_t bits = std::bit_width(length);
       count.clear(bits);
       const size_t whole = shortLast ? length - 1 : length;
       __m256i differ = _mm256_setzero_si256();

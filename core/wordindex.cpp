@@ -30,10 +30,10 @@ size_t WordIndex<Word>::chooseGroup(const uint8_t* b, size_t length) {
   for (size_t e = from; e < length; ++e) {
     runLength = (e > from && b[e] == b[e - 1]) ? runLength + 1 : 1;
     if (runLength >= kWidth) lastUniformEnd = static_cast<int64_t>(e);
-    flats += isFlat(b[e]) ? 1 : 0;
+    flats += isFlat(b[e]) ? 1U : 0U;
     if (e + 1 < from + kGroup) continue;
     const size_t s = e + 1 - kGroup;
-    if (s > from) flats -= isFlat(b[s - 1]) ? 1 : 0;
+    if (s > from) flats -= isFlat(b[s - 1]) ? 1U : 0U;
     if (lastUniformEnd >= static_cast<int64_t>(s + kWidth - 1)) continue;
     if (flats < bestFlats) {
       bestFlats = flats;
@@ -59,10 +59,10 @@ size_t WordIndex<Word>::chooseGroup(const uint8_t* b, size_t length) {
   uint64_t bestScore = kNone;
   flats = 0;
   for (size_t e = 0; e < length; ++e) {
-    flats += isFlat(b[e]) ? 1 : 0;
+    flats += isFlat(b[e]) ? 1U : 0U;
     if (e + 1 < kGroup) continue;
     const size_t s = e + 1 - kGroup;
-    if (s > 0) flats -= isFlat(b[s - 1]) ? 1 : 0;
+    if (s > 0) flats -= isFlat(b[s - 1]) ? 1U : 0U;
     const size_t through = s + kWidth - 1;
     const bool bounded = runStartOf_[through] > 0 && runEndOf_[through] < length;
     const uint64_t score = flats + (bounded ? 1000 : 2000);
@@ -217,6 +217,10 @@ const typename WordIndex<Word>::Slot* WordIndex<Word>::findSlot(uint64_t key) co
 
 template <typename Word>
 void WordIndex<Word>::record(uint32_t p, uint64_t o) {
+  if (every_ != nullptr) {
+    (*every_)(p, o);
+    return;
+  }
   Unique& u = unique_[p];
   if (u.found >= 0) {
     u.found = std::min<int64_t>(u.found, static_cast<int64_t>(o));
@@ -282,6 +286,13 @@ void WordIndex<Word>::offerRun(const uint8_t* h, uint64_t n, uint64_t begin, uin
       // Nothing but this byte: the first place in the run from which it fits.
       o = std::max(runStart, begin);
       if (o + u.bytes.size() > runEnd) continue;
+      if (every_ != nullptr) {
+        // Every place in the run from which it fits and that starts in range.
+        for (uint64_t at = o; at + u.bytes.size() <= runEnd && at < end; ++at) {
+          if (verifies(u, at, h, n, begin, end)) (*every_)(reg.pattern, at);
+        }
+        continue;
+      }
     } else if (reg.start == 0) {
       o = runEnd - reg.end;  // the image run ends where the pattern's does
     } else {

@@ -53,6 +53,8 @@ class WordIndex {
   WordIndex(const WordIndex&) = delete;
   WordIndex& operator=(const WordIndex&) = delete;
 
+  // Before add(): report every occurrence to every (it outlives the index).
+  void reportEvery(const EveryOccurrence* every) { every_ = every; }
   void add(uint32_t p);
   void finish();
   bool done() const { return remaining_ == 0; }
@@ -143,6 +145,7 @@ class WordIndex {
                 uint64_t runStart, uint64_t runEnd);
 
   std::vector<Unique>& unique_;
+  const EveryOccurrence* every_ = nullptr;
   size_t remaining_ = 0;
   std::vector<Window> windows_;                                 // until finish()
   std::vector<uint64_t> filter_ = std::vector<uint64_t>(1, 0);  // passes nothing until built
@@ -177,6 +180,10 @@ class WordScan {
   explicit WordScan(std::vector<Unique>& unique)
       : unique_(unique), wide_(unique), narrow_(unique) {}
 
+  void reportEvery(const EveryOccurrence* every) {
+    wide_.reportEvery(every);
+    narrow_.reportEvery(every);
+  }
   // REQUIRES: the pattern has at least Narrow::kGroup bytes.
   void add(uint32_t p);
   void finish();

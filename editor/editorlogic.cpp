@@ -341,6 +341,22 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
 
 }  // namespace
 
+core::Status checkSaveOf(const std::string& target, const std::string& fullflash,
+                         const core::ElementTable& table, const core::NodeTree& tree) {
+  std::vector<WrittenPiece> pieces;
+  try {
+    for (const SaveElement& element : writtenElements(table, tree)) {
+      WrittenPiece piece;
+      piece.offset = element.offset;
+      piece.bytes.assign(element.hex.size() / 2, '\0');  // only the range counts here
+      pieces.push_back(std::move(piece));
+    }
+  } catch (const core::MathError& e) {
+    return core::Status::Error(e.what(), core::StatusCode::Overflow);
+  }
+  return checkIsCopyOf(target, fullflash, pieces);
+}
+
 std::string freshSaveName(const std::string& fullflash) {
   const size_t slash = fullflash.rfind('/');
   const std::string folder =
@@ -514,8 +530,7 @@ core::Status saveAll(const std::string& folder, const std::string& detectFile,
         // An element without bytes draws nothing; writing the box anyway
         // would export the previous element's picture under its number.
         if (*drawn == Drawn::Picture && picSave.height() > 0) {
-          core::Status saved = core::saveBitmap(picSave, picSave.width(), picSave.height(),
-                                                QString::fromStdString(path));
+          core::Status saved = core::saveBitmap(picSave, picSave.width(), picSave.height(), path);
           if (!saved.ok()) return core::Status::Error(namingFile(path, saved.message()));
         }
       }
@@ -573,7 +588,7 @@ LoadAllReport loadAll(const std::string& folder, core::ElementTable& table,
              "error, " + asClause(check.message()) + ".");
       continue;
     }
-    const core::Result<QImage> loaded = core::loadPicture(QString::fromStdString(item.path));
+    const core::Result<QImage> loaded = core::loadPictureFile(item.path);
     if (!loaded) {
       const std::string& why = loaded.status().message();
       const std::string reason = why.empty() ? "not a picture" : why;

@@ -111,6 +111,13 @@ SaveResult saveFlash(const std::string& fullflash, const std::string& target,
                      const std::optional<FileStamp>& fullflashStamp = std::nullopt,
                      SaveMode mode = SaveMode::Copy);
 
+// Whether target is a save of fullflash: its size, and its bytes everywhere
+// outside the elements a save would write (as a save patched in place
+// requires). Refused (StatusCode::Refused) with the reason when it is not;
+// another error when either file cannot be read.
+core::Status checkSaveOf(const std::string& target, const std::string& fullflash,
+                         const core::ElementTable& table, const core::NodeTree& tree);
+
 // The text of the information box after a save.
 QString savedMessage(const std::string& target, const std::string& companionPath);
 

@@ -1094,9 +1094,10 @@ TEST(CommandLine, ExportEditImportChangesExactlyThatPicture) {
                                     {false, "absent", noiseHex(4, 24), 2}}));
   const std::string folder = dir.file("pics");
 
-  testing::internal::CaptureStdout();
+  // The status texts are progress: standard error.
+  testing::internal::CaptureStderr();
   ASSERT_EQ(runWith(cli::runExport, {"export", flashPath, detectPath, folder}), 0);
-  const std::vector<std::string> exported = splitLines(testing::internal::GetCapturedStdout());
+  const std::vector<std::string> exported = splitLines(testing::internal::GetCapturedStderr());
   ASSERT_FALSE(exported.empty());
   EXPECT_EQ(exported.back(), "saving " + folder + "/4.bmp...ok");
   EXPECT_NE(std::find(exported.begin(), exported.end(), "searching elements...ok (2/3)"),
@@ -1119,15 +1120,21 @@ TEST(CommandLine, ExportEditImportChangesExactlyThatPicture) {
   const std::string outPath = dir.file("out.bin");
   writeFile(outPath, "an older file");
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   ASSERT_EQ(runWith(cli::runImport, {"import", "--force", flashPath, detectPath, folder, outPath}),
             0);
+  const std::vector<std::string> progress = splitLines(testing::internal::GetCapturedStderr());
   const std::vector<std::string> imported = splitLines(testing::internal::GetCapturedStdout());
   for (const std::string& line : std::vector<std::string>{
            "loading " + folder + "/2.bmp...ok", "loading " + folder + "/3.bmp...ok",
            "loading " + folder + "/4.bmp...error, file not found.", "saving a...ok",
            "saving b...ok", outPath + " saved."}) {
-    EXPECT_NE(std::find(imported.begin(), imported.end(), line), imported.end()) << line;
+    EXPECT_NE(std::find(progress.begin(), progress.end(), line), progress.end()) << line;
   }
+  // The result alone on standard output.
+  ASSERT_FALSE(imported.empty());
+  EXPECT_EQ(imported.front().rfind("Changes in " + outPath + " saved.", 0), 0u) << imported.front();
+  EXPECT_EQ(std::find(imported.begin(), imported.end(), "saving a...ok"), imported.end());
 
   const std::string result = readFile(outPath);
   ASSERT_EQ(result.size(), flash.size());
@@ -1167,13 +1174,15 @@ TEST(CommandLine, UsageAndFailures) {
             1);
   const std::string errors = testing::internal::GetCapturedStderr();
   const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_NE(errors.find("SaveFile: "), std::string::npos) << errors;
-  EXPECT_NE(errors.find(outPath), std::string::npos) << errors;
-  EXPECT_NE(errors.find("gone.bin"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("LoadAll: " + dir.file("nopics") + "/: No such file or directory"),
+  EXPECT_NE(errors.find("sorvane-cli: " + outPath), std::string::npos) << errors;
+  EXPECT_NE(errors.find("sorvane-cli: " + dir.file("gone.bin") + ": No such file or directory"),
             std::string::npos)
       << errors;
-  EXPECT_NE(printed.find("Error saving " + outPath), std::string::npos) << printed;
+  EXPECT_NE(errors.find("sorvane-cli: " + dir.file("nopics") + ": No such file or directory"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("Error saving " + outPath), std::string::npos) << errors;
+  EXPECT_EQ(printed, "");
   EXPECT_FALSE(fs::exists(dir.file("missing")));
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"flash.bin", "detect.txt"}));
 }

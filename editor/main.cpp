@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Halvex"));
   QApplication::setApplicationName(QStringLiteral("Sorvane"));
-  QApplication::setApplicationVersion(editor::programVersion());
+  QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
 
   const QStringList files =
       ui::windowArguments(argc, argv, QStringLiteral("Edit the pictures of a fullflash."));

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -88,6 +89,15 @@ const char kHelpText[] =
     "- Save a picture with \"save bmp\", edit it in any paint program, and load it back with "
     "\"...\". \"Save All\" and \"Load All\" do the same for all pictures at once through a "
     "folder.\n"
+    "- To draw a picture pixel by pixel, select a found element and double-click it, press "
+    "Return or click \"edit...\": its workbench opens. The left mouse button draws black, the "
+    "right one white; P pen, L line, R rectangle, B fill, S select, I invert, H and V mirror, "
+    "Ctrl+Z undo, Ctrl+plus and Ctrl+minus zoom; hold C (or Shift+C) to compare with the "
+    "fullflash. \"Apply\" (Ctrl+Return) writes the picture into the element: only applied "
+    "pictures are saved, and a save asks about edits not applied yet.\n"
+    "- An element shown in bold with a red dot differs from the opened fullflash. A save to "
+    "another file leaves the opened fullflash as it was, so the mark stays; \"revert\" in the "
+    "element's context menu brings back the fullflash's picture.\n"
     "- When you are done, save the new fullflash with \"save file as...\" under a new name, so "
     "that your first file stays as a backup.\n"
     "- Compute the new checksum of the flash image with a checksum tool: the phone will not start "
@@ -522,6 +532,7 @@ void MainForm::startUp(const QStringList& files) {
   growLayout_->restoreSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
+    fitToScreen(area);
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
   show();
@@ -538,6 +549,44 @@ void MainForm::startUp(const QStringList& files) {
     if (existFile(txtFullflashFile->text()) && !jobGuard_.stopped())
       SearchElements(txtFullflashFile->text());
   }
+}
+
+void MainForm::fitToScreen(const QRect& area) {
+  // Under a frame the window manager adds; not known before the first show,
+  // so a guess that fits the usual title bars.
+  const QSize frame(8, 32);
+  const QSize room = area.size() - frame;
+  const QSize design = growLayout_->design();
+  if (room.width() >= design.width() && room.height() >= design.height()) return;
+  // A screen smaller than the design (a large scale factor on a small
+  // screen): the controls keep their design places on a page that scrolls
+  // inside a window that fits.
+  auto* scroller = new QScrollArea(this);
+  scroller->setObjectName(QStringLiteral("formScroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("formContent"));
+  content->setMinimumSize(design);
+  for (QObject* child : children()) {
+    auto* control = qobject_cast<QWidget*>(child);
+    if (control == nullptr || control == scroller || control->isWindow()) continue;
+    const bool shown = !control->isHidden();
+    control->setParent(content);
+    control->setVisible(shown);
+  }
+  scroller->setWidget(content);
+  scroller->setWidgetResizable(true);
+  setMinimumSize(room.boundedTo(design));
+  resize(room.boundedTo(size()));
+  scroller->setGeometry(rect());
+  connect(growLayout_, &ui::GrowLayout::grown, scroller,
+          [this, scroller] { scroller->setGeometry(rect()); });
+  scroller_ = scroller;
+}
+
+void MainForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (scroller_) scroller_->setGeometry(rect());
 }
 
 // ---------------------------------------------------------------- settings
@@ -688,12 +737,16 @@ void MainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   if (!closed_) {
-    closed_ = true;
     // A workbench with edits asks first, so that what it applies is saved.
-    for (const QPointer<Workbench>& bench : workbenches_)
-      if (bench) bench->close();
-    SaveINI();
-    askAboutUnsavedChanges(true);
+    // Cancel there, or in the question about the changes, or a save that is
+    // cancelled or fails, keeps the window open.
+    const bool goOn = closeWorkbenchesAsking() && (SaveINI(), askAboutUnsavedChanges());
+    if (!goOn) {
+      jobGuard_.resume();  // a job stopped for this close may run again
+      event->ignore();
+      return;
+    }
+    closed_ = true;
   }
   event->accept();
 }

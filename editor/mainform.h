@@ -48,6 +48,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QResizeEvent;
 class QPushButton;
 class QScrollBar;
 class QTabWidget;
@@ -66,6 +67,10 @@ class Workbench;
 
 // The text a path box shows when its file is missing.
 inline constexpr char kNoFileOpened[] = "no file opened";
+// The tip of an element's mark of a change: a save to a copy leaves the
+// opened fullflash as it was, so the mark stays after it.
+inline constexpr char kChangedMarkTip[] =
+    "differs from the opened fullflash (a save to another file leaves the fullflash as it was)";
 
 // The window's title and the version it appends ("1.0.22").
 QString programTitle();
@@ -109,12 +114,15 @@ class MainForm : public QWidget {
   QTreeWidgetItem* nodeItem(int i) const;
   // The open workbench that holds node i among its frames, nullptr if none.
   Workbench* workbenchOf(int node) const;
+  // The workbenches that are shown now.
+  std::vector<Workbench*> shownWorkbenches() const;
   // Whether node i carries the mark of a changed element.
   bool nodeMarkedChanged(int node) const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Files dropped onto the window (mainform_desktop.cpp).
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -153,6 +161,9 @@ class MainForm : public QWidget {
   void buildStatusArea();
   void connectHandlers();
   void placePageControls();
+  // On a screen whose usable area is smaller than the window, the window
+  // takes what fits and its controls scroll inside it.
+  void fitToScreen(const QRect& area);
   // How each control follows the window when it grows beyond its design,
   // one line per control; registered once the pages are placed.
   void anchorControls();
@@ -175,6 +186,17 @@ class MainForm : public QWidget {
   void cmdLoadAllPics_Click();
   bool cmd_saveFile_Click();
   void cmdSavenow_Click();
+  // "save file as..." after the questions before it: the dialog, then the
+  // save to the chosen path. True when saved.
+  bool saveFileAs();
+  // "save" with a save file that exists: false, with the user asked about a
+  // fresh name (and that save made), when the file is no save of the opened
+  // fullflash; true when "save" may go on to write it.
+  bool refuseForeignSaveFile(const QString& path);
+  // Before a save: edits of a workbench not applied yet would be left out.
+  // Asks whether to apply them first; false when the save is not to happen
+  // (Cancel, or an edit that could not be applied).
+  bool askAboutWorkbenchEdits();
   void ScrollPreview();
   // The workbench's side of the main window: "edit...", a double-click or
   // Return on a found element opens its workbench (or brings the open one
@@ -182,6 +204,7 @@ class MainForm : public QWidget {
   // preview acts as "..." with that file.
   void cmdEditPicture_Click();
   Workbench* openWorkbench(int node);
+  void placeOverWindow(QWidget* bench) const;
   void closeWorkbenches();
   void showNodeMenu(const QPoint& at);
   void revertNode(int node);
@@ -191,6 +214,13 @@ class MainForm : public QWidget {
   void markChangedNodes();
   void afterElementChanged(int node);
 
+  // "Search" with no detect file or no fullflash open says what is missing
+  // and searches nothing; true then.
+  bool refuseSearchWithoutFiles();
+  // Save All and Load All with no detect file open say so; true then.
+  bool refuseWithoutElements(const QString& what);
+  // After a search, every workbench follows its elements.
+  void workbenchesFollowSearch();
   // The steps of the open buttons after their dialog.
   void openFullflash(const QString& path, bool autoscan);
   void openDetectFile(const QString& path, bool autoscan);
@@ -226,9 +256,13 @@ class MainForm : public QWidget {
   bool refuseWithoutFullflash();
   // "<name>_patched<ext>" beside the fullflash, numbered when taken.
   QString proposedSaveName() const;
-  // Asks before unsaved picture changes are dropped. False: the caller must
-  // not go on (a save was wanted but did not happen); closing goes on anyway.
-  bool askAboutUnsavedChanges(bool closing);
+  // Asks before unsaved picture changes are dropped: Yes saves them, No lets
+  // them go, Cancel keeps everything as it is. False: the caller must not go
+  // on (Cancel, or a save that was cancelled or failed), closing neither.
+  bool askAboutUnsavedChanges();
+  // Before the table is replaced: each workbench with edits asks its own
+  // close question; false when one of them is cancelled (and stays open).
+  bool closeWorkbenchesAsking();
 
   void rebuildTree();
   void clearPreview();
@@ -272,6 +306,7 @@ class MainForm : public QWidget {
   QIcon changedIcon_;               // picture 1 with the mark of a changed element
   std::vector<QPointer<Workbench>> workbenches_;
   ui::GrowLayout* growLayout_ = nullptr;  // owned by the window
+  QWidget* scroller_ = nullptr;           // the scrolling page of a small screen, if any
   bool anchored_ = false;
 
   // The controls that the handlers use, named as their objectName; the

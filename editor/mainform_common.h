@@ -37,9 +37,7 @@ inline QString folderOf(const QString& path) {
   return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-inline core::ColorRef toColorRef(const QColor& colour) {
-  return core::rgb(unsigned(colour.red()), unsigned(colour.green()), unsigned(colour.blue()));
-}
+using core::toColorRef;
 
 inline QString errorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 

@@ -283,6 +283,9 @@ void DesktopFilesTest::recentFilesInThePathBoxMenus() {
     QVERIFY(none);
     menu->close();
   });
+  // The offscreen platform lets a popup take the activation and does not
+  // give it back when it closes; a desktop's window stays active.
+  w.activate();
   for (const QString& flash : {gone, f.flash, second, f.flash}) {
     w.prompter.pushFile(flash);
     w.click("cmd_open");

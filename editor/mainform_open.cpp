@@ -10,6 +10,7 @@
 #include "mainform.h"
 #include "mainform_common.h"
 #include "textprobe.h"
+#include "workbench.h"
 
 namespace editor {
 
@@ -53,7 +54,8 @@ void MainForm::cmd_open_Click() {
 void MainForm::openFullflash(const QString& path, bool autoscan) {
   if (!existFile(path)) return;
   const bool rereadsDetectFile = existFile(txtErkennfile->text());
-  if (rereadsDetectFile && !askAboutUnsavedChanges(false)) return;
+  // The table is read again: the workbenches of the old one ask first.
+  if (rereadsDetectFile && (!closeWorkbenchesAsking() || !askAboutUnsavedChanges())) return;
 
   bool accepted = !Session::sizeNeedsQuestion(core::fileLength(toPath(path)));
   if (!accepted)
@@ -89,7 +91,7 @@ void MainForm::openDetectFile(const QString& path, bool autoscan) {
   if (!existFile(path)) return;
   // Before the question about unsaved changes: nothing is to be read.
   if (refuseBinaryDetectFile(path)) return;
-  if (!askAboutUnsavedChanges(false)) return;
+  if (!closeWorkbenchesAsking() || !askAboutUnsavedChanges()) return;
   txtErkennfile->setText(path);
   rememberRecentFile(recentDetectFiles_, path);
   openErkennFile(path);
@@ -110,6 +112,7 @@ void MainForm::SearchElements(const QString& strFilename) {
       session_.searchElements(toPath(strFilename), invers, jobStatus_, jobStatus_.progress()));
   syncTreePictures();
   markChangedNodes();
+  workbenchesFollowSearch();
 }
 
 void MainForm::MultiSearchElements(const QString& strFilename) {
@@ -119,19 +122,39 @@ void MainForm::MultiSearchElements(const QString& strFilename) {
       session_.multiSearchElements(toPath(strFilename), jobStatus_, jobStatus_.progress()));
   syncTreePictures();
   markChangedNodes();
+  workbenchesFollowSearch();
+}
+
+bool MainForm::refuseSearchWithoutFiles() {
+  // Said before any question, so that nothing is asked for a search that
+  // cannot run.
+  if (session_.tree().count() == 0) {
+    addStatus(QStringLiteral("no elements known"), true);
+    prompter_.message(QStringLiteral("No detect file is open: open one with \"open detect file\" "
+                                     "before searching."),
+                      QString(), ui::Icon::Exclamation, ui::Buttons::Ok);
+    return true;
+  }
+  if (!fullflashOpen() || !existFile(txtFullflashFile->text())) {
+    prompter_.message(QStringLiteral("No fullflash is open: open one with \"open fullflash\" "
+                                     "before searching."),
+                      QString(), ui::Icon::Exclamation, ui::Buttons::Ok);
+    return true;
+  }
+  return false;
 }
 
 // A search looks for each element's current bytes, so a changed picture
 // comes out not found and saving would pass it by: unsaved changes are saved
 // or let go first, as before opening another file.
 void MainForm::cmd_Search_Click() {
-  if (busy_ || !askAboutUnsavedChanges(false)) return;
+  if (busy_ || refuseSearchWithoutFiles() || !askAboutUnsavedChanges()) return;
   SearchElements(txtFullflashFile->text());
   session_.markUnchanged();  // the changes were saved or let go after the question
 }
 
 void MainForm::cmdMultiSearch_Click() {
-  if (busy_ || !askAboutUnsavedChanges(false)) return;
+  if (busy_ || refuseSearchWithoutFiles() || !askAboutUnsavedChanges()) return;
   MultiSearchElements(txtFullflashFile->text());
   session_.markUnchanged();  // the changes were saved or let go after the question
   intLastShownNode_ = -1;

@@ -212,12 +212,12 @@ void MainFormPictureTest::keysMoveThePreview() {
   start(w);
   w.clickNode(2);
   auto* tree = w.get<QTreeWidget>("TreeView1");
-  QTest::keyClick(tree, Qt::Key_Down);
+  keyClick(tree, Qt::Key_Down);
   QCOMPARE(tree->currentItem(), w.form->nodeItem(3));
   QCOMPARE(w.form->lastShownNode(), 3);
   QCOMPARE(w.surface("PicSavePicture")->surface().width(), 13 * 8);
   QVERIFY(w.text("lbl_temp").startsWith("0x20000; "));
-  QTest::keyClick(tree, Qt::Key_Up);
+  keyClick(tree, Qt::Key_Up);
   QCOMPARE(w.form->lastShownNode(), 2);
   expectAlpha(w.surface("PicSavePicture")->surface());
 }
@@ -269,7 +269,10 @@ void MainFormPictureTest::scrollBarsMoveTheView() {
   w.clickNode(2);
   auto* v = w.get<QScrollBar>("testScrollV");
   QVERIFY(v->isVisible());
-  v->setValue(50);
+  // Fifty clicks on the bar's lower arrow.
+  for (int i = 0; i < 50; ++i)
+    mouseClick(v, Qt::LeftButton, Qt::NoModifier, QPoint(v->width() / 2, v->height() - 3));
+  QCOMPARE(v->value(), 50);
   const QImage shown = w.surface("testPicture")->grab().toImage();
   const core::Surface& picSave = w.surface("PicSavePicture")->surface();
   int compared = 0;

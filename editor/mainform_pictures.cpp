@@ -15,6 +15,7 @@
 #include "mainform_common.h"
 #include "surface.h"
 #include "ui/surfacewidget.h"
+#include "workbench.h"
 
 namespace editor {
 
@@ -29,8 +30,7 @@ void MainForm::cmd_invert_Click() {
                       ui::Icon::None, ui::Buttons::Ok);
     return;
   }
-  TreeView1_Click();
-  markChangedNodes();
+  afterElementChanged(selectedNode());
 }
 
 void MainForm::cmdOpenPicture_Click() {
@@ -42,17 +42,24 @@ void MainForm::cmdOpenPicture_Click() {
 
 void MainForm::replacePictureFrom(const QString& path) {
   lastBitmap_ = path;
+  std::string unreadable;
+  const int node = selectedNode();
   try {
-    if (!session_.replaceFromPicture(selectedNode(), toPath(path), isChecked(chkFastPrint),
-                                     PicSavePicture->surface(),
-                                     toColorRef(PicSavePicture->palette().color(QPalette::Button))))
+    if (!session_.replaceFromPicture(
+            node, toPath(path), isChecked(chkFastPrint), PicSavePicture->surface(),
+            toColorRef(PicSavePicture->palette().color(QPalette::Button)), &unreadable))
       return;
   } catch (const std::exception&) {
     return;  // this handler reports nothing
   }
   intLastShownNode_ = -1;
-  TreeView1_Click();
-  markChangedNodes();
+  afterElementChanged(node);
+  // A file that is no picture (or one cut off) leaves the picture as it
+  // was, which would look as if "..." had done nothing.
+  if (!unreadable.empty())
+    addStatus(path + QStringLiteral(": ") + fromBytes(unreadable) +
+                  QStringLiteral(": the picture is left as it was."),
+              true);
 }
 
 // ---------------------------------------------------------- export, batch
@@ -84,8 +91,19 @@ void MainForm::cmd_savebmp_Click() {
         QString(), ui::Icon::Critical, ui::Buttons::Ok);
 }
 
+bool MainForm::refuseWithoutElements(const QString& what) {
+  if (session_.tree().count() > 0) return false;
+  addStatus(QStringLiteral("no elements known"), true);
+  prompter_.message(QStringLiteral("No detect file is open: open one with \"open detect file\" "
+                                   "before ") +
+                        what + QStringLiteral("."),
+                    QString(), ui::Icon::Exclamation, ui::Buttons::Ok);
+  return true;
+}
+
 void MainForm::cmdSaveAllPics_Click() {
-  if (busy_) return;
+  if (busy_ || refuseWithoutElements(QStringLiteral("\"Save All\"")) || !askAboutWorkbenchEdits())
+    return;
   const std::optional<QString> path = prompter_.askFile(
       {true, kFilterAll, QStringLiteral("Ordner wählen"), QStringLiteral("wird ignoriert")});
   if (!path) return;
@@ -119,7 +137,7 @@ void MainForm::SaveAll(const QString& strSavePath) {
 }
 
 void MainForm::cmdLoadAllPics_Click() {
-  if (busy_) return;
+  if (busy_ || refuseWithoutElements(QStringLiteral("\"Load All\""))) return;
   // Only the folder counts: the preset name, which names no file, must be
   // accepted as it is.
   const std::optional<QString> path =
@@ -138,6 +156,9 @@ void MainForm::LoadAll(const QString& strLoadPath) {
     result = session_.loadAll(toPath(strLoadPath), PicSavePicture->surface(), jobStatus_,
                               jobStatus_.progress());
   }
+  for (const LoadAllItem& item : result.items)
+    if (item.status.ok())
+      if (Workbench* bench = workbenchOf(item.node)) bench->reloadFrame(item.node);
   markChangedNodes();
   if (result.cancelled) return;
   TreeView1_Click();

@@ -3,6 +3,8 @@
 // changes before they would be lost.
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
+#include <QStringList>
 #include <exception>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "flashfile.h"
 #include "mainform.h"
 #include "mainform_common.h"
+#include "workbench.h"
 
 namespace editor {
 
@@ -50,6 +53,11 @@ QString MainForm::proposedSaveName() const {
 bool MainForm::cmd_saveFile_Click() {
   if (busy_) return false;
   if (refuseWithoutFullflash()) return false;
+  if (!askAboutWorkbenchEdits()) return false;
+  return saveFileAs();
+}
+
+bool MainForm::saveFileAs() {
   const std::optional<QString> path =
       prompter_.askFile({true, kFilterBinary, {}, proposedSaveName()});
   if (!path) return false;
@@ -60,6 +68,7 @@ bool MainForm::cmd_saveFile_Click() {
 void MainForm::cmdSavenow_Click() {
   if (busy_) return;
   if (refuseWithoutFullflash()) return;
+  if (!askAboutWorkbenchEdits()) return;
   QString path = txtSaveFile->text();
   if (path.isEmpty() || path == QLatin1String(kNoFileOpened)) {
     // No save file chosen yet: ask for one rather than saving under the
@@ -69,8 +78,60 @@ void MainForm::cmdSavenow_Click() {
     if (!chosen) return;
     path = *chosen;
     txtSaveFile->setText(path);
+  } else if (!refuseForeignSaveFile(path)) {
+    return;
   }
   saveToPath(path, true);
+}
+
+bool MainForm::refuseForeignSaveFile(const QString& path) {
+  // The box may name a save made from another fullflash (remembered from an
+  // earlier run): a fresh copy of this one over it would destroy that work
+  // behind a question that only warns about the backup.
+  const Session::SaveTarget target =
+      Session::saveTarget(toPath(path), toPath(txtFullflashFile->text()));
+  if (!target.exists || target.isFullflash) return true;
+  // A fullflash changed since its search is refused by the save itself.
+  if (session_.changedSinceSearch(toPath(txtFullflashFile->text()))) return true;
+  const core::Status check = session_.checkSaveOf(toPath(path), toPath(txtFullflashFile->text()));
+  if (check.ok()) return true;
+  if (check.code() != core::StatusCode::Refused) return true;  // unreadable: the save says why
+  const QString proposed = proposedSaveName();
+  if (prompter_.message(
+          fromBytes(check.message()) +
+              QStringLiteral("\n\nSave the opened fullflash with the pictures under a "
+                             "fresh name instead?"),
+          kTitleAttention, ui::Icon::Exclamation, ui::Buttons::YesNo) != ui::Answer::Yes)
+    return false;
+  const std::optional<QString> chosen = prompter_.askFile({true, kFilterBinary, {}, proposed});
+  if (!chosen) return false;
+  txtSaveFile->setText(*chosen);
+  saveToPath(*chosen, true);
+  return false;  // saved (or not) under the new name
+}
+
+bool MainForm::askAboutWorkbenchEdits() {
+  QStringList labels;
+  for (Workbench* bench : shownWorkbenches())
+    if (bench->hasUnappliedEdits())
+      labels << QStringLiteral("\"") + bench->windowTitle() + QStringLiteral("\"");
+  if (labels.isEmpty()) return true;
+  const ui::Answer answer = prompter_.message(
+      QStringLiteral("The workbench of %1 has edits that are not applied, so the save would "
+                     "leave them out.\n\nYes: apply them, then save.\nNo: save without them "
+                     "(they stay in the workbench).\nCancel: do not save.")
+          .arg(labels.join(QStringLiteral(", "))),
+      kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNoCancel);
+  if (answer == ui::Answer::Cancel) return false;
+  if (answer == ui::Answer::No) return true;
+  for (Workbench* bench : shownWorkbenches())
+    if (bench->hasUnappliedEdits() && !bench->applyAll()) {
+      prompter_.message(QStringLiteral("The edits of \"") + bench->windowTitle() +
+                            QStringLiteral("\" could not be applied; nothing was saved."),
+                        QString(), ui::Icon::Exclamation, ui::Buttons::Ok);
+      return false;
+    }
+  return true;
 }
 
 bool MainForm::saveToPath(const QString& savePath, bool fromSaveButton) {
@@ -133,7 +194,7 @@ bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
                             kTitleSaveChanges, ui::Icon::Exclamation,
                             ui::Buttons::YesNo) != ui::Answer::Yes)
         return false;
-      return cmd_saveFile_Click();
+      return saveFileAs();
     case core::StatusCode::Error:
     case core::StatusCode::NotOpened:
       break;
@@ -144,28 +205,31 @@ bool MainForm::SaveFile(const QString& strFile, SaveMode mode) {
   return false;
 }
 
-bool MainForm::askAboutUnsavedChanges(bool closing) {
+bool MainForm::askAboutUnsavedChanges() {
   if (!session_.changed()) return true;
   const QString savePath = txtSaveFile->text();
   const Session::SaveTarget target =
       Session::saveTarget(toPath(savePath), toPath(txtFullflashFile->text()));
+  // Yes saves, No lets the changes go, Cancel (Escape, the box's X) changes
+  // nothing: the caller does not go on.
   if (target.exists) {
-    if (prompter_.message(QStringLiteral("Änderungen in ") + savePath +
-                              QStringLiteral(" speichen?") +
-                              (target.isFullflash ? kIsTheFullflash : QString()),
-                          kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNo,
-                          ui::Answer::No) != ui::Answer::Yes)
-      return true;
+    const ui::Answer answer = prompter_.message(
+        QStringLiteral("Änderungen in ") + savePath + QStringLiteral(" speichen?") +
+            (target.isFullflash ? kIsTheFullflash : QString()),
+        kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNoCancel, ui::Answer::No);
+    if (answer != ui::Answer::Yes) return answer == ui::Answer::No;
+    if (!askAboutWorkbenchEdits()) return false;
     // The existing save file gets the pictures written in place, once it has
     // been seen to be a save of the opened fullflash.
-    return SaveFile(savePath, SaveMode::PatchInPlace) || closing;
+    return SaveFile(savePath, SaveMode::PatchInPlace);
   }
-  if (prompter_.message(QStringLiteral("Die geänderten Bilder sind noch nicht gespeichert. Mit "
+  const ui::Answer answer =
+      prompter_.message(QStringLiteral("Die geänderten Bilder sind noch nicht gespeichert. Mit "
                                        "\"save file as...\" in eine Datei speichern?"),
-                        kTitleSaveChanges, ui::Icon::Question,
-                        ui::Buttons::YesNo) != ui::Answer::Yes)
-    return true;
-  return cmd_saveFile_Click() || closing;
+                        kTitleSaveChanges, ui::Icon::Question, ui::Buttons::YesNoCancel);
+  if (answer != ui::Answer::Yes) return answer == ui::Answer::No;
+  if (!askAboutWorkbenchEdits()) return false;
+  return !refuseWithoutFullflash() && saveFileAs();
 }
 
 }  // namespace editor

@@ -413,18 +413,30 @@ void MainFormSaveTest::saveFailuresKeepTheTarget() {
 void MainFormSaveTest::closingAsksAboutChanges_data() {
   QTest::addColumn<QString>("change");  // "", "invert" or "replace"
   QTest::addColumn<bool>("saveFileExists");
-  QTest::addColumn<bool>("yes");
-  QTest::newRow("no change") << "" << true << true;
-  QTest::newRow("inverted, save file, Yes") << "invert" << true << true;
-  QTest::newRow("inverted, save file, No") << "invert" << true << false;
-  QTest::newRow("replaced, no save file, Yes") << "replace" << false << true;
-  QTest::newRow("replaced, no save file, No") << "replace" << false << false;
+  QTest::addColumn<int>("answer");          // an Answer, or -1: the box closed by Escape or its X
+  QTest::addColumn<bool>("dialogChooses");  // "save file as..." chooses a file, or is cancelled
+  QTest::addColumn<bool>("closes");
+  const int yes = int(Answer::Yes), no = int(Answer::No), cancel = int(Answer::Cancel);
+  QTest::newRow("no change") << "" << true << -1 << true << true;
+  QTest::newRow("inverted, save file, Yes") << "invert" << true << yes << true << true;
+  QTest::newRow("inverted, save file, No") << "invert" << true << no << true << true;
+  QTest::newRow("inverted, save file, Cancel") << "invert" << true << cancel << true << false;
+  QTest::newRow("inverted, save file, Escape") << "invert" << true << -1 << true << false;
+  QTest::newRow("replaced, no save file, Yes") << "replace" << false << yes << true << true;
+  // Yes, then Cancel in the save dialog: nothing written, the window stays.
+  QTest::newRow("replaced, no save file, Yes, dialog cancelled")
+      << "replace" << false << yes << false << false;
+  QTest::newRow("replaced, no save file, No") << "replace" << false << no << true << true;
+  QTest::newRow("replaced, no save file, Cancel") << "replace" << false << cancel << true << false;
 }
 
 void MainFormSaveTest::closingAsksAboutChanges() {
   QFETCH(QString, change);
   QFETCH(bool, saveFileExists);
-  QFETCH(bool, yes);
+  QFETCH(int, answer);
+  QFETCH(bool, dialogChooses);
+  QFETCH(bool, closes);
+  const bool yes = answer == int(Answer::Yes);
   // The save file is an earlier save of the fullflash, with another picture
   // where Alpha is: the closing save writes the current one into it.
   const QString save = path("save.bin");
@@ -447,11 +459,13 @@ void MainFormSaveTest::closingAsksAboutChanges() {
   w.prompter.clearShown();
   w.settings.values.clear();
   const QString chosen = path("chosen.bin");
-  w.prompter.pushAnswer(yes ? Answer::Yes : Answer::No);
-  if (!saveFileExists) w.prompter.pushFile(chosen);
-  w.form->close();
+  if (answer >= 0) w.prompter.pushAnswer(Answer(answer));
+  if (!saveFileExists && yes)
+    w.prompter.pushFile(dialogChooses ? std::optional(chosen) : std::nullopt);
+  closeByX(w.form.get());
 
-  QVERIFY(!w.form->isVisible());
+  QCOMPARE(w.form->isVisible(), !closes);
+  QVERIFY(w.prompter.allAnswersUsed());
   QVERIFY(w.settings.values.count("cright"));  // closing stores the settings whatever follows
   const auto messages = w.prompter.messages();
   if (change.isEmpty()) {
@@ -461,7 +475,7 @@ void MainFormSaveTest::closingAsksAboutChanges() {
   }
   QCOMPARE(messages[0].title, QString::fromUtf8("Änderungen speichern?"));
   QCOMPARE(messages[0].icon, Icon::Question);
-  QCOMPARE(messages[0].buttons, Buttons::YesNo);
+  QCOMPARE(messages[0].buttons, Buttons::YesNoCancel);
   if (saveFileExists) {
     QCOMPARE(messages[0].text,
              QString::fromUtf8("Änderungen in ") + save + QString::fromUtf8(" speichen?"));
@@ -471,7 +485,7 @@ void MainFormSaveTest::closingAsksAboutChanges() {
   } else {
     QVERIFY(messages[0].text.contains("save file as..."));
     const QByteArray expected = flashBytes_;
-    if (yes) {
+    if (yes && dialogChooses) {
       QByteArray black = expected;
       black.replace(kAlphaOffset, 4, fromHex("FFFFFFFF"));
       QCOMPARE(readAll(chosen), black);
@@ -530,7 +544,8 @@ void MainFormSaveTest::closingNamesTheFullflash() {
   Window w;
   w.settings.values = {{"SaveFile", hard.toStdString()}};
   startChanged(w);
-  w.form->close();  // the question goes unanswered: No
+  closeByX(w.form.get());  // the question goes unanswered: closed by its X, Cancel
+  QVERIFY(w.form->isVisible());
   const auto messages = w.prompter.messages();
   QCOMPARE(messages.size(), size_t(1));
   QCOMPARE(messages[0].text,
@@ -554,7 +569,8 @@ void MainFormSaveTest::closingPatchesOnlyASaveOfThisFullflash() {
   w.prompter.pushAnswer(Answer::Yes);  // a fresh copy instead
   const QString fresh = path("flash_patched.bin");
   w.prompter.pushFile(fresh);
-  w.form->close();
+  closeByX(w.form.get());
+  QVERIFY(!w.form->isVisible());
 
   const auto shown = w.prompter.shown();
   QCOMPARE(shown.size(), size_t(4));

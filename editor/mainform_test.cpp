@@ -592,6 +592,12 @@ void MainFormTest::searchesWithoutFullflashOrElements() {
   empty.start();
   empty.click("cmdMultiSearch");
   QCOMPARE(empty.form->statusText(), "no elements known");
+  {
+    const auto messages = empty.takeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    QCOMPARE(messages[0].text, QString("No detect file is open: open one with \"open detect "
+                                       "file\" before searching."));
+  }
   QVERIFY(empty.enabled("cmdSavenow") && empty.enabled("SSTab1") && empty.enabled("cmd_open"));
 
   QTemporaryDir dir;
@@ -600,7 +606,18 @@ void MainFormTest::searchesWithoutFullflashOrElements() {
   w.rememberFiles(f);
   w.start();
   QVERIFY(QFile::remove(f.flash));
+  // "Search" says what is missing and searches nothing; the search itself
+  // marks every element not found.
+  w.prompter.clearShown();
   w.click("cmdMultiSearch");
+  {
+    const auto messages = w.takeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    QCOMPARE(messages[0].text,
+             QString("No fullflash is open: open one with \"open fullflash\" before searching."));
+  }
+  QCOMPARE(w.picture(2), 4);
+  w.form->MultiSearchElements(f.flash);
   QCOMPARE(w.form->statusText(), "searching elements...ok (0/3)");
   QCOMPARE(w.picture(2), 3);
   // The single search cannot read it either: picture 4, counted not found.
@@ -647,6 +664,10 @@ void MainFormTest::searchAsksBeforeDroppingChanges_data() {
       << "cmdMultiSearch" << true << false << int(Answer::Yes) << "/no/such/folder/x.bin" << false;
   QTest::newRow("Search, Yes, save as... saves")
       << "cmdMultiSearch" << true << false << int(Answer::Yes) << "chosen.bin" << true;
+  // Cancel, Escape or the box's X: nothing is saved, nothing searched.
+  QTest::newRow("Search, Cancel") << "cmdMultiSearch" << true << true << int(Answer::Cancel) << ""
+                                  << false;
+  QTest::newRow("Search, Escape") << "cmdMultiSearch" << true << false << -1 << "" << false;
   QTest::newRow("single Search, No")
       << "cmd_Search" << true << true << int(Answer::No) << "" << true;
   QTest::newRow("single Search, Yes, save as... cancelled")
@@ -693,7 +714,7 @@ void MainFormTest::searchAsksBeforeDroppingChanges() {
     QVERIFY(!messages.empty());
     QCOMPARE(messages[0].title, QString::fromUtf8("Änderungen speichern?"));
     QCOMPARE(messages[0].icon, Icon::Question);
-    QCOMPARE(messages[0].buttons, Buttons::YesNo);
+    QCOMPARE(messages[0].buttons, Buttons::YesNoCancel);
     if (saveFileExists)
       QCOMPARE(messages[0].text,
                QString::fromUtf8("Änderungen in ") + save + QString::fromUtf8(" speichen?"));

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include "mainform.h"
@@ -18,11 +19,10 @@
 namespace editor {
 
 Workbench* MainForm::workbenchOf(int node) const {
-  for (const QPointer<Workbench>& bench : workbenches_)
-    if (bench) {
-      const std::vector<int>& frames = bench->frameNodes();
-      if (std::find(frames.begin(), frames.end(), node) != frames.end()) return bench.data();
-    }
+  for (const QPointer<Workbench>& bench : workbenches_) {
+    Workbench* open = bench.data();
+    if (open != nullptr && open->showsNode(node)) return open;
+  }
   return nullptr;
 }
 
@@ -43,13 +43,60 @@ Workbench* MainForm::openWorkbench(int node) {
   workbenches_.erase(std::remove(workbenches_.begin(), workbenches_.end(), nullptr),
                      workbenches_.end());
   workbenches_.emplace_back(bench);
+  placeOverWindow(bench);
   bench->show();
   bench->raise();
   return bench;
 }
 
+std::vector<Workbench*> MainForm::shownWorkbenches() const {
+  std::vector<Workbench*> shown;
+  for (const QPointer<Workbench>& bench : workbenches_) {
+    Workbench* open = bench.data();
+    if (open != nullptr && open->isVisible()) shown.push_back(open);
+  }
+  return shown;
+}
+
+bool MainForm::closeWorkbenchesAsking() {
+  for (Workbench* bench : shownWorkbenches())
+    if (!bench->close()) {
+      bench->raise();
+      bench->activateWindow();
+      return false;
+    }
+  return true;
+}
+
+void MainForm::workbenchesFollowSearch() {
+  for (Workbench* bench : shownWorkbenches()) bench->followSearch();
+}
+
+void MainForm::placeOverWindow(QWidget* bench) const {
+  // Centred over this window, and no larger than the screen it is on as far
+  // as its layout allows; kept on that screen.
+  const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  const QRect area = shown != nullptr ? shown->availableGeometry() : QRect();
+  // Its frame is not known before it is shown: the window manager gives it
+  // the one this window has.
+  const QSize frame = frameGeometry().size() - this->size();
+  QSize size = bench->size();
+  if (area.isValid()) bench->resize(size.boundedTo(area.size() - frame));
+  // The size it will show at: its layout does not let it be smaller.
+  size = bench->size().expandedTo(bench->minimumSizeHint()) + frame;
+  QRect place(QPoint(0, 0), size);
+  place.moveCenter(frameGeometry().center());
+  if (area.isValid()) {
+    place.moveLeft(std::clamp(place.left(), area.left(),
+                              std::max(area.left(), area.left() + area.width() - size.width())));
+    place.moveTop(std::clamp(place.top(), area.top(),
+                             std::max(area.top(), area.top() + area.height() - size.height())));
+  }
+  bench->move(place.topLeft());
+}
+
 // A new table: the workbenches' nodes mean nothing in it, so they go
-// without a question (the question about the changes came before).
+// without a question (closeWorkbenchesAsking came before).
 void MainForm::closeWorkbenches() {
   for (QPointer<Workbench>& bench : workbenches_)
     if (bench) delete bench.data();
@@ -59,6 +106,8 @@ void MainForm::closeWorkbenches() {
 void MainForm::cmdEditPicture_Click() { openWorkbench(selectedNode()); }
 
 void MainForm::afterElementChanged(int node) {
+  // A workbench holding the element shows what it now is.
+  if (Workbench* bench = workbenchOf(node)) bench->reloadFrame(node);
   markChangedNodes();
   if (node == selectedNode()) {
     intLastShownNode_ = -1;
@@ -93,7 +142,7 @@ void MainForm::markChangedNodes() {
     QFont font = item->font(0);
     font.setBold(changed);
     item->setFont(0, font);
-    item->setToolTip(0, changed ? QStringLiteral("changed") : QString());
+    item->setToolTip(0, changed ? QString::fromLatin1(kChangedMarkTip) : QString());
     const int picture = session_.tree().node(i).picture;
     if (changed)
       item->setIcon(0, changedIcon_);

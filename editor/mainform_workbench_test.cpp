@@ -132,9 +132,18 @@ class MainFormWorkbenchTest : public QObject {
   static void drag(editor::Workbench* bench, QPoint from, QPoint to,
                    Qt::MouseButton button = Qt::LeftButton) {
     QWidget* canvas = bench->canvas();
-    QTest::mousePress(canvas, button, Qt::NoModifier, at(bench, from.x(), from.y()));
-    QTest::mouseMove(canvas, at(bench, to.x(), to.y()));
-    QTest::mouseRelease(canvas, button, Qt::NoModifier, at(bench, to.x(), to.y()));
+    mousePress(canvas, button, Qt::NoModifier, at(bench, from.x(), from.y()));
+    mouseMove(canvas, at(bench, to.x(), to.y()));
+    mouseRelease(canvas, button, Qt::NoModifier, at(bench, to.x(), to.y()));
+  }
+  // Types a frame time into its box and ends with Return, which gives the
+  // keys back to the canvas.
+  static void typeRate(QSpinBox* rate, const char* ms) {
+    mouseClick(rate);
+    keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+    keyClicks(rate, QString::fromLatin1(ms));
+    keyClick(rate, Qt::Key_Return);
+    QCOMPARE(rate->value(), QString::fromLatin1(ms).toInt());
   }
   QString rowHex(int node) const { return QString::fromStdString(w_->row(node).strErkennung); }
 
@@ -154,15 +163,17 @@ void MainFormWorkbenchTest::opensOncePerElementFromButtonDoubleClickAndReturn() 
   QCOMPARE(bench->windowTitle(), QString("Alpha"));
   QCOMPARE(bench->zoom(), 32);  // 16 x 2 pixels: the largest zoom that fits
   // A second request brings the same window back.
+  w_->activate();
   auto* tree = w_->get<QTreeWidget>("TreeView1");
   const QRect item = tree->visualItemRect(w_->form->nodeItem(2));
-  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
-  QTest::keyClick(tree, Qt::Key_Return);
+  mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+  keyClick(tree, Qt::Key_Return);
   QCOMPARE(w_->form->findChildren<editor::Workbench*>().size(), qsizetype(1));
   QCOMPARE(w_->form->workbenchOf(2), bench);
   // Return on another found element opens its own.
+  w_->activate();
   w_->clickNode(3);
-  QTest::keyClick(tree, Qt::Key_Return);
+  keyClick(tree, Qt::Key_Return);
   QVERIFY(w_->form->workbenchOf(3));
   QCOMPARE(w_->form->findChildren<editor::Workbench*>().size(), qsizetype(2));
 }
@@ -187,36 +198,36 @@ void MainFormWorkbenchTest::penLineUndoRedoAndTheStatusLine() {
   drag(bench, {0, 0}, {15, 0}, Qt::RightButton);
   QCOMPARE(hexOf(bench->picture()), QString("00000FF0"));
   QCOMPARE(bench->undoStack()->count(), 1);
-  QTest::keyClick(bench, Qt::Key_L);
+  keyClick(bench, Qt::Key_L);
   drag(bench, {0, 1}, {15, 1});
   QCOMPARE(hexOf(bench->picture()), QString("0000FFFF"));
   QCOMPARE(rowHex(2), QString("F00F0FF0"));  // nothing applied yet
-  QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(hexOf(bench->picture()), QString("00000FF0"));
-  QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(hexOf(bench->picture()), QString("F00F0FF0"));
   QVERIFY(!bench->hasUnappliedEdits());
   QVERIFY(unapplied->isHidden());
-  QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  keyClick(bench, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   QCOMPARE(hexOf(bench->picture()), QString("00000FF0"));
   QVERIFY(bench->hasUnappliedEdits());
   QVERIFY(!unapplied->isHidden());
   QCOMPARE(unapplied->text(), QString("edits not applied"));
-  QTest::keyClick(bench, Qt::Key_Return, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_Return, Qt::ControlModifier);
   QVERIFY(unapplied->isHidden());
 }
 
 void MainFormWorkbenchTest::shapesFloodFillMirrorAndShift() {
   editor::Workbench* bench = edit(3);  // 16 x 8, white
   QVERIFY(bench);
-  QTest::keyClick(bench, Qt::Key_R);
+  keyClick(bench, Qt::Key_R);
   drag(bench, {8, 0}, {15, 7});
   QCOMPARE(hexOf(bench->picture()), QString("00FF008100810081008100810081"
                                             "00FF"));
-  QTest::keyClick(bench, Qt::Key_B);  // the fill stays inside the outline
-  QTest::mouseClick(bench->canvas(), Qt::LeftButton, Qt::NoModifier, at(bench, 10, 3));
+  keyClick(bench, Qt::Key_B);  // the fill stays inside the outline
+  mouseClick(bench->canvas(), Qt::LeftButton, Qt::NoModifier, at(bench, 10, 3));
   QCOMPARE(hexOf(bench->picture()), QString("00FF00FF00FF00FF00FF00FF00FF00FF"));
-  QTest::keyClick(bench, Qt::Key_R, Qt::ShiftModifier);
+  keyClick(bench, Qt::Key_R, Qt::ShiftModifier);
   drag(bench, {1, 2}, {0, 1});
   QCOMPARE(hexOf(bench->picture()), QString("00FFC0FFC0FF00FF00FF00FF00FF00FF"));
   struct Step {
@@ -230,11 +241,11 @@ void MainFormWorkbenchTest::shapesFloodFillMirrorAndShift() {
            Step{Qt::Key_V, Qt::NoModifier, "7F807F807F807F807F807F817F817F80"},
            Step{Qt::Key_Up, Qt::ShiftModifier, "7F807F807F807F807F817F817F800000"},
        }) {
-    QTest::keyClick(bench, step.key, step.modifiers);
+    keyClick(bench, step.key, step.modifiers);
     QCOMPARE(hexOf(bench->picture()), QString(step.hex));
   }
   QCOMPARE(bench->undoStack()->count(), 7);
-  for (int i = 0; i < 7; ++i) QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  for (int i = 0; i < 7; ++i) keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(hexOf(bench->picture()), QString(32, '0'));
 }
 
@@ -247,10 +258,10 @@ void MainFormWorkbenchTest::pasteAndDropFollowTheReplaceRule() {
   wide.fill(qRgb(0, 0, 0));
   wide.setPixel(1, 0, qRgb(128, 128, 128));
   QGuiApplication::clipboard()->setImage(wide);
-  QTest::keyClick(bench, Qt::Key_V, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(hexOf(bench->picture()), QString("BFFF0000"));
   QCOMPARE(bench->undoStack()->count(), 1);
-  QTest::keyClick(bench, Qt::Key_C, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(16, 2));
 
   // A dropped bitmap: a new step on the workbench.
@@ -275,6 +286,7 @@ void MainFormWorkbenchTest::pasteAndDropFollowTheReplaceRule() {
   QCOMPARE(rowHex(2), QString("F00F0FF0"));
 
   // Onto the main window's preview: "..." with that file, at once.
+  w_->activate();
   w_->clickNode(2);
   dropOnto(w_->get<QGroupBox>("frmPreview"));
   QCOMPARE(rowHex(2), QString("80000100"));
@@ -285,10 +297,10 @@ void MainFormWorkbenchTest::pasteAndDropFollowTheReplaceRule() {
 void MainFormWorkbenchTest::applyThenSaveDiffersExactlyAtTheDrawnBits() {
   editor::Workbench* bench = edit(2);
   QVERIFY(bench);
-  QTest::mouseClick(bench->canvas(), Qt::LeftButton, Qt::NoModifier, at(bench, 1, 0));
-  QTest::mouseClick(bench->canvas(), Qt::RightButton, Qt::NoModifier, at(bench, 11, 1));
+  mouseClick(bench->canvas(), Qt::LeftButton, Qt::NoModifier, at(bench, 1, 0));
+  mouseClick(bench->canvas(), Qt::RightButton, Qt::NoModifier, at(bench, 11, 1));
   QVERIFY(!w_->form->nodeMarkedChanged(2));
-  QTest::mouseClick(bench->findChild<QPushButton*>("cmdApply"), Qt::LeftButton);
+  mouseClick(bench->findChild<QPushButton*>("cmdApply"), Qt::LeftButton);
   QCOMPARE(rowHex(2), QString("F00F0FE0"));  // (1, 0) was black already; (11, 1) now white
   QVERIFY(w_->form->changed());
   QVERIFY(w_->form->nodeMarkedChanged(2));
@@ -297,6 +309,7 @@ void MainFormWorkbenchTest::applyThenSaveDiffersExactlyAtTheDrawnBits() {
 
   const QString target = dir_->filePath("saved.bin");
   w_->prompter.pushFile(target);
+  w_->activate();
   w_->click("cmd_saveFile");
   const QByteArray before = readAll(files_.flash), after = readAll(target);
   QCOMPARE(after.size(), before.size());
@@ -311,15 +324,16 @@ void MainFormWorkbenchTest::applyThenSaveDiffersExactlyAtTheDrawnBits() {
 void MainFormWorkbenchTest::revertAndTheNodeMenu() {
   editor::Workbench* bench = edit(2);
   QVERIFY(bench);
-  QTest::keyClick(bench, Qt::Key_I);
-  QTest::keyClick(bench, Qt::Key_Return, Qt::ControlModifier);  // Apply
+  keyClick(bench, Qt::Key_I);
+  keyClick(bench, Qt::Key_Return, Qt::ControlModifier);  // Apply
   QCOMPARE(rowHex(2), QString("0FF0F00F"));
-  QTest::mouseClick(bench->findChild<QPushButton*>("cmdRevert"), Qt::LeftButton);
+  mouseClick(bench->findChild<QPushButton*>("cmdRevert"), Qt::LeftButton);
   QCOMPARE(rowHex(2), QString("F00F0FF0"));
   QCOMPARE(hexOf(bench->picture()), QString("F00F0FF0"));
   QVERIFY(!w_->form->nodeMarkedChanged(2));
 
   // The node's menu: "revert" for a changed element, "copy hex".
+  w_->activate();
   w_->clickNode(2);
   w_->click("cmd_invert");
   QVERIFY(w_->form->nodeMarkedChanged(2));
@@ -363,10 +377,10 @@ void MainFormWorkbenchTest::closingAsksApplyDiscardCancel() {
   QFETCH(QString, element);
   QPointer<editor::Workbench> bench = edit(2);
   QVERIFY(bench);
-  QTest::keyClick(bench, Qt::Key_I);
+  keyClick(bench, Qt::Key_I);
   w_->prompter.clearShown();
   w_->prompter.pushAnswer(answer);
-  bench->close();
+  closeByX(bench);
   const auto messages = w_->prompter.messages();
   QCOMPARE(messages.size(), size_t(1));
   QCOMPARE(messages[0].buttons, Buttons::ApplyDiscardCancel);
@@ -377,10 +391,10 @@ void MainFormWorkbenchTest::closingAsksApplyDiscardCancel() {
   QTRY_COMPARE(bench.isNull() || !bench->isVisible(), closed);
   QCOMPARE(rowHex(2), element);
   // Without edits nothing is asked.
-  if (bench) {
-    QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  if (bench && bench->isVisible()) {
+    keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
     w_->prompter.clearShown();
-    bench->close();
+    closeByX(bench);
     QVERIFY(w_->prompter.messages().empty());
   }
 }
@@ -389,36 +403,39 @@ void MainFormWorkbenchTest::framesKeepTheirEditsAndUndoApart() {
   editor::Workbench* bench = edit(5);
   QVERIFY(bench);
   QCOMPARE(bench->frameNodes(), (std::vector<int>{5, 6, 7}));  // "Big" has another size
-  QTest::keyClick(bench, Qt::Key_I);
+  keyClick(bench, Qt::Key_I);
   QCOMPARE(hexOf(bench->picture()), QString("7EBDDBE7"));
-  QTest::keyClick(bench, Qt::Key_PageDown);
+  keyClick(bench, Qt::Key_PageDown);
   QCOMPARE(bench->node(), 6);
   QCOMPARE(bench->windowTitle(), QString("two"));
   QCOMPARE(hexOf(bench->picture()), QString("18244281"));
   QCOMPARE(bench->undoStack()->count(), 0);
-  QTest::keyClick(bench, Qt::Key_H);
-  QTest::keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
-  QTest::keyClick(bench, Qt::Key_V);
+  keyClick(bench, Qt::Key_H);
+  keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_V);
   QCOMPARE(hexOf(bench->picture()), QString("42811824"));
-  QTest::keyClick(bench, Qt::Key_PageUp);
+  keyClick(bench, Qt::Key_PageUp);
   QCOMPARE(bench->node(), 5);
   QCOMPARE(hexOf(bench->picture()), QString("7EBDDBE7"));
   QCOMPARE(bench->undoStack()->count(), 1);
   // Onion skin: the previous frame shows under frame 2; Space plays.
-  QTest::keyClick(bench, Qt::Key_O);
+  keyClick(bench, Qt::Key_O);
   QVERIFY(bench->onionSkin());
-  QTest::keyClick(bench, Qt::Key_Space);
+  keyClick(bench, Qt::Key_Space);
   QVERIFY(bench->playing());
-  QTest::keyClick(bench, Qt::Key_Space);
+  keyClick(bench, Qt::Key_Space);
   QVERIFY(!bench->playing());
-  QVERIFY(bench->showFrame(5));
+  keyClick(bench, Qt::Key_PageUp);
+  keyClick(bench, Qt::Key_PageUp);
+  QCOMPARE(bench->node(), 5);
   // Apply changes only the shown frame's element.
-  QTest::keyClick(bench, Qt::Key_Return, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_Return, Qt::ControlModifier);
   QCOMPARE(rowHex(5), QString("7EBDDBE7"));
   QCOMPARE(rowHex(6), QString("18244281"));
   QCOMPARE(rowHex(7), QString("A5A55A5A"));
   QVERIFY(bench->hasUnappliedEdits());  // frame 2 still has its edit
   // "edit..." on another frame of the group brings this workbench to it.
+  w_->activate();
   w_->clickNode(7);
   w_->click("cmdEditPicture");
   QCOMPARE(bench->node(), 7);
@@ -428,17 +445,17 @@ void MainFormWorkbenchTest::framesKeepTheirEditsAndUndoApart() {
 void MainFormWorkbenchTest::playbackShowsTheFramesInOrderAtTheChosenRate() {
   editor::Workbench* bench = edit(6);  // "two" of one, two, three
   QVERIFY(bench);
-  QTest::keyClick(bench, Qt::Key_I);  // an edit on "two" plays along
+  keyClick(bench, Qt::Key_I);  // an edit on "two" plays along
   auto* rate = bench->findChild<QSpinBox*>("spinFrameTime");
   auto* player = bench->findChild<QTimer*>("framePlayer");
   QVERIFY(rate && player);
-  rate->setValue(40);
+  typeRate(rate, "40");
   QSignalSpy titles(bench, &QWidget::windowTitleChanged);
   QElapsedTimer clock;
   clock.start();
   auto* play = bench->findChild<QToolButton*>("cmdPlay");
   QCOMPARE(play->text(), QString("play"));
-  QTest::mouseClick(play, Qt::LeftButton);
+  mouseClick(play, Qt::LeftButton);
   QVERIFY(bench->playing());
   QCOMPARE(play->text(), QString("stop"));
   QCOMPARE(player->interval(), 40);
@@ -449,9 +466,9 @@ void MainFormWorkbenchTest::playbackShowsTheFramesInOrderAtTheChosenRate() {
   for (const QList<QVariant>& t : titles) order << t.front().toString();
   QCOMPARE(order.mid(0, 4), QStringList({"three", "one", "two", "three"}));
   // A new rate applies while playing.
-  rate->setValue(25);
+  typeRate(rate, "25");
   QCOMPARE(player->interval(), 25);
-  QTest::keyClick(bench->canvas(), Qt::Key_Space);
+  keyClick(bench->canvas(), Qt::Key_Space);
   QVERIFY(!bench->playing());
   QCOMPARE(play->text(), QString("play"));
   // The canvas shows the frame it stopped on, with that frame's edits.
@@ -464,10 +481,12 @@ void MainFormWorkbenchTest::playbackShowsTheFramesInOrderAtTheChosenRate() {
   // Stepping on by hand shows each frame in turn.
   for (int i = 0; i < 3; ++i) {
     const int next = bench->node() == 7 ? 5 : bench->node() + 1;
-    if (next == 5)
-      QVERIFY(bench->showFrame(5));
-    else
-      QTest::keyClick(bench->canvas(), Qt::Key_PageDown);
+    if (next == 5) {
+      keyClick(bench->canvas(), Qt::Key_PageUp);
+      keyClick(bench->canvas(), Qt::Key_PageUp);
+    } else {
+      keyClick(bench->canvas(), Qt::Key_PageDown);
+    }
     QCOMPARE(bench->node(), next);
     QCOMPARE(shownRows(bench), shown.at(next));
   }
@@ -476,19 +495,19 @@ void MainFormWorkbenchTest::playbackShowsTheFramesInOrderAtTheChosenRate() {
 void MainFormWorkbenchTest::onionSkinShowsThePreviousFrameFaintly() {
   editor::Workbench* bench = edit(5);
   QVERIFY(bench);
-  QTest::keyClick(bench->canvas(), Qt::Key_O);
+  keyClick(bench->canvas(), Qt::Key_O);
   // The first frame has none before it.
   QCOMPARE(shownRows(bench), QString("#......#.#....#./..#..#.....##..."));
-  QTest::keyClick(bench->canvas(), Qt::Key_PageDown);
+  keyClick(bench->canvas(), Qt::Key_PageDown);
   // "two" (18244281) over "one" (81422418): one's black faint where two is
   // white.
   QCOMPARE(shownRows(bench), QString("o..##..o.o#..#o./.#o..o#.#..oo..#"));
   // Under "three", "two" as edited: mirrored top to bottom (42811824).
-  QTest::keyClick(bench->canvas(), Qt::Key_V);
-  QTest::keyClick(bench->canvas(), Qt::Key_PageDown);
+  keyClick(bench->canvas(), Qt::Key_V);
+  keyClick(bench->canvas(), Qt::Key_PageDown);
   QCOMPARE(shownRows(bench), QString("#o#..#o##.#..#.#/.#.##.#..#o##o#."));
   // The checkbox turns it off.
-  QTest::mouseClick(bench->findChild<QCheckBox*>("chkOnion"), Qt::LeftButton);
+  mouseClick(bench->findChild<QCheckBox*>("chkOnion"), Qt::LeftButton);
   QVERIFY(!bench->onionSkin());
   QCOMPARE(shownRows(bench), QString("#.#..#.##.#..#.#/.#.##.#..#.##.#."));
 }
@@ -498,15 +517,15 @@ void MainFormWorkbenchTest::compareHeldShowsTheFullflashBytes() {
   QVERIFY(bench);
   const QString found("####........####/....########....");
   const QString inverted("....########..../####........####");
-  QTest::keyClick(bench->canvas(), Qt::Key_I);
-  QTest::keyClick(bench->canvas(), Qt::Key_Return, Qt::ControlModifier);  // Apply
+  keyClick(bench->canvas(), Qt::Key_I);
+  keyClick(bench->canvas(), Qt::Key_Return, Qt::ControlModifier);  // Apply
   QCOMPARE(rowHex(2), QString("0FF0F00F"));
-  QTest::mouseClick(bench->canvas(), Qt::LeftButton, Qt::NoModifier, at(bench, 0, 0));
+  mouseClick(bench->canvas(), Qt::LeftButton, Qt::NoModifier, at(bench, 0, 0));
   const QString drawn = "#" + inverted.mid(1);
   QCOMPARE(shownRows(bench), drawn);
   // Held: the bytes the fullflash holds, not the applied ones; let go: the
   // edit again.
-  QTest::keyPress(bench->canvas(), Qt::Key_C);
+  keyPress(bench->canvas(), Qt::Key_C);
   QVERIFY(bench->comparing());
   QCOMPARE(shownRows(bench), found);
   // Held down, the key repeats: releases and presses marked as repeats.
@@ -515,13 +534,13 @@ void MainFormWorkbenchTest::compareHeldShowsTheFullflashBytes() {
     QApplication::sendEvent(bench->canvas(), &repeat);
     QCOMPARE(shownRows(bench), found);
   }
-  QTest::keyRelease(bench->canvas(), Qt::Key_C);
+  keyRelease(bench->canvas(), Qt::Key_C);
   QVERIFY(!bench->comparing());
   QCOMPARE(shownRows(bench), drawn);
   // Shift+C and the button keep it on until toggled again.
-  QTest::keyClick(bench->canvas(), Qt::Key_C, Qt::ShiftModifier);
+  keyClick(bench->canvas(), Qt::Key_C, Qt::ShiftModifier);
   QCOMPARE(shownRows(bench), found);
-  QTest::mouseClick(bench->findChild<QToolButton*>("chkCompare"), Qt::LeftButton);
+  mouseClick(bench->findChild<QToolButton*>("chkCompare"), Qt::LeftButton);
   QVERIFY(!bench->comparing());
   QCOMPARE(shownRows(bench), drawn);
   QCOMPARE(hexOf(bench->picture()), QString("8FF0F00F"));
@@ -535,12 +554,12 @@ void MainFormWorkbenchTest::ctrlWheelZoomKeepsThePointUnderTheMouse() {
   QVERIFY(zoomLabel);
   QCOMPARE(zoomLabel->text(), QString("zoom 5x"));
   // Ctrl+plus and Ctrl+minus step through the zooms.
-  QTest::keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
   QCOMPARE(bench->zoom(), 6);
-  QTest::keyClick(bench, Qt::Key_Minus, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_Minus, Qt::ControlModifier);
   QCOMPARE(bench->zoom(), 5);
-  QTest::keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
-  QTest::keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_Plus, Qt::ControlModifier);
   QCOMPARE(bench->zoom(), 8);
   // Larger than the view: the wheel keeps the pixel under the mouse.
   auto* scroll = bench->findChild<QScrollArea*>("workbenchScroll");

@@ -176,13 +176,15 @@ bool Session::invert(int node) {
 }
 
 bool Session::replaceFromPicture(int node, const std::string& picturePath, bool fast,
-                                 core::Surface& picSave, core::ColorRef background) {
+                                 core::Surface& picSave, core::ColorRef background,
+                                 std::string* unreadable) {
   if (node < 1 || node > tree_.count() || node > core::kMaxRows) return false;
   core::DetectEntry& row = table_.row(node);
   const int16_t bytesPerRow = row.intZeilenumbruch;
   if (bytesPerRow <= 0) return false;
   const int rows = int(row.strErkennung.size() / 2 / size_t(bytesPerRow));
   const core::Result<QImage> picture = core::loadPicture(QFile::decodeName(picturePath.c_str()));
+  if (unreadable != nullptr) *unreadable = picture ? std::string() : picture.status().message();
   if (!picture) {
     // Not a picture: the element's own picture is read back, so the box must
     // hold it (a Save All may have drawn others into it since).
@@ -224,6 +226,15 @@ SaveResult Session::save(const std::string& fullflash, const std::string& target
       searchedStamp_ = core::stampOf(searchedPath_);
   }
   return outcome;
+}
+
+bool Session::changedSinceSearch(const std::string& fullflash) const {
+  return !searchedPath_.empty() && core::sameFile(fullflash, searchedPath_) &&
+         core::stampOf(fullflash) != searchedStamp_;
+}
+
+core::Status Session::checkSaveOf(const std::string& target, const std::string& fullflash) const {
+  return editor::checkSaveOf(target, fullflash, table_, tree_);
 }
 
 }  // namespace editor

@@ -91,8 +91,11 @@ class Session {
   // first. picSave ends up showing the picture as stored; background fills
   // what the bitmap does not cover. False, with nothing changed, when node i
   // is outside the tree or the table or its row width is not positive.
+  // unreadable, when given, gets why the file is no picture it can read
+  // (emptied when it is one).
   bool replaceFromPicture(int node, const std::string& picturePath, bool fast,
-                          core::Surface& picSave, core::ColorRef background);
+                          core::Surface& picSave, core::ColorRef background,
+                          std::string* unreadable = nullptr);
 
   // Draws row i's picture at 1:1 into picSave (drawElementPicture; fast
   // drawing may trim the row's bytes to whole rows).
@@ -142,6 +145,11 @@ class Session {
   // that later saves may start from its new bytes.
   SaveResult save(const std::string& fullflash, const std::string& target, SaveMode mode,
                   core::StatusSink& status);
+  // Whether fullflash is the file the last search read and has changed
+  // since (a save from it is then refused).
+  bool changedSinceSearch(const std::string& fullflash) const;
+  // checkSaveOf (editorlogic.h) for this document's written elements.
+  core::Status checkSaveOf(const std::string& target, const std::string& fullflash) const;
 
  private:
   void rememberSearched(const std::string& fullflash);

@@ -1,6 +1,13 @@
 // Fixtures of the window's tests: small fullflash files and detect files made
 // in a temporary folder, a window driven through a scripted prompter and an
 // in-memory settings store, and the user's gestures on its controls.
+//
+// The gestures act only as a user can: a click, a key or typed text on a
+// widget that is hidden, disabled, outside what its window shows (scrolled
+// away, cut off), or in a window that is not the active one fails the test
+// instead of reaching the widget. Keys go to the widget that has the
+// keyboard focus, as a user's do. A user reaches another window by clicking
+// it (activate()), unless a modal dialog holds the focus.
 #pragma once
 
 #include <QAbstractButton>
@@ -9,10 +16,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QString>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,6 +37,147 @@
 namespace wintest {
 
 constexpr qint64 k4MiB = 4 * 1024 * 1024;
+
+// ------------------------------------------------------------ the gestures
+
+inline QString describe(const QWidget* w) {
+  if (w == nullptr) return QStringLiteral("no widget");
+  const QString name = w->objectName();
+  return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), name);
+}
+
+// Why a user could not act on w at point `at` (in w's coordinates) now, or
+// an empty text when they could.
+inline QString unreachable(const QWidget* w, QPoint at) {
+  if (w == nullptr) return QStringLiteral("there is no such widget");
+  if (!w->isVisible()) return describe(w) + QStringLiteral(" is hidden");
+  if (!w->isEnabled()) return describe(w) + QStringLiteral(" is disabled");
+  const QWidget* window = w->window();
+  // An open menu takes the mouse and the keys; it is never the active window.
+  if (QApplication::activeWindow() != window && QApplication::activePopupWidget() != window)
+    return describe(w) + QStringLiteral(" is in the window \"") + window->windowTitle() +
+           QStringLiteral("\", which is not the active one");
+  // Every parent up to the window clips what its children show.
+  QPoint p = at;
+  for (const QWidget* c = w; c != nullptr; c = c->isWindow() ? nullptr : c->parentWidget()) {
+    if (!c->rect().contains(p))
+      return describe(w) + QStringLiteral(" lies outside what ") + describe(c) +
+             QStringLiteral(" shows at that point");
+    if (!c->isWindow()) p = c->mapToParent(p);
+  }
+  return QString();
+}
+
+inline QPoint centreOf(const QWidget* w, QPoint at) {
+  return at.isNull() && w != nullptr ? w->rect().center() : at;
+}
+
+// Mouse gestures at `at` (the widget's centre when not given).
+inline void mouseClick(QWidget* w, Qt::MouseButton button = Qt::LeftButton,
+                       Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint at = QPoint()) {
+  at = centreOf(w, at);
+  const QString why = unreachable(w, at);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QTest::mouseClick(w, button, modifiers, at);
+}
+inline void mouseDClick(QWidget* w, Qt::MouseButton button = Qt::LeftButton,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint at = QPoint()) {
+  at = centreOf(w, at);
+  const QString why = unreachable(w, at);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QTest::mouseDClick(w, button, modifiers, at);
+}
+inline void mousePress(QWidget* w, Qt::MouseButton button = Qt::LeftButton,
+                       Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint at = QPoint()) {
+  at = centreOf(w, at);
+  const QString why = unreachable(w, at);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QTest::mousePress(w, button, modifiers, at);
+}
+inline void mouseRelease(QWidget* w, Qt::MouseButton button = Qt::LeftButton,
+                         Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint at = QPoint()) {
+  at = centreOf(w, at);
+  const QString why = unreachable(w, at);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QTest::mouseRelease(w, button, modifiers, at);
+}
+// A right click as the window system delivers it, so that the widget gets
+// its context menu event.
+inline void contextClick(QWidget* w, QPoint at = QPoint()) {
+  at = centreOf(w, at);
+  const QString why = unreachable(w, at);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QWidget* window = w->window();
+  QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, w->mapTo(window, at));
+}
+inline void mouseMove(QWidget* w, QPoint at) {
+  const QString why = unreachable(w, at);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QTest::mouseMove(w, at);
+}
+
+// The widget that a key pressed "on" w reaches: the open menu, or the focus
+// widget, which must be w or inside it; a window without a focus widget
+// takes its keys itself.
+inline QWidget* keyReceiver(QWidget* w, QString* why) {
+  *why = unreachable(w, w != nullptr ? w->rect().center() : QPoint());
+  if (!why->isEmpty()) return nullptr;
+  // An open menu takes every key.
+  if (QApplication::activePopupWidget() == w) return w;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && (focus == w || w->isAncestorOf(focus))) return focus;
+  if (focus == nullptr && w->isWindow()) return w;
+  *why = describe(w) + QStringLiteral(" does not have the keyboard focus (") + describe(focus) +
+         QStringLiteral(" has it)");
+  return nullptr;
+}
+inline void keyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QString why;
+  QWidget* receiver = keyReceiver(w, &why);
+  QVERIFY2(receiver, qPrintable(why));
+  QTest::keyClick(receiver, key, modifiers);
+}
+inline void keyPress(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QString why;
+  QWidget* receiver = keyReceiver(w, &why);
+  QVERIFY2(receiver, qPrintable(why));
+  QTest::keyPress(receiver, key, modifiers);
+}
+inline void keyRelease(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QString why;
+  QWidget* receiver = keyReceiver(w, &why);
+  QVERIFY2(receiver, qPrintable(why));
+  QTest::keyRelease(receiver, key, modifiers);
+}
+inline void keyClicks(QWidget* w, const QString& text) {
+  QString why;
+  QWidget* receiver = keyReceiver(w, &why);
+  QVERIFY2(receiver, qPrintable(why));
+  QTest::keyClicks(receiver, text);
+}
+
+// A click on another window's frame: it becomes the active one, unless a
+// modal dialog keeps the focus.
+inline void activate(QWidget* window) {
+  QVERIFY(window != nullptr && window->isWindow());
+  QVERIFY2(window->isVisible(), qPrintable(describe(window) + QStringLiteral(" is hidden")));
+  QWidget* modal = QApplication::activeModalWidget();
+  QVERIFY2(modal == nullptr || modal == window,
+           qPrintable(describe(modal) + QStringLiteral(" is modal")));
+  window->raise();
+  window->activateWindow();
+  // Not qWaitForWindowActive: a window counts as active there while one of
+  // its own windows (a workbench) is.
+  QTRY_VERIFY(QApplication::activeWindow() == window);
+}
+// The X of a window's frame.
+inline void closeByX(QWidget* window) {
+  QVERIFY(window != nullptr && window->isWindow());
+  QVERIFY2(window->isVisible(), qPrintable(describe(window) + QStringLiteral(" is hidden")));
+  window->close();
+}
+
+// ------------------------------------------------------------ the files
 
 // Leaves the user's own settings and files alone, and keeps closing the
 // window from ending the test's application.
@@ -137,9 +288,12 @@ class Window {
                        {"ErkennFile", f.detect.toStdString()}};
   }
 
+  // Starts the window as the program does and waits until it is the
+  // active one, as a freshly started program's window is.
   void start(const QStringList& files = {}) {
     form = std::make_unique<editor::MainForm>(prompter, settings);
     form->startUp(files);
+    QTRY_VERIFY(QApplication::activeWindow() == form.get());
   }
 
   template <class T>
@@ -155,17 +309,23 @@ class Window {
     auto* button = get<QAbstractButton>(name);
     QVERIFY2(button, name);
     showPageOf(button);
-    QVERIFY2(button->isVisible(), name);
     // A check box reacts to clicks on its box and caption only.
     const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(7, button->height() / 2)
                                                        : button->rect().center();
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+    mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
   }
+  // Brings up the tab page that holds the control with a click on its tab.
   void showPageOf(QWidget* control) {
     auto* tabs = get<QTabWidget>("SSTab1");
     for (int i = 0; i < tabs->count(); ++i)
-      if (tabs->widget(i)->isAncestorOf(control)) tabs->setCurrentIndex(i);
+      if (tabs->widget(i)->isAncestorOf(control) && tabs->currentIndex() != i) {
+        QTabBar* bar = tabs->tabBar();
+        mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+        QCOMPARE(tabs->currentIndex(), i);
+      }
   }
+  // The main window becomes the active one (a click on its frame).
+  void activate() { wintest::activate(form.get()); }
   // Clicks a check box until it shows the state wanted.
   void setChecked(const char* name, bool checked) {
     auto* box = get<QCheckBox>(name);
@@ -181,7 +341,7 @@ class Window {
     tree->scrollToItem(item);
     const QRect rect = tree->visualItemRect(item);
     QVERIFY(rect.isValid());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QCOMPARE(tree->currentItem(), item);
   }
   int picture(int node) const { return form->nodeTree().node(node).picture; }

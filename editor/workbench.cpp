@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoCommand>
@@ -114,6 +115,7 @@ class WorkbenchCanvas : public QWidget {
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
     if (button_ != Qt::NoButton) return;  // one drag at a time
+    if (bench_.refuseWhileComparing()) return;
     button_ = event->button();
     const bool black = button_ == Qt::LeftButton;
     const QPoint p = pixelAt(event->position().toPoint());
@@ -262,11 +264,7 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
     const core::DetectEntry& row = session_.table().row(n);
     const std::string bytes = session_.elementBytes(n).value_or(std::string());
     frame->picture = Picture::fromBytes(bytes, row.intZeilenumbruch).value_or(Picture());
-    if (const std::optional<std::string> original = session_.searchedBytes(n))
-      frame->original = Picture::fromBytes(*original, row.intZeilenumbruch);
-    const std::string& found = row.strGefunden;
-    if (found.size() > 2 && found.rfind("0x", 0) == 0)
-      frame->offset = std::strtoull(found.c_str() + 2, nullptr, 16);
+    loadOriginal(*frame);
     if (n == node) current_ = int(frames_.size());
     connect(frame->undo.get(), &QUndoStack::indexChanged, this, [this] { updateTitle(); });
     frames_.push_back(std::move(frame));
@@ -321,6 +319,7 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
   connect(compare, &QToolButton::toggled, this, [this](bool on) {
     compareToggled_ = on;
     refresh();
+    updateStatus(std::nullopt);
   });
   tools->addStretch(1);
   auto* applyButton = new QPushButton(QStringLiteral("Apply"), this);
@@ -374,6 +373,11 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
   // A new rate takes effect while playing, from the next frame on.
   connect(frameTime_, &QSpinBox::valueChanged, player_,
           [this](int ms) { player_->setInterval(ms); });
+  // Return in the box hands the keys back to the picture (Page Up / Page
+  // Down would otherwise step the box).
+  connect(frameTime_, &QSpinBox::editingFinished, this, [this] {
+    if (frameTime_->hasFocus()) canvas_->setFocus();
+  });
   connect(player_, &QTimer::timeout, this, [this] {
     current_ = (current_ + 1) % int(frames_.size());
     refresh();
@@ -449,6 +453,7 @@ void Workbench::pushEdit(const QString& text, Picture before, Picture after, boo
 }
 
 void Workbench::edit(const QString& text, const std::function<void(Picture&)>& operation) {
+  if (refuseWhileComparing()) return;
   Picture after = picture();
   operation(after);
   pushEdit(text, picture(), std::move(after));
@@ -511,6 +516,124 @@ bool Workbench::revert() {
   return true;
 }
 
+bool Workbench::applyAll() {
+  const int shown = current_;
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    current_ = int(i);
+    if (session_.elementBytes(frame().node) != frame().picture.toBytes() && !apply()) {
+      refresh();
+      return false;
+    }
+  }
+  current_ = shown;
+  refresh();
+  return true;
+}
+
+void Workbench::loadOriginal(Frame& f) {
+  const core::DetectEntry& row = session_.table().row(f.node);
+  f.original.reset();
+  if (const std::optional<std::string> original = session_.searchedBytes(f.node))
+    f.original = Picture::fromBytes(*original, row.intZeilenumbruch);
+  const std::string& found = row.strGefunden;
+  f.offset = found.size() > 2 && found.rfind("0x", 0) == 0
+                 ? std::strtoull(found.c_str() + 2, nullptr, 16)
+                 : 0;
+}
+
+void Workbench::reloadFrame(int node) {
+  for (const std::unique_ptr<Frame>& f : frames_) {
+    if (f->node != node) continue;
+    const std::optional<std::string> bytes = session_.elementBytes(node);
+    if (!bytes) return;
+    const std::optional<Picture> now =
+        Picture::fromBytes(*bytes, session_.table().row(node).intZeilenumbruch);
+    if (!now || *now == f->picture) return;
+    Frame* target = f.get();
+    target->undo->push(new PictureEdit(
+        [this, target](const Picture& p) {
+          target->picture = p;
+          refresh();
+        },
+        QStringLiteral("changed in the main window"), f->picture, *now));
+    refresh();
+    return;
+  }
+}
+
+void Workbench::followSearch() {
+  player_->stop();
+  QStringList lost, lostWithEdits;
+  std::vector<const Frame*> edited;
+  for (const std::unique_ptr<Frame>& f : frames_) {
+    const bool found = f->node <= session_.tree().count() &&
+                       session_.tree().node(f->node).picture == core::kPictureFound;
+    if (found) {
+      loadOriginal(*f);
+      continue;
+    }
+    const QString label = QStringLiteral("\"") + labelOf(session_, f->node) + QStringLiteral("\"");
+    lost << label;
+    if (session_.elementBytes(f->node) != f->picture.toBytes()) {
+      lostWithEdits << label;
+      edited.push_back(f.get());
+    }
+  }
+  if (lost.isEmpty()) {
+    refresh();
+    updateStatus(std::nullopt);
+    return;
+  }
+  const bool closing = lost.size() == qsizetype(frames_.size());
+  const QString fate = closing ? QStringLiteral("the workbench closes")
+                               : QStringLiteral("the workbench keeps only the frames still found");
+  const QString text = QStringLiteral(
+                           "After the search, %1 is no longer found in the fullflash, so "
+                           "the workbench cannot apply edits to it: %2.")
+                           .arg(lost.join(QStringLiteral(", ")), fate);
+  if (edited.empty()) {
+    prompter_.message(text, windowTitle(), ui::Icon::Exclamation, ui::Buttons::Ok);
+  } else if (prompter_.message(text + QStringLiteral("\n\nCopy the edited picture of %1 to the "
+                                                     "clipboard first, to paste it elsewhere?")
+                                          .arg(lostWithEdits.front()),
+                               windowTitle(), ui::Icon::Question,
+                               ui::Buttons::YesNo) == ui::Answer::Yes) {
+    QGuiApplication::clipboard()->setImage(imageFromPicture(edited.front()->picture));
+  }
+  if (closing) {
+    frames_.clear();
+    hide();
+    deleteLater();
+    return;
+  }
+  const int shownNode = node();
+  for (size_t i = frames_.size(); i-- > 0;)
+    if (lost.contains(QStringLiteral("\"") + labelOf(session_, frames_[i]->node) +
+                      QStringLiteral("\""))) {
+      frames_[i]->undo->disconnect(this);
+      frames_.erase(frames_.begin() + std::ptrdiff_t(i));
+    }
+  frameNodes_.clear();
+  current_ = 0;
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    frameNodes_.push_back(frames_[i]->node);
+    if (frames_[i]->node == shownNode) current_ = int(i);
+  }
+  const bool animated = frames_.size() > 1;
+  onion_->setEnabled(animated);
+  frameTime_->setEnabled(animated);
+  if (auto* play = findChild<QToolButton*>(QStringLiteral("cmdPlay"))) play->setEnabled(animated);
+  selection_.reset();
+  refresh();
+  updateStatus(std::nullopt);
+}
+
+bool Workbench::refuseWhileComparing() {
+  if (!comparing()) return false;
+  updateStatus(std::nullopt);
+  return true;
+}
+
 void Workbench::setZoom(int zoom, std::optional<QPoint> anchor) {
   zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
   if (zoom == zoom_) return;
@@ -556,14 +679,16 @@ void Workbench::updateTitle() {
 void Workbench::updateStatus(std::optional<QPoint> pixel) {
   const Picture& p = picture();
   QString text;
+  if (comparing())
+    text = QStringLiteral("comparing with the fullflash: drawing is off until you stop   ");
   if (pixel && p.contains(pixel->x(), pixel->y())) {
     const uint64_t offset = frame().offset + uint64_t(pixel->y()) * uint64_t(p.bytesPerRow()) +
                             uint64_t(pixel->x() / 8);
-    text = QStringLiteral("x %1, y %2   offset %3, bit %4   ")
-               .arg(pixel->x())
-               .arg(pixel->y())
-               .arg(QString::fromStdString(core::hexOffset(offset)))
-               .arg(7 - pixel->x() % 8);
+    text += QStringLiteral("x %1, y %2   offset %3, bit %4   ")
+                .arg(pixel->x())
+                .arg(pixel->y())
+                .arg(QString::fromStdString(core::hexOffset(offset)))
+                .arg(7 - pixel->x() % 8);
   }
   text += QStringLiteral("%1 x %2 pixels, %3 bytes")
               .arg(p.width())
@@ -625,6 +750,7 @@ void Workbench::keyPressEvent(QKeyEvent* event) {
   } else if (plain && selection_ &&
              (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
               key == Qt::Key_Down)) {
+    if (refuseWhileComparing()) return;
     const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
     const int dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
     const PixelRect s = *selection_;
@@ -647,11 +773,11 @@ void Workbench::keyPressEvent(QKeyEvent* event) {
   else if (plain && key == Qt::Key_Escape) {
     selection_.reset();
     refresh();
-  } else if (ctrl && key == Qt::Key_Z)
-    undoStack()->undo();
-  else if ((ctrlShift && key == Qt::Key_Z) || (ctrl && key == Qt::Key_Y))
-    undoStack()->redo();
-  else if (ctrl && key == Qt::Key_C)
+  } else if (ctrl && key == Qt::Key_Z) {
+    if (!refuseWhileComparing()) undoStack()->undo();
+  } else if ((ctrlShift && key == Qt::Key_Z) || (ctrl && key == Qt::Key_Y)) {
+    if (!refuseWhileComparing()) undoStack()->redo();
+  } else if (ctrl && key == Qt::Key_C)
     copyToClipboard();
   else if (ctrl && key == Qt::Key_V)
     pasteFromClipboard();
@@ -662,6 +788,7 @@ void Workbench::keyPressEvent(QKeyEvent* event) {
   else if (plain && key == Qt::Key_C && !event->isAutoRepeat()) {
     compareHeld_ = true;
     refresh();
+    updateStatus(std::nullopt);
   } else if (shift && key == Qt::Key_C) {
     if (auto* b = findChild<QToolButton*>(QStringLiteral("chkCompare"))) b->toggle();
   } else if (plain && key == Qt::Key_PageUp)
@@ -688,6 +815,7 @@ void Workbench::keyReleaseEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_C && !event->isAutoRepeat() && compareHeld_) {
     compareHeld_ = false;
     refresh();
+    updateStatus(std::nullopt);
     return;
   }
   QWidget::keyReleaseEvent(event);
@@ -736,18 +864,9 @@ void Workbench::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
-    if (answer == ui::Answer::Apply) {
-      const int shown = current_;
-      for (size_t i = 0; i < frames_.size(); ++i) {
-        current_ = int(i);
-        if (session_.elementBytes(frame().node) != frame().picture.toBytes() && !apply()) {
-          current_ = shown;
-          refresh();
-          event->ignore();
-          return;
-        }
-      }
-      current_ = shown;
+    if (answer == ui::Answer::Apply && !applyAll()) {
+      event->ignore();
+      return;
     }
   }
   event->accept();
@@ -769,6 +888,10 @@ void Workbench::dropEvent(QDropEvent* event) {
   if (!path) return;
   event->acceptProposedAction();
   replaceFromFile(*path);
+}
+
+bool Workbench::showsNode(int node) const {
+  return std::find(frameNodes_.begin(), frameNodes_.end(), node) != frameNodes_.end();
 }
 
 }  // namespace editor

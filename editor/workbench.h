@@ -69,6 +69,8 @@ class Workbench : public QWidget {
   // The element shown, the frames of its group, and the picture as edited.
   int node() const;
   const std::vector<int>& frameNodes() const { return frameNodes_; }
+  // Whether node is one of frameNodes().
+  bool showsNode(int node) const;
   const Picture& picture() const;
   QUndoStack* undoStack() const;
   bool hasUnappliedEdits() const;  // on any frame
@@ -85,6 +87,19 @@ class Workbench : public QWidget {
   bool apply();
   // The shown frame and its element go back to the fullflash's bytes.
   bool revert();
+  // Writes every frame with edits into its element; false when one could
+  // not be written (it is then shown).
+  bool applyAll();
+  // The element of node was set from outside (the main window's revert,
+  // "invert", "...", Load All): its frame takes the element's bytes as a new
+  // step, so that the edit it held can still be undone, and a later Apply
+  // cannot write back what was just replaced.
+  void reloadFrame(int node);
+  // After a search: each frame follows its element to the offset found now
+  // and the fullflash's bytes there. A frame whose element is no longer
+  // found is dropped, after saying so (and offering to copy its edits to
+  // the clipboard); with none left the workbench closes.
+  void followSearch();
   // The zoom, keeping canvas point anchor (in the viewport) in place.
   void setZoom(int zoom, std::optional<QPoint> anchor = std::nullopt);
 
@@ -125,6 +140,11 @@ class Workbench : public QWidget {
   void refresh();
   // The picture the canvas shows: the edit, or the fullflash's while comparing.
   const Picture& shownPicture() const;
+  // While comparing, the canvas shows the fullflash's bytes: edits would
+  // change a picture that is not shown, so they wait, and the status line
+  // says why. True when an edit is to be refused.
+  bool refuseWhileComparing();
+  void loadOriginal(Frame& frame);
   const Picture* onionPicture() const;
 
   Session& session_;

@@ -65,7 +65,7 @@ QString lengthText(qsizetype textLength, const QLocale& locale) {
   QLocale plain = locale;
   plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
   const QString number = textLength % 2 == 0
-                             ? plain.toString(static_cast<qlonglong>(textLength / 2))
+                             ? plain.toString(textLength / 2)
                              : plain.toString(static_cast<double>(textLength) / 2.0, 'f', 1);
   return number + QStringLiteral(" Bytes");
 }

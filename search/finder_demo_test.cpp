@@ -1,7 +1,9 @@
 // The whole way from a picture that no detect file lists to an element that
 // the editor's command line finds, on the demo, as a user goes it in the
-// finder: "finder...", "find pictures", a click on the region, "add as
-// element...", Return in its dialog, Ctrl+S. Six actions; sorvane-cli scan
+// finder: "finder..." (on the tab row), "find pictures", a click on the region, "add as
+// element...", Return in its dialog, Ctrl+S. Six actions from the window as
+// it starts, each where a user can act, the dialog the program's own;
+// sorvane-cli scan
 // then finds the picture where the region starts: at its first row with ink
 // (the clock lies on zero bytes, so its blank rows are the margin's).
 #include <QLineEdit>
@@ -39,23 +41,26 @@ void FinderDemoTest::unlistedPictureBecomesAScannedElementInSixActions() {
     if (p.label == "Alarm clock") clock = &p;
   QVERIFY(clock && clock->group.empty());  // the detect file leaves it out
 
-  quendal::testing::WindowFixture f;
+  namespace t = quendal::testing;
+  t::WindowFixture f;
   const QString flash = f.write(
       "demo-fullflash.bin",
       QByteArray(reinterpret_cast<const char*>(demo.image.data()), qsizetype(demo.image.size())));
   const QString detect = f.write("demo-detect.txt", QByteArray::fromStdString(demo.detectFile));
-  f.make({flash, detect});
+  // The window as it starts, with the program's own dialogs.
+  f.makeWithDialogs({flash, detect});
+  QCOMPARE(f.get<QTabWidget>("SSTab1")->currentIndex(), 1);  // "Detectfile Edit"
 
-  // 1: "finder...".
-  QTest::mouseClick(f.button("cmdFinder"), Qt::LeftButton);
+  // 1: "finder...", which every page shows.
+  QVERIFY(f.clickOn("cmdFinderTabs"));
   FinderWindow* finder = f.form->finderWindow();
-  QVERIFY(finder && finder->isVisible());
+  QVERIFY(finder && t::becomesActive(finder));
   auto* panel = finder->findChild<quendal::PicturesPanel*>("finderPicturesPanel");
   QVERIFY(panel && panel->isVisible());  // the first of the finder's panels
 
   // 2: "find pictures", then the scan in the background.
   QSignalSpy ended(panel, &quendal::PicturesPanel::scanEnded);
-  QTest::mouseClick(panel->findChild<QPushButton*>("cmdFindPictures"), Qt::LeftButton);
+  QVERIFY(t::click(panel->findChild<QPushButton*>("cmdFindPictures")));
   QVERIFY(ended.wait(60000));
   // None of the pictures the detect file lists is among the regions.
   QVERIFY(!panel->regions().empty());
@@ -81,20 +86,27 @@ void FinderDemoTest::unlistedPictureBecomesAScannedElementInSixActions() {
     if (list->topLevelItem(i)->text(0) == at) region = list->topLevelItem(i);
   QVERIFY2(region, qPrintable("no region listed at " + at));
   QCOMPARE(region->text(1), QString::number(clock->bytesPerRow));
-  list->scrollToItem(region);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(region).center());
+  list->scrollToItem(region);  // the list shows the best first; the user scrolls
+  QVERIFY(t::click(list->viewport(), list->visualItemRect(region).center()));
   QCOMPARE(finder->view()->band().offset, quint64{start});
   QCOMPARE(finder->view()->rowWidth(), clock->bytesPerRow);
 
-  // 4 and 5: "add as element...", and Return on its proposals.
-  f.prompter.pushAcceptProposal();
-  QTest::mouseClick(finder->findChild<QPushButton*>("finderAddElement"), Qt::LeftButton);
-  QVERIFY(f.prompter.allAnswersUsed());
+  // 4 and 5: "add as element...", and Return on its proposals. The dialog
+  // comes up over the finder, as its child.
+  QWidget* dialogParent = nullptr;
+  t::whenDialogShows([&](QWidget* dialog) {
+    dialogParent = dialog->parentWidget();
+    if (!t::pressKey(Qt::Key_Return)) dialog->close();
+  });
+  QVERIFY(t::click(finder->findChild<QPushButton*>("finderAddElement")));
+  QCOMPARE(dialogParent, static_cast<QWidget*>(finder));
   QVERIFY(f.form->detectChangesUnsaved());
 
-  // 6: Ctrl+S in the finder writes the open detect file.
-  QTest::keyClick(finder, Qt::Key_S, Qt::ControlModifier);
+  // 6: Ctrl+S: the finder has the focus back, and saves the open detect file.
+  QVERIFY(t::becomesActive(finder));
+  QVERIFY(t::pressKey(Qt::Key_S, Qt::ControlModifier));
   QVERIFY(!f.form->detectChangesUnsaved());
+  QVERIFY(f.read(detect).contains(at.toLatin1()));
 
   QProcess scan;
   scan.start(QStringLiteral(SORVANE_CLI), {"scan", flash, detect});

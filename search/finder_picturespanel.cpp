@@ -8,6 +8,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <mutex>
+
 #include "mathconv.h"
 
 namespace quendal {
@@ -18,8 +21,26 @@ constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent)
-    : QWidget(parent), image_(image) {
+// What a scan's thread shares with the panel: the request to stop, and the
+// panel to report to, which the panel clears (under the lock) when it lets
+// go of the scan, so that nothing is posted to it afterwards.
+struct PicturesPanel::ScanState {
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> ended{false};
+  std::mutex mutex;
+  PicturesPanel* panel = nullptr;
+
+  // Runs f on the panel's thread, if the panel still waits for this scan.
+  template <typename F>
+  void post(F f) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (panel != nullptr) QMetaObject::invokeMethod(panel, std::move(f), Qt::QueuedConnection);
+  }
+};
+
+PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent,
+                             std::shared_ptr<const void> keepAlive)
+    : QWidget(parent), image_(image), keepAlive_(std::move(keepAlive)), scan_(core::findPictures) {
   cmdFind_ = new QPushButton(tr("find pictures"), this);
   cmdFind_->setObjectName("cmdFindPictures");
   barProgress_ = new QProgressBar(this);
@@ -56,17 +77,42 @@ PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent)
   updateControls();
 }
 
-PicturesPanel::~PicturesPanel() { stopWorker(); }
-
-void PicturesPanel::stopWorker() {
-  cancel_ = true;
-  if (worker_.joinable()) worker_.join();
+PicturesPanel::~PicturesPanel() {
+  letGoOfScan();
+  reapThreads(true);
+  // The others read images that their scans keep alive: they end on their
+  // own, and report to nobody.
+  for (Worker& w : workers_) w.thread.detach();
 }
 
-void PicturesPanel::setImage(std::span<const uint8_t> image) {
-  stopWorker();
-  ++generation_;
+void PicturesPanel::letGoOfScan() {
+  if (current_ == nullptr) return;
+  current_->cancel = true;
+  {
+    const std::lock_guard<std::mutex> lock(current_->mutex);
+    current_->panel = nullptr;
+  }
+  current_.reset();
+}
+
+void PicturesPanel::reapThreads(bool wait) {
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (it->state->ended || (wait && !it->owned)) {
+      it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PicturesPanel::setImage(std::span<const uint8_t> image,
+                             std::shared_ptr<const void> keepAlive) {
+  letGoOfScan();
+  // Scans of the old image without an owner read it until they end.
+  reapThreads(true);
   image_ = image;
+  keepAlive_ = std::move(keepAlive);
   regions_.clear();
   lstRegions_->clear();
   barProgress_->setValue(0);
@@ -78,50 +124,58 @@ void PicturesPanel::setExcluded(std::vector<core::ByteRange> ranges) {
   excluded_ = std::move(ranges);
 }
 
-void PicturesPanel::setUnchangedCheck(std::function<core::Status()> check) {
-  unchanged_ = std::move(check);
-}
-
 void PicturesPanel::onFindClicked() {
   if (scanning()) return;
-  cancel_ = false;
+  reapThreads(false);
   barProgress_->setValue(0);
   lblStatus_->setText(tr("searching..."));
-  // The worker owns copies of what it reads besides the image, so that a
-  // new exclusion list set during the scan changes nothing under it.
-  worker_ = std::thread([this, image = image_, excluded = excluded_, unchanged = unchanged_,
-                         generation = generation_] {
-    const core::Progress progress = [this, generation](uint64_t done, uint64_t total) {
+  auto state = std::make_shared<ScanState>();
+  state->panel = this;
+  current_ = state;
+  // The thread owns copies of what it reads besides the image, so that a
+  // new exclusion list set during the scan changes nothing under it, and a
+  // share of the image's owner.
+  Worker worker;
+  worker.state = state;
+  worker.owned = keepAlive_ != nullptr;
+  worker.thread = std::thread([state, scan = scan_, image = image_, keepAlive = keepAlive_,
+                               excluded = excluded_, unchanged = unchanged_] {
+    const core::Progress progress = [&state](uint64_t done, uint64_t total) {
       const int value =
           total == 0 ? kProgressSteps
                      : static_cast<int>(done * static_cast<uint64_t>(kProgressSteps) / total);
-      QMetaObject::invokeMethod(
-          this,
-          [this, value, generation] {
-            if (generation == generation_) barProgress_->setValue(value);
-          },
-          Qt::QueuedConnection);
-      return !cancel_.load();
+      state->post([state, value] {
+        if (state->panel != nullptr) state->panel->barProgress_->setValue(value);
+      });
+      return !state->cancel.load();
     };
-    core::Result<std::vector<core::PictureRegion>> result =
-        core::findPictures(image, excluded, progress);
+    core::Result<std::vector<core::PictureRegion>> result = scan(image, excluded, progress);
     if (result.ok() && unchanged) {
       if (core::Status same = unchanged(); !same.ok()) result = same;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, result = std::move(result)]() mutable {
-          if (generation == generation_) onScanDone(std::move(result));
-        },
-        Qt::QueuedConnection);
+    state->post([state, result = std::move(result)]() mutable {
+      PicturesPanel* panel = state->panel;
+      if (panel != nullptr && panel->current_ == state) panel->onScanDone(std::move(result));
+    });
+    state->ended = true;
   });
+  workers_.push_back(std::move(worker));
   updateControls();
 }
 
-void PicturesPanel::onCancelClicked() { cancel_ = true; }
+// The panel is idle at once; the scan stops when it next looks.
+void PicturesPanel::onCancelClicked() {
+  if (!scanning()) return;
+  letGoOfScan();
+  barProgress_->setValue(0);
+  lblStatus_->setText(tr("cancelled"));
+  updateControls();
+  emit scanEnded();
+}
 
 void PicturesPanel::onScanDone(core::Result<std::vector<core::PictureRegion>> result) {
-  if (worker_.joinable()) worker_.join();
+  current_.reset();
+  reapThreads(false);
   lstRegions_->clear();
   regions_.clear();
   if (result.ok()) {

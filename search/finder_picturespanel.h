@@ -3,15 +3,21 @@
 // a progress bar and a "cancel" button while it runs, and the list of the
 // regions, best first. A click on a region, or Return on it, emits
 // regionChosen. A file cut short before or during a scan shows its error
-// instead of regions (setUnchangedCheck). The panel reads the image in place: its owner keeps the
-// bytes alive and unchanged while the panel exists. Destroying the panel
-// during a scan cancels the scan and waits for it to end.
+// instead of regions (setUnchangedCheck). The panel reads the image in place.
+//
+// Nothing the user does waits for a scan: "cancel", another image and the
+// panel's end let go of a running scan at once (the panel is idle again, the
+// scan's result will be dropped) and only ask it to stop; its thread ends
+// on its own. So that it may read on meanwhile, the image comes with an
+// owner (keepAlive) that the scan holds until it ends. An image given
+// without one must stay alive and unchanged until the panel is given
+// another or destroyed, which then wait for a scan still reading it.
 #pragma once
 
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <thread>
 #include <vector>
@@ -30,21 +36,30 @@ class PicturesPanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PicturesPanel(std::span<const uint8_t> image, QWidget* parent = nullptr);
+  // The scan the panel runs: core::findPictures unless a test sets another.
+  using Scan = std::function<core::Result<std::vector<core::PictureRegion>>(
+      std::span<const uint8_t> image, std::span<const core::ByteRange> exclude,
+      const core::Progress& progress)>;
+
+  explicit PicturesPanel(std::span<const uint8_t> image, QWidget* parent = nullptr,
+                         std::shared_ptr<const void> keepAlive = {});
   ~PicturesPanel() override;
   PicturesPanel(const PicturesPanel&) = delete;
   PicturesPanel& operator=(const PicturesPanel&) = delete;
 
-  // Another image (an empty span: none): a running scan is cancelled and
-  // waited for, the list emptied. The same rule for its bytes' life holds.
-  void setImage(std::span<const uint8_t> image);
+  // Another image (an empty span: none): a running scan is let go of, the
+  // list emptied. keepAlive owns the bytes (see above).
+  void setImage(std::span<const uint8_t> image, std::shared_ptr<const void> keepAlive = {});
   // The byte ranges that the next scan leaves out (the known elements).
   void setExcluded(std::vector<core::ByteRange> ranges);
-  // Asked on the worker thread when a scan has run to its end: an error (the
+  void setScan(Scan scan) { scan_ = std::move(scan); }
+  // Asked on the scan's thread when a scan has run to its end: an error (the
   // file was cut short or changed meanwhile, so the scan read zeros or other
-  // bytes) is shown in place of the regions. None: no check.
-  void setUnchangedCheck(std::function<core::Status()> check);
-  bool scanning() const { return worker_.joinable(); }
+  // bytes) is shown in place of the regions. Kept for the scans of the
+  // image given next; none: no check.
+  void setUnchangedCheck(std::function<core::Status()> check) { unchanged_ = std::move(check); }
+  // A scan runs whose result the panel waits for.
+  bool scanning() const { return current_ != nullptr; }
   // The regions of the last finished scan, best first, as listed.
   const std::vector<core::PictureRegion>& regions() const { return regions_; }
 
@@ -59,16 +74,27 @@ class PicturesPanel : public QWidget {
   void onItemChosen(QTreeWidgetItem* item);
   void onScanDone(core::Result<std::vector<core::PictureRegion>> result);
   void updateControls();
-  void stopWorker();
+  // Asks the running scan to stop and drops what it will report.
+  void letGoOfScan();
+  // Joins the threads that have ended; with wait, also those that still
+  // read an image without an owner.
+  void reapThreads(bool wait);
+
+  struct ScanState;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<ScanState> state;
+    bool owned = false;  // the scan holds the image's owner
+  };
 
   std::span<const uint8_t> image_;
+  std::shared_ptr<const void> keepAlive_;
   std::vector<core::ByteRange> excluded_;
-  std::function<core::Status()> unchanged_;
   std::vector<core::PictureRegion> regions_;
-  std::thread worker_;
-  std::atomic<bool> cancel_{false};
-  // Counts the images; what a scan of an earlier one reports is dropped.
-  uint64_t generation_ = 0;
+  Scan scan_;
+  std::function<core::Status()> unchanged_;
+  std::shared_ptr<ScanState> current_;  // the scan whose result is awaited
+  std::vector<Worker> workers_;
 
   QPushButton* cmdFind_;
   QProgressBar* barProgress_;

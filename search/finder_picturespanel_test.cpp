@@ -128,7 +128,8 @@ void PicturesPanelTest::cancelEndsTheScanWithNothingListed() {
   QSignalSpy ended(&panel, &PicturesPanel::scanEnded);
   QTest::mouseClick(find, Qt::LeftButton);
   QTest::mouseClick(cancel, Qt::LeftButton);
-  QVERIFY(ended.wait(20000));
+  QCOMPARE(ended.count(), 1);  // at once, without waiting for the scan's thread
+  QVERIFY(!panel.scanning());
   QCOMPARE(list->topLevelItemCount(), 0);
   QVERIFY(panel.regions().empty());
   QCOMPARE(child<QLabel>(panel, "lblFindPictures")->text(), QString("cancelled"));

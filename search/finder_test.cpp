@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -19,13 +20,18 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <QWheelEvent>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "detectfile.h"
 #include "elementtable.h"
+#include "finder_picturespanel.h"
 #include "finder_textpanel.h"
 #include "finderview.h"
 #include "finderwindow.h"
@@ -85,11 +91,11 @@ struct Finder {
       files << detect;
     }
     f.make(files);
-    f.button("cmdFinder")->click();
+    if (!f.clickOn("cmdFinderTabs")) return;
     window = f.form->finderWindow();
     if (window == nullptr) return;
     window->resize(1000, 700);
-    QApplication::processEvents();
+    if (!quendal::testing::becomesActive(window)) qWarning("the finder did not become active");
     view = window->view();
   }
   QLabel* label(const char* name) const {
@@ -141,6 +147,7 @@ class FinderTest : public QObject {
   void clickCopiesTheRowOffsetIntoTheOffsetBox();
   void draggedBandBecomesASavedElement();
   void widthKeysKeepTheByteUnderTheMouse();
+  void widthKeysKeepTheBandsBytes();
   void zoomByCtrlWheelAndKeys();
   void navigationKeysWheelAndScrollBar();
   void ctrlGGoesToHexOrDecimal();
@@ -151,6 +158,7 @@ class FinderTest : public QObject {
   void tintFollowsTheDetectEditorsTree();
   void textHitShowsItsBand();
   void guessedWidthIsApplied();
+  void pictureScanNeverMakesTheUserWait();
 };
 
 void FinderTest::withoutFullflashTheButtonSaysSo() {
@@ -185,7 +193,8 @@ void FinderTest::buttonOpensOneWindowThatFollowsTheFullflash() {
   // Another fullflash: the finder shows it from its start.
   QByteArray other(300, '\x11');
   const QString second = t.f.write("other.bin", other);
-  t.f.openFlash(second);
+  QVERIFY(quendal::testing::activate(t.f.form.get()));  // back in the main window
+  QVERIFY(t.f.openFlash(second));
   QCOMPARE(t.window->flashPath(), second);
   QCOMPARE(t.window->flashBytes().size(), size_t{300});
   QCOMPARE(t.view->top(), quint64{0});
@@ -274,8 +283,7 @@ void FinderTest::draggedBandBecomesASavedElement() {
   QCOMPARE(t.window->proposedGroup(), QStringLiteral("Icons"));
 
   // Ctrl+S writes the tree onto the open detect file.
-  t.window->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(t.window));
+  QVERIFY(quendal::testing::activate(t.window));
   QTest::keyClick(t.view, Qt::Key_S, Qt::ControlModifier);
   QVERIFY(!t.f.form->detectChangesUnsaved());
   core::ElementTable table;
@@ -337,6 +345,51 @@ void FinderTest::widthKeysKeepTheByteUnderTheMouse() {
   t.f.get<QSpinBox>("finderWidth")->setValue(300);
   QCOMPARE(t.view->rowWidth(), 256);
   QCOMPARE(t.view->top(), top);
+}
+
+// +/- with a band: its start and its bytes stay (its rows follow the
+// width), so "add as element..." takes what the band showed; back at the
+// width it was selected with, it is the band again.
+void FinderTest::widthKeysKeepTheBandsBytes() {
+  namespace q = quendal::testing;
+  Finder t;
+  t.window->setRowWidth(kPictureWidth);
+  t.window->showOffset(0x1200);
+  drag(t.view, t.at(12, 0), t.at(17, 2));
+  const quendal::Band picked{kPicture, 6, kPictureWidth};  // 24 bytes
+  QCOMPARE(t.view->band(), picked);
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int width;
+    uint64_t rows;
+  };
+  const Step steps[] = {
+      {Qt::Key_Plus, Qt::NoModifier, 5, 4},      {Qt::Key_Plus, Qt::NoModifier, 6, 4},
+      {Qt::Key_Plus, Qt::ShiftModifier, 14, 1},  {Qt::Key_Plus, Qt::ShiftModifier, 22, 1},
+      {Qt::Key_Plus, Qt::ShiftModifier, 30, 1},  {Qt::Key_Minus, Qt::ShiftModifier, 22, 1},
+      {Qt::Key_Minus, Qt::ShiftModifier, 14, 1}, {Qt::Key_Minus, Qt::ShiftModifier, 6, 4},
+      {Qt::Key_Minus, Qt::NoModifier, 5, 4},     {Qt::Key_Minus, Qt::NoModifier, 4, 6},
+      {Qt::Key_Minus, Qt::NoModifier, 3, 8}};
+  for (const Step& s : steps) {
+    QVERIFY(q::press(t.view, s.key, s.modifiers));
+    QCOMPARE(t.view->rowWidth(), s.width);
+    QCOMPARE(t.view->band().offset, quint64{kPicture});
+    QCOMPARE(t.view->band().rows, s.rows);
+    QCOMPARE(t.window->regionBytes().size(), size_t(s.rows * uint64_t(s.width)));
+  }
+  QVERIFY(q::press(t.view, Qt::Key_Plus));
+  QCOMPARE(t.view->band(), picked);
+  // What is added is the band's bytes at its width.
+  t.f.prompter.pushAcceptProposal();
+  QVERIFY(q::click(t.button("finderAddElement")));
+  const core::ElementTable& table = t.f.form->elementTable();
+  QCOMPARE(
+      QString::fromStdString(table.row(table.intRowCount).strErkennung),
+      QString::fromLatin1(
+          QByteArray(reinterpret_cast<const char*>(t.window->flashBytes().data()) + kPicture, 24)
+              .toHex()
+              .toUpper()));
 }
 
 void FinderTest::zoomByCtrlWheelAndKeys() {
@@ -411,23 +464,28 @@ void FinderTest::navigationKeysWheelAndScrollBar() {
 
 void FinderTest::ctrlGGoesToHexOrDecimal() {
   Finder t;
-  t.window->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(t.window));
+  QVERIFY(quendal::testing::activate(t.window));
   auto* goTo = t.window->findChild<QLineEdit*>("finderGoTo");
   const auto go = [&](const QString& text) {
-    t.view->setFocus();
-    QTest::keyClick(t.view, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(quendal::testing::click(t.view));
+    QVERIFY(quendal::testing::pressKey(Qt::Key_G, Qt::ControlModifier));
     QVERIFY(goTo->hasFocus());
     QTest::keyClicks(goTo, text);
-    QTest::keyClick(goTo, Qt::Key_Return);
+    QVERIFY(quendal::testing::pressKey(Qt::Key_Return));
   };
+  // The offset starts the top row, whatever row phase the view had.
+  t.view->setTop(0x1A20);
   go("1A2B");
-  QCOMPARE(t.view->top(), quint64{0x1A20});  // the row that holds it
+  QCOMPARE(t.view->top(), quint64{0x1A2B});
   QVERIFY(t.view->hasFocus());
   go("#100");
-  QCOMPARE(t.view->top(), quint64{96});
+  QCOMPARE(t.view->top(), quint64{100});
+  // A picture that starts there shows unsheared: its first row at the top.
+  t.window->setRowWidth(kPictureWidth);
+  go(QString::number(kPicture, 16));
+  QCOMPARE(t.view->top(), quint64{kPicture});
   go("0x2");
-  QCOMPARE(t.view->top(), quint64{0});
+  QCOMPARE(t.view->top(), quint64{2});
   QVERIFY(t.f.prompter.messages().empty());
   t.view->setTop(0x40);
   go("zz");
@@ -617,6 +675,70 @@ void FinderTest::guessedWidthIsApplied() {
                     list->visualItemRect(list->item(0)).center());
   QCOMPARE(window->view()->rowWidth(), kWidth);
   QCOMPARE(window->view()->band(), (quendal::Band{kAt, kRows, kWidth}));
+}
+
+// A scan that has filled its progress bar and no longer looks at the cancel
+// request (as the scan's last stages do): "cancel" frees the panel at once,
+// and another fullflash opens without waiting for the scan's thread.
+void FinderTest::pictureScanNeverMakesTheUserWait() {
+  namespace q = quendal::testing;
+  Finder t;
+  auto* panel = t.window->findChild<quendal::PicturesPanel*>("finderPicturesPanel");
+  QVERIFY(panel);
+  std::atomic<bool> release{false};
+  std::atomic<int> running{0};
+  // However the test ends, the scans end before what they use goes.
+  struct EndScans {
+    std::atomic<bool>& release;
+    std::atomic<int>& running;
+    ~EndScans() {
+      release = true;
+      while (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  } endScans{release, running};
+  panel->setScan([&](std::span<const uint8_t> image, std::span<const core::ByteRange>,
+                     const core::Progress& progress) {
+    ++running;
+    (void)progress(image.size(), image.size());
+    // Up to 20 s, so that a panel that waits for it shows as a failure.
+    for (int i = 0; i < 2000 && !release; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    --running;
+    return core::Result<std::vector<core::PictureRegion>>(
+        std::vector<core::PictureRegion>{{0x100, 4, 8, 1.0}});
+  });
+  auto* find = panel->findChild<QPushButton*>("cmdFindPictures");
+  auto* cancel = panel->findChild<QPushButton*>("cmdCancelPictures");
+  auto* bar = panel->findChild<QProgressBar*>("barFindPictures");
+  auto* list = panel->findChild<QTreeWidget*>("lstPictures");
+
+  QVERIFY(q::click(find));
+  QTRY_COMPARE(bar->value(), bar->maximum());
+  QVERIFY(q::click(cancel));
+  QVERIFY(!panel->scanning());
+  QCOMPARE(running.load(), 1);  // the scan's thread goes on meanwhile
+  QCOMPARE(panel->findChild<QLabel*>("lblFindPictures")->text(), QString("cancelled"));
+  QVERIFY(find->isEnabled());
+  QVERIFY(!cancel->isEnabled());
+
+  // Another scan, and during it another fullflash from the main window.
+  QVERIFY(q::click(find));
+  QTRY_COMPARE(bar->value(), bar->maximum());
+  QCOMPARE(running.load(), 2);
+  const QString second = t.f.write("other.bin", QByteArray(4096, '\x22'));
+  QVERIFY(q::activate(t.f.form.get()));
+  QVERIFY(t.f.openFlash(second));
+  QCOMPARE(t.window->flashPath(), second);
+  QCOMPARE(running.load(), 2);  // neither scan was waited for
+  QVERIFY(!panel->scanning());
+  QVERIFY(find->isEnabled());
+
+  // Their results, when they come, are dropped.
+  release = true;
+  QTRY_COMPARE(running.load(), 0);
+  QCoreApplication::processEvents();
+  QCOMPARE(list->topLevelItemCount(), 0);
+  QVERIFY(panel->regions().empty());
 }
 
 QTEST_MAIN(FinderTest)

@@ -37,7 +37,7 @@ std::optional<PointedBit> pointAt(const FinderGeometry& g, std::span<const uint8
   const uint64_t size = std::min<uint64_t>(g.fileSize, file.size());
   if (p.offset >= size) return std::nullopt;
   p.row = g.top / widthOf(g.width) + static_cast<uint64_t>(p.screenRow);
-  p.value = file[static_cast<size_t>(p.offset)];
+  p.value = file[p.offset];
   return p;
 }
 
@@ -159,7 +159,7 @@ Band trimBlankRows(const Band& band, std::span<const uint8_t> file) {
 
 std::string bandHex(const Band& band, std::span<const uint8_t> file) {
   const auto* begin = reinterpret_cast<const char*>(file.data() + band.offset);
-  return core::bytesToHex(std::string_view(begin, static_cast<size_t>(band.length())));
+  return core::bytesToHex(std::string_view(begin, band.length()));
 }
 
 core::Result<uint64_t> parseGoTo(const QString& text, uint64_t fileSize) {
@@ -276,7 +276,7 @@ void mark(std::array<uint8_t, kFinderMaxWidth>& pairs, uint64_t rowStart, size_t
           uint64_t begin, uint64_t end, uint8_t pair) {
   const uint64_t from = std::max(begin, rowStart);
   const uint64_t to = std::min(end, rowStart + count);
-  for (uint64_t o = from; o < to; ++o) pairs[static_cast<size_t>(o - rowStart)] = pair;
+  for (uint64_t o = from; o < to; ++o) pairs[o - rowStart] = pair;
 }
 
 }  // namespace

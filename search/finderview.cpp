@@ -58,10 +58,12 @@ void FinderView::setRowWidth(int bytes) {
   }
   geometry_.width = width;
   if (!band_.empty()) {
-    // The band stays the same rows from the same start, at the new width.
-    band_ =
-        bandBetween(band_.offset, band_.offset + (band_.rows - 1) * static_cast<uint64_t>(width),
-                    width, geometry_.fileSize);
+    // The band keeps its start and, as nearly as whole rows allow, the bytes
+    // it was selected with: its rows follow the width (as the width panel
+    // has it), and going back to the width gives the band back.
+    const uint64_t rows = std::max<uint64_t>(1, bandBytes_ / static_cast<uint64_t>(width));
+    band_ = bandBetween(band_.offset, band_.offset + (rows - 1) * static_cast<uint64_t>(width),
+                        width, geometry_.fileSize);
     emit bandChanged();
   }
   emit rowWidthChanged(width);
@@ -92,6 +94,7 @@ QString FinderView::toolTipAt(QPoint pixel) const {
 }
 
 void FinderView::setBand(const Band& band) {
+  bandBytes_ = band.length();
   if (band == band_) return;
   band_ = band;
   emit bandChanged();

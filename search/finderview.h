@@ -5,10 +5,9 @@
 // keys and the mouse of the view: Up/Down one row, PgUp/PgDn one screen,
 // Home/End, Left/Right one byte, the wheel three rows a notch; +/- (with
 // Shift 8 at a time) the width, keeping the byte under the mouse on its
-// screen row; Ctrl+wheel and Ctrl+plus/minus the zoom; Escape drops the
-// band. A drag over rows selects them as a band; a click names the row.
-// The bytes are not owned: the window keeps them mapped while the view
-// shows them.
+// screen row and the band's bytes (its rows follow the width); Ctrl+wheel and Ctrl+plus/minus the
+// zoom; Escape drops the band. A drag over rows selects them as a band; a click names the row. The
+// bytes are not owned: the window keeps them mapped while the view shows them.
 #pragma once
 
 #include <QImage>
@@ -100,6 +99,7 @@ class FinderView : public QWidget {
   std::vector<KnownRange> known_;
   std::vector<Stretch> stretches_;
   Band band_;
+  uint64_t bandBytes_ = 0;       // the band's length as it was selected
   std::optional<QPoint> mouse_;  // over the view
   // A press of the left button: where, and the row it began on.
   std::optional<QPoint> pressAt_;

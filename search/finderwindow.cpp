@@ -70,8 +70,6 @@ void FinderWindow::addOwnPanels() {
   picturesPanel_ = new PicturesPanel({}, this);
   picturesPanel_->setObjectName(QStringLiteral("finderPicturesPanel"));
   connect(picturesPanel_, &PicturesPanel::regionChosen, this, &FinderWindow::selectRegion);
-  // The scan reads the mapping; a file cut short meanwhile reads as zeros.
-  picturesPanel_->setUnchangedCheck([this] { return file_.checkUnchanged(); });
   addPanel(picturesPanel_, QStringLiteral("pictures"));
   widthPanel_ = new WidthGuessPanel(this);
   widthPanel_->setObjectName(QStringLiteral("finderWidthPanel"));
@@ -232,11 +230,11 @@ bool FinderWindow::openFlash(const QString& path) {
   if (picturesPanel_ != nullptr) picturesPanel_->setImage({});
   if (textPanel_ != nullptr) textPanel_->setImage({});
   setKnownRanges({});
-  file_ = core::MappedFile();
+  file_.reset();
   path_.clear();
-  const core::Status opened = file_.open(toLocalPath(path));
+  auto file = std::make_shared<core::MappedFile>();
+  const core::Status opened = file->open(toLocalPath(path));
   if (!opened.ok()) {
-    file_ = core::MappedFile();
     setWindowTitle(QStringLiteral("finder"));
     updateControls();
     emit flashOpened(QString());
@@ -246,10 +244,15 @@ bool FinderWindow::openFlash(const QString& path) {
                       QString(), ui::Icon::Critical, ui::Buttons::Ok);
     return false;
   }
+  file_ = std::move(file);
   path_ = path;
-  view_->setBytes(file_.bytes());
-  if (picturesPanel_ != nullptr) picturesPanel_->setImage(file_.bytes());
-  if (textPanel_ != nullptr) textPanel_->setImage(file_.bytes());
+  view_->setBytes(file_->bytes());
+  if (picturesPanel_ != nullptr) {
+    picturesPanel_->setImage(file_->bytes(), file_);
+    // The scan reads the mapping; a file cut short meanwhile reads as zeros.
+    picturesPanel_->setUnchangedCheck([file = file_] { return file->checkUnchanged(); });
+  }
+  if (textPanel_ != nullptr) textPanel_->setImage(file_->bytes());
   setWindowTitle(QStringLiteral("finder - ") + path);
   updateControls();
   emit flashOpened(path_);
@@ -339,13 +342,26 @@ void FinderWindow::goToTyped() {
                       ui::Icon::Exclamation, ui::Buttons::Ok);
     return;
   }
-  view_->showOffset(*offset);
+  // The offset starts the top row, so that a picture known to start there
+  // shows unsheared.
+  view_->setTop(*offset);
+  view_->setFocus(Qt::OtherFocusReason);
+}
+
+void FinderWindow::takeFocusBack() {
+  if (!isVisible()) return;
+  activateWindow();
   view_->setFocus(Qt::OtherFocusReason);
 }
 
 void FinderWindow::addAsElement() {
   const Band band = view_->band();
   if (band.empty()) return;
+  // Whatever the dialogs end with, the keys go to the finder again (Ctrl+S).
+  struct FocusBack {
+    FinderWindow* finder;
+    ~FocusBack() { finder->takeFocusBack(); }
+  } focusBack{this};
   const std::optional<ui::NewElementChoice> choice = prompter_.askNewElement(
       form_.detectGroupLabels(), proposedElementLabel(band.offset), proposedGroup());
   if (!choice) return;
@@ -375,6 +391,9 @@ void FinderWindow::trimBand() {
   if (trimmed.empty()) hoverLabel_->setText(QStringLiteral("the band held only 0x00 rows"));
 }
 
-void FinderWindow::saveDetectFile() { (void)form_.saveDetectFile(); }
+void FinderWindow::saveDetectFile() {
+  (void)form_.saveDetectFile();
+  takeFocusBack();  // after a save dialog or a message
+}
 
 }  // namespace quendal

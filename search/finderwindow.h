@@ -5,14 +5,15 @@
 // offset box; a dragged band can be added to the detect editor's tree as an
 // element ("add as element..."), copied as hex, trimmed of blank rows, and
 // the detect file saved (Ctrl+S). Ctrl+G goes to an offset typed in hex, or
-// in decimal after a "#". Further panels (width guess, picture finding, text
-// hits) are added in the side column by addPanel. One per MainForm, which
-// opens it and tells it about another fullflash.
+// in decimal after a "#", which then starts the top row. Further panels (width guess, picture
+// finding, text hits) are added in the side column by addPanel. One per MainForm, which opens it
+// and tells it about another fullflash.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "finderlogic.h"
@@ -99,6 +100,9 @@ class FinderWindow : public QWidget {
   void scrollBarMoved(int value);
   void goToTyped();
   void addAsElement();
+  // After a dialog: the finder is the active window again, the view has the
+  // focus (a dialog's parent is not always given the focus back).
+  void takeFocusBack();
   void copyHex();
   void trimBand();
   void saveDetectFile();
@@ -108,7 +112,9 @@ class FinderWindow : public QWidget {
 
   MainForm& form_;
   ui::Prompter& prompter_;
-  core::MappedFile file_;
+  // Shared with the picture scans that still read it after the finder has
+  // moved on to another fullflash.
+  std::shared_ptr<core::MappedFile> file_;
   QString path_;
   QString lastGroup_;
   bool settingScrollBar_ = false;

@@ -37,7 +37,6 @@ target_link_libraries(quendal-cli PRIVATE quendal_text sorvane_core ${CMAKE_DL_L
 # Its own C++ run time: the start-up skips loading and relocating the shared one.
 target_link_options(quendal-cli PRIVATE -static-libstdc++ -static-libgcc)
 set_target_properties(quendal-cli PROPERTIES AUTOMOC OFF)
-target_compile_definitions(quendal-cli PRIVATE SORVANE_VERSION="${PROJECT_VERSION}")
 # Where the installed library lies, seen from the installed program.
 set(QUENDAL_PICTURE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/sorvane)
 file(RELATIVE_PATH quendal_picture_libdir_from_bin ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}

@@ -11,7 +11,8 @@
 int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Quendal"));
   QApplication::setOrganizationName(QStringLiteral("Mirovex"));
-  QApplication::setApplicationVersion(QString::fromUtf8(quendal::kVersion));
+  // The version of the whole package (the caption keeps the window's own).
+  QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
 
   const QStringList files =
       ui::windowArguments(argc, argv, QStringLiteral("Search a fullflash for pictures."));

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTabWidget>
@@ -237,6 +239,14 @@ void MainForm::buildWindow() {
   buildBmpToHexPage(pages[3]);
   buildTextSearchPage(pages[4]);
   SSTab1->setCurrentIndex(1);
+  // Ours: the finder from every page, at the free end of the tab row, and
+  // with Ctrl+F.
+  cmdFinderTabs = new QPushButton(QStringLiteral("finder..."), SSTab1);
+  cmdFinderTabs->setObjectName(QStringLiteral("cmdFinderTabs"));
+  cmdFinderTabs->setAutoDefault(false);
+  cmdFinderTabs->setFocusPolicy(Qt::TabFocus);
+  cmdFinderTabs->setToolTip(QStringLiteral("The finder (Ctrl+F)"));
+  SSTab1->setCornerWidget(cmdFinderTabs, Qt::TopRightCorner);
 
   outPic = make<ui::SurfaceWidget>(this, "outPic", twips(120, 120, 2775, 8655));
   outPic->setBackground(Qt::white);
@@ -350,13 +360,19 @@ void MainForm::buildManualInputPage(QWidget* page) {
 
 void MainForm::buildBmpToHexPage(QWidget* page) {
   cmdOpenBmp = makeButton(page, "cmdOpenBmp", "Open image ", onPage(240, 480, 2055, 495));
+  // Ours: beside "Open image ", while a conversion runs (its progress is in
+  // SearchBar).
+  cmdCancelBmp = makeButton(page, "cmdCancelBmp", "cancel", onPage(2400, 480, 1335, 495));
   bmptohexPicture = make<ui::SurfaceWidget>(page, "bmptohexPicture", onPage(240, 1200, 2055, 1695));
   const QColor window = palette().color(QPalette::Window);
   bmptohexPicture->setBackground(window);
   bmptohexPicture->fitSurfaceToWidget();
-  bmptohexPicture->surface().clear(core::rgb(window.red(), window.green(), window.blue()));
+  bmptohexPicture->surface().clear(core::toColorRef(window));
   TXToutHex = make<QPlainTextEdit>(page, "TXToutHex", onPage(4080, 3600, 3615, 1695));
   TXToutHex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Hex has no word boundaries: wrapping anywhere keeps a long text from
+  // being laid out as one line, which takes minutes for a large picture.
+  TXToutHex->setWordWrapMode(QTextOption::WrapAnywhere);
   paintButtonFace(TXToutHex);
   lblLen = makeLabel(page, "lblLen", QString(), onPage(6000, 5280, 1695, 255));
 }
@@ -437,6 +453,9 @@ void MainForm::connectHandlers() {
   connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
   connect(cmdReverse, &QPushButton::clicked, this, [this] { cmdReverse_Click(); });
   connect(cmdFinder, &QPushButton::clicked, this, [this] { cmdFinder_Click(); });
+  connect(cmdFinderTabs, &QPushButton::clicked, this, [this] { cmdFinder_Click(); });
+  auto* finderKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  connect(finderKey, &QShortcut::activated, this, [this] { cmdFinder_Click(); });
   outPic->installEventFilter(this);
   connect(chkPause, &QCheckBox::stateChanged, this, [this] { chkPause_Click(); });
   // A restored greyed state is shown as such; a click of the user toggles
@@ -447,6 +466,7 @@ void MainForm::connectHandlers() {
   connect(cmdtxtSuchen, &QPushButton::clicked, this, [this] { cmdtxtSuchen_Click(); });
 
   connect(cmdOpenBmp, &QPushButton::clicked, this, [this] { cmdOpenBmp_Click(); });
+  connect(cmdCancelBmp, &QPushButton::clicked, this, [this] { cmdCancelBmp_Click(); });
   connect(TXToutHex, &QPlainTextEdit::textChanged, this, [this] { TXToutHex_Change(); });
 
   connect(txtInput, &QPlainTextEdit::textChanged, this, [this] { txtInput_Change(); });
@@ -506,6 +526,7 @@ void MainForm::updateControls() {
   cmdOpenAutoFile->setEnabled(!visualSearch);
   cmdtxtSuchen->setEnabled(idle);
   cmdOpenBmp->setEnabled(idle);
+  cmdCancelBmp->setEnabled(job_ == Job::BitmapConversion);
   // The pause time counts only while the pause is checked.
   txtPausetime->setEnabled(chkPause->checkState() == Qt::Checked);
   setWindowModified(detectModified_);
@@ -631,6 +652,8 @@ void MainForm::openErkennFile(const QString& strFilename) {
   const core::Status result = core::openErkennFile(
       toLocalPath(strFilename), core::DetectVariant::SearchProgram, table_, nodes_);
   if (core::notOpened(result)) return;
+  // What the strip and Text1 showed was an element of the file before.
+  dropPreview();
   rebuildTree();
   // The tree now holds what the file holds (up to an error, if any).
   resetTreeHistory();

@@ -38,6 +38,7 @@
 class QAction;
 class QCheckBox;
 class QDragEnterEvent;
+class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QMenu;
@@ -177,6 +178,7 @@ class MainForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Files dropped onto the window (mainform_desktop.cpp).
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -234,6 +236,7 @@ class MainForm : public QWidget {
 
   // Bitmap to hex.
   void cmdOpenBmp_Click();
+  void cmdCancelBmp_Click();
   void TXToutHex_Change();
 
   // Manual input.
@@ -256,10 +259,13 @@ class MainForm : public QWidget {
   // in the fullflash's folder.
   QString proposedDetectFileName() const;
   // Before unsaved changes of the tree are dropped: asks whether to save
-  // them. False when the user chose to save and the save did not happen.
+  // them (Yes, No or Cancel). False when the user cancelled, or chose to
+  // save and the save did not happen: the caller then changes nothing.
   bool askAboutUnsavedDetectChanges();
   void setDetectModified(bool modified);
   void rebuildTree();
+  // Clears Text1 and the strip when they show an element's picture.
+  void dropPreview();
   QTreeWidgetItem* addTreeItem(int position);
   int selectedNodePosition() const;
 
@@ -306,7 +312,11 @@ class MainForm : public QWidget {
   // The last fullflash chosen could be opened (Start may begin a search).
   bool fullflashOpened_ = false;
   bool detectModified_ = false;
-  QString lastImagePath_;  // proposed by the next "Open image " dialog
+  // The key of the element whose picture the strip and Text1 show (empty:
+  // they show none).
+  std::string previewKey_;
+  QString lastImagePath_;      // proposed by the next "Open image " dialog
+  bool bmpCancelled_ = false;  // "cancel" during a bitmap conversion
   std::vector<int64_t> rowOffsets_;
   ui::GrowLayout* growLayout_ = nullptr;  // owned by the window
   std::vector<Candidate> candidates_;
@@ -335,6 +345,7 @@ class MainForm : public QWidget {
   QPushButton* cmdStop = nullptr;
   QPushButton* cmdReverse = nullptr;
   QPushButton* cmdFinder = nullptr;
+  QPushButton* cmdFinderTabs = nullptr;  // on the tab row, so on every page
   std::array<QLabel*, 4> setupLBL{};
   QLineEdit* txtZeilenumbruch = nullptr;
   QLineEdit* txtOffset = nullptr;
@@ -370,6 +381,7 @@ class MainForm : public QWidget {
 
   // "bmb to hex".
   QPushButton* cmdOpenBmp = nullptr;
+  QPushButton* cmdCancelBmp = nullptr;  // ours: ends a running conversion
   ui::SurfaceWidget* bmptohexPicture = nullptr;
   QPlainTextEdit* TXToutHex = nullptr;
   QLabel* lblLen = nullptr;

@@ -1,12 +1,16 @@
 // Quendal's bitmap to hex page driven as a user drives it: pictures written
 // by the test, opened through a ScriptedPrompter, converted and repainted.
+#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <functional>
 
 #include "mainform.h"
@@ -39,6 +43,10 @@ class MainFormBitmapHexTest : public QObject {
   void bitmapToHex_data();
   void bitmapToHex();
   void bitmapCancelledOnlyTrims();
+  void unreadablePictureIsRefusedWithTheReason_data();
+  void unreadablePictureIsRefusedWithTheReason();
+  void largePictureIsWrappedAndShowsProgress();
+  void conversionCanBeCancelled();
   void lengthLabelCountsHalfBytes();
 };
 
@@ -72,8 +80,9 @@ void MainFormBitmapHexTest::bitmapToHex() {
   f.make();
   const QString file = f.path("picture.bmp");
   QVERIFY(picture.save(file, "BMP"));
+  QVERIFY(f.page(3));
   f.prompter.pushFile(file);
-  f.button("cmdOpenBmp")->click();
+  QVERIFY(f.clickOn("cmdOpenBmp"));
   QCOMPARE(f.prompter.shown()[0].file.filter,
            QString("Windows Bitmap (*.bmp)|*.bmp|all (*.*)|*.*"));
   auto* out = f.get<QPlainTextEdit>("TXToutHex");
@@ -94,21 +103,119 @@ void MainFormBitmapHexTest::bitmapToHex() {
 void MainFormBitmapHexTest::bitmapCancelledOnlyTrims() {
   Fixture f;
   f.make();
+  QVERIFY(f.page(3));
   const QString file = f.path("wide.bmp");
   QVERIFY(pictureOf(16, 1, [](int, int) { return qRgb(0, 0, 0); }).save(file, "BMP"));
   f.prompter.pushFile(file);
-  f.button("cmdOpenBmp")->click();
+  QVERIFY(f.clickOn("cmdOpenBmp"));
   auto* out = f.get<QPlainTextEdit>("TXToutHex");
   QCOMPARE(quendal::boxText(out), QString("FFFF"));
   out->setPlainText("AABBCCDDEEF");
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenBmp")->click();
+  QVERIFY(f.clickOn("cmdOpenBmp"));
   QCOMPARE(quendal::boxText(out), QString("AABBCCDD"));
-  // A file that is no picture: the conversion runs on the repainted one,
-  // in which nothing is black any more.
-  f.prompter.pushFile(f.write("junk.bmp", "not a picture"));
-  f.button("cmdOpenBmp")->click();
-  QCOMPARE(quendal::boxText(out), QString("0000"));
+  QVERIFY(f.prompter.messages().empty());
+}
+
+void MainFormBitmapHexTest::unreadablePictureIsRefusedWithTheReason_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QImage picture = pictureOf(
+      64, 64, [](int x, int y) { return (x + y) % 3 ? qRgb(0, 0, 0) : qRgb(255, 255, 255); });
+  QByteArray whole;
+  QBuffer buffer(&whole);
+  QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "BMP"));
+  QTest::newRow("cut off") << whole.left(whole.size() / 2);
+  QTest::newRow("no picture") << QByteArray("not a picture");
+}
+
+// The earlier picture is not converted again in its place: the text, the
+// box and its picture stay, and the message says why.
+void MainFormBitmapHexTest::unreadablePictureIsRefusedWithTheReason() {
+  QFETCH(QByteArray, bytes);
+  Fixture f;
+  f.make();
+  QVERIFY(f.page(3));
+  f.prompter.pushFile(f.write("first.bmp", {}));
+  QVERIFY(pictureOf(16, 2, [](int x, int) {
+            return x < 8 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+          }).save(f.path("first.bmp"), "BMP"));
+  QVERIFY(f.clickOn("cmdOpenBmp"));
+  auto* out = f.get<QPlainTextEdit>("TXToutHex");
+  QCOMPARE(quendal::boxText(out), QString("FF00FF00"));
+  auto* box = f.get<ui::SurfaceWidget>("bmptohexPicture");
+  const QImage shown = box->surface().image().copy();
+
+  const QString bad = f.write("bad.bmp", bytes);
+  f.prompter.pushFile(bad);
+  QVERIFY(f.clickOn("cmdOpenBmp"));
+  QCOMPARE(quendal::boxText(out), QString("FF00FF00"));
+  QCOMPARE(box->surface().image(), shown);
+  QCOMPARE(f.prompter.messages().size(), size_t(1));
+  const QString text = f.prompter.messages()[0].text;
+  QVERIFY2(text.startsWith("The picture " + bad + " could not be read: ") &&
+               text.size() > QString("The picture " + bad + " could not be read: ").size(),
+           qPrintable(text));
+}
+
+// A large picture's text is wrapped in the box, not laid out as one line
+// (which froze the window for minutes); the progress shows in the bar.
+void MainFormBitmapHexTest::largePictureIsWrappedAndShowsProgress() {
+  Fixture f;
+  f.make();
+  QVERIFY(f.page(3));
+  const QString file = f.path("large.bmp");
+  QVERIFY(pictureOf(480, 400, [](int x, int y) {
+            return (x ^ y) & 1 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+          }).save(file, "BMP"));
+  auto* bar = f.get<QProgressBar>("SearchBar");
+  int shownValues = 0, maximum = 0;
+  QObject context;
+  QObject::connect(bar, &QProgressBar::valueChanged, &context, [&](int value) {
+    if (bar->isVisible() && value > 0) ++shownValues;
+    maximum = bar->maximum();
+  });
+  f.prompter.pushFile(file);
+  QVERIFY(f.clickOn("cmdOpenBmp"));
+  auto* out = f.get<QPlainTextEdit>("TXToutHex");
+  QCOMPARE(quendal::boxText(out).size(), 480 * 400 / 4);
+  QCOMPARE(maximum, 400);
+  QCOMPARE(shownValues, 400);
+  QVERIFY(bar->isHidden());
+  out->viewport()->repaint();
+  const QTextLayout* layout = out->document()->firstBlock().layout();
+  QVERIFY(layout->lineCount() > 100);
+  QVERIFY(layout->lineAt(0).naturalTextWidth() <= out->viewport()->width());
+}
+
+// "cancel" ends a running conversion at once: the text keeps what it held.
+void MainFormBitmapHexTest::conversionCanBeCancelled() {
+  Fixture f;
+  f.make();
+  QVERIFY(f.page(3));
+  const QString file = f.path("tall.bmp");
+  QVERIFY(pictureOf(64, 600, [](int, int) { return qRgb(0, 0, 0); }).save(file, "BMP"));
+  auto* out = f.get<QPlainTextEdit>("TXToutHex");
+  out->setPlainText("ABCD");
+  auto* cancel = f.button("cmdCancelBmp");
+  QVERIFY(!cancel->isEnabled());
+  auto* bar = f.get<QProgressBar>("SearchBar");
+  int stoppedAt = -1;
+  QObject context;
+  QObject::connect(bar, &QProgressBar::valueChanged, &context, [&](int value) {
+    if (value == 10 && stoppedAt < 0) {
+      stoppedAt = value;
+      QVERIFY(quendal::testing::click(cancel));
+    }
+  });
+  f.prompter.pushFile(file);
+  QVERIFY(f.clickOn("cmdOpenBmp"));
+  QCOMPARE(stoppedAt, 10);
+  QCOMPARE(bar->value(), 10);  // no row after the click
+  QCOMPARE(quendal::boxText(out), QString("ABCD"));
+  QVERIFY(bar->isHidden());
+  QVERIFY(!cancel->isEnabled());
+  QVERIFY(f.button("cmdOpenBmp")->isEnabled());
+  QCOMPARE(f.form->runningJob(), quendal::Job::None);
 }
 
 void MainFormBitmapHexTest::lengthLabelCountsHalfBytes() {

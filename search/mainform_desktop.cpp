@@ -37,19 +37,35 @@ void MainForm::writeRecentFiles() {
   if (recentDetectFiles_.changed()) (void)recentDetectFiles_.write(settings_);
 }
 
+namespace {
+
+// Files are only read: a drop is taken as a copy, never as a move (after
+// which the program they came from could delete them), and refused when the
+// source does not offer a copy.
+bool takeAsCopy(QDropEvent* event) {
+  if (!(event->possibleActions() & Qt::CopyAction)) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (job_ == Job::None && ui::offersFiles(event->mimeData()))
-    event->acceptProposedAction();
-  else
+  if (job_ != Job::None || !ui::offersFiles(event->mimeData()) || !takeAsCopy(event))
+    event->ignore();
+}
+
+void MainForm::dragMoveEvent(QDragMoveEvent* event) {
+  if (job_ != Job::None || !ui::offersFiles(event->mimeData()) || !takeAsCopy(event))
     event->ignore();
 }
 
 void MainForm::dropEvent(QDropEvent* event) {
-  if (job_ != Job::None || !ui::offersFiles(event->mimeData())) {
+  if (job_ != Job::None || !ui::offersFiles(event->mimeData()) || !takeAsCopy(event)) {
     event->ignore();
     return;
   }
-  event->acceptProposedAction();
   // Opened once the drop has ended, so that the program the files came from
   // is not kept waiting by a question.
   const ui::DroppedFiles files = ui::droppedFiles(event->mimeData());

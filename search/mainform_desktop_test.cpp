@@ -33,22 +33,26 @@ QList<QUrl> localUrls(const QStringList& paths) {
 }
 
 // A drag entering target: true when the window takes it.
-bool enters(QWidget* target, QMimeData& data) {
-  QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
-                        Qt::NoModifier);
+bool enters(QWidget* target, QMimeData& data, Qt::DropActions offered = Qt::CopyAction) {
+  QDragEnterEvent enter(target->rect().center(), offered, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
   return enter.isAccepted();
 }
 
 // A drag of urls entering target and dropped there, then the open that the
-// drop queued. True when the window took the drag.
-bool dropOn(QWidget* target, const QList<QUrl>& urls) {
+// drop queued. True when the window took the drag; action: what it took it
+// as.
+bool dropOn(QWidget* target, const QList<QUrl>& urls, Qt::DropActions offered = Qt::CopyAction,
+            Qt::DropAction* action = nullptr) {
   QMimeData data;
   data.setUrls(urls);
-  if (!enters(target, data)) return false;
-  QDropEvent drop(QPointF(target->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
-                  Qt::NoModifier);
+  if (!enters(target, data, offered)) return false;
+  QDragMoveEvent move(target->rect().center(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  if (!move.isAccepted() || move.dropAction() != Qt::CopyAction) return false;
+  QDropEvent drop(QPointF(target->rect().center()), offered, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
+  if (action != nullptr) *action = drop.dropAction();
   QCoreApplication::processEvents();
   return drop.isAccepted();
 }
@@ -67,6 +71,7 @@ class DesktopFilesTest : public QObject {
   void dropOpensByContentNotName();
   void dropOfBothOpensTheDetectFileThenTheFullflash();
   void dropsThatAreRefused();
+  void dropsAreTakenAsCopies();
   void dropDuringAVisualSearchIsRefused();
   void recentFilesInThePathBoxMenus();
   void startUpWithAFileUrl();
@@ -121,6 +126,28 @@ void DesktopFilesTest::dropsThatAreRefused() {
   QCOMPARE(f.form->fullflashPath(), QString());
   QCOMPARE(f.line("txtOpendFile")->text(), QString::fromLatin1(kNoFileOpened));
   QCOMPARE(f.line("txtErkennFile")->text(), QString::fromLatin1(kNoFileOpened));
+}
+
+// A file manager offers copy, move and link (and proposes a move with some
+// keys held): the window takes a copy, so the file is never moved away; a
+// source that offers only a move is refused.
+void DesktopFilesTest::dropsAreTakenAsCopies() {
+  WindowFixture f;
+  const QString flash = f.write("flash.bin", countingBytes(4096));
+  f.make();
+  Qt::DropAction action = Qt::IgnoreAction;
+  QVERIFY(dropOn(f.form.get(), localUrls({flash}), Qt::MoveAction | Qt::CopyAction | Qt::LinkAction,
+                 &action));
+  QCOMPARE(action, Qt::CopyAction);
+  QCOMPARE(f.form->fullflashPath(), flash);
+  QVERIFY(QFile::exists(flash));
+
+  const QString other = f.write("other.bin", countingBytes(4096));
+  QMimeData data;
+  data.setUrls(localUrls({other}));
+  QVERIFY(!enters(f.form.get(), data, Qt::MoveAction));
+  QVERIFY(!dropOn(f.form.get(), localUrls({other}), Qt::MoveAction));
+  QCOMPARE(f.form->fullflashPath(), flash);
 }
 
 void DesktopFilesTest::dropDuringAVisualSearchIsRefused() {

@@ -351,7 +351,8 @@ QTreeWidgetItem* MainForm::insertTreeItem(int position) {
 void MainForm::fillTreeItem(QTreeWidgetItem* item, int position) {
   const core::TreeNode& node = nodes_.node(position);
   item->setText(0, shownLabel(node.text));
-  if (node.picture >= 1 && node.picture <= 4) item->setIcon(0, Treeview[node.picture]);
+  if (node.picture >= 1 && node.picture <= 4)
+    item->setIcon(0, Treeview[static_cast<size_t>(node.picture)]);
   item->setData(0, Qt::UserRole, QString::fromStdString(node.key));
   // Elements are dragged, groups take them.
   Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
@@ -386,6 +387,7 @@ void MainForm::TreeView1_Click() {
   if (row < 1 || row > core::kMaxRows) return;
   const core::DetectEntry& entry = table_.row(row);
   setBoxText(Text1, fromDetectText(entry.strErkennung));
+  previewKey_ = nodes_.node(pos).key;
 
   core::Surface& strip = outPic->surface();
   strip.fillRect(0, 0, strip.width() + 1, strip.height() + 1, core::kPaleYellow);
@@ -488,8 +490,23 @@ void MainForm::mnuDeleteGroup_Click() {
       prompter_.message(deleteGroupQuestion(shownLabel(nodes_.node(pos).text), elements), QString(),
                         ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No);
   if (answer != ui::Answer::Yes) return;
+  bool shownGoes = false;
+  for (const TreeEdit::Placed& placed : edit.removed)
+    if (!previewKey_.empty() && placed.node.key == previewKey_) shownGoes = true;
   pushTreeEdit(QStringLiteral("delete group"), edit);
   if (QTreeWidgetItem* current = TreeView1->currentItem()) current->setSelected(true);
+  // The group's elements are gone: so is the picture of one of them.
+  if (shownGoes) dropPreview();
+}
+
+void MainForm::dropPreview() {
+  if (previewKey_.empty()) return;
+  previewKey_.clear();
+  setBoxText(Text1, QString());
+  core::Surface& strip = outPic->surface();
+  strip.fillRect(0, 0, strip.width() + 1, strip.height() + 1, core::kPaleYellow);
+  clearRowOffsets();
+  outPic->update();
 }
 
 QStringList MainForm::detectGroupLabels() const {
@@ -591,8 +608,10 @@ bool MainForm::askAboutUnsavedDetectChanges() {
   const ui::Answer answer = prompter_.message(
       QString::fromUtf8(
           "Die Änderungen an der Erkenndatei sind noch nicht gespeichert. Jetzt speichern?"),
-      QString::fromUtf8("Änderungen speichern?"), ui::Icon::Question, ui::Buttons::YesNo);
-  if (answer != ui::Answer::Yes) return true;
+      QString::fromUtf8("Änderungen speichern?"), ui::Icon::Question, ui::Buttons::YesNoCancel);
+  // Cancel (Escape, the box's close button) keeps everything as it is.
+  if (answer == ui::Answer::Cancel) return false;
+  if (answer == ui::Answer::No) return true;
   return saveDetectFileAs();
 }
 

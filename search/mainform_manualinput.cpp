@@ -51,6 +51,7 @@ void MainForm::cmdView_Click() {
   }
   core::Surface& strip = outPic->surface();
   strip.clear(core::kWhite);
+  previewKey_.clear();  // the strip shows the typed pattern now
   clearRowOffsets();
   for (size_t i = 0; i < view->rows.size(); ++i) {
     const int y = view->firstPixelRow + static_cast<int>(i);

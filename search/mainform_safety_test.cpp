@@ -50,8 +50,10 @@ struct Fixture : quendal::testing::WindowFixture {
   }
   // Adds a group through its button: an unsaved change of the tree.
   void addGroup(const QString& label) {
-    line("txtNewGroup")->setText(label);
-    button("cmdNewMainGroup")->click();
+    QLineEdit* box = line("txtNewGroup");
+    box->clear();
+    QVERIFY(quendal::testing::typeInto(box, label));
+    QVERIFY(quendal::testing::click(button("cmdNewMainGroup")));
   }
   // The tree as the user sees it: "label" for groups, "  label" for elements.
   QStringList treeLines() const {
@@ -110,6 +112,8 @@ class MainFormSafetyTest : public QObject {
   void closingAsksAboutUnsavedChanges_data();
   void closingAsksAboutUnsavedChanges();
   void anotherDetectFileAsksAboutUnsavedChanges();
+  void unsavedQuestionCancelledKeepsEverything_data();
+  void unsavedQuestionCancelledKeepsEverything();
 
   // The tree is saved as it is shown.
   void elementUnderALoadedGroupReadsBackThere();
@@ -330,6 +334,7 @@ void MainFormSafetyTest::closingAsksAboutUnsavedChanges_data() {
   QTest::newRow("No: closes without saving") << int(ui::Answer::No) << false << true;
   QTest::newRow("Yes, saved: closes") << int(ui::Answer::Yes) << true << true;
   QTest::newRow("Yes, save cancelled: stays open") << int(ui::Answer::Yes) << false << false;
+  QTest::newRow("Cancel: stays open") << int(ui::Answer::Cancel) << false << false;
 }
 
 void MainFormSafetyTest::closingAsksAboutUnsavedChanges() {
@@ -352,7 +357,7 @@ void MainFormSafetyTest::closingAsksAboutUnsavedChanges() {
   QCOMPARE(messages[0].text, unsavedQuestion());
   QCOMPARE(messages[0].title, QString::fromUtf8("Änderungen speichern?"));
   QCOMPARE(messages[0].icon, ui::Icon::Question);
-  QCOMPARE(messages[0].buttons, ui::Buttons::YesNo);
+  QCOMPARE(messages[0].buttons, ui::Buttons::YesNoCancel);
   QVERIFY(f.prompter.allAnswersUsed());
   if (answer == int(ui::Answer::Yes)) {
     QVERIFY(f.lastDialog().save);
@@ -628,6 +633,64 @@ void MainFormSafetyTest::offsetBoxesStayWithinTheFile() {
   QCOMPARE(f.line("txtPosOffset")->text(), shown);
   QCOMPARE(f.line("txtOffset")->text(), shown);
   QVERIFY(f.button("cmdOpen")->isEnabled());
+}
+
+void MainFormSafetyTest::unsavedQuestionCancelledKeepsEverything_data() {
+  QTest::addColumn<bool>("escape");   // else the box's close button
+  QTest::addColumn<bool>("closing");  // else opening another detect file
+  QTest::newRow("Escape on closing") << true << true;
+  QTest::newRow("close button on closing") << false << true;
+  QTest::newRow("Escape on another detect file") << true << false;
+  QTest::newRow("close button on another detect file") << false << false;
+}
+
+// The program's own question box, answered with the keyboard or its close
+// button: neither means No.
+void MainFormSafetyTest::unsavedQuestionCancelledKeepsEverything() {
+  QFETCH(bool, escape);
+  QFETCH(bool, closing);
+  namespace t = quendal::testing;
+  Fixture f;
+  const QString detect = f.write("detect.txt", twoGroups());
+  const QString other = f.write("other.txt", detectFile({"[Other]"}));
+  MainForm& form = f.makeWithDialogs({f.path("none.bin"), detect});
+  f.addGroup("Animations");
+  QVERIFY(form.detectChangesUnsaved());
+
+  QString asked;
+  const auto cancelQuestion = [&](QWidget* box) {
+    asked = box->windowTitle();
+    if (escape) {
+      if (!t::pressKey(Qt::Key_Escape)) box->close();
+    } else {
+      box->close();  // as the title bar's close button does
+    }
+  };
+  if (closing) {
+    t::whenDialogShows(cancelQuestion);
+    QVERIFY(!form.close());
+  } else {
+    // The open dialog first, answered by typing the name and Return.
+    t::whenDialogShows([&](QWidget* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (name == nullptr) {
+        dialog->close();
+        return;
+      }
+      name->setText(other);
+      t::whenDialogShows(cancelQuestion);
+      if (!t::press(name, Qt::Key_Return)) dialog->close();
+    });
+    QVERIFY(f.clickOn("cmdOpenAutoFile"));
+  }
+  QCOMPARE(asked, QString::fromUtf8("Änderungen speichern?"));
+  QVERIFY(form.isVisible());
+  QVERIFY(form.detectChangesUnsaved());
+  QVERIFY(itemByText(f.tree(), "Animations"));
+  QCOMPARE(form.erkennFilePath(), detect);
+  QCOMPARE(f.line("txtErkennFile")->text(), detect);
+  QCOMPARE(f.read(detect), twoGroups());
+  QCOMPARE(f.settings.values.count("ErkennFile"), size_t(0));  // no close happened
 }
 
 QTEST_MAIN(MainFormSafetyTest)

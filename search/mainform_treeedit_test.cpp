@@ -229,6 +229,7 @@ class MainFormTreeEditTest : public QObject {
   void contextMenuFollowsTheNode();
   void saveMarksTheCleanState();
   void loadingStartsANewHistory();
+  void previewGoesWithItsElement();
 };
 
 // Each edit, made as a user makes it, is undone by Ctrl+Z to the exact
@@ -539,6 +540,47 @@ void MainFormTreeEditTest::loadingStartsANewHistory() {
   tree->setFocus();
   undoKey(tree);
   QVERIFY(stateOf(form, tree) == loaded);
+}
+
+// The strip and Text1 show a picture only while its element is in the tree:
+// "delete group..." of its group, or another detect file, drops it; the
+// deletion of another group keeps it.
+void MainFormTreeEditTest::previewGoesWithItsElement() {
+  Fixture f;
+  MainForm& form = loadThirteen(f);
+  QTreeWidget* tree = f.tree();
+  auto* text1 = f.get<QPlainTextEdit>("Text1");
+  const auto stripHasInk = [&] {
+    const core::Surface& strip = f.strip();
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (strip.pixel(x, y) == core::kBlack) return true;
+    return false;
+  };
+  clickItem(tree, itemByText(tree, "Element 6"));  // 66FF, 1 byte a row
+  QCOMPARE(quendal::boxText(text1), QString("66FF"));
+  QVERIFY(stripHasInk());
+
+  f.prompter.pushAnswer(ui::Answer::Yes);
+  contextMenu(f, itemByText(tree, "Group 3"), "mnuDeleteGroup");
+  QVERIFY(!itemByText(tree, "Group 3"));
+  QCOMPARE(quendal::boxText(text1), QString("66FF"));
+  QVERIFY(stripHasInk());
+
+  f.prompter.pushAnswer(ui::Answer::Yes);
+  contextMenu(f, itemByText(tree, "Group 2"), "mnuDeleteGroup");
+  QVERIFY(!itemByText(tree, "Element 6"));
+  QCOMPARE(quendal::boxText(text1), QString());
+  QVERIFY(!stripHasInk());
+  QCOMPARE(f.strip().pixel(0, 0), int64_t{core::kPaleYellow});
+
+  clickItem(tree, itemByText(tree, "Element 3"));  // 33FF, 1 byte a row
+  QVERIFY(stripHasInk());
+  f.prompter.pushAnswer(ui::Answer::No);  // the deletions are not saved
+  QVERIFY(f.openDetect(f.write("other.txt", detectFile({"\"[Other]\""}))));
+  QCOMPARE(form.erkennFilePath(), f.path("other.txt"));
+  QCOMPARE(quendal::boxText(text1), QString());
+  QVERIFY(!stripHasInk());
 }
 
 QTEST_MAIN(MainFormTreeEditTest)

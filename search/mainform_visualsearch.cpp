@@ -84,6 +84,7 @@ void MainForm::VisualSearch() {
   updateControls();
   SearchBar->show();
   outPic->surface().clear(core::kWhite);
+  previewKey_.clear();  // the strip shows the search's rows now
   clearRowOffsets();
   outPic->update();
 

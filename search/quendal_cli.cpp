@@ -12,12 +12,14 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cliargs.h"
 #include "flashfile.h"
 #include "jsonwriter.h"
 #include "knownranges.h"
+#include "labeltext.h"
 #include "mathconv.h"
 #include "moduleload.h"
 #include "numbercodes.h"
@@ -45,30 +47,76 @@ bool openFlash(const std::string& path, core::MappedFile& file) {
   return true;
 }
 
-// findtext --all: every hit of every shift, in file order, up to the cap.
-int printAllHits(const TextHits& found, bool json) {
-  std::string out;
-  if (json) {
-    core::JsonWriter doc;
-    doc.beginObject().key("hits").beginArray();
-    for (const TextHit& hit : found.hits) {
-      doc.newline().beginObject();
-      doc.key("offset").number(hit.offset).key("offsetHex").string(core::hexOffset(hit.offset));
-      doc.key("shift").number(int64_t{hit.shift}).endObject();
+// findtext --all: every hit of every shift, in file order, written out as
+// they are found (a buffer at a time), so that neither the count of hits
+// nor the memory has a limit. False once the output failed (said then).
+class HitPrinter {
+ public:
+  explicit HitPrinter(bool json) : json_(json) {
+    if (json_) doc_.beginObject().key("hits").beginArray();
+  }
+  bool add(const TextHit& hit) {
+    if (json_) {
+      doc_.newline().beginObject();
+      doc_.key("offset").number(hit.offset).key("offsetHex").string(core::hexOffset(hit.offset));
+      doc_.key("shift").number(int64_t{hit.shift}).endObject();
+      if (doc_.text().size() >= kBuffer) return flush();
+    } else {
+      out_ += core::hexOffset(hit.offset);
+      out_.push_back('\t');
+      out_ += std::to_string(hit.shift);
+      out_.push_back('\n');
+      if (out_.size() >= kBuffer) return flush();
     }
-    doc.newline().endArray().key("more").boolean(found.more).endObject().newline();
-    out = doc.take();
-  } else {
-    out.reserve(found.hits.size() * 16);
-    for (const TextHit& hit : found.hits)
-      out += core::hexOffset(hit.offset) + "\t" + std::to_string(hit.shift) + "\n";
+    return true;
   }
-  if (!writeOut(out)) return kExitFailed;
-  if (found.more) {
-    printError("more than " + std::to_string(kMaxTextHits) + " hits; the first " +
-               std::to_string(kMaxTextHits) + " are printed");
+  // The end of the list: the rest of the buffer, and the JSON document's end.
+  bool finish() {
+    // "more" stays in the document for the scripts that read it: with every
+    // hit printed there never are more.
+    if (json_) doc_.newline().endArray().key("more").boolean(false).endObject().newline();
+    return flush();
   }
-  return kExitOk;
+
+ private:
+  static constexpr size_t kBuffer = 1 << 16;
+  bool flush() {
+    const std::string text = json_ ? doc_.take() : std::exchange(out_, std::string());
+    return text.empty() || writeOut(text);
+  }
+  bool json_;
+  core::JsonWriter doc_;
+  std::string out_;
+};
+
+int printAllHits(std::string_view codes, const core::MappedFile& file, bool json) {
+  HitPrinter printer(json);
+  bool written = true;
+  forEachTextHit(codes, file.bytes(), [&](const TextHit& hit) {
+    written = printer.add(hit);
+    return written;
+  });
+  if (!written) return kExitFailed;
+  // Hits in a file that changed meanwhile may be wrong: the list is not
+  // finished, and the status says so.
+  if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
+    return printError(unchanged.message());
+  }
+  return printer.finish() ? kExitOk : kExitFailed;
+}
+
+// Whether findtext can take the text: well-formed UTF-8 of characters that
+// have a code of one byte (U+0000 to U+00FF), which is what the search
+// compares. A leading byte order mark is dropped, as the codes drop it.
+bool takesText(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (!core::isUtf8(text)) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Lead bytes 0xC2 and 0xC3 begin U+0080 to U+00FF; any other lead
+    // begins a character beyond them.
+    return byte < 0xC0 || byte == 0xC2 || byte == 0xC3;
+  });
 }
 
 constexpr std::array<std::string_view, 2> kFindTextFlags = {"--all", "--json"};
@@ -84,19 +132,18 @@ int runFindText(int argc, char** argv) {
   }
   const std::string flash(parsed->operands[0]);
   if (flash == "-") return usageError(kFindTextCommand, "FULLFLASH cannot be standard input");
+  // A character without a one-byte code would be searched as "?".
+  if (!takesText(parsed->operands[1])) {
+    return usageError(kFindTextCommand,
+                      "TEXT holds a character outside U+0000 to U+00FF (Latin-1), which the search "
+                      "cannot take");
+  }
   // The text's characters as the window takes them typed.
   const std::string codes = latin1Codes(parsed->operands[1]);
   const bool json = parsed->has("--json");
   core::MappedFile file;
   if (!openFlash(flash, file)) return kExitFailed;
-  if (parsed->has("--all")) {
-    const TextHits found = findTextHits(codes, file.bytes());
-    // Hits in a file that changed meanwhile may be wrong: none is printed.
-    if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
-      return printError(unchanged.message());
-    }
-    return printAllHits(found, json);
-  }
+  if (parsed->has("--all")) return printAllHits(codes, file, json);
   const std::vector<Candidate> candidates = makeCandidates(codes);
   const std::vector<std::string> results = searchCandidates(candidates, file.bytes());
   if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
@@ -146,23 +193,28 @@ int runGuessWidth(int argc, char** argv) {
   if (flash == "-") return usageError(kGuessWidthCommand, "FULLFLASH cannot be standard input");
   if (!parsed->has("--offset")) return usageError(kGuessWidthCommand, "needs --offset HEX");
   if (!parsed->has("--bytes")) return usageError(kGuessWidthCommand, "needs --bytes N");
-  const core::Result<int32_t> start = parseOffsetCodes(latin1Codes(parsed->value("--offset")));
-  if (!start.ok()) return usageError(kGuessWidthCommand, start.status().message());
-  int bytes = 0;
-  if (!parseWholeNumber(parsed->value("--bytes"), 1, kMaxGuessBytes, bytes)) {
+  // Any offset a file can have: past 2 GiB too.
+  const std::optional<uint64_t> start =
+      core::readNumber(parsed->value("--offset"), 16, 0, uint64_t{INT64_MAX});
+  if (!start) {
+    return usageError(kGuessWidthCommand,
+                      "The offset must be a hexadecimal number from 0 to 7FFFFFFFFFFFFFFF.");
+  }
+  const std::optional<uint64_t> bytes =
+      core::readNumber(parsed->value("--bytes"), 10, 1, static_cast<uint64_t>(kMaxGuessBytes));
+  if (!bytes) {
     return usageError(kGuessWidthCommand, "the number of bytes must be a whole number from 1 to " +
                                               std::to_string(kMaxGuessBytes));
   }
 
   core::MappedFile file;
   if (!openFlash(flash, file)) return kExitFailed;
-  const auto from = static_cast<uint64_t>(*start);
+  const uint64_t from = *start;
   if (from >= file.size()) {
     return printFileError(flash, "the offset " + core::hexOffset(from) + " lies beyond its end (" +
                                      std::to_string(file.size()) + " bytes)");
   }
-  const auto length =
-      static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(bytes), file.size() - from));
+  const auto length = static_cast<size_t>(std::min<uint64_t>(*bytes, file.size() - from));
   const std::vector<core::WidthScore> widths =
       core::guessWidth(file.bytes().subspan(static_cast<size_t>(from), length), 5);
   if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
@@ -250,8 +302,7 @@ int runPictureJob(PictureJob job, int argc, char** argv) {
   const core::Result<void*> entry =
       core::loadModuleEntry(kPictureLibrary, QUENDAL_PICTURE_LIBDIR, kPictureEntry);
   if (!entry.ok()) {
-    return printError(std::string(kPictureLibrary) +
-                      ": cannot load the picture code: " + entry.status().message());
+    return printError("cannot load the picture code: " + entry.status().message());
   }
   using Entry = int (*)(int, int, char**);
   return reinterpret_cast<Entry>(*entry)(static_cast<int>(job), argc, argv);
@@ -275,6 +326,10 @@ const Runner kRunners[] = {
 
 // argv[0] is the first argument after the program's name.
 int dispatch(int argc, char** argv) {
+  std::vector<std::string_view> names;
+  for (const Runner& runner : kRunners) names.push_back(runner.command->name);
+  if (!core::moveCommandFirst(argc, argv, names))
+    return core::printUsageError(kProgram, {}, "unknown option '" + std::string(argv[0]) + "'");
   const std::vector<std::string_view> args(argv, argv + argc);
   if (const std::optional<int> done =
           core::runProgramArguments(args, kProgram, SORVANE_VERSION, overview))
@@ -287,10 +342,7 @@ int dispatch(int argc, char** argv) {
     }
     return runner.run(argc, argv);
   }
-  const std::string text =
-      std::string(kProgram) + ": unknown command '" + std::string(name) + "'\n" + overview();
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  return kExitUsage;
+  return core::printUsageError(kProgram, {}, "unknown command '" + std::string(name) + "'");
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ std::string overview();
 // A command's --help: "Usage: quendal-cli NAME SYNOPSIS", its summary and details.
 std::string helpText(const Command& command);
 
-// Writes "quendal-cli NAME: message" and the usage line to standard error;
-// returns kExitUsage.
+// Writes "quendal-cli: message" and "Try 'quendal-cli NAME --help'." to
+// standard error; returns kExitUsage.
 int usageError(const Command& command, std::string_view message);
 // Writes "quendal-cli: message" to standard error; returns kExitFailed.
 int printError(std::string_view message);

@@ -11,8 +11,8 @@ namespace quendal::cli {
 
 const Command kStripCommand = {
     "strip",
-    "FULLFLASH --width N [--offset OFFSET] [--rows R] [--zoom Z]\n"
-    "                   [--mark DETECTFILE] --out FILE.png",
+    "FULLFLASH --width N [--offset OFFSET] [--rows R]\n"
+    "                   [--zoom Z] [--mark DETECTFILE] --out FILE.png",
     "draws R rows (572 unless given) of N bytes each from the hex OFFSET on;\n"
     "--zoom Z (1 to 16) draws every pixel as a Z x Z block, --mark tints the\n"
     "bytes of the elements of DETECTFILE that are found in FULLFLASH",
@@ -20,8 +20,8 @@ const Command kStripCommand = {
     "  --offset OFFSET    the first byte, in hex (0 unless given)\n"
     "  --rows R           the number of rows, 1 to 32767 (572 unless given)\n"
     "  --zoom Z           every pixel as a Z x Z block, Z from 1 to 16\n"
-    "  --mark DETECTFILE  the bytes of DETECTFILE's elements found in FULLFLASH tinted:\n"
-    "                     1 bits dark blue, 0 bits pale blue\n"
+    "  --mark DETECTFILE  the bytes of DETECTFILE's elements found in FULLFLASH\n"
+    "                     tinted: 1 bits dark blue, 0 bits pale blue\n"
     "  --out FILE.png     the picture to write (replaced only once complete)\n"
     "DETECTFILE may be - for standard input (FULLFLASH may not).\n",
 };
@@ -30,9 +30,8 @@ const Command kFindTextCommand = {
     "findtext",
     "[--all] [--json] FULLFLASH TEXT",
     "searches TEXT under every shift of its character codes from -97 to +133;\n"
-    "--all prints every hit (the first 10000) as 0xOFFSET<TAB>SHIFT",
-    "  --all    every hit of every shift, by offset, the first 10000 (standard error\n"
-    "           says when there are more)\n"
+    "--all prints every hit as 0xOFFSET<TAB>SHIFT",
+    "  --all    every hit of every shift, by offset, printed as they are found\n"
     "  --json   print one JSON document instead of the lines:\n"
     "           {\"shifts\": [{\"shift\", \"hex\", \"result\", \"offset\", \"offsetHex\"}, ...]},\n"
     "           with --all {\"hits\": [{\"offset\", \"offsetHex\", \"shift\"}, ...], \"more\"};\n"
@@ -40,7 +39,11 @@ const Command kFindTextCommand = {
     "\n"
     "Lines: SHIFT<TAB>HEX<TAB>RESULT for the first hit of each shift that has one,\n"
     "RESULT being \"ja, Offset 0x\" + hex; with --all 0xOFFSET<TAB>SHIFT.\n"
-    "A TEXT that begins with - follows --; FULLFLASH --all alone searches the text --all.\n",
+    "TEXT is searched as its Latin-1 codes: a TEXT with a character outside\n"
+    "U+0000 to U+00FF is refused (exit 2). With --all, a FULLFLASH that changes\n"
+    "while it is searched ends the list with exit 1.\n"
+    "A TEXT that begins with - follows --; FULLFLASH --all alone searches the\n"
+    "text --all.\n",
 };
 
 const Command kBmp2HexCommand = {
@@ -56,7 +59,8 @@ const Command kGuessWidthCommand = {
     "ranks the row widths 1 to 64 of N bytes from OFFSET on by how much\n"
     "they look like a picture; prints up to five WIDTH<TAB>SCORE, best first",
     "  --offset HEX   the first byte, in hex\n"
-    "  --bytes N      how many bytes to look at, 1 to 1048576 (cut at the end of the file)\n"
+    "  --bytes N      how many bytes to look at, 1 to 1048576 (cut at the end of\n"
+    "                 the file)\n"
     "  --json         print one JSON document instead of the lines:\n"
     "                 {\"widths\": [{\"width\", \"score\"}, ...]}\n",
 };
@@ -65,8 +69,8 @@ const Command kFindPicturesCommand = {
     "find-pictures",
     "[--json] FULLFLASH [--detect DETECTFILE]",
     "lists the regions that look like pictures, best first, as\n"
-    "0xOFFSET<TAB>WIDTH<TAB>ROWS<TAB>SCORE; with --detect without those that hold\n"
-    "an element of DETECTFILE",
+    "0xOFFSET<TAB>WIDTH<TAB>ROWS<TAB>SCORE; with --detect without those\n"
+    "that hold an element of DETECTFILE",
     "  --detect DETECTFILE  leave out the regions that hold an element of DETECTFILE\n"
     "                       found in FULLFLASH\n"
     "  --json               print one JSON document instead of the lines:\n"
@@ -102,15 +106,16 @@ std::string overview() {
   for (const Command* command : kCommands) {
     text += "  " + usageLine(*command) + "\n" + indented(command->summary);
   }
-  text += "\n" + std::string(kProgram) + " COMMAND --help shows the options of a command, " +
+  text += "\n" + std::string(kProgram) + " COMMAND --help shows the options of a command,\n" +
           std::string(kProgram) +
           " --version the version.\n"
-          "Options may stand before or after the arguments; -- ends them. A file of - is read\n"
-          "from standard input (bmp2hex's IMAGEFILE, the DETECTFILE of strip and\n"
-          "find-pictures). --json (findtext, guess-width, find-pictures) prints one JSON\n"
-          "document instead of the lines.\n"
-          "Exit status: 0 done, 1 the job failed, 2 wrong usage. Messages go to standard "
-          "error.\n";
+          "Options may stand before or after the arguments; -- ends them. A file of - is\n"
+          "read from standard input (bmp2hex's IMAGEFILE, the DETECTFILE of strip and\n"
+          "find-pictures). --json (findtext, guess-width, find-pictures) prints one\n"
+          "JSON document instead of the lines. Every number is written whole, in the\n"
+          "base its help names, without a sign.\n"
+          "Exit status: 0 done, 1 the job failed, 2 wrong usage. Messages go to\n"
+          "standard error.\n";
   return text;
 }
 
@@ -121,14 +126,11 @@ std::string helpText(const Command& command) {
 }
 
 int usageError(const Command& command, std::string_view message) {
-  const std::string text = std::string(kProgram) + " " + std::string(command.name) + ": " +
-                           std::string(message) + "\nUsage: " + usageLine(command) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  return kExitUsage;
+  return core::printUsageError(kProgram, command.name, message);
 }
 
 int printError(std::string_view message) {
-  const std::string text = std::string(kProgram) + ": " + std::string(message) + "\n";
+  const std::string text = std::string(kProgram) + ": " + core::terminalText(message) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
   return kExitFailed;
 }

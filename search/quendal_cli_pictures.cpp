@@ -20,7 +20,9 @@
 #include "atomicfile.h"
 #include "bitmaphex.h"
 #include "cliargs.h"
+#include "flashfile.h"
 #include "imageio.h"
+#include "mathconv.h"
 #include "posixfile.h"
 #include "quendal_cli.h"
 #include "rowreader.h"
@@ -29,11 +31,6 @@
 
 namespace quendal::cli {
 namespace {
-
-// An argument as the window's boxes take a typed text.
-QString typed(std::string_view arg) {
-  return QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
-}
 
 bool isFifoOrSocket(const std::string& path) {
   struct stat st {};
@@ -62,24 +59,41 @@ int runStrip(int argc, char** argv) {
   if (!parsed->has("--out")) return usageError(kStripCommand, "needs --out FILE.png");
   const std::string out(parsed->value("--out"));
 
-  const core::Result<int16_t> rowWidth = parseRowWidth(typed(parsed->value("--width")));
-  if (!rowWidth.ok()) return usageError(kStripCommand, rowWidth.status().message());
-  const core::Result<int32_t> start =
-      parseOffset(parsed->has("--offset") ? typed(parsed->value("--offset")) : QString());
-  if (!start.ok()) return usageError(kStripCommand, start.status().message());
-  int rowCount = kStripHeight;
-  if (parsed->has("--rows")) {
-    bool ok = false;
-    rowCount = typed(parsed->value("--rows")).trimmed().toInt(&ok);
-    if (!ok || rowCount < 1 || rowCount > 32767) {
-      return usageError(kStripCommand, "the number of rows must be a whole number from 1 to 32767");
-    }
+  // Every number as core::readNumber reads it, so that "12ZZ" or "1e1" is
+  // refused instead of being read as far as it goes.
+  const std::optional<uint64_t> rowWidth = core::readNumber(parsed->value("--width"), 10, 1, 32767);
+  if (!rowWidth) {
+    return usageError(kStripCommand,
+                      "The row width must be a whole number of bytes from 1 to 32767.");
   }
-  int zoomFactor = 1;
-  if (parsed->has("--zoom")) {
-    const core::Result<int> zoom = parseZoom(typed(parsed->value("--zoom")));
-    if (!zoom.ok()) return usageError(kStripCommand, zoom.status().message());
-    zoomFactor = *zoom;
+  std::optional<uint64_t> start = 0;
+  if (parsed->has("--offset"))
+    start = core::readNumber(parsed->value("--offset"), 16, 0, 0x7FFFFFFE);
+  if (!start) {
+    return usageError(kStripCommand, "The offset must be a hexadecimal number from 0 to 7FFFFFFE.");
+  }
+  std::optional<uint64_t> rowCount = kStripHeight;
+  if (parsed->has("--rows")) rowCount = core::readNumber(parsed->value("--rows"), 10, 1, 32767);
+  if (!rowCount) {
+    return usageError(kStripCommand, "the number of rows must be a whole number from 1 to 32767");
+  }
+  std::optional<uint64_t> zoom = 1;
+  if (parsed->has("--zoom")) zoom = core::readNumber(parsed->value("--zoom"), 10, 1, 16);
+  if (!zoom) return usageError(kStripCommand, "the zoom must be a whole number from 1 to 16");
+  const auto width = static_cast<int16_t>(*rowWidth);
+  const auto offset = static_cast<int32_t>(*start);
+  const auto rows = static_cast<int>(*rowCount);
+  const auto zoomFactor = static_cast<int>(*zoom);
+
+  // The picture must never replace one of the files it is drawn from (the
+  // same rule as import's for its OUTFILE).
+  if (core::sameFile(out, flash)) {
+    return usageError(kStripCommand, "--out " + out + " is the fullflash itself; nothing written");
+  }
+  if (parsed->has("--mark") && parsed->value("--mark") != "-" &&
+      core::sameFile(out, std::string(parsed->value("--mark")))) {
+    return usageError(kStripCommand,
+                      "--out " + out + " is the detect file of --mark itself; nothing written");
   }
 
   // The reader takes devices too, but a FIFO or a socket would make its
@@ -89,20 +103,25 @@ int runStrip(int argc, char** argv) {
   if (core::Status opened = reader.open(flash); !opened.ok()) {
     return printFileError(flash, opened.message());
   }
-  const core::Result<StripBytes> bytes = readStripBytes(reader, *start, *rowWidth, rowCount);
+  if (static_cast<uint64_t>(offset) >= reader.length()) {
+    return printFileError(flash, "the offset " + core::hexOffset(static_cast<uint64_t>(offset)) +
+                                     " lies beyond its end (" + std::to_string(reader.length()) +
+                                     " bytes)");
+  }
+  const core::Result<StripBytes> bytes = readStripBytes(reader, offset, width, rows);
   if (!bytes.ok()) return printError(bytes.status().message());
   QByteArray png;
   if (zoomFactor == 1 && !parsed->has("--mark")) {
     // Two colours: the bytes are the rows of the 1-bit picture.
     png = encodeStripPng(monoStrip(*bytes));
   } else {
-    StripResult strip = renderStrip(reader, *start, *rowWidth, rowCount);
+    StripResult strip = renderStrip(reader, offset, width, rows);
     if (!strip.ok()) return printError(strip.status().message());
     if (parsed->has("--mark")) {
       const core::Result<std::vector<core::KnownRange>> known =
           knownRanges(std::string(parsed->value("--mark")), flash);
       if (!known.ok()) return kExitFailed;
-      markKnownBytes(strip->image, *start, *rowWidth, *known);
+      markKnownBytes(strip->image, offset, width, *known);
     }
     const core::Result<QImage> picture = zoomStrip(strip->image, zoomFactor);
     if (!picture.ok()) return printError(picture.status().message());
@@ -133,7 +152,7 @@ int runBmp2Hex(int argc, char** argv) {
     if (const std::string why = core::unreadableReason(path); !why.empty()) {
       return printFileError(path, why);
     }
-    picture = core::loadPicture(QFile::decodeName(path.c_str()));
+    picture = core::loadPictureFile(path);
   }
   if (!picture) return printFileError(path, picture.status().message());
   const std::string hex = bitmapToHex(*picture);

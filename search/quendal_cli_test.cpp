@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../cli/subprocess.h"
 #include "demoflash.h"
 #include "logictestsupport.h"
 #include "mathconv.h"
@@ -244,7 +245,7 @@ TEST(QuendalCli, FindTextAllPrintsEveryHitOfEveryShift) {
   EXPECT_EQ(run.out, "0\t2D2D616C6C\tja, Offset 0x0\n");
 }
 
-TEST(QuendalCli, FindTextAllSaysWhenThereAreMoreHitsThanItPrints) {
+TEST(QuendalCli, FindTextAllPrintsEveryHit) {
   QTemporaryDir dir;
   const QString flash = dir.filePath("ff.bin");
   std::vector<uint8_t> bytes(30000);
@@ -254,10 +255,23 @@ TEST(QuendalCli, FindTextAllSaysWhenThereAreMoreHitsThanItPrints) {
   const CliRun run = runCli({"findtext", flash, "a", "--all"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QList<QByteArray> lines = run.out.split('\n');
-  ASSERT_EQ(lines.size(), 10001);  // the last one empty
+  // Far more than the window lists: every one, in file order.
+  ASSERT_EQ(lines.size(), 30001);  // the last one empty
   EXPECT_EQ(lines[0], "0x0\t-97");
   EXPECT_EQ(lines[9999], "0x270F\t102");  // offset 9999 holds 199 = 'a' + 102
-  EXPECT_EQ(run.err, "quendal-cli: more than 10000 hits; the first 10000 are printed\n");
+  EXPECT_EQ(lines[29999], "0x752F\t102");
+  EXPECT_EQ(run.err, "");
+  // The JSON document holds them all as well, and is one document.
+  const CliRun json = runCli({"findtext", flash, "a", "--all", "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+  QJsonParseError error;
+  const QJsonObject doc = QJsonDocument::fromJson(json.out, &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  const QJsonArray hits = doc.value("hits").toArray();
+  ASSERT_EQ(hits.size(), 30000);
+  EXPECT_EQ(hits[29999].toObject().value("offsetHex").toString(), "0x752F");
+  EXPECT_EQ(hits[29999].toObject().value("shift").toInt(), 102);
+  EXPECT_FALSE(doc.value("more").toBool(true));
 }
 
 TEST(QuendalCli, FindTextInAFileCutShortWhileSearchedFailsWithTheReason) {
@@ -359,20 +373,23 @@ TEST(QuendalCli, GuessWidthRefusals) {
        "quendal-cli: " + dir.path().toStdString() + ": Is a directory\n"},
       {{"guess-width", flash, "--offset", "0", "--bytes", "0"},
        2,
-       "\nUsage: quendal-cli guess-width "},
+       "\nTry 'quendal-cli guess-width --help'.\n"},
       {{"guess-width", flash, "--offset", "0", "--bytes", "1048577"},
        2,
-       "\nUsage: quendal-cli guess-width "},
+       "\nTry 'quendal-cli guess-width --help'.\n"},
       {{"guess-width", flash, "--offset", "0", "--bytes", "ten"},
        2,
-       "\nUsage: quendal-cli guess-width "},
-      {{"guess-width", flash, "--bytes", "16"}, 2, "\nUsage: quendal-cli guess-width "},
-      {{"guess-width", flash, "--offset", "0"}, 2, "\nUsage: quendal-cli guess-width "},
-      {{"guess-width", flash, "--offset", "0", "--bytes"}, 2, "\nUsage: quendal-cli guess-width "},
-      {{"guess-width", "--offset", "0", "--bytes", "16"}, 2, "\nUsage: quendal-cli guess-width "},
-      {{"guess-width", flash, "--offset", "80000000", "--bytes", "16"},
+       "\nTry 'quendal-cli guess-width --help'.\n"},
+      {{"guess-width", flash, "--bytes", "16"}, 2, "\nTry 'quendal-cli guess-width --help'.\n"},
+      {{"guess-width", flash, "--offset", "0"}, 2, "\nTry 'quendal-cli guess-width --help'.\n"},
+      {{"guess-width", flash, "--offset", "0", "--bytes"},
        2,
-       "\nUsage: quendal-cli guess-width "},
+       "\nTry 'quendal-cli guess-width --help'.\n"},
+      {{"guess-width", "--offset", "0", "--bytes", "16"},
+       2,
+       "\nTry 'quendal-cli guess-width --help'.\n"},
+      // Offsets past 2 GiB are offsets like any other: this file is shorter.
+      {{"guess-width", flash, "--offset", "80000000", "--bytes", "16"}, 1, "lies beyond its end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -483,7 +500,15 @@ TEST(QuendalCli, BadUsage) {
   for (const QStringList& args : bad) {
     CliRun run = runCli(args);
     EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
-    EXPECT_TRUE(run.err.contains("Usage: quendal-cli ")) << args.join(' ').toStdString();
+    // No arguments at all: the overview; else one line and the hint.
+    if (args.isEmpty()) {
+      EXPECT_TRUE(run.err.startsWith("Usage: quendal-cli ")) << run.err.toStdString();
+      continue;
+    }
+    const QList<QByteArray> lines = run.err.split('\n');
+    ASSERT_EQ(lines.size(), 3) << run.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("quendal-cli: ")) << run.err.toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Try 'quendal-cli ")) << run.err.toStdString();
   }
   EXPECT_FALSE(QFile::exists(dir.filePath("a.png")));
   // A file that cannot be written: failed, no picture left behind.
@@ -574,9 +599,8 @@ TEST(QuendalCli, EveryCommandFollowsTheConventions) {
     // An option it does not know: wrong usage, named.
     const CliRun bad = runCli({command, flash, "--nonsense"});
     EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_TRUE(bad.err.startsWith("quendal-cli " + QByteArray(command) +
-                                   ": unknown option '--nonsense'\nUsage: quendal-cli "))
-        << bad.err.toStdString();
+    EXPECT_EQ(bad.err, "quendal-cli: unknown option '--nonsense'\nTry 'quendal-cli " +
+                           QByteArray(command) + " --help'.\n");
   }
 
   // A file that cannot be read: "quendal-cli: FILE: reason", failed.
@@ -761,7 +785,8 @@ TEST(QuendalCli, JsonHoldsWhatTheLinesHold) {
 }
 
 // A text argument is taken as the window takes it typed: é is its Latin-1
-// code, a character beyond Latin-1 is "?".
+// code. A character beyond Latin-1 has no code to search for: refused, not
+// searched as "?".
 TEST(QuendalCli, FindTextTakesTheTextAsTheWindowDoes) {
   QTemporaryDir dir;
   const QString flash = dir.filePath("ff.bin");
@@ -769,8 +794,134 @@ TEST(QuendalCli, FindTextTakesTheTextAsTheWindowDoes) {
   CliRun run = runCli({"findtext", flash, QString::fromUtf8("\xC3\xA9x"), "--all"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, "0x1\t0\n");
-  run = runCli({"findtext", flash, QString::fromUtf8("\xE2\x82\xACx"), "--all"});
+  run = runCli({"findtext", flash, "?x", "--all"});
   EXPECT_EQ(run.out, "0x3\t0\n");
+  for (const char* text : {"\xE2\x82\xACx", "\xCE\xA9", "x\xF0\x9F\x98\x80"}) {
+    SCOPED_TRACE(text);
+    for (const char* all : {"--all", "--json"}) {
+      run = runCli({"findtext", flash, QString::fromUtf8(text), all});
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_TRUE(
+          run.err.startsWith("quendal-cli: TEXT holds a character outside U+0000 to "
+                             "U+00FF"))
+          << run.err.toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quendal
+
+namespace quendal {
+namespace {
+
+// The picture must never replace a file it is drawn from: the fullflash (by
+// any name) or the detect file of --mark. Refused as wrong usage, nothing
+// written.
+TEST(QuendalCli, StripRefusesToWriteOverItsInputs) {
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  const std::vector<uint8_t> bytes = {0xE0, 0xE1, 0xE2, 0xE3, 0x01, 0x02};
+  writeFile(flash, bytes);
+  const QString detect = dir.filePath("detect.txt");
+  const QByteArray detectBytes = "\"[G]\"\r\n\"{A}\"\r\n\"E0E1E2E3\"\r\n\"2\"\r\n";
+  writeFile(detect, std::vector<uint8_t>(detectBytes.begin(), detectBytes.end()));
+  const QString link = dir.filePath("hard.bin");
+  ASSERT_TRUE(QFile::link(flash, dir.filePath("soft.bin")));
+  ASSERT_EQ(::link(QFile::encodeName(flash).constData(), QFile::encodeName(link).constData()), 0);
+  const QStringList outs = {flash, dir.path() + "/./ff.bin", dir.filePath("soft.bin"), link};
+  for (const QString& out : outs) {
+    SCOPED_TRACE(out.toStdString());
+    const CliRun run = runCli({"strip", flash, "--width", "2", "--out", out});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("is the fullflash itself")) << run.err.toStdString();
+  }
+  const CliRun marked = runCli({"strip", flash, "--width", "2", "--mark", detect, "--out", detect});
+  EXPECT_EQ(marked.exitCode, 2);
+  EXPECT_TRUE(marked.err.contains("is the detect file of --mark")) << marked.err.toStdString();
+  EXPECT_EQ(readAll(flash), QByteArray(reinterpret_cast<const char*>(bytes.data()), 6));
+  EXPECT_EQ(readAll(detect), detectBytes);
+}
+
+// One reader for every number: the whole text in the documented base, no
+// sign, no blanks, no exponent, in range; anything else is wrong usage. An
+// offset past the end of the file is a failure, as in guess-width.
+TEST(QuendalCli, NumbersAreReadWholeOrRefused) {
+  QTemporaryDir dir;
+  const QString flash = dir.filePath("ff.bin");
+  writeFile(flash, std::vector<uint8_t>(64, 0x55));
+  const QString png = dir.filePath("a.png");
+  const QStringList refused[] = {
+      {"--width", "2", "--offset", "ZZ"},
+      {"--width", "2", "--offset", "12ZZ"},
+      {"--width", "2", "--offset", "-1"},
+      {"--width", "2", "--offset", "+5"},
+      {"--width", "2", "--offset", " 5"},
+      {"--width", "2", "--offset", ""},
+      {"--width", "1e1"},
+      {"--width", "+5"},
+      {"--width", "5 "},
+      {"--width", "0x5"},
+      {"--width", "32768"},
+      {"--width", "2", "--rows", "3.0"},
+      {"--width", "2", "--zoom", "2x"},
+      {"--width", "2", "--rows", "99999999999999999999"},
+  };
+  for (const QStringList& options : refused) {
+    SCOPED_TRACE(options.join(' ').toStdString());
+    const CliRun run = runCli(QStringList{"strip", flash, "--out", png} + options);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.startsWith("quendal-cli: ")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(png));
+  }
+  const QStringList guessRefused[] = {
+      {"--offset", "12ZZ", "--bytes", "8"}, {"--offset", "+5", "--bytes", "8"},
+      {"--offset", "0", "--bytes", "1e1"},  {"--offset", "0", "--bytes", "+8"},
+      {"--offset", "0", "--bytes", "0x8"},
+  };
+  for (const QStringList& options : guessRefused) {
+    SCOPED_TRACE(options.join(' ').toStdString());
+    const CliRun run = runCli(QStringList{"guess-width", flash} + options);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+  }
+  // Accepted: hex with or without 0x, in either case.
+  for (const char* offset : {"1f", "1F", "0x1F", "0X1f"}) {
+    SCOPED_TRACE(offset);
+    const CliRun run = runCli({"strip", flash, "--width", "2", "--offset", offset, "--out", png});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QImage(png).height(), 17);  // (64 - 0x1F) / 2, rounded up
+  }
+  // Past the end: failed, no picture.
+  QFile::remove(png);
+  for (const char* offset : {"40", "7FFFFFFE"}) {
+    SCOPED_TRACE(offset);
+    const CliRun run = runCli({"strip", flash, "--width", "2", "--offset", offset, "--out", png});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("lies beyond its end (64 bytes)")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(png));
+  }
+}
+
+// File names are bytes: a picture under a name that is no UTF-8 is read,
+// and standard input has the limit of a file given by name.
+TEST(QuendalCli, Bmp2HexTakesAnyNameAndBoundedInput) {
+  testutil::ScratchDir scratch;
+  const std::string folder = scratch.file("dir\xE9");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string bmp = folder + "/pic\xFF.bmp";
+  const QString plain = QString::fromStdString(scratch.file("plain.bmp"));
+  ASSERT_TRUE(picture(12, 2, {0, 11, 12}).save(plain, "BMP"));
+  testutil::writeWhole(bmp, testutil::readWhole(plain.toStdString()));
+  testutil::ProcessResult r = testutil::run(QUENDAL_CLI_PATH, {"bmp2hex", bmp}, scratch);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "8018\n2 Bytes\n");
+
+  r = testutil::run(QUENDAL_CLI_PATH, {"bmp2hex", "-"}, scratch, "", 120, "/dev/zero");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "quendal-cli: -: the file is larger than 1 GiB\n");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ std::string FastSearchString(std::string& strSearch, std::span<const uint8_t> im
     if (at >= 0) {
       return foundText(block - 1 + static_cast<uint64_t>(at) - carry);
     }
-    const size_t blockSize = static_cast<size_t>(end - begin);
+    const size_t blockSize = end - begin;
     const size_t keep = std::min(pattern.size() - 1, blockSize);
     std::copy(joined.end() - static_cast<ptrdiff_t>(keep), joined.end(), joined.begin());
     carry = keep;

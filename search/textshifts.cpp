@@ -87,11 +87,28 @@ std::string latin1Codes(std::string_view utf8) {
 TextHits findTextHits(std::string_view codes, std::span<const uint8_t> image, size_t maxHits,
                       const core::Progress& progress) {
   HitList list(maxHits);
+  bool stoppedByProgress = false;
+  auto counted = [&](uint64_t done, uint64_t total) {
+    if (!progress || progress(done, total)) return true;
+    stoppedByProgress = true;
+    return false;
+  };
+  const bool finished = forEachTextHit(
+      codes, image, [&](const TextHit& hit) { return list.add(hit.offset, hit.shift); },
+      progress ? core::Progress(counted) : core::Progress());
+  TextHits& found = list.result();
+  found.cancelled = !finished && stoppedByProgress;
+  return std::move(found);
+}
+
+bool forEachTextHit(std::string_view codes, std::span<const uint8_t> image,
+                    const std::function<bool(const TextHit&)>& onHit,
+                    const core::Progress& progress) {
   const uint64_t total = image.size();
   const size_t len = codes.size();
   if (len == 0 || len > total) {
     if (progress) (void)progress(total, total);
-    return std::move(list.result());
+    return true;
   }
   // The candidates that can occur, by their first byte: the shift whose
   // pattern begins with that byte, kNoShift when none does.
@@ -116,7 +133,7 @@ TextHits findTextHits(std::string_view codes, std::span<const uint8_t> image, si
     for (size_t j = 1; j < len; ++j) {
       if (static_cast<int>(data[p + j]) - data[p] != rel[j]) return true;
     }
-    return list.add(p, shift);
+    return onHit(TextHit{p, shift});
   };
 
   // The differences of neighbouring bytes modulo 256, compared first.
@@ -161,11 +178,11 @@ TextHits findTextHits(std::string_view codes, std::span<const uint8_t> image, si
       }
     }
     if (going && progress && !progress(end, total)) {
-      list.result().cancelled = end < last + 1;
-      going = false;
+      // Stopped after the last piece is no stop: every hit was offered.
+      return end >= last + 1;
     }
   }
-  return std::move(list.result());
+  return going;
 }
 
 }  // namespace quendal

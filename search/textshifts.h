@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,14 @@ struct TextHits {
 // and stops the search when it answers false.
 TextHits findTextHits(std::string_view codes, std::span<const uint8_t> image,
                       size_t maxHits = kMaxTextHits, const core::Progress& progress = {});
+
+// The same hits in the same order, each handed to onHit as it is found and
+// none kept, so that there is no cap: the form for a caller that streams
+// them. onHit returns false to stop. False when onHit or progress stopped
+// the search.
+bool forEachTextHit(std::string_view codes, std::span<const uint8_t> image,
+                    const std::function<bool(const TextHit&)>& onHit,
+                    const core::Progress& progress = {});
 
 // The codes of a UTF-8 text (a command line argument) as the window takes
 // the same text typed: each character's Latin-1 code, "?" for a character

@@ -189,7 +189,8 @@ StripResult renderStrip(const core::FlashRowReader& reader, int64_t offset, int1
   core::Surface strip(8 * rowWidth, bytes->rows, kStripBackground);
   const auto width = static_cast<size_t>(rowWidth);
   for (int k = 0; k < bytes->rows; ++k) {
-    const std::string row(reinterpret_cast<const char*>(bytes->bytes.data()) + k * width, width);
+    const std::string row(
+        reinterpret_cast<const char*>(bytes->bytes.data()) + static_cast<size_t>(k) * width, width);
     core::PutLine(row, static_cast<int16_t>(k), strip, kStripBackground);
   }
   return Strip{strip.image(), bytes->rows};

@@ -51,6 +51,9 @@ class JobGuard {
   Run run() const { return Run(state_); }
   // Every job, running or still to come, ends at its next pump.
   void stop() { state_->stopped = true; }
+  // Jobs may run again: the close that stopped them was called off.
+  // REQUIRES: no job is running
+  void resume() { state_->stopped = false; }
   bool stopped() const { return state_->stopped; }
 
  private:

@@ -1,5 +1,6 @@
 #include "prompter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -81,8 +82,15 @@ void configureFileDialog(QFileDialog& dialog, const FileRequest& request,
   }
 }
 
+QWidget* QtPrompter::dialogParent() const {
+  QWidget* active = QApplication::activeWindow();
+  for (QWidget* w = active; w != nullptr; w = w->parentWidget())
+    if (w == parent_) return active;
+  return parent_;
+}
+
 std::optional<QString> QtPrompter::askFile(const FileRequest& request) {
-  QFileDialog dialog(parent_);
+  QFileDialog dialog(dialogParent());
   configureFileDialog(dialog, request, lastFolder_);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QString path = dialog.selectedFiles().value(0);
@@ -113,7 +121,8 @@ Answer QtPrompter::message(const QString& text, const QString& title, Icon icon,
   }
   if (buttons == Buttons::ApplyDiscardCancel) {
     QMessageBox box(qtIcon, title.isEmpty() ? programTitle_ : title, text,
-                    QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+                    QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel,
+                    dialogParent());
     box.setDefaultButton(byDefault == Answer::Discard  ? QMessageBox::Discard
                          : byDefault == Answer::Cancel ? QMessageBox::Cancel
                                                        : QMessageBox::Apply);
@@ -123,9 +132,22 @@ Answer QtPrompter::message(const QString& text, const QString& title, Icon icon,
     if (box.clickedButton() == box.button(QMessageBox::Discard)) return Answer::Discard;
     return Answer::Cancel;
   }
+  if (buttons == Buttons::YesNoCancel) {
+    QMessageBox box(qtIcon, title.isEmpty() ? programTitle_ : title, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, dialogParent());
+    box.setDefaultButton(byDefault == Answer::No       ? QMessageBox::No
+                         : byDefault == Answer::Cancel ? QMessageBox::Cancel
+                                                       : QMessageBox::Yes);
+    // Escape and the title bar's close button change nothing.
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) return Answer::Yes;
+    if (box.clickedButton() == box.button(QMessageBox::No)) return Answer::No;
+    return Answer::Cancel;
+  }
   const bool yesNo = buttons == Buttons::YesNo;
   QMessageBox box(qtIcon, title.isEmpty() ? programTitle_ : title, text,
-                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
+                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, dialogParent());
   if (yesNo) box.setDefaultButton(byDefault == Answer::No ? QMessageBox::No : QMessageBox::Yes);
   box.exec();
   if (!yesNo) return Answer::Ok;
@@ -134,7 +156,7 @@ Answer QtPrompter::message(const QString& text, const QString& title, Icon icon,
 }
 
 std::optional<ElementFields> QtPrompter::askElement(const ElementRequest& request) {
-  QDialog dialog(parent_);
+  QDialog dialog(dialogParent());
   dialog.setObjectName(QStringLiteral("frmEditElement"));
   dialog.setWindowTitle(request.title.isEmpty() ? programTitle_ : request.title);
   auto* hex = new QPlainTextEdit(&dialog);
@@ -170,7 +192,8 @@ std::optional<QString> ForwardingPrompter::askFile(const FileRequest& request) {
 Answer ForwardingPrompter::message(const QString& text, const QString& title, Icon icon,
                                    Buttons buttons, Answer byDefault) {
   if (target_ != nullptr) return target_->message(text, title, icon, buttons, byDefault);
-  if (buttons == Buttons::ApplyDiscardCancel) return Answer::Cancel;
+  if (buttons == Buttons::ApplyDiscardCancel || buttons == Buttons::YesNoCancel)
+    return Answer::Cancel;
   return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
 }
 
@@ -188,7 +211,7 @@ std::optional<NewElementChoice> ForwardingPrompter::askNewElement(const QStringL
 std::optional<NewElementChoice> QtPrompter::askNewElement(const QStringList& groups,
                                                           const QString& proposedLabel,
                                                           const QString& proposedGroup) {
-  QDialog dialog(parent_);
+  QDialog dialog(dialogParent());
   dialog.setWindowTitle(QString::fromUtf8(kNewElementTitle));
   auto* label = new QLineEdit(proposedLabel, &dialog);
   label->setObjectName(QString::fromUtf8(kNewElementLabelBox));

@@ -14,7 +14,7 @@ class QWidget;
 namespace ui {
 
 enum class Icon { None, Critical, Question, Exclamation, Information };
-enum class Buttons { Ok, YesNo, ApplyDiscardCancel };
+enum class Buttons { Ok, YesNo, YesNoCancel, ApplyDiscardCancel };
 enum class Answer { Ok, Yes, No, Apply, Discard, Cancel };
 
 // What the user chose in the new-element dialog: the element's label and the
@@ -60,7 +60,8 @@ class Prompter {
   // A modal message box; an empty title means the program's title. byDefault
   // is the button that Return presses in a Yes/No box (No for questions that
   // overwrite or patch a file) or an Apply/Discard/Cancel box. Closing a
-  // box without a button answers No or Cancel.
+  // box without a button answers No or Cancel; in a Yes/No/Cancel box (a
+  // question that can drop work) Escape and closing answer Cancel.
   virtual Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                          Answer byDefault = Answer::Yes) = 0;
   // A modal dialog with the element's hex string and row width; what the
@@ -79,6 +80,10 @@ class Prompter {
 // "*.*" means every file, so it becomes "*", which matches names without a dot too.
 QString toQtFilter(const QString& filter);
 
+// Every dialog is a child of the program's window that is active when it is
+// asked (parent, or one of parent's own windows such as the finder), so that
+// it comes up over the window the user acted in and hands the focus back to
+// it when it closes; of parent when none of them is active.
 class QtPrompter : public Prompter {
  public:
   explicit QtPrompter(QWidget* parent, QString programTitle);
@@ -91,6 +96,8 @@ class QtPrompter : public Prompter {
                                                 const QString& proposedGroup) override;
 
  private:
+  QWidget* dialogParent() const;
+
   QWidget* parent_;
   QString programTitle_;
   QString lastFolder_;  // kept from one dialog to the next

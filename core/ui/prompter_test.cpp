@@ -186,7 +186,8 @@ void PrompterTest::qtMessageBox_data() {
   QTest::addColumn<ui::Icon>("icon");
   QTest::addColumn<ui::Buttons>("buttons");
   QTest::addColumn<QString>("title");
-  QTest::addColumn<int>("press");  // a QMessageBox::StandardButton, or 0 to close the box
+  // A QMessageBox::StandardButton, 0 to close the box by its X, -1 for Escape.
+  QTest::addColumn<int>("press");
   QTest::addColumn<ui::Answer>("answer");
   QTest::addColumn<int>("qtIcon");
   QTest::addColumn<QString>("shownTitle");
@@ -214,6 +215,17 @@ void PrompterTest::qtMessageBox_data() {
         std::tuple{"closed three-button box", 0, ui::Answer::Cancel}})
     QTest::newRow(name) << ui::Icon::Question << ui::Buttons::ApplyDiscardCancel << "Edits" << press
                         << answer << int(QMessageBox::Question) << "Edits" << three;
+  // The question before changes would be dropped: only Yes and No go on.
+  const int yesNoCancel = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  for (auto [name, press, answer] :
+       {std::tuple{"save: yes", int(QMessageBox::Yes), ui::Answer::Yes},
+        std::tuple{"save: no", int(QMessageBox::No), ui::Answer::No},
+        std::tuple{"save: cancel", int(QMessageBox::Cancel), ui::Answer::Cancel},
+        std::tuple{"save: escape", -1, ui::Answer::Cancel},
+        std::tuple{"save: closed", 0, ui::Answer::Cancel}})
+    QTest::newRow(name) << ui::Icon::Question << ui::Buttons::YesNoCancel << "Änderungen speichern?"
+                        << press << answer << int(QMessageBox::Question) << "Änderungen speichern?"
+                        << yesNoCancel;
 }
 
 void PrompterTest::qtMessageBox() {
@@ -233,8 +245,10 @@ void PrompterTest::qtMessageBox() {
     seenText = box->text();
     seenIcon = box->icon();
     seenButtons = int(box->standardButtons());
-    if (press != 0)
+    if (press > 0)
       box->button(QMessageBox::StandardButton(press))->click();
+    else if (press < 0)
+      QTest::keyClick(box, Qt::Key_Escape);
     else
       box->close();
   });

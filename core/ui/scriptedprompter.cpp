@@ -1,6 +1,18 @@
 #include "ui/scriptedprompter.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace ui {
+
+namespace {
+
+QString activeWindowName() {
+  const QWidget* active = QApplication::activeWindow();
+  return active != nullptr ? active->objectName() : QString();
+}
+
+}  // namespace
 
 ScriptedPrompter::ScriptedPrompter(QString programTitle) : programTitle_(std::move(programTitle)) {}
 
@@ -9,6 +21,7 @@ std::optional<QString> ScriptedPrompter::askFile(const FileRequest& request) {
   shown.kind = Shown::File;
   shown.file = request;
   shown.title = request.title;
+  shown.activeWindow = activeWindowName();
   shown_.push_back(shown);
   if (files_.empty()) {
     ++unscripted_;
@@ -29,11 +42,12 @@ Answer ScriptedPrompter::message(const QString& text, const QString& title, Icon
   shown.icon = icon;
   shown.buttons = buttons;
   shown.byDefault = byDefault;
+  shown.activeWindow = activeWindowName();
   shown_.push_back(shown);
   if (buttons == Buttons::Ok) return Answer::Ok;
   if (answers_.empty()) {
     ++unscripted_;
-    return buttons == Buttons::ApplyDiscardCancel ? Answer::Cancel : Answer::No;
+    return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
   }
   const Answer answer = answers_.front();
   answers_.pop_front();
@@ -45,6 +59,7 @@ std::optional<ElementFields> ScriptedPrompter::askElement(const ElementRequest& 
   shown.kind = Shown::Element;
   shown.element = request;
   shown.title = request.title.isEmpty() ? programTitle_ : request.title;
+  shown.activeWindow = activeWindowName();
   shown_.push_back(shown);
   if (elements_.empty()) {
     ++unscripted_;
@@ -66,6 +81,7 @@ std::optional<NewElementChoice> ScriptedPrompter::askNewElement(const QStringLis
   shown.groups = groups;
   shown.proposedLabel = proposedLabel;
   shown.proposedGroup = proposedGroup;
+  shown.activeWindow = activeWindowName();
   shown_.push_back(shown);
   if (newElements_.empty()) {
     ++unscripted_;

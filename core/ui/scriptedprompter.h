@@ -25,14 +25,18 @@ class ScriptedPrompter : public Prompter {
     // kind == NewElement: the groups offered and the two proposals.
     QStringList groups;
     QString proposedLabel, proposedGroup;
+    // The objectName of the window that was active when it was asked, which
+    // the real prompter makes the dialog's parent (empty: none was).
+    QString activeWindow;
   };
 
   explicit ScriptedPrompter(QString programTitle = QString());
 
   // Queues the answer to the next file dialog (nothing = cancel).
   void pushFile(std::optional<QString> path) { files_.push_back(std::move(path)); }
-  // Queues the answer to the next Yes/No or Apply/Discard/Cancel box (one
-  // without an answer queued counts as No or Cancel).
+  // Queues the answer to the next Yes/No, Yes/No/Cancel or Apply/Discard/
+  // Cancel box (one without an answer queued counts as No in a Yes/No box,
+  // as Cancel in the others).
   void pushAnswer(Answer answer) { answers_.push_back(answer); }
   // Queues what the next element dialog returns (nothing = cancel).
   void pushElement(std::optional<ElementFields> fields) { elements_.push_back(std::move(fields)); }

@@ -23,8 +23,7 @@ void SurfaceWidget::setBackground(QColor colour) {
 }
 
 void SurfaceWidget::fitSurfaceToWidget() {
-  surface_.resize(width(), height(),
-                  core::rgb(background_.red(), background_.green(), background_.blue()));
+  surface_.resize(width(), height(), core::toColorRef(background_));
   update();
 }
 

@@ -58,6 +58,53 @@ std::optional<QStringList> localPathsOfArguments(const QStringList& arguments, Q
   return paths;
 }
 
+QStringList withoutQtOptions(const QStringList& arguments) {
+  // QGuiApplication's, QApplication's and the X11 platform's options, as
+  // their documentation lists them; Qt takes "--name" for "-name" too.
+  static const QStringList withValue = {"platform",
+                                        "platformpluginpath",
+                                        "platformtheme",
+                                        "plugin",
+                                        "qwindowgeometry",
+                                        "qwindowicon",
+                                        "qwindowtitle",
+                                        "session",
+                                        "display",
+                                        "geometry",
+                                        "name",
+                                        "title",
+                                        "visual",
+                                        "style",
+                                        "stylesheet"};
+  static const QStringList alone = {"reverse", "widgetcount", "nograb",
+                                    "dograb",  "sync",        "testability"};
+  QStringList left;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (i > 0 && argument == QStringLiteral("--")) {
+      // After "--" every argument is a file.
+      left << arguments.mid(i);
+      break;
+    }
+    if (i == 0 || !argument.startsWith('-') || argument == QStringLiteral("-")) {
+      left << argument;
+      continue;
+    }
+    QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf('=');
+    const bool valueGiven = equals >= 0;
+    if (valueGiven) name.truncate(equals);
+    if (alone.contains(name) && !valueGiven) continue;
+    if (withValue.contains(name)) {
+      if (!valueGiven) ++i;  // the value follows
+      continue;
+    }
+    if (name.startsWith(QStringLiteral("qmljsdebugger"))) continue;
+    left << argument;
+  }
+  return left;
+}
+
 QStringList windowArguments(int argc, char** argv, const QString& description) {
   QCommandLineParser parser;
   parser.setApplicationDescription(description);
@@ -67,12 +114,19 @@ QStringList windowArguments(int argc, char** argv, const QString& description) {
                                QStringLiteral("The fullflash and the detect file to open."),
                                QStringLiteral("[FULLFLASH [DETECTFILE]]"));
   QCoreApplication parsing(argc, argv);
-  parser.process(parsing);  // unknown options, --help and --version end the program here
+  const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+  // Qt's own options are left for the application object made after this.
+  if (!parser.parse(withoutQtOptions(QCoreApplication::arguments()))) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(program),
+                 qPrintable(parser.errorText()), qPrintable(program));
+    std::exit(2);
+  }
+  // Parsed: process() now only answers --help, --help-all and --version.
+  parser.process(withoutQtOptions(QCoreApplication::arguments()));
   QString error;
   const std::optional<QStringList> paths =
       localPathsOfArguments(parser.positionalArguments(), error);
   if (!paths) {
-    const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
     std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(error));
     std::exit(2);
   }

@@ -1,5 +1,7 @@
-// The windows' command line: [FULLFLASH [DETECTFILE]], --help, --version; an
-// unknown option ends the program with a message. Parsed under a plain core
+// The windows' command line: [FULLFLASH [DETECTFILE]], --help, --version and
+// Qt's own options (-platform, -style, -reverse, ..., which the application
+// object takes); an unknown option ends the program with a message and exit
+// code 2, as on the command lines. Parsed under a plain core
 // application before the window system is reached, so that --help and
 // --version answer on a terminal without a display. A file may also be given
 // as a file:// URL, as desktop launchers pass them ("file:///home/a/my%20flash.bin",
@@ -24,6 +26,12 @@ QStringList windowArguments(int argc, char** argv, const QString& description);
 // and error says why. An argument counts as a URL when it begins with a
 // scheme and "://", or with "file:/".
 std::optional<QString> localPathOfArgument(const QString& argument, QString& error);
+
+// The arguments without Qt's own options and their values ("-platform
+// offscreen", "-style=Fusion", "--reverse"), which the application object
+// takes for itself: what is left is the program's. arguments[0] is the
+// program and stays.
+QStringList withoutQtOptions(const QStringList& arguments);
 
 // localPathOfArgument on every argument; nothing when one is refused, and
 // error is that argument's "<url>: <reason>".

@@ -13,7 +13,36 @@ class WindowArgsTest : public QObject {
   void refusedUrls_data();
   void refusedUrls();
   void oneRefusedArgumentRefusesAll();
+  void qtOptionsAreLeftToQt_data();
+  void qtOptionsAreLeftToQt();
 };
+
+void WindowArgsTest::qtOptionsAreLeftToQt_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QStringList>("left");
+  QTest::newRow("none") << QStringList{"sorvane", "a.bin", "d.txt"}
+                        << QStringList{"sorvane", "a.bin", "d.txt"};
+  QTest::newRow("platform and its value")
+      << QStringList{"sorvane", "-platform", "offscreen", "a.bin"}
+      << QStringList{"sorvane", "a.bin"};
+  QTest::newRow("style with =, reverse, two dashes")
+      << QStringList{"sorvane", "-style=Fusion", "--reverse", "a.bin", "--platform", "xcb"}
+      << QStringList{"sorvane", "a.bin"};
+  QTest::newRow("program's own options stay")
+      << QStringList{"sorvane", "--version", "-h", "--nonsense", "-x"}
+      << QStringList{"sorvane", "--version", "-h", "--nonsense", "-x"};
+  QTest::newRow("after -- every argument is a file")
+      << QStringList{"sorvane", "--", "-platform", "-reverse"}
+      << QStringList{"sorvane", "--", "-platform", "-reverse"};
+  QTest::newRow("reverse takes no value")
+      << QStringList{"sorvane", "-reverse=1"} << QStringList{"sorvane", "-reverse=1"};
+}
+
+void WindowArgsTest::qtOptionsAreLeftToQt() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QStringList, left);
+  QCOMPARE(ui::withoutQtOptions(arguments), left);
+}
 
 void WindowArgsTest::localPaths_data() {
   QTest::addColumn<QString>("argument");

@@ -10,6 +10,17 @@ name="$(basename "$program")"
 fail() { echo "FAIL ($name): $*" >&2; exit 1; }
 
 help="$("$program" --help 2>&1)" || fail "--help failed"
+version="$("$program" --version)" || fail "--version failed"
+if [[ "$name" != *-cli ]]; then
+  # The windows leave Qt's own options to Qt, and refuse an unknown one as
+  # wrong usage.
+  with_qt="$("$program" -platform offscreen -style Fusion -reverse --version)" ||
+    fail "Qt's own options are refused"
+  [[ "$with_qt" == "$version" ]] || fail "with Qt's options --version printed: $with_qt"
+  status=0
+  "$program" --nonsense >/dev/null 2>&1 || status=$?
+  [[ $status -eq 2 ]] || fail "an unknown option exits with $status, not 2"
+fi
 # Commands: the help's usage lines "  <name> COMMAND ...".
 mapfile -t commands < <( (grep -oE "^ +$name [a-z0-9][a-z0-9-]*" <<<"$help" || true) |
                         awk '{print $2}' | sort -u)

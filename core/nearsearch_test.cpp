@@ -1,0 +1,241 @@
+#include "nearsearch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace core {
+namespace {
+
+std::span<const uint8_t> spanOf(const std::vector<uint8_t>& v) { return {v.data(), v.size()}; }
+std::span<const uint8_t> spanOf(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// The rule itself, offset by offset: every place with at most maxDiff
+// differing bytes, fewest bits first, then lowest offset.
+std::vector<NearMatch> bruteForce(const std::vector<uint8_t>& image, const std::string& pattern,
+                                  int share) {
+  std::vector<NearMatch> all;
+  const uint32_t maxDiff = maxDiffBytes(pattern.size(), share);
+  if (maxDiff == 0 || pattern.size() > image.size()) return all;
+  for (uint64_t o = 0; o + pattern.size() <= image.size(); ++o) {
+    NearMatch m{o, 0, 0};
+    for (size_t i = 0; i < pattern.size(); ++i) {
+      const auto x = static_cast<uint8_t>(image[o + i] ^ static_cast<uint8_t>(pattern[i]));
+      m.bytes += x != 0 ? 1 : 0;
+      m.bits += static_cast<uint32_t>(std::popcount(x));
+    }
+    if (m.bytes <= maxDiff) all.push_back(m);
+  }
+  std::sort(all.begin(), all.end(), [](const NearMatch& a, const NearMatch& b) {
+    return a.bits != b.bits ? a.bits < b.bits : a.offset < b.offset;
+  });
+  return all;
+}
+
+// Small images like a flash's: random code, runs of 0x00 and 0xFF, pictures
+// of white, black and patterned rows; and patterns taken from them with a
+// few bytes changed, some nowhere near, some nearly blank.
+struct Fixture {
+  std::vector<uint8_t> image;
+  std::vector<std::string> patterns;
+};
+
+Fixture makeFixture(uint32_t seed, size_t size) {
+  std::mt19937 rng(seed);
+  auto pick = [&rng](size_t low, size_t high) {
+    return std::uniform_int_distribution<size_t>(low, high)(rng);
+  };
+  Fixture f;
+  while (f.image.size() < size) {
+    switch (pick(0, 4)) {
+      case 0:
+        for (size_t n = pick(4, 300); n > 0; --n) f.image.push_back(static_cast<uint8_t>(rng()));
+        break;
+      case 1:
+        f.image.insert(f.image.end(), pick(1, 200), pick(0, 1) ? 0xFF : 0x00);
+        break;
+      case 2: {
+        const size_t width = pick(1, 6);
+        for (size_t row = pick(2, 20); row > 0; --row) {
+          const size_t kind = pick(0, 3);
+          for (size_t x = 0; x < width; ++x) {
+            f.image.push_back(kind == 0   ? 0x00
+                              : kind == 1 ? 0xFF
+                                          : static_cast<uint8_t>(rng() & 0x3C));
+          }
+        }
+        break;
+      }
+      default:
+        for (size_t n = pick(8, 80); n > 0; --n) {
+          f.image.push_back(static_cast<uint8_t>(pick(0, 3) ? 0 : pick(1, 4)));
+        }
+        break;
+    }
+  }
+  f.image.resize(size);
+  for (int k = 0; k < 40; ++k) {
+    const size_t length = pick(0, 4) == 0 ? pick(1, 12) : pick(8, 120);
+    std::string p;
+    if (pick(0, 7) == 0) {
+      p.assign(length, pick(0, 1) ? '\xFF' : '\0');  // nearly blank
+      p[pick(0, length - 1)] = static_cast<char>(pick(1, 254));
+    } else if (pick(0, 9) == 0) {
+      for (size_t i = 0; i < length; ++i) p.push_back(static_cast<char>(rng()));
+    } else {
+      const size_t at = pick(0, size - std::min(size, length));
+      p.assign(reinterpret_cast<const char*>(f.image.data()) + at, std::min(length, size - at));
+      for (size_t changes = pick(0, 4); changes > 0 && !p.empty(); --changes) {
+        p[pick(0, p.size() - 1)] ^= static_cast<char>(1 << pick(0, 7));
+      }
+    }
+    f.patterns.push_back(std::move(p));
+  }
+  return f;
+}
+
+TEST(MaxDiffBytes, ATenthAtLeastOneAndNoneForShortPatterns) {
+  struct Case {
+    size_t length;
+    int share;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {7, 10, 0},   {8, 10, 1},    {19, 10, 1},   {20, 10, 2},  {29, 10, 2}, {100, 10, 10},
+      {1000, 0, 0}, {100, 25, 25}, {100, 90, 50}, {100, -3, 0}, {0, 10, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(maxDiffBytes(c.length, c.share), c.expected) << c.length << " bytes, " << c.share;
+  }
+}
+
+// Every near match holds one piece exactly only when the pieces are
+// maxDiff + 1, one after the other, covering the pattern.
+TEST(NearPieces, CoverThePatternInOneMorePieceThanMayDiffer) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 500; ++round) {
+    const size_t length = 8 + rng() % 300;
+    std::string p;
+    for (size_t i = 0; i < length; ++i) {
+      p.push_back(rng() % 3 == 0 ? static_cast<char>(rng()) : '\0');
+    }
+    const uint32_t maxDiff = maxDiffBytes(length, 5 + static_cast<int>(rng() % 45));
+    const std::vector<Piece> pieces = nearPieces(spanOf(p), maxDiff);
+    ASSERT_EQ(pieces.size(), maxDiff + 1);
+    uint32_t at = 0;
+    for (const Piece& piece : pieces) {
+      EXPECT_EQ(piece.begin, at);
+      EXPECT_LT(piece.begin, piece.end);
+      at = piece.end;
+    }
+    EXPECT_EQ(at, length);
+  }
+}
+
+TEST(NearPieces, AvoidWhiteRowsWhereThePatternAllows) {
+  // Two varied rows among white ones: one piece each, no piece all white.
+  std::string p(40, '\0');
+  p[5] = '\x18';
+  p[33] = '\x3C';
+  const std::vector<Piece> pieces = nearPieces(spanOf(p), 1);
+  ASSERT_EQ(pieces.size(), 2u);
+  for (const Piece& piece : pieces) {
+    EXPECT_TRUE(
+        std::any_of(p.begin() + piece.begin, p.begin() + piece.end, [](char c) { return c != 0; }));
+  }
+}
+
+TEST(CompareAt, CountsBytesAndBitsAndGivesUpBeyondTheLimit) {
+  const std::vector<uint8_t> image = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  std::string p = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  p[1] = 7;  // 1 ^ 7: two bits
+  p[9] = 8;  // 9 ^ 8: one bit, in the tail after the first word
+  EXPECT_EQ(compareAt(spanOf(image), spanOf(p), 0, 2), (NearMatch{0, 3, 2}));
+  EXPECT_EQ(compareAt(spanOf(image), spanOf(p), 0, 1), std::nullopt);
+  const std::optional<NearMatch> last = compareAt(spanOf(image), spanOf(p), 2, 20);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->bytes, 10u);
+  EXPECT_EQ(last->offset, 2u);
+  EXPECT_EQ(compareAt(spanOf(image), spanOf(p), 3, 20), std::nullopt);  // runs past the end
+}
+
+// The property the search must have: on many small images and shares, the
+// nearest match of every pattern is the brute force's first, and a pattern
+// without one has none; the similar places are all of the brute force's.
+TEST(FindNearMatches, AgreesWithBruteForce) {
+  const int shares[] = {10, 10, 5, 20, 34, 50};
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    const Fixture f = makeFixture(seed, seed % 10 == 0 ? 20000 : 50 + seed * 37);
+    const int share = shares[seed % std::size(shares)];
+    const auto nearest = findNearMatches(spanOf(f.image), f.patterns, share);
+    ASSERT_EQ(nearest.size(), f.patterns.size());
+    for (size_t e = 0; e < f.patterns.size(); ++e) {
+      const std::vector<NearMatch> all = bruteForce(f.image, f.patterns[e], share);
+      const std::optional<NearMatch> expected =
+          all.empty() ? std::nullopt : std::optional<NearMatch>(all.front());
+      ASSERT_EQ(nearest[e], expected)
+          << "seed " << seed << ", pattern " << e << " of " << f.patterns[e].size() << " bytes";
+      if (e % 8 == 0) {
+        EXPECT_EQ(findSimilar(spanOf(f.image), f.patterns[e], share, 1000000), all)
+            << "seed " << seed << ", pattern " << e;
+      }
+    }
+  }
+}
+
+TEST(FindNearMatches, ExactOccurrenceIsNearestWithNoBits) {
+  Fixture f = makeFixture(77, 4000);
+  const std::string p(reinterpret_cast<const char*>(f.image.data()) + 1234, 40);
+  const auto nearest = findNearMatches(spanOf(f.image), {p}, 10);
+  ASSERT_TRUE(nearest[0].has_value());
+  EXPECT_EQ(nearest[0]->bits, 0u);
+  EXPECT_LE(nearest[0]->offset, 1234u);
+}
+
+TEST(FindNearMatches, NothingForShortEmptyOrLongPatternsOrShareZero) {
+  const std::vector<uint8_t> image(64, 0);
+  const std::vector<std::string> patterns = {std::string(7, '\0'), "", std::string(65, '\0')};
+  for (const auto& match : findNearMatches(spanOf(image), patterns, 10)) {
+    EXPECT_FALSE(match.has_value());
+  }
+  EXPECT_FALSE(findNearMatches(spanOf(image), {std::string(20, '\0')}, 0)[0].has_value());
+  EXPECT_TRUE(findNearMatches(spanOf(image), {std::string(20, '\0')}, 10)[0].has_value());
+}
+
+TEST(FindNearMatches, StopsWhenProgressSaysSo) {
+  std::vector<uint8_t> image(3 << 20, 0x5A);
+  std::string p;
+  for (int i = 0; i < 32; ++i) p.push_back(static_cast<char>(0x11 * (i % 7 + 1)));
+  std::copy(p.begin(), p.end(), image.end() - 32);
+  image[image.size() - 5] ^= 1;
+  uint64_t calls = 0;
+  const auto stopped =
+      findNearMatches(spanOf(image), {p}, 10, [&](uint64_t, uint64_t) { return ++calls < 2; });
+  EXPECT_FALSE(stopped[0].has_value());
+  const auto whole = findNearMatches(spanOf(image), {p}, 10);
+  ASSERT_TRUE(whole[0].has_value());
+  EXPECT_EQ(whole[0]->offset, image.size() - 32);
+  EXPECT_EQ(whole[0]->bits, 1u);
+}
+
+TEST(FindSimilar, KeepsTheBestUpToTheLimit) {
+  std::vector<uint8_t> image(1000, 0);
+  const std::string p = "\x12\x34\x56\x78\x9A\xBC\xDE\xF0\x11\x22";
+  for (uint64_t at : {100u, 300u, 500u}) std::copy(p.begin(), p.end(), image.begin() + at);
+  image[301] ^= 3;  // 2 bits
+  image[104] ^= 1;  // 1 bit
+  const std::vector<NearMatch> two = findSimilar(spanOf(image), p, 10, 2);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0], (NearMatch{500, 0, 0}));
+  EXPECT_EQ(two[1], (NearMatch{100, 1, 1}));
+}
+
+}  // namespace
+}  // namespace core

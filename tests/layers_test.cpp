@@ -1,0 +1,262 @@
+// The layers of the product code and what each may include. A file of a
+// layer may include its own layer and the layers it is allowed below it, and
+// only the Qt modules its layer links: the engine knows no Qt, the picture
+// files and the logic of both programs no widgets, and neither program
+// includes the other. The test reads every product source under the
+// repository's root, resolves each quoted include as the build does (beside
+// the file first, then the include folders) and names every include that goes
+// up a layer or sideways.
+//
+// Test support, tests, benchmarks and fuzzers are not layered: they may reach
+// into any layer to test it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Qt { None, Gui, Widgets };
+
+struct Layer {
+  std::string name;
+  Qt qt;                           // the most of Qt that the layer may include
+  std::vector<std::string> below;  // the layers it may include besides itself
+};
+
+// Lowest first. Each layer names everything it may include, so that a reader
+// sees the whole rule in one line.
+const std::vector<Layer>& layers() {
+  static const std::vector<Layer> all = {
+      {"engine", Qt::None, {}},
+      {"demo", Qt::None, {"engine"}},
+      {"search-text", Qt::None, {"engine"}},
+      {"imaging", Qt::Gui, {"engine"}},
+      {"ui", Qt::Widgets, {"engine", "imaging"}},
+      {"editor-logic", Qt::Gui, {"engine", "imaging"}},
+      {"search-logic", Qt::Gui, {"engine", "imaging", "search-text"}},
+      {"sorvane-cli", Qt::None, {"engine"}},
+      {"sorvane-cli-pictures", Qt::Gui, {"engine", "imaging", "editor-logic", "sorvane-cli"}},
+      {"quendal-cli", Qt::None, {"engine", "search-text"}},
+      {"quendal-cli-pictures",
+       Qt::Gui,
+       {"engine", "imaging", "search-text", "search-logic", "quendal-cli"}},
+      {"editor-window", Qt::Widgets, {"engine", "imaging", "ui", "editor-logic"}},
+      {"search-window", Qt::Widgets, {"engine", "imaging", "ui", "search-text", "search-logic"}},
+  };
+  return all;
+}
+
+const Layer* layerNamed(const std::string& name) {
+  for (const Layer& layer : layers())
+    if (layer.name == name) return &layer;
+  return nullptr;
+}
+
+bool isTestSupport(const std::string& path) {
+  const std::string file = fs::path(path).filename().string();
+  return path.find("_test.") != std::string::npos || path.find("/testing/") != std::string::npos ||
+         path.rfind("testing/", 0) == 0 || file == "windowtestsupport.h" ||
+         file == "logictestsupport.h" || file == "recentmenutesting.h" ||
+         file == "scriptedprompter.h" || file == "scriptedprompter.cpp" || file == "subprocess.h";
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The layer of a product file (a path from the root), or "" for a file that
+// is not layered.
+std::string layerOf(const std::string& path) {
+  if (isTestSupport(path)) return "";
+  const std::string stem = fs::path(path).stem().string();
+  const std::string folder = fs::path(path).parent_path().string();
+  auto among = [&stem](std::initializer_list<const char*> names) {
+    return std::any_of(names.begin(), names.end(), [&stem](const char* n) { return stem == n; });
+  };
+  if (folder == "core/ui") return "ui";
+  if (folder == "core" || startsWith(folder, "core/")) {
+    // The settings' interface is the engine's; the store on QSettings is not.
+    if (fs::path(path).filename() == "settingsstore.cpp") return "imaging";
+    return among({"imageio", "raster", "surface"}) ? "imaging" : "engine";
+  }
+  if (folder == "finder" || startsWith(folder, "finder/")) return "engine";
+  if (folder == "demo") return stem == "main" ? "" : "demo";
+  if (folder == "editor")
+    return among({"editorlogic", "session", "picture", "pictureimage", "jobresults"})
+               ? "editor-logic"
+               : "editor-window";
+  if (folder == "cli")
+    return among({"pictures_module", "export_import"}) ? "sorvane-cli-pictures" : "sorvane-cli";
+  if (folder == "search") {
+    if (among({"numbercodes", "textsearch", "textshifts"})) return "search-text";
+    if (among({"quendal_cli", "quendal_cli_common"})) return "quendal-cli";
+    if (stem == "quendal_cli_pictures") return "quendal-cli-pictures";
+    if (among({"bitmaphex", "detectedit", "finderlogic", "manualinput", "numberinput", "stripmarks",
+               "texthits", "visualsearch"}))
+      return "search-logic";
+    return "search-window";
+  }
+  return "";
+}
+
+struct Include {
+  int line;
+  std::string name;
+  bool quoted;
+};
+
+std::vector<Include> includesOf(const fs::path& file) {
+  static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+  std::vector<Include> found;
+  std::ifstream in(file);
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    std::smatch m;
+    if (std::regex_search(text, m, directive)) found.push_back({line, m[2].str(), m[1] == "\""});
+  }
+  return found;
+}
+
+class LayerCheck {
+ public:
+  explicit LayerCheck(fs::path root) : root_(std::move(root)) {
+    for (const char* dir : {"core", "editor", "search", "cli", "demo", "finder", "tests"})
+      includeDirs_.push_back(root_ / dir);
+    includeDirs_.push_back(root_);
+  }
+
+  // Where a quoted include of `from` leads, as a path from the root; "" where
+  // it names no file of ours (a generated .moc, say).
+  std::string resolve(const fs::path& from, const std::string& name) const {
+    std::vector<fs::path> tries = {from.parent_path() / name};
+    for (const fs::path& dir : includeDirs_) tries.push_back(dir / name);
+    for (const fs::path& p : tries) {
+      std::error_code ec;
+      if (fs::is_regular_file(p, ec))
+        return fs::relative(fs::weakly_canonical(p), fs::weakly_canonical(root_)).generic_string();
+    }
+    return "";
+  }
+
+  // What of Qt a system include is: a Qt Widgets header, another Qt header,
+  // or none.
+  static Qt qtOf(const std::string& name) {
+    if (!startsWith(name, "Q")) return Qt::None;
+    if (startsWith(name, "QtWidgets") || widgetHeaders().count(name) != 0) return Qt::Widgets;
+    return Qt::Gui;
+  }
+
+  std::vector<std::string> problems() const {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      const fs::path& p = entry.path();
+      const std::string rel = fs::relative(p, root_).generic_string();
+      if (startsWith(rel, "build") || startsWith(rel, ".")) continue;
+      if (!entry.is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h")) continue;
+      const std::string name = layerOf(rel);
+      if (name.empty()) continue;
+      const Layer* layer = layerNamed(name);
+      for (const Include& inc : includesOf(p)) {
+        const std::string where = rel + ":" + std::to_string(inc.line) + ": ";
+        if (!inc.quoted) {
+          const Qt qt = qtOf(inc.name);
+          if (qt > layer->qt)
+            out.push_back(where + "<" + inc.name + "> is more of Qt than the layer " + name +
+                          " may use");
+          continue;
+        }
+        const std::string target = resolve(p, inc.name);
+        if (target.empty()) continue;
+        const std::string targetLayer = layerOf(target);
+        if (targetLayer.empty()) {
+          out.push_back(where + "\"" + inc.name + "\" is test support, included by product code");
+          continue;
+        }
+        if (targetLayer == name) continue;
+        if (std::find(layer->below.begin(), layer->below.end(), targetLayer) == layer->below.end())
+          out.push_back(where + "\"" + inc.name + "\" (" + targetLayer +
+                        ") is not below the layer " + name);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  // The headers of Qt Widgets, as installed (the folder named by the build).
+  static const std::set<std::string>& widgetHeaders() {
+    static const std::set<std::string> names = [] {
+      std::set<std::string> found;
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(QT_WIDGETS_INCLUDE_DIR, ec))
+        found.insert(e.path().filename().string());
+      return found;
+    }();
+    return names;
+  }
+
+  fs::path root_;
+  std::vector<fs::path> includeDirs_;
+};
+
+TEST(Layers, TheQtWidgetsHeadersAreKnown) {
+  // Without them every widget include would pass as a plain Qt one.
+  EXPECT_EQ(LayerCheck::qtOf("QWidget"), Qt::Widgets);
+  EXPECT_EQ(LayerCheck::qtOf("QFileDialog"), Qt::Widgets);
+  EXPECT_EQ(LayerCheck::qtOf("QImage"), Qt::Gui);
+  EXPECT_EQ(LayerCheck::qtOf("vector"), Qt::None);
+}
+
+TEST(Layers, TheRuleNamesOnlyLayersThatExist) {
+  for (const Layer& layer : layers())
+    for (const std::string& below : layer.below)
+      EXPECT_NE(layerNamed(below), nullptr) << layer.name << " names " << below;
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+TEST(Layers, NamesEachIncludeThatGoesUpOrSideways) {
+  const fs::path root = fs::temp_directory_path() / ("layers_test_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  writeFile(root / "core/engine.h", "#include <vector>\n#include <QImage>\n");
+  writeFile(root / "core/surface.h", "#include <QImage>\n#include \"engine.h\"\n");
+  writeFile(root / "core/imageio.cpp", "#include <QFileDialog>\n");
+  writeFile(root / "search/visualsearch.h", "#include \"surface.h\"\n");
+  writeFile(root / "editor/mainform.cpp",
+            "#include <QWidget>\n#include \"surface.h\"\n#include \"visualsearch.h\"\n"
+            "#include \"testing/files.h\"\n#include \"mainform.moc\"\n");
+  writeFile(root / "core/testing/files.h", "#include <QWidget>\n#include \"../../editor/x.h\"\n");
+  const std::vector<std::string> problems = LayerCheck(root).problems();
+  fs::remove_all(root);
+  const std::vector<std::string> expected = {
+      "core/engine.h:2: <QImage> is more of Qt than the layer engine may use",
+      "core/imageio.cpp:1: <QFileDialog> is more of Qt than the layer imaging may use",
+      "editor/mainform.cpp:3: \"visualsearch.h\" (search-logic) is not below the layer "
+      "editor-window",
+      "editor/mainform.cpp:4: \"testing/files.h\" is test support, included by product code",
+  };
+  EXPECT_EQ(problems, expected);
+}
+
+TEST(Layers, NoIncludeGoesUpALayer) {
+  const LayerCheck check{fs::path(SORVANE_SOURCE_DIR)};
+  const std::vector<std::string> problems = check.problems();
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  EXPECT_TRUE(problems.empty()) << all;
+}
+
+}  // namespace
