@@ -13,16 +13,17 @@ namespace finder::config {
 inline constexpr int kMinWidth = 1;
 inline constexpr int kMaxWidth = 64;
 
-// The picture model's adaptation: each context's probability moves 1/16 of
-// the way to each pixel it sees. Slower rates keep the corpus priors too
-// long on small pictures; faster ones pay for every stray pixel.
-inline constexpr int kPictureAdaptShift = 4;
+// The picture model's adaptation: each context's probability moves 1/64 of
+// the way to each pixel it sees, so that the priors learned from pictures
+// still tell after a few hundred bytes (at 1/16 the picture and table
+// models learned each other's content and coded alike: 26 of the 176
+// tuning pictures found with 416 false regions, against 28 with 175 here).
+inline constexpr int kPictureAdaptShift = 6;
 
 // The table model's adaptation (the picture template with the priors of
-// code, tables and text): as fast as the picture model's. Slower (1/64)
-// let its priors tell for longer: 31 of the 176 tuning pictures found but
-// 1,214 false regions, against 26 and 416.
-inline constexpr int kTableAdaptShift = 4;
+// code, tables and text): as slow as the picture model's. Slower than the
+// picture model (1/128 against 1/32) found 35 but with 1,065 false regions.
+inline constexpr int kTableAdaptShift = 6;
 
 // The background model's byte counts: the pseudo-count of a byte not yet
 // seen in a context, and the total at which a context's counts are halved
@@ -59,9 +60,11 @@ inline constexpr int kGrowSteps = 3;
 
 // The judgement: a region must save at least kMinSavingBits in all and
 // kMinSavingPerByte on average as a picture; its rows end once the saving
-// has fallen kEndDropBits below its best.
-inline constexpr double kMinSavingBits = 40;
-inline constexpr double kMinSavingPerByte = 0.2;
+// has fallen kEndDropBits below its best. On the tuning images: 60 and 0.3
+// found 32 with 359 false regions, 80 and 0.4 28 with 175, 100 and 0.5 21
+// with 83.
+inline constexpr double kMinSavingBits = 80;
+inline constexpr double kMinSavingPerByte = 0.4;
 inline constexpr double kEndDropBits = 40;
 // ... or a share of that best, whichever is more: a picture that has saved
 // much goes on over a line of new shapes (the first row of a glyph costs the

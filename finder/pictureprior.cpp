@@ -4,7 +4,7 @@
 // xfonts-100dpi, console-data and xfonts-efont-unicode fonts, icons of
 // tk8.6-doc, tix and bwidget), each picture alone with blank rows above it,
 // (ink + 0.4) / (pixels + 0.8) per context. Made by `finder_probe learn
-// LIST` (finder/tools/probe.cpp); the validation part's pictures are not
+// LIST` (bench/finder_probe.cpp); the validation part's pictures are not
 // among them.
 #include "finder/picturemodel.h"
 

@@ -3,7 +3,7 @@
 // corpus's tuning background (train/tuning-{thumb,arm,data,table32,
 // compressed,utf16,ascii}.bin, the first MiB of each), each read at one of
 // the widths 1 to 64 in turn, (ones + 0.4) / (pixels + 0.8) per context.
-// Made by `finder_probe learn LIST` (finder/tools/probe.cpp).
+// Made by `finder_probe learn LIST` (bench/finder_probe.cpp).
 #include "finder/picturemodel.h"
 
 namespace finder {
