@@ -43,6 +43,11 @@ inline constexpr int kWidthsPerTile = 2;
 inline constexpr int kMinContrastBits = 6;
 // ... and by at least a third of the differing bits beside them.
 inline constexpr int kContrastShare = 3;
+// A width is not nominated when one of its divisors (two or more) has its
+// rows differ in at most an eighth more bits: tables of 16-byte records
+// agree at 16, 32, 48 and 64 alike, and nominated 1.99 times the bytes of a
+// 6 MiB table image without this.
+inline constexpr int kDivisorShare = 8;
 // Nominations at one width at most this many tiles apart are one stretch:
 // a picture's tiles of blank rows or new shapes nominate nothing.
 inline constexpr size_t kJoinTiles = 4;

@@ -38,6 +38,47 @@ bool oneByteValue(const uint8_t* p) {
   return true;
 }
 
+// Whether some divisor d of w (2 <= d < w) has its rows differ in no more
+// bits than w's, give or take kDivisorShare.
+bool agreesAtADivisor(const std::array<int, config::kMaxWidth + 2>& differing, int w) {
+  const int own = differing[static_cast<size_t>(w)];
+  for (int d = 2; d * 2 <= w; ++d) {
+    if (w % d == 0 && differing[static_cast<size_t>(d)] * config::kDivisorShare <=
+                          own * (config::kDivisorShare + 1))
+      return true;
+  }
+  return false;
+}
+
+// For each width w, the fewest differing bits at the widths one, two and
+// four beside it: code and text whose bytes go in lanes of two or four
+// agree at every multiple of their lane, a picture at its own width only.
+// Multiples of w are no evidence (only widths up to 4 have them beside);
+// width 1 has only multiples beside and takes width 2's count.
+std::array<int, config::kMaxWidth + 1> besideCounts(
+    const std::array<int, config::kMaxWidth + 2>& differing) {
+  constexpr int kNone = 1 << 20;
+  constexpr size_t kPad = 4;
+  std::array<int, config::kMaxWidth + 2 + 2 * kPad> padded;
+  padded.fill(kNone);
+  for (size_t v = 1; v <= config::kMaxWidth + 1; ++v) padded[v + kPad] = differing[v];
+  std::array<int, config::kMaxWidth + 1> besides{};
+  for (size_t w = 1; w <= config::kMaxWidth; ++w) {
+    const size_t i = w + kPad;
+    besides[w] = std::min(
+        {padded[i - 4], padded[i - 2], padded[i - 1], padded[i + 1], padded[i + 2], padded[i + 4]});
+  }
+  for (int w = 1; w <= 4; ++w) {
+    int beside = kNone;
+    for (int d : {-4, -2, -1, 1, 2, 4}) {
+      if (w + d >= 1 && d % w != 0)
+        beside = std::min(beside, differing[static_cast<size_t>(w + d)]);
+    }
+    besides[static_cast<size_t>(w)] = beside == kNone ? differing[2] : beside;
+  }
+  return besides;
+}
+
 }  // namespace
 
 Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
@@ -53,20 +94,15 @@ Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
   } else {
     differingBitsPlain(p, differing.data());
   }
+  const std::array<int, config::kMaxWidth + 1> besides = besideCounts(differing);
   std::array<int, config::kWidthsPerTile> contrast{};
   for (int w = config::kMinWidth; w <= config::kMaxWidth; ++w) {
-    // The widths one, two and four beside: code and text whose bytes go in
-    // lanes of two or four agree at every multiple of their lane, a picture
-    // at its own width only. Multiples of w are no evidence.
-    int beside = 1 << 20;
-    for (int d : {-4, -2, -1, 1, 2, 4}) {
-      const int v = w + d;
-      if (v < 1 || v > config::kMaxWidth + 1 || v % w == 0) continue;
-      beside = std::min(beside, differing[static_cast<size_t>(v)]);
-    }
-    if (beside == 1 << 20) beside = differing[2];
+    const int beside = besides[static_cast<size_t>(w)];
     const int c = beside - differing[static_cast<size_t>(w)];
     if (c < config::kMinContrastBits || c * config::kContrastShare < beside) continue;
+    // Rows that agree as well at a divisor of w (records of that size)
+    // are that width's: a picture's rows agree at its own width only.
+    if (agreesAtADivisor(differing, w)) continue;
     // At the widths of the lanes themselves, all their multiples agree:
     // rows one apart must agree clearly better than rows two apart.
     if ((w == 2 || w == 4) &&

@@ -21,7 +21,18 @@ struct Windows {
   uint32_t cur;
 };
 
-Windows windowsAt(std::span<const uint8_t> image, size_t i, size_t w) {
+inline Windows windowsAt(std::span<const uint8_t> image, size_t i, size_t w) {
+  if (i > 2 * w) {  // all bytes within the image: read them directly
+    const uint8_t* p = image.data() + i;
+    const size_t w2 = 2 * w;
+    return {static_cast<uint32_t>(p[-static_cast<ptrdiff_t>(w2 + 1)]) << 16 |
+                static_cast<uint32_t>(p[-static_cast<ptrdiff_t>(w2)]) << 8 |
+                p[-static_cast<ptrdiff_t>(w2 - 1)],
+            static_cast<uint32_t>(p[-static_cast<ptrdiff_t>(w + 1)]) << 16 |
+                static_cast<uint32_t>(p[-static_cast<ptrdiff_t>(w)]) << 8 |
+                p[-static_cast<ptrdiff_t>(w - 1)],
+            static_cast<uint32_t>(p[-1]) << 8 | p[0]};
+  }
   const uint32_t up2 = byteAt(image, i, 2 * w + 1) << 16 | byteAt(image, i, 2 * w) << 8 |
                        byteAt(image, i, 2 * w - 1);
   const uint32_t up =
@@ -68,6 +79,24 @@ void PictureCoder::code(std::span<const uint8_t> image, size_t begin, size_t end
       bits += codeBit(p_[contextOf(win, k)], (win.cur >> (7 - k)) & 1u, cost, adaptShift_);
     }
     out[i - begin] = bits;
+  }
+}
+
+void PictureCoder::codeTwo(std::span<const uint8_t> image, size_t begin, size_t end, size_t width,
+                           PictureCoder& other, float* out, float* otherOut) {
+  const float* cost = costTable().data();
+  for (size_t i = begin; i < end; ++i) {
+    const Windows win = windowsAt(image, i, width);
+    float bits = 0;
+    float otherBits = 0;
+    for (int k = 0; k < 8; ++k) {
+      const uint32_t c = contextOf(win, k);
+      const uint32_t bit = (win.cur >> (7 - k)) & 1u;
+      bits += codeBit(p_[c], bit, cost, adaptShift_);
+      otherBits += codeBit(other.p_[c], bit, cost, other.adaptShift_);
+    }
+    out[i - begin] = bits;
+    otherOut[i - begin] = otherBits;
   }
 }
 

@@ -51,6 +51,10 @@ class PictureCoder {
   // reset() first for a fresh stretch). The bytes before begin are the
   // context of the first rows. REQUIRES: 1 <= width, end <= image.size().
   void code(std::span<const uint8_t> image, size_t begin, size_t end, size_t width, float* out);
+  // code() of this coder and of other over the same bytes at once (the
+  // contexts are the same; only the probabilities differ).
+  void codeTwo(std::span<const uint8_t> image, size_t begin, size_t end, size_t width,
+               PictureCoder& other, float* out, float* otherOut);
   // The same, adding up: the bits for the whole of [begin, end).
   double total(std::span<const uint8_t> image, size_t begin, size_t end, size_t width);
 

@@ -13,10 +13,9 @@ void Saver::savings(std::span<const uint8_t> image, size_t begin, size_t end, si
                     std::span<const float> laneBits, std::span<float> saving) {
   const size_t n = end - begin;
   picture_.reset();
-  picture_.code(image, begin, end, width, saving.data());
   table_.reset();
   tableBits_.resize(n);
-  table_.code(image, begin, end, width, tableBits_.data());
+  picture_.codeTwo(image, begin, end, width, table_, saving.data(), tableBits_.data());
   rows_.reset();
   float weight = 0.5f;  // of the table model against the bytes
   for (size_t i = begin; i < end; ++i) {
