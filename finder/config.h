@@ -22,7 +22,9 @@ inline constexpr int kPictureAdaptShift = 6;
 
 // The table model's adaptation (the picture template with the priors of
 // code, tables and text): as slow as the picture model's. Slower than the
-// picture model (1/128 against 1/32) found 35 but with 1,065 false regions.
+// picture model (1/128 against 1/32) found 35 but with 1,065 false regions;
+// not adapting at all, 29 with 309 (and 28 % of the tuning pictures alone
+// on fill against 24 %).
 inline constexpr int kTableAdaptShift = 6;
 
 // The background model's byte counts: the pseudo-count of a byte not yet
