@@ -46,7 +46,7 @@ build() {
     CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" "${generator[@]}" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_LIBFUZZER=ON -DSORVANE_BUILD_BENCH=OFF
   fi
-  cmake --build "$BUILD" --target "${targets[@]}" -j6
+  cmake --build "$BUILD" --target "${targets[@]}" -j"$(nproc)"
 }
 
 # The value of a field such as "cov:" in libFuzzer's last status line.

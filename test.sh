@@ -4,6 +4,10 @@
 #
 #   ./test.sh                  Release-with-debug-info build in ./build
 #   ./test.sh --sanitize       AddressSanitizer + UBSan build in ./build-sanitize
+#   ./test.sh --tsan           ThreadSanitizer build in ./build-tsan (Qt's own
+#                              internals suppressed by tests/tsan.supp)
+#   ./test.sh --clang          the same build as the first with clang-14, in
+#                              ./build-clang
 #   ./test.sh [...] -R NAME    further arguments go to ctest
 #
 # Every C++ file must be formatted as .clang-format says, and the builds treat
@@ -13,7 +17,8 @@
 set -euo pipefail
 
 SORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-SORVANE_PACKAGES=(build-essential cmake qt6-base-dev libgl1-mesa-dev libgtest-dev googletest
+SORVANE_PACKAGES=(build-essential cmake qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl1-mesa-dev
+                  libgtest-dev googletest
                   libbenchmark-dev xvfb xauth clang-format)
 # What only the tests use: the package's making and checking.
 SORVANE_TEST_PACKAGES=(dpkg-dev lintian appstream desktop-file-utils)
@@ -98,6 +103,18 @@ sorvane_test_main() {
     options+=(-DSORVANE_SANITIZE=ON -DSORVANE_BUILD_BENCH=OFF)
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  elif [[ "${1:-}" == "--clang" ]]; then
+    shift
+    build="$SORVANE_ROOT/build-clang"
+    sorvane_install_packages clang-14
+    export CC=clang-14 CXX=clang++-14
+  elif [[ "${1:-}" == "--tsan" ]]; then
+    shift
+    build="$SORVANE_ROOT/build-tsan"
+    options+=(-DSORVANE_TSAN=ON -DSORVANE_BUILD_BENCH=OFF)
+    # Qt is not built with ThreadSanitizer: what its libraries do is left
+    # out (tests/tsan.supp), and every race in our code fails its test.
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$SORVANE_ROOT/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1}"
   fi
   sorvane_install_packages
   sorvane_install_packages "${SORVANE_TEST_PACKAGES[@]}"

@@ -60,7 +60,8 @@ struct Job {
 };
 
 Job makeJob() {
-  const bench::FlashImage flash = bench::makeFlashImage(size_t(64) << 20, kGroups * kPerGroup, 3);
+  const bench::FlashImage flash =
+      bench::makeFlashImage(bench::smokeScaled(size_t(64) << 20), kGroups * kPerGroup, 3);
   Job job;
   job.image = bench::writeTempImage(flash, "bench-editorwindow");
   job.detect = job.image + ".detect.txt";
@@ -228,18 +229,18 @@ void BM_OpenAndSearchClicks(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenDetectFileClick)
-    ->Repetitions(9)
-    ->Iterations(4)
+    ->Repetitions(bench::repeats(9))
+    ->Iterations(bench::iterations(4))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchClick)
-    ->Repetitions(9)
-    ->Iterations(4)
+    ->Repetitions(bench::repeats(9))
+    ->Iterations(bench::iterations(4))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndSearchClicks)
-    ->Repetitions(9)
-    ->Iterations(4)
+    ->Repetitions(bench::repeats(9))
+    ->Iterations(bench::iterations(4))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -263,5 +264,6 @@ int main(int argc, char** argv) {
                 "BM_SearchClick/iterations:4/repeats:9/manual_time", 150);
   reporter.goal("both clicks: the tree filled and searched",
                 "BM_OpenAndSearchClicks/iterations:4/repeats:9/manual_time", 150);
-  return 0;
+  benchmark::Shutdown();
+  return reporter.finish();
 }

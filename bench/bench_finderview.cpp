@@ -8,12 +8,12 @@
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "finderlogic.h"
 #include "flashimage.h"
+#include "ratiotable.h"
 #include "visualsearch.h"
 
 namespace {
@@ -100,36 +100,21 @@ void BM_FinderRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FinderRedraw)->Arg(1)->Arg(2)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      ms[run.benchmark_name()] =
-          run.real_accumulated_time * 1000.0 / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ms;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   for (const int zoom : {1, 2, 8, 16}) checkAgainstReference(zoom);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RecordingReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nFull redraw of a %d x %d view (tint, band, grid from 8x), one core:\n", kViewWidth,
               kViewHeight);
   for (const int zoom : {1, 2, 8, 16}) {
-    const auto it = reporter.ms.find("BM_FinderRedraw/" + std::to_string(zoom));
-    if (it == reporter.ms.end()) continue;
-    std::printf("  zoom %2d, width %3d bytes: %7.3f ms / goal %.0f ms = %.2f  (%s)\n", zoom,
-                widthFor(zoom), it->second, kGoalMs, it->second / kGoalMs,
-                it->second <= kGoalMs ? "met" : "MISSED");
+    const std::string label =
+        "zoom " + std::to_string(zoom) + ", width " + std::to_string(widthFor(zoom)) + " bytes";
+    reporter.goal(label.c_str(), "BM_FinderRedraw/" + std::to_string(zoom), kGoalMs);
   }
   benchmark::Shutdown();
-  return 0;
+  return reporter.finish();
 }

@@ -13,11 +13,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "picturefinder.h"
+#include "ratiotable.h"
 #include "testing/firmwareimage.h"
 
 namespace {
@@ -55,28 +55,7 @@ void BM_FindPictures(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(image().image.size()));
 }
-BENCHMARK(BM_FindPictures)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-class GoalReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds_[run.run_name.function_name] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printGoal(const char* name, double goalMs) const {
-    auto it = seconds_.find(name);
-    if (it == seconds_.end()) return;
-    const double ms = it->second * 1e3;
-    std::printf("%s: %.1f ms measured / %.1f ms goal, %.2f of the goal\n", name, ms, goalMs,
-                ms / goalMs);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+BENCHMARK(BM_FindPictures)->Unit(benchmark::kMillisecond)->MinTime(bench::minSeconds(2.0));
 
 }  // namespace
 
@@ -95,9 +74,10 @@ int main(int argc, char** argv) {
                                         }));
   std::printf("found %zu of %zu pictures (goal 27), %zu false regions (goal at most %zu)\n", hits,
               image().pictures.size(), testing_support::falseRegions(image(), *regions), hits / 3);
-  GoalReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printGoal("BM_FindPictures", kGoalMs);
+  std::printf("\nMeasured / goal (wall time of the whole scan, one core):\n");
+  reporter.goal("pictures in the 6 MiB firmware-like image", "BM_FindPictures", kGoalMs);
   benchmark::Shutdown();
-  return 0;
+  return reporter.finish();
 }

@@ -90,18 +90,18 @@ void BM_HelpProcess(benchmark::State& state) {
 void BM_TrueProcess(benchmark::State& state) { bench::timeRuns(state, {"/bin/true"}); }
 
 BENCHMARK(BM_StripProcess)
-    ->Repetitions(9)
-    ->Iterations(3)
+    ->Repetitions(bench::repeats(9))
+    ->Iterations(bench::iterations(3))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HelpProcess)
-    ->Repetitions(15)
-    ->Iterations(20)
+    ->Repetitions(bench::repeats(15))
+    ->Iterations(bench::iterations(20))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrueProcess)
-    ->Repetitions(15)
-    ->Iterations(20)
+    ->Repetitions(bench::repeats(15))
+    ->Iterations(bench::iterations(20))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -122,5 +122,5 @@ int main(int argc, char** argv) {
   }
   ::rmdir(files().folder.c_str());
   benchmark::Shutdown();
-  return 0;
+  return r.finish();
 }

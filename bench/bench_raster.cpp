@@ -1,7 +1,8 @@
 // PutLine against drawing the same row pixel by pixel (a bit string per byte
 // and one pixel call per bit), one row and a screenful of the visual search
 // (572 rows of 7 bytes into its 185 x 577 picture), plus the whole-picture
-// path. Prints how many times faster the row table is.
+// path. Each way is first checked against drawing pixel by pixel. Prints
+// how many times faster the row table is.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -92,16 +93,44 @@ BENCHMARK(BM_PutLineScreenful)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixelByPixelScreenful)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawPatternFast)->Unit(benchmark::kMicrosecond);
 
+// PutLine and the whole-picture path draw what the pixel-by-pixel way draws.
+bool sameAsByPixels() {
+  const auto& rows = flashRows();
+  core::Surface lines(kScreenWidth, kScreenHeight, core::kPaleYellow);
+  core::Surface pixels(kScreenWidth, kScreenHeight, core::kPaleYellow);
+  for (int y = 0; y < kScreenRows; ++y) {
+    putLine(rows[static_cast<size_t>(y)], static_cast<int16_t>(y), lines);
+    byPixels(rows[static_cast<size_t>(y)], static_cast<int16_t>(y), pixels);
+  }
+  if (lines.image() != pixels.image()) return false;
+  std::string picture;
+  for (size_t y = 0; y < 176; ++y) picture += rows[y].substr(0, 2) + rows[y + 176].substr(0, 2);
+  std::string hex = core::bytesToHex(picture);
+  core::Surface whole(32, 176);
+  core::Surface byRows(32, 176, core::kWhite);
+  if (!core::DrawPatternFast(hex, 4, whole).ok()) return false;
+  for (int y = 0; y < 176; ++y) {
+    putLineByPixels(std::string_view(picture).substr(4 * static_cast<size_t>(y), 4),
+                    static_cast<int16_t>(y), byRows, core::kWhite);
+  }
+  return whole.image().convertToFormat(byRows.image().format()) == byRows.image();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!sameAsByPixels()) {
+    std::fprintf(stderr, "the rows or the picture differ from the pixel-by-pixel drawing\n");
+    return 1;
+  }
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios (pixel by pixel / row table: how many times faster):\n");
   reporter.ratio("one row", "BM_PixelByPixelRow", "BM_PutLineRow");
   reporter.ratio("a screenful", "BM_PixelByPixelScreenful", "BM_PutLineScreenful");
+  reporter.time("a picture of 16 x 176 bytes in one go", "BM_DrawPatternFast");
   benchmark::Shutdown();
-  return 0;
+  return reporter.finish();
 }

@@ -66,7 +66,8 @@ Job makeJob(size_t mib, int elements, uint32_t seed) {
 
 const Job& job(int which) {
   static const Job small = makeJob(6, 1000, 1);
-  static const Job large = makeJob(64, 4999, 2);
+  static const Job large =
+      makeJob(bench::smokeScaled(64), static_cast<int>(bench::smokeScaled(4999)), 2);
   return which == 0 ? small : large;
 }
 
@@ -100,25 +101,25 @@ void BM_TrueProcess(benchmark::State& state) { timeProcess(state, {"/bin/true"},
 BENCHMARK(BM_ScanProcess)
     ->Arg(0)
     ->Arg(1)
-    ->Repetitions(15)
-    ->Iterations(3)
+    ->Repetitions(bench::repeats(15))
+    ->Iterations(bench::iterations(3))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineProcess)
     ->Arg(0)
     ->Arg(1)
-    ->Repetitions(15)
-    ->Iterations(3)
+    ->Repetitions(bench::repeats(15))
+    ->Iterations(bench::iterations(3))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HelpProcess)
-    ->Repetitions(15)
-    ->Iterations(20)
+    ->Repetitions(bench::repeats(15))
+    ->Iterations(bench::iterations(20))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrueProcess)
-    ->Repetitions(15)
-    ->Iterations(20)
+    ->Repetitions(bench::repeats(15))
+    ->Iterations(bench::iterations(20))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -147,5 +148,5 @@ int main(int argc, char** argv) {
   r.ratio("--help against /bin/true", "BM_HelpProcess/iterations:20/repeats:15/real_time",
           "BM_TrueProcess/iterations:20/repeats:15/real_time", 2);
   benchmark::Shutdown();
-  return 0;
+  return r.finish();
 }

@@ -68,7 +68,9 @@ const Fixture& small() {
 }
 
 const Fixture& large() {
-  static const Fixture f = makeFixture(kLargeImage, 5000, 2, "bench-search-64m");
+  static const Fixture f =
+      makeFixture(bench::smokeScaled(kLargeImage), static_cast<int>(bench::smokeScaled(5000)), 2,
+                  "bench-search-64m");
   return f;
 }
 
@@ -365,7 +367,12 @@ void BM_SingleSearch(benchmark::State& state) {
     for (const std::string& h : hex) benchmark::DoNotOptimize(core::FindPattern(h, small().path));
   }
 }
-BENCHMARK(BM_SingleSearch)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleSearch)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::onceInSmoke);
 
 // memmem per element over the mapped image, patterns already in bytes.
 void BM_MemmemPerElement(benchmark::State& state) {
@@ -384,7 +391,12 @@ void BM_MemmemPerElement(benchmark::State& state) {
     for (size_t i = 0; i < n; ++i) benchmark::DoNotOptimize(search(i));
   }
 }
-BENCHMARK(BM_MemmemPerElement)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemmemPerElement)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::onceInSmoke);
 
 void BM_ReferenceMulti(benchmark::State& state) {
   const size_t n = std::min(small().bytes.size(), static_cast<size_t>(state.range(0)));
@@ -392,8 +404,16 @@ void BM_ReferenceMulti(benchmark::State& state) {
   if (!sameOffsets(state, referenceMulti(patterns, small().path), small().expected)) return;
   for (auto _ : state) benchmark::DoNotOptimize(referenceMulti(patterns, small().path));
 }
-BENCHMARK(BM_ReferenceMulti)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReferenceMulti)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceMulti)
+    ->Arg(1)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::onceInSmoke);
+BENCHMARK(BM_ReferenceMulti)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::onceInSmoke);
 
 void BM_ReferenceSingle(benchmark::State& state) {
   const size_t n = std::min(small().bytes.size(), static_cast<size_t>(state.range(0)));
@@ -407,8 +427,16 @@ void BM_ReferenceSingle(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ReferenceSingle)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReferenceSingle)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceSingle)
+    ->Arg(1)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::onceInSmoke);
+BENCHMARK(BM_ReferenceSingle)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::onceInSmoke);
 
 // --- Peak memory of one search of all elements, in a process of its own. ---
 
@@ -499,9 +527,9 @@ int main(int argc, char** argv) {
           "BM_SingleSearch/1000");
   r.ratio("single search / memmem, 1", "BM_SingleSearch/1", "BM_MemmemPerElement/1");
   r.ratio("single search / memmem, 100", "BM_SingleSearch/100", "BM_MemmemPerElement/100");
-  if (const double t = r.ms("BM_SmallJob"); t >= 0)
-    std::printf("  %-52s %10.2f us\n", "searcher, 5 patterns over 4 KiB (with build)", t * 1000);
+  r.time("search of all through the detect table, 1000", "BM_MultiSearchElements/1000");
+  r.time("searcher, 5 patterns over 4 KiB (with build)", "BM_SmallJob");
   measurePeakMemory();
   benchmark::Shutdown();
-  return 0;
+  return r.finish();
 }

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,12 +21,13 @@
 #include "flashimage.h"
 #include "knownranges.h"
 #include "mathconv.h"
+#include "ratiotable.h"
 #include "texthits.h"
 #include "textsearch.h"
 
 namespace {
 
-constexpr size_t kLargeImage = 64u << 20;
+const size_t kLargeImage = bench::smokeScaled(64u << 20);
 constexpr size_t kSmallImage = 6u << 20;
 
 // Texts a user types: a whole word, and a few letters on the way to it.
@@ -86,7 +86,10 @@ BENCHMARK_CAPTURE(BM_TextHits64MiB, prefix, kPrefix)->Unit(benchmark::kMilliseco
 void BM_TextHitsPlain64MiB(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plainHits(kWord));
 }
-BENCHMARK(BM_TextHitsPlain64MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TextHitsPlain64MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(bench::onceInSmoke);
 
 // --- Known element ranges. ---
 
@@ -155,7 +158,10 @@ BENCHMARK(BM_KnownRanges1000)->Unit(benchmark::kMillisecond);
 void BM_KnownRangesPlain1000(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plainRanges());
 }
-BENCHMARK(BM_KnownRangesPlain1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KnownRangesPlain1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(bench::onceInSmoke);
 
 // --- Checks and reporting. ---
 
@@ -185,38 +191,6 @@ bool sameRanges() {
   return same;
 }
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      ms[run.benchmark_name()] =
-          run.real_accumulated_time * 1000.0 / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ms;
-};
-
-bool printGoal(const RecordingReporter& r, const char* label, const std::string& name,
-               double goalMs) {
-  const auto it = r.ms.find(name);
-  if (it == r.ms.end()) return true;  // filtered out
-  const bool met = it->second <= goalMs;
-  std::printf("  %-44s %10.3f ms / goal %.0f ms = %.2f (%s)\n", label, it->second, goalMs,
-              it->second / goalMs, met ? "met" : "MISSED");
-  return met;
-}
-
-void printRatio(const RecordingReporter& r, const char* label, const std::string& top,
-                const std::string& bottom) {
-  const auto a = r.ms.find(top);
-  const auto b = r.ms.find(bottom);
-  if (a == r.ms.end() || b == r.ms.end() || b->second <= 0) return;
-  std::printf("  %-44s %10.1fx   (%.3f ms / %.3f ms)\n", label, a->second / b->second, a->second,
-              b->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,18 +200,20 @@ int main(int argc, char** argv) {
   const bool same = sameHits(kWord) && sameHits(kPrefix) && sameRanges();
   if (!same) return 1;
 
-  RecordingReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nGoals (mean wall time per iteration, one core):\n");
-  bool met = printGoal(reporter, "every text hit, 7 letters, 64 MiB", "BM_TextHits64MiB/word", 50);
-  met = printGoal(reporter, "every text hit, 3 letters, 64 MiB", "BM_TextHits64MiB/prefix", 50) &&
-        met;
-  met = printGoal(reporter, "known ranges, 1000 elements, 6 MiB", "BM_KnownRanges1000", 10) && met;
+  std::printf("\nGoals (wall time per iteration, one core):\n");
+  bool met = reporter.goal("every text hit, 7 letters, 64 MiB", "BM_TextHits64MiB/word", 50);
+  met = reporter.goal("every text hit, 3 letters, 64 MiB", "BM_TextHits64MiB/prefix", 50) && met;
+  met = reporter.goal("known ranges, 1000 elements, 6 MiB", "BM_KnownRanges1000", 10) && met;
   std::printf("\nRatios:\n");
-  printRatio(reporter, "plain / ours, every text hit, 64 MiB", "BM_TextHitsPlain64MiB/iterations:1",
-             "BM_TextHits64MiB/word");
-  printRatio(reporter, "plain / ours, known ranges, 1000", "BM_KnownRangesPlain1000/iterations:1",
-             "BM_KnownRanges1000");
+  reporter.ratio("plain / ours, every text hit, 64 MiB", "BM_TextHitsPlain64MiB",
+                 "BM_TextHits64MiB/word");
+  reporter.ratio("plain / ours, known ranges, 1000", "BM_KnownRangesPlain1000",
+                 "BM_KnownRanges1000");
   benchmark::Shutdown();
-  return met ? 0 : 2;
+  if (const int status = reporter.finish(); status != 0) return status;
+  // A goal missed is exit status 2, but not in the smoke run, whose figures
+  // mean nothing.
+  return met || bench::smoke() ? 0 : 2;
 }

@@ -2,14 +2,14 @@
 // 6 MiB fullflash. Measured three ways: the one-pass search of shared byte
 // differences that the program uses, core::MultiPatternSearcher over the
 // candidates' bytes, and the old way (2000-byte blocks with a carry, one
-// pass per candidate) as the reference. After the benchmarks the program
-// prints how much faster the one-pass search is than the reference.
+// pass per candidate) as the reference, whose answers the faster ways are
+// checked against first. After the benchmarks the program prints how much
+// faster they are than the reference.
 // Also: a screenful of the visual search's strip (572 rows of 7 bytes).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "flashimage.h"
 #include "mathconv.h"
 #include "patternsearch.h"
+#include "ratiotable.h"
 #include "textsearch.h"
 #include "visualsearch.h"
 
@@ -101,7 +102,10 @@ void BM_TextSearchBlocksReference(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(searchReference());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kImageSize);
 }
-BENCHMARK(BM_TextSearchBlocksReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextSearchBlocksReference)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::iterations(3))
+    ->Apply(bench::onceInSmoke);
 
 void BM_StripScreenful(benchmark::State& state) {
   static const std::string path = bench::writeTempImage(image(), "bench_textsearch.bin");
@@ -119,37 +123,22 @@ void BM_StripScreenful(benchmark::State& state) {
 }
 BENCHMARK(BM_StripScreenful)->Unit(benchmark::kMicrosecond);
 
-template <typename F>
-double bestMillis(F&& run, int times) {
-  double best = 1e300;
-  for (int i = 0; i < times; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(run());
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  const std::vector<std::string> fast = quendal::searchCandidates(candidates(), imageBytes());
-  const bool same = fast == searchReference() && fast == searchMultiPattern();
-  const double onePass =
-      bestMillis([] { return quendal::searchCandidates(candidates(), imageBytes()); }, 10);
-  const double multi = bestMillis(searchMultiPattern, 5);
-  const double reference = bestMillis(searchReference, 2);
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf(
-      "\n231 candidates over %zu bytes: one pass %.2f ms, MultiPatternSearcher %.2f ms, "
-      "2000-byte blocks %.1f ms\nreference / one pass = %.0fx, reference / MultiPatternSearcher "
-      "= %.0fx; results %s\n",
-      kImageSize, onePass, multi, reference, reference / onePass, reference / multi,
-      same ? "identical" : "DIFFER");
-  return same ? 0 : 1;
+      "\n231 candidates over %zu bytes (reference: 2000-byte blocks, one pass a candidate):\n",
+      kImageSize);
+  reporter.time("one pass", "BM_TextSearchOnePass");
+  reporter.time("MultiPatternSearcher", "BM_TextSearchMultiPattern");
+  reporter.ratio("reference / one pass", "BM_TextSearchBlocksReference", "BM_TextSearchOnePass");
+  reporter.ratio("reference / MultiPatternSearcher", "BM_TextSearchBlocksReference",
+                 "BM_TextSearchMultiPattern");
+  reporter.time("a screenful of the visual search's strip", "BM_StripScreenful");
+  benchmark::Shutdown();
+  return reporter.finish();
 }

@@ -4,11 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "ratiotable.h"
 #include "testing/picturezoo.h"
 #include "widthguess.h"
 
@@ -53,17 +52,10 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nMeasured / goal (wall time per guess, one core):\n");
+  reporter.goal("width guess over 8 KiB", "BM_GuessWidth8KiB", kGoalMs);
   benchmark::Shutdown();
-
-  double best = 1e300;
-  for (int i = 0; i < 50; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(core::guessWidth(region()));
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  std::printf("\nwidth guess over %zu bytes: %.3f ms, goal %.1f ms, measured / goal = %.2f (%s)\n",
-              kRegionSize, best, kGoalMs, best / kGoalMs, best < kGoalMs ? "met" : "MISSED");
-  return 0;
+  return reporter.finish();
 }

@@ -6,12 +6,12 @@
 
 #include <QImage>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "picture.h"
 #include "pictureimage.h"
+#include "ratiotable.h"
 
 namespace {
 
@@ -101,36 +101,17 @@ void BM_FloodFill(benchmark::State& state) {
 }
 BENCHMARK(BM_FloodFill)->Unit(benchmark::kMillisecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        ms[run.benchmark_name()] =
-            run.real_accumulated_time / static_cast<double>(run.iterations) * 1e3;
-  }
-  std::map<std::string, double> ms;
-};
-
-void printGoal(const RecordingReporter& r, const char* label, const std::string& name,
-               double goalMs) {
-  const auto it = r.ms.find(name);
-  if (it == r.ms.end()) return;
-  std::printf("  %-40s %8.3f ms / goal %.0f ms = %.2f (%s)\n", label, it->second, goalMs,
-              it->second / goalMs, it->second <= goalMs ? "met" : "MISSED");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RecordingReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nMeasured / goal (mean wall time per iteration, one core):\n");
-  printGoal(reporter, "whole canvas, 128 x 128 at 32x", "BM_Canvas/32", 2);
-  printGoal(reporter, "whole canvas, 1024 x 512 at 1x", "BM_Canvas/1", 2);
-  printGoal(reporter, "flood fill, 1024 x 512", "BM_FloodFill", 5);
-  return 0;
+  std::printf("\nMeasured / goal (wall time per iteration, one core):\n");
+  reporter.goal("whole canvas, 128 x 128 at 32x", "BM_Canvas/32", 2);
+  reporter.goal("whole canvas, 1024 x 512 at 1x", "BM_Canvas/1", 2);
+  reporter.goal("flood fill, 1024 x 512", "BM_FloodFill", 5);
+  benchmark::Shutdown();
+  return reporter.finish();
 }

@@ -221,6 +221,16 @@ TEST_F(CliSafetyTest, EveryMessageHasTheProgramsShape) {
   EXPECT_EQ(r.err.find("LoadAll"), std::string::npos) << r.err;
 }
 
+// Options may stand before the command as well.
+TEST_F(CliSafetyTest, OptionsBeforeTheCommandAreTheCommands) {
+  const ProcessResult after = cli({"list", "--json", detect_});
+  ASSERT_EQ(after.exitCode, 0) << after.err;
+  const ProcessResult before = cli({"--json", "list", detect_});
+  EXPECT_EQ(before.exitCode, 0) << before.err;
+  EXPECT_EQ(before.out, after.out);
+  EXPECT_EQ(cli({"--force", "export", flash_, detect_, scratch_.file("p")}).exitCode, 0);
+}
+
 // Every line of every help fits 80 columns.
 TEST_F(CliSafetyTest, HelpLinesFitEightyColumns) {
   for (const char* command : {"", "list", "scan", "export", "import"}) {

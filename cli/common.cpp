@@ -78,7 +78,7 @@ DetectLoad loadDetectFile(const std::string& path, core::DetectVariant variant,
     }
     load.result = core::parseDetectFile(*bytes, variant, table, tree);
   } else {
-    load.result = core::openErkennFile(path, variant, table, tree);
+    load.result = core::readDetectFile(path, variant, table, tree);
   }
   if (core::notOpened(load.result)) {
     printFileError(path, core::readFailureReason(path));

@@ -153,7 +153,8 @@ bool makeFolder(const std::string& folder) {
 }
 
 // The files Save All would write into folder that are there already.
-std::vector<std::string> existingOutputs(const std::string& folder, editor::Session& session) {
+std::vector<std::string> existingOutputs(const std::string& folder,
+                                         const editor::Session& session) {
   std::vector<std::string> taken;
   const core::NodeTree& tree = session.tree();
   for (int n = 1; n <= tree.count(); ++n) {
@@ -203,7 +204,7 @@ int runExport(int argc, char** argv) {
       printFileError(taken[i], "exists; give --force to replace it");
     if (!taken.empty()) {
       if (taken.size() > kNamedFiles)
-        printError("... and " + std::to_string(taken.size() - kNamedFiles) + " more");
+        printError(std::to_string(taken.size() - kNamedFiles) + " other files are there as well");
       printError(std::to_string(taken.size()) + (taken.size() == 1 ? " file" : " files") +
                  " would be replaced; nothing written (give --force to replace them)");
       return kExitUsage;

@@ -162,8 +162,10 @@ Status AtomicFile::open() {
 
   const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~currentUmask());
   if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
-    // Only possible with the rights to do so; otherwise the new owner stays.
-    (void)::fchown(fd_.get(), st.st_uid, st.st_gid);
+    // Only possible with the rights to do so; otherwise the new owner stays,
+    // which is no reason to refuse the save.
+    if (::fchown(fd_.get(), st.st_uid, st.st_gid) != 0) {
+    }
   }
   if (::fchmod(fd_.get(), mode) != 0) {
     const int err = errno;

@@ -350,7 +350,7 @@ Status parseDetectFile(std::string_view bytes, DetectVariant variant, ElementTab
   return parseText(*text, variant, table, tree);
 }
 
-Status openErkennFile(const std::string& strFilename, DetectVariant variant, ElementTable& table,
+Status readDetectFile(const std::string& strFilename, DetectVariant variant, ElementTable& table,
                       NodeTree& tree) {
   if (const Status readable = checkReadableFile(strFilename); !readable.ok())
     return Status::Error(readable.message(), StatusCode::NotOpened);

@@ -27,7 +27,7 @@ inline constexpr std::string_view kDetectErrorPrefix = "Error in File (Erkenndat
 // record whose reading failed leaves no node or row. An empty file is an
 // error, a file of blank lines an empty tree, and a file with other content
 // but no record an error.
-Status openErkennFile(const std::string& strFilename, DetectVariant variant, ElementTable& table,
+Status readDetectFile(const std::string& strFilename, DetectVariant variant, ElementTable& table,
                       NodeTree& tree);
 
 // The same on bytes already in memory (never NotOpened).

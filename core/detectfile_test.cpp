@@ -437,7 +437,7 @@ TEST_F(DetectFileOnDiskTest, Utf16FileIsReadAndSavedAsUtf8) {
   put(file, utf16(u"[Logos]\r\n{B\u00E4r}\r\nF00F\r\n1\r\n", false));
   ElementTable table;
   NodeTree tree;
-  const Status r = openErkennFile(file, V::Editor, table, tree);
+  const Status r = readDetectFile(file, V::Editor, table, tree);
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(describe(table, tree, V::Editor), (Lines{"G Logos", "E B\xC3\xA4r|F00F|1|<Logos"}));
   // Written back in the written form; the label's bytes are its UTF-8.
@@ -446,7 +446,7 @@ TEST_F(DetectFileOnDiskTest, Utf16FileIsReadAndSavedAsUtf8) {
   EXPECT_EQ(slurp(saved), "\"[Logos]\"\r\n\"{B\xC3\xA4r}\"\r\n\"F00F\"\r\n\"1\"\r\n");
   // A broken one leaves an empty tree and says why.
   put(file, utf16(u"[Logos]", true) + std::string("\xDC\x00", 2));
-  const Status broken = openErkennFile(file, V::Editor, table, tree);
+  const Status broken = readDetectFile(file, V::Editor, table, tree);
   EXPECT_TRUE(!broken.ok() && !notOpened(broken));
   EXPECT_NE(broken.message().find("broken character at byte offset 16"), std::string::npos)
       << broken.message();
@@ -500,14 +500,14 @@ TEST_F(DetectFileOnDiskTest, OpenAndSaveFiles) {
   ASSERT_TRUE(parseDetectFile("[kept]\r\n", V::Editor, table, tree).ok());
 
   for (const std::string& p : {path("missing.txt"), dir_, std::string()}) {
-    const Status r = openErkennFile(p, V::Editor, table, tree);
+    const Status r = readDetectFile(p, V::Editor, table, tree);
     EXPECT_TRUE(notOpened(r)) << p;
     EXPECT_EQ(describe(table, tree, V::Editor), Lines{"G kept"});
   }
 
   const std::string file = path("erkenn.txt");
   put(file, "[G]\r\n{E}\r\n0F0F\r\n1\r\n");
-  Status r = openErkennFile(file, V::SearchProgram, table, tree);
+  Status r = readDetectFile(file, V::SearchProgram, table, tree);
   EXPECT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(describe(table, tree, V::SearchProgram), (Lines{"G G", "E E|0F0F|1|CH 2<G"}));
 
@@ -516,7 +516,7 @@ TEST_F(DetectFileOnDiskTest, OpenAndSaveFiles) {
   EXPECT_EQ(slurp(copy), "\"[G]\"\r\n\"{E}\"\r\n\"0F0F\"\r\n\"1\"\r\n");
   ElementTable table2;
   NodeTree tree2;
-  r = openErkennFile(copy, V::Editor, table2, tree2);
+  r = readDetectFile(copy, V::Editor, table2, tree2);
   EXPECT_TRUE(r.ok());
   EXPECT_EQ(describe(table2, tree2, V::Editor), (Lines{"G G", "E E|0F0F|1|<G"}));
 
@@ -525,7 +525,7 @@ TEST_F(DetectFileOnDiskTest, OpenAndSaveFiles) {
   EXPECT_NE(bad.message().find("No such file or directory"), std::string::npos) << bad.message();
 
   put(path("empty.txt"), "");
-  r = openErkennFile(path("empty.txt"), V::Editor, table, tree);
+  r = readDetectFile(path("empty.txt"), V::Editor, table, tree);
   EXPECT_TRUE(!r.ok() && !notOpened(r));
   EXPECT_EQ(tree.count(), 0);
   EXPECT_EQ(table.intRowCount, 0);

@@ -199,9 +199,10 @@ TEST(MappedFile, CutShortAfterTheReadingOrOtherwiseChangedIsReported) {
   }
 }
 
-// Compiled with AddressSanitizer, its own handler takes the signals that are
-// not ours, reports them and aborts: the process still ends.
-#if defined(__SANITIZE_ADDRESS__)
+// Compiled with AddressSanitizer or ThreadSanitizer, its own handler takes
+// the signals that are not ours, reports them and aborts: the process still
+// ends.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define EXPECT_DIES_OF_SIGBUS(statement) EXPECT_DEATH(statement, "")
 #else
 #define EXPECT_DIES_OF_SIGBUS(statement) \

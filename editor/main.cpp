@@ -6,6 +6,7 @@
 #include "mainform.h"
 #include "settingsstore.h"
 #include "ui/prompter.h"
+#include "ui/translation.h"
 #include "ui/windowargs.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
       ui::windowArguments(argc, argv, QStringLiteral("Edit the pictures of a fullflash."));
 
   QApplication app(argc, argv);
+  // The desktop's language: German or English throughout.
+  ui::installTranslation(app, QStringLiteral("sorvane"));
 
   // Per-user settings: a normal user cannot write a per-machine store here.
   std::unique_ptr<core::SettingsStore> settings = core::openUserSettings("Halvex", "Sorvane");

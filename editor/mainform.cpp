@@ -552,10 +552,8 @@ void MainForm::startUp(const QStringList& files) {
 }
 
 void MainForm::fitToScreen(const QRect& area) {
-  // Under a frame the window manager adds; not known before the first show,
-  // so a guess that fits the usual title bars.
-  const QSize frame(8, 32);
-  const QSize room = area.size() - frame;
+  // Under a frame the window manager adds; not known before the first show.
+  const QSize room = area.size() - kFrameAllowance;
   const QSize design = growLayout_->design();
   if (room.width() >= design.width() && room.height() >= design.height()) return;
   // A screen smaller than the design (a large scale factor on a small
@@ -740,7 +738,11 @@ void MainForm::closeEvent(QCloseEvent* event) {
     // A workbench with edits asks first, so that what it applies is saved.
     // Cancel there, or in the question about the changes, or a save that is
     // cancelled or fails, keeps the window open.
-    const bool goOn = closeWorkbenchesAsking() && (SaveINI(), askAboutUnsavedChanges());
+    bool goOn = closeWorkbenchesAsking();
+    if (goOn) {
+      SaveINI();
+      goOn = askAboutUnsavedChanges();
+    }
     if (!goOn) {
       jobGuard_.resume();  // a job stopped for this close may run again
       event->ignore();

@@ -204,7 +204,7 @@ class MainForm : public QWidget {
   // preview acts as "..." with that file.
   void cmdEditPicture_Click();
   Workbench* openWorkbench(int node);
-  void placeOverWindow(QWidget* bench) const;
+  void placeOverWindow(Workbench* bench) const;
   void closeWorkbenches();
   void showNodeMenu(const QPoint& at);
   void revertNode(int node);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QSize>
 #include <QString>
 #include <exception>
 #include <string>
@@ -15,6 +16,10 @@
 #include "surface.h"
 
 namespace editor {
+
+// Room left for the window manager's frame (borders and a title bar) while
+// the frame is not known yet, before a window is shown.
+inline constexpr QSize kFrameAllowance(8, 32);
 
 inline const QString kFilterBinary = QStringLiteral("Binary (*.bin)|*.bin|all (*.*)|*.*");
 inline const QString kFilterText = QStringLiteral("Text (*.txt)|*.txt|all (*.*)|*.*");

@@ -303,7 +303,7 @@ void DesktopFilesTest::recentFilesInThePathBoxMenus() {
   });
   QCOMPARE(w.text("txtFullflashFile"), second);
   QCOMPARE(w.form->statusText(), second + " loaded");
-  w.form->close();
+  closeByX(w.form.get());
   QCOMPARE(w.settings.values["RecentFullflash1"], second.toStdString());
   QCOMPARE(w.settings.values["RecentFullflash2"], f.flash.toStdString());
   QCOMPARE(w.settings.values["RecentFullflash3"], gone.toStdString());

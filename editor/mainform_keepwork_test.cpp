@@ -59,6 +59,7 @@ class MainFormKeepWorkTest : public QObject {
   void revertFromTheTreeReloadsTheWorkbench();
   void theWorkbenchFollowsItsElementAfterASearch();
   void aWorkbenchWhoseElementIsLostSaysSoAndCloses();
+  void anAnimationKeepsTheFramesStillFound();
   void saveChecksTheRememberedSaveFile_data();
   void saveChecksTheRememberedSaveFile();
   void drawingIsOffWhileComparing();
@@ -283,6 +284,47 @@ void MainFormKeepWorkTest::aWorkbenchWhoseElementIsLostSaysSoAndCloses() {
   QCOMPARE(copied.pixel(1, 0) & 0xFFFFFF, 0xFFFFFFu);  // inverted F0: white from pixel 1 on
 }
 
+// Of an animation's frames, the one the search no longer finds is dropped
+// after saying so; the workbench goes on with the others.
+void MainFormKeepWorkTest::anAnimationKeepsTheFramesStillFound() {
+  writeFlash(files_.flash, k4MiB,
+             {{0x2000, fromHex("81422418")},
+              {0x2010, fromHex("18244281")},
+              {0x2020, fromHex("A5A55A5A")}});
+  writeDetectFile(
+      files_.detect,
+      {{"Spin", {{"one", "81422418", 2}, {"two", "18244281", 2}, {"three", "A5A55A5A", 2}}}});
+  w_.reset();
+  w_ = std::make_unique<Window>();
+  w_->start({files_.flash, files_.detect});
+  QPointer<editor::Workbench> bench = edit(3);  // "two"
+  QVERIFY(bench);
+  QCOMPARE(bench->frameNodes(), (std::vector<int>{2, 3, 4}));
+  keyClick(bench, Qt::Key_I);
+  keyClick(bench, Qt::Key_Return, Qt::ControlModifier);  // "two" applied, inverted
+  keyClick(bench, Qt::Key_PageDown);
+  keyClick(bench, Qt::Key_V);  // "three" upside down, not applied
+  w_->activate();
+  w_->prompter.clearShown();
+  w_->prompter.pushAnswer(Answer::No);  // search with the changed "two"
+  w_->click("cmdMultiSearch");
+  QCOMPARE(w_->picture(3), core::kPictureNotFound);
+  const auto messages = w_->prompter.messages();
+  QCOMPARE(messages.size(), size_t(2));
+  QCOMPARE(messages[1].buttons, Buttons::Ok);
+  QCOMPARE(messages[1].text, QString("After the search, \"two\" is no longer found in the "
+                                     "fullflash, so the workbench cannot apply edits to it: the "
+                                     "workbench keeps only the frames still found."));
+  QVERIFY(bench && bench->isVisible());
+  QCOMPARE(bench->frameNodes(), (std::vector<int>{2, 4}));
+  QCOMPARE(bench->node(), 4);
+  QVERIFY(bench->hasUnappliedEdits());  // "three" upside down
+  wintest::activate(bench);
+  keyClick(bench, Qt::Key_Return, Qt::ControlModifier);
+  QCOMPARE(rowHex(4), QString("5A5AA5A5"));
+  QVERIFY(!bench->hasUnappliedEdits());
+}
+
 // "save" with a save file remembered from an earlier run: one made from
 // another fullflash is not written over; a fresh name is proposed.
 void MainFormKeepWorkTest::saveChecksTheRememberedSaveFile_data() {
@@ -439,8 +481,8 @@ void MainFormKeepWorkTest::theWorkbenchOpensCentredOverTheWindow() {
   QVERIFY(screen.contains(bench->frameGeometry()));
   const QPoint offset = bench->frameGeometry().center() - w_->form->frameGeometry().center();
   QVERIFY2(std::abs(offset.y()) <= 2 &&
-               (std::abs(offset.x()) <= 2 || bench->frameGeometry().left() == screen.left() ||
-                bench->frameGeometry().right() == screen.right()),
+               (std::abs(offset.x()) <= 2 || bench->frameGeometry().left() <= screen.left() + 8 ||
+                bench->frameGeometry().right() >= screen.right() - 8),
            qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
 }
 

@@ -159,7 +159,7 @@ void MainFormResizeTest::sizeSurvivesARestart() {
     Window w;
     w.start();
     growBy(w, 40, 60);
-    w.form->close();
+    closeByX(w.form.get());
     kept = w.settings.values;
   }
   QCOMPARE(kept["MainFormWidth"], std::string("754"));
@@ -174,7 +174,7 @@ void MainFormResizeTest::sizeSurvivesARestart() {
 
   // Back at the design size, the next start opens at the design again.
   growBy(again, 0, 0);
-  again.form->close();
+  closeByX(again.form.get());
   Window third;
   third.settings.values = again.settings.values;
   third.start();

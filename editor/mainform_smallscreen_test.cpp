@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "windowtestsupport.h"
+#include "workbench.h"
 
 using namespace wintest;
 
@@ -57,6 +58,25 @@ void MainFormSmallScreenTest::theWindowFitsAndItsControlsScrollIntoReach() {
     mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(3, bar->height() / 2));
   w.clickNode(2);
   QCOMPARE(w.form->lastShownNode(), 2);
+
+  // Its workbench fits the screen too, and draws and applies as anywhere.
+  keyClick(w.get<QWidget>("TreeView1"), Qt::Key_Return);
+  editor::Workbench* bench = w.form->workbenchOf(2);
+  QVERIFY(bench);
+  QVERIFY(QTest::qWaitForWindowExposed(bench));
+  QTRY_VERIFY(QApplication::activeWindow() == bench);
+  QVERIFY2(screen.contains(bench->frameGeometry()),
+           qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                          .arg(bench->frameGeometry().width())
+                          .arg(bench->frameGeometry().height())
+                          .arg(bench->frameGeometry().x())
+                          .arg(bench->frameGeometry().y())));
+  QWidget* canvas = bench->canvas();
+  const int z = bench->zoom();
+  QVERIFY(unreachable(canvas, QPoint(z / 2, z / 2)).isEmpty());
+  mouseClick(canvas, Qt::RightButton, Qt::NoModifier, QPoint(z / 2, z / 2));  // pixel (0, 0) white
+  keyClick(bench, Qt::Key_Return, Qt::ControlModifier);
+  QCOMPARE(w.row(2).strErkennung, std::string("700F0FF0"));
 }
 
 int main(int argc, char** argv) {

@@ -216,7 +216,7 @@ void MainFormTest::restoreFromSettings() {
   QCOMPARE(w.get<QCheckBox>("chkSearchInvers")->checkState(), Qt::Unchecked);
   QVERIFY(!w.form->changed());
 
-  w.form->close();
+  closeByX(w.form.get());
   QCOMPARE(w.settings.values["Backupfile"], flashExists ? f.flash.toStdString() : "no file opened");
   QCOMPARE(w.settings.values["SearchInvers"], "0");
 }
@@ -246,7 +246,7 @@ void MainFormTest::saveIniOnClose() {
   w.settings.values = {{"ViewHexData", "2"}};
   w.start();
   w.setChecked("chkZoomPreview", false);
-  w.form->close();
+  closeByX(w.form.get());
   const std::vector<std::string> order = {
       "cright",   "Backupfile",  "ErkennFile", "SaveFile",       "SearchInvers",
       "AutoScan", "ViewHexData", "ShowStatus", "chkZoomPreview", "chkFastPrint"};
@@ -813,7 +813,7 @@ void MainFormTest::closeDuringSearchIsHeldBack() {
   w.settings.values.clear();
   bool visibleAfterRequest = false;
   QTimer::singleShot(0, w.form.get(), [&] {
-    w.form->close();
+    closeByX(w.form.get());
     visibleAfterRequest = w.form->isVisible();
   });
   w.click("cmdMultiSearch");

@@ -72,25 +72,30 @@ void MainForm::workbenchesFollowSearch() {
   for (Workbench* bench : shownWorkbenches()) bench->followSearch();
 }
 
-void MainForm::placeOverWindow(QWidget* bench) const {
+void MainForm::placeOverWindow(Workbench* bench) const {
   // Centred over this window, and no larger than the screen it is on as far
   // as its layout allows; kept on that screen.
   const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
   const QRect area = shown != nullptr ? shown->availableGeometry() : QRect();
   // Its frame is not known before it is shown: the window manager gives it
-  // the one this window has.
+  // the one this window has, which it may not have told yet either, so the
+  // room it must fit in leaves at least the usual frame.
   const QSize frame = frameGeometry().size() - this->size();
-  QSize size = bench->size();
-  if (area.isValid()) bench->resize(size.boundedTo(area.size() - frame));
+  const QSize room = area.size() - frame.expandedTo(kFrameAllowance);
+  if (area.isValid()) {
+    bench->fitScreen(room);
+    bench->resize(bench->size().boundedTo(room));
+  }
   // The size it will show at: its layout does not let it be smaller.
-  size = bench->size().expandedTo(bench->minimumSizeHint()) + frame;
-  QRect place(QPoint(0, 0), size);
+  const QSize client = bench->size().expandedTo(bench->minimumSizeHint());
+  QRect place(QPoint(0, 0), client + frame);
   place.moveCenter(frameGeometry().center());
   if (area.isValid()) {
+    const QSize outside = client + frame.expandedTo(kFrameAllowance);
     place.moveLeft(std::clamp(place.left(), area.left(),
-                              std::max(area.left(), area.left() + area.width() - size.width())));
+                              std::max(area.left(), area.left() + area.width() - outside.width())));
     place.moveTop(std::clamp(place.top(), area.top(),
-                             std::max(area.top(), area.top() + area.height() - size.height())));
+                             std::max(area.top(), area.top() + area.height() - outside.height())));
   }
   bench->move(place.topLeft());
 }

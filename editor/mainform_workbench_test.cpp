@@ -338,28 +338,45 @@ void MainFormWorkbenchTest::revertAndTheNodeMenu() {
   w_->click("cmd_invert");
   QVERIFY(w_->form->nodeMarkedChanged(2));
   auto* tree = w_->get<QTreeWidget>("TreeView1");
-  auto menuOn = [&](int node) {
+  // A right click opens it; an entry is chosen with the mouse over it and
+  // Return. (The offscreen platform lets the closed menu keep the
+  // activation: the main window takes it back as a desktop's would.)
+  auto menuOn = [&](int node) -> QMenu* {
+    w_->activate();
     const QRect item = tree->visualItemRect(w_->form->nodeItem(node));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, item.center(),
-                            tree->viewport()->mapToGlobal(item.center()));
-    QApplication::sendEvent(tree->viewport(), &event);
-    return w_->form->findChild<QMenu*>("nodeMenu");
+    contextClick(tree->viewport(), item.center());
+    QMenu* menu = nullptr;
+    if (!QTest::qWaitFor([&] {
+          menu = w_->form->findChild<QMenu*>("nodeMenu");
+          return menu != nullptr && menu->isVisible();
+        }))
+      return nullptr;
+    return menu;
+  };
+  auto choose = [&](QMenu* menu, const char* action) {
+    QAction* entry = menu->findChild<QAction*>(action);
+    QVERIFY(entry && entry->isEnabled());
+    menu->setActiveAction(entry);
+    keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(!w_->form->findChild<QMenu*>("nodeMenu"));
   };
   QMenu* menu = menuOn(2);
   QVERIFY(menu);
   QStringList texts;
   for (QAction* a : menu->actions()) texts << a->text();
   QCOMPARE(texts, QStringList({"revert", "edit...", "save bmp", "copy hex"}));
-  menu->findChild<QAction*>("actCopyHex")->trigger();
+  choose(menu, "actCopyHex");
   QCOMPARE(QGuiApplication::clipboard()->text(), QString("0FF0F00F"));
-  menu->findChild<QAction*>("actRevert")->trigger();
-  menu->close();
+  menu = menuOn(2);
+  QVERIFY(menu);
+  choose(menu, "actRevert");
   QCOMPARE(rowHex(2), QString("F00F0FF0"));
   QVERIFY(!w_->form->nodeMarkedChanged(2));
-  QTRY_VERIFY(!w_->form->findChild<QMenu*>("nodeMenu"));
   menu = menuOn(2);
+  QVERIFY(menu);
   QVERIFY(!menu->findChild<QAction*>("actRevert")->isEnabled());
-  menu->close();
+  keyClick(menu, Qt::Key_Escape);
+  QTRY_VERIFY(!w_->form->findChild<QMenu*>("nodeMenu"));
 }
 
 void MainFormWorkbenchTest::closingAsksApplyDiscardCancel_data() {

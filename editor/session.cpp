@@ -30,7 +30,7 @@ Session::SaveTarget Session::saveTarget(const std::string& target, const std::st
 
 core::Status Session::openDetectFile(const std::string& path) {
   searchedBytes_.clear();
-  return core::openErkennFile(path, core::DetectVariant::Editor, table_, tree_);
+  return core::readDetectFile(path, core::DetectVariant::Editor, table_, tree_);
 }
 
 void Session::rememberSearched(const std::string& fullflash) {

@@ -65,7 +65,7 @@ class Session {
   static SaveTarget saveTarget(const std::string& target, const std::string& fullflash);
 
   // Replaces the table and the tree by the records of the detect file
-  // (core::openErkennFile, the editor's variant). The changed flag is the
+  // (core::readDetectFile, the editor's variant). The changed flag is the
   // caller's: it asks about the changes before.
   core::Status openDetectFile(const std::string& path);
 

@@ -24,14 +24,11 @@ target_compile_definitions(sorvane_window PRIVATE
 
 add_executable(sorvane main.cpp)
 target_link_libraries(sorvane PRIVATE sorvane_window)
+sorvane_add_translations(sorvane sorvane)
 
 include(GNUInstallDirs)
 install(TARGETS sorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES sorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES pictures/sorvane.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
-install(FILES pictures/sorvane.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# Its desktop entry and icons: packaging/CMakeLists.txt.
 
 # Window tests: each editor/mainform*_test.cpp is its own Qt Test executable.
 file(GLOB SORVANE_WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/mainform*_test.cpp)

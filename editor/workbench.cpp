@@ -270,7 +270,14 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
     frames_.push_back(std::move(frame));
   }
 
-  auto* layout = new QVBoxLayout(this);
+  // The controls lie on a body of their own, which a screen too small for
+  // them lets scroll (fitScreen).
+  body_ = new QWidget(this);
+  body_->setObjectName(QStringLiteral("workbenchBody"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(body_);
+  auto* layout = new QVBoxLayout(body_);
   auto* tools = new QHBoxLayout;
   auto toolButton = [&](const char* name, const QString& text, const QString& tip) {
     auto* b = new QToolButton(this);
@@ -499,9 +506,19 @@ void Workbench::togglePlay() {
 }
 
 bool Workbench::apply() {
-  if (mayChange_ && !mayChange_()) return false;
+  // Said in the status line: a silent Apply would look like one that worked.
+  if (mayChange_ && !mayChange_()) {
+    status_->setText(
+        QStringLiteral("not applied: the main window is busy (a search or a batch "
+                       "job); apply again once it has ended"));
+    return false;
+  }
   Frame& f = frame();
-  if (!session_.setElementBytes(f.node, f.picture.toBytes())) return false;
+  if (!session_.setElementBytes(f.node, f.picture.toBytes())) {
+    status_->setText(QStringLiteral("not applied: \"") + labelOf(session_, f.node) +
+                     QStringLiteral("\" has no offset in the fullflash (search it again)"));
+    return false;
+  }
   updateTitle();
   emit elementChanged(f.node);
   return true;
@@ -563,7 +580,11 @@ void Workbench::reloadFrame(int node) {
 
 void Workbench::followSearch() {
   player_->stop();
+  // A search reads the elements' bytes and never changes them (the inverse
+  // retry is not offered on the form), so each frame keeps its picture and
+  // takes the new offset and the fullflash's bytes there.
   QStringList lost, lostWithEdits;
+  std::vector<int> lostNodes;
   std::vector<const Frame*> edited;
   for (const std::unique_ptr<Frame>& f : frames_) {
     const bool found = f->node <= session_.tree().count() &&
@@ -574,6 +595,7 @@ void Workbench::followSearch() {
     }
     const QString label = QStringLiteral("\"") + labelOf(session_, f->node) + QStringLiteral("\"");
     lost << label;
+    lostNodes.push_back(f->node);
     if (session_.elementBytes(f->node) != f->picture.toBytes()) {
       lostWithEdits << label;
       edited.push_back(f.get());
@@ -601,15 +623,15 @@ void Workbench::followSearch() {
     QGuiApplication::clipboard()->setImage(imageFromPicture(edited.front()->picture));
   }
   if (closing) {
-    frames_.clear();
+    // Goes at the next turn of the event loop; meanwhile it shows no node.
+    frameNodes_.clear();
     hide();
     deleteLater();
     return;
   }
   const int shownNode = node();
   for (size_t i = frames_.size(); i-- > 0;)
-    if (lost.contains(QStringLiteral("\"") + labelOf(session_, frames_[i]->node) +
-                      QStringLiteral("\""))) {
+    if (std::find(lostNodes.begin(), lostNodes.end(), frames_[i]->node) != lostNodes.end()) {
       frames_[i]->undo->disconnect(this);
       frames_.erase(frames_.begin() + std::ptrdiff_t(i));
     }
@@ -626,6 +648,20 @@ void Workbench::followSearch() {
   selection_.reset();
   refresh();
   updateStatus(std::nullopt);
+}
+
+void Workbench::fitScreen(QSize room) {
+  const QSize need = minimumSizeHint();
+  if (page_ != nullptr || (need.width() <= room.width() && need.height() <= room.height())) return;
+  page_ = new QScrollArea(this);
+  page_->setObjectName(QStringLiteral("workbenchPage"));
+  page_->setFrameShape(QFrame::NoFrame);
+  page_->setFocusPolicy(Qt::NoFocus);
+  page_->setWidgetResizable(true);
+  layout()->removeWidget(body_);
+  page_->setWidget(body_);
+  layout()->addWidget(page_);
+  resize(size().boundedTo(room));
 }
 
 bool Workbench::refuseWhileComparing() {
@@ -664,7 +700,13 @@ void Workbench::pasteFromClipboard() {
 
 void Workbench::replaceFromFile(const QString& path) {
   const core::Result<QImage> image = core::loadPicture(path);
-  if (!image) return;  // not a picture: nothing to lay over it
+  if (!image) {
+    // Not a picture, or one cut off: nothing to lay over it, and why.
+    status_->setText(path + QStringLiteral(": ") +
+                     QString::fromStdString(core::labelText(image.status().message())) +
+                     QStringLiteral(": the picture is left as it was."));
+    return;
+  }
   edit(QStringLiteral("drop"), [&image](Picture& p) { replaceFromImage(p, *image); });
 }
 

@@ -103,6 +103,10 @@ class Workbench : public QWidget {
   // The zoom, keeping canvas point anchor (in the viewport) in place.
   void setZoom(int zoom, std::optional<QPoint> anchor = std::nullopt);
 
+  // On a screen smaller than the workbench's controls need (room, inside the
+  // window manager's frame), they scroll inside a window that fits.
+  void fitScreen(QSize room);
+
   // The canvas widget, for tests and the status line.
   QWidget* canvas() const;
 
@@ -159,6 +163,8 @@ class Workbench : public QWidget {
   // The selection and whether it is being dragged.
   std::optional<PixelRect> selection_;
 
+  QWidget* body_ = nullptr;      // every control, in the window or on page_
+  QScrollArea* page_ = nullptr;  // the scrolling page of a small screen, if any
   QScrollArea* scroll_ = nullptr;
   WorkbenchCanvas* canvas_ = nullptr;
   QLabel* status_ = nullptr;

@@ -2,6 +2,7 @@
 // fullflash: the scan in the background, the list against the finder's own
 // result, a click and Return on a region, cancel, and the panel destroyed
 // in the middle of a scan.
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -150,8 +151,10 @@ void PicturesPanelTest::destroyedDuringAScan() {
   QTest::mouseClick(child<QPushButton>(*panel, "cmdFindPictures"), Qt::LeftButton);
   QVERIFY(panel->scanning());
   delete panel;
-  // Whatever the worker posted before it ended must not reach the dead panel.
-  QTest::qWait(50);
+  // Whatever the worker posted before it ended must not reach the dead panel
+  // (its worker has ended, so all of that is queued by now).
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
 }
 
 // Another image while a scan runs: that scan's result never shows, and
@@ -165,7 +168,9 @@ void PicturesPanelTest::anotherImageDuringAScan() {
   const std::vector<uint8_t> blank(64 * 1024, 0);
   panel.setImage(blank);
   QVERIFY(!panel.scanning());
-  QTest::qWait(100);
+  // The worker has ended: what it posted is queued and delivered now.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   QCOMPARE(ended.count(), 0);
   QVERIFY(panel.regions().empty());
   QCOMPARE(child<QTreeWidget>(panel, "lstPictures")->topLevelItemCount(), 0);

@@ -159,12 +159,14 @@ class FinderTest : public QObject {
   void textHitShowsItsBand();
   void guessedWidthIsApplied();
   void pictureScanNeverMakesTheUserWait();
+  void wideRowsScrollSideways();
 };
 
 void FinderTest::withoutFullflashTheButtonSaysSo() {
   Fixture f;
   f.make();
-  f.button("cmdFinder")->click();
+  QVERIFY(f.page(0));
+  QVERIFY(f.clickOn("cmdFinder"));
   QVERIFY(f.form->finderWindow() == nullptr);
   QCOMPARE(f.messageTexts(),
            QStringList{"No fullflash is open: open one with \"open fullflash\" first, then the "
@@ -245,6 +247,8 @@ void FinderTest::clickCopiesTheRowOffsetIntoTheOffsetBox() {
   Finder t;
   QTest::mouseClick(t.view, Qt::LeftButton, Qt::NoModifier, t.at(5, 9, 3));
   QCOMPARE(t.f.line("txtOffset")->text(), QStringLiteral("0x50"));
+  QCOMPARE(t.label("finderStatus")->text(),
+           QStringLiteral("offset 0x50 put into the visual search's Offset box"));
   t.window->showOffset(0x1230);
   QCOMPARE(t.view->top(), quint64{0x1230});
   QTest::mouseClick(t.view, Qt::LeftButton, Qt::NoModifier, t.at(2, 0));
@@ -264,7 +268,7 @@ void FinderTest::draggedBandBecomesASavedElement() {
   QVERIFY(t.button("finderAddElement")->isEnabled());
 
   t.f.prompter.pushAcceptProposal();
-  t.button("finderAddElement")->click();
+  QVERIFY(quendal::testing::click(t.button("finderAddElement")));
   const ui::ScriptedPrompter::Shown asked = t.f.prompter.shown().back();
   QCOMPARE(asked.kind, ui::ScriptedPrompter::Shown::NewElement);
   QCOMPARE(asked.proposedLabel, QStringLiteral("Picture at 0x1230"));
@@ -274,21 +278,36 @@ void FinderTest::draggedBandBecomesASavedElement() {
   QVERIFY(quendal::testing::itemByText(t.f.tree(), "Found") != nullptr);
   QVERIFY(quendal::testing::itemByText(t.f.tree(), "Picture at 0x1230") != nullptr);
 
+  QCOMPARE(t.label("finderStatus")->text(),
+           QStringLiteral("\"Picture at 0x1230\" added to the group \"Found\""));
+
   // The next one proposes the group used last; here it goes into "Icons".
+  // It is a part of the picture just added: asked first, No adds nothing.
   drag(t.view, t.at(13, 1), t.at(14, 1));
   QCOMPARE(t.view->band(), (quendal::Band{kPicture + 4, 2, kPictureWidth}));
+  const int nodes = t.f.form->nodeTree().count();
+  t.f.prompter.pushAnswer(ui::Answer::No);
+  QVERIFY(quendal::testing::click(t.button("finderAddElement")));
+  QCOMPARE(t.f.prompter.shown().back().text,
+           QStringLiteral("The band is the known element \"Picture at 0x1230\" already. Add it "
+                          "as an element all the same?"));
+  QCOMPARE(t.f.prompter.shown().back().byDefault, ui::Answer::No);
+  QCOMPARE(t.f.form->nodeTree().count(), nodes);
+  t.f.prompter.pushAnswer(ui::Answer::Yes);
   t.f.prompter.pushNewElement(ui::NewElementChoice{"Middle", "Icons"});
-  t.button("finderAddElement")->click();
+  QVERIFY(quendal::testing::click(t.button("finderAddElement")));
+  QVERIFY(t.f.prompter.allAnswersUsed());
   QCOMPARE(t.f.prompter.shown().back().proposedGroup, QStringLiteral("Found"));
   QCOMPARE(t.window->proposedGroup(), QStringLiteral("Icons"));
 
-  // Ctrl+S writes the tree onto the open detect file.
-  QVERIFY(quendal::testing::activate(t.window));
-  QTest::keyClick(t.view, Qt::Key_S, Qt::ControlModifier);
+  // Ctrl+S writes the tree onto the open detect file, and says so.
+  QVERIFY(quendal::testing::becomesActive(t.window));
+  QVERIFY(quendal::testing::pressKey(Qt::Key_S, Qt::ControlModifier));
   QVERIFY(!t.f.form->detectChangesUnsaved());
+  QCOMPARE(t.label("finderStatus")->text(), "saved to " + t.detect);
   core::ElementTable table;
   core::NodeTree tree;
-  QVERIFY(core::openErkennFile(QFile::encodeName(t.detect).toStdString(),
+  QVERIFY(core::readDetectFile(QFile::encodeName(t.detect).toStdString(),
                                core::DetectVariant::SearchProgram, table, tree)
               .ok());
   bool picture = false, middle = false;
@@ -537,14 +556,15 @@ void FinderTest::trimAndCopyHex() {
   // Three blank rows above the picture, two below.
   drag(t.view, t.at(9, 0), t.at(19, 0));
   QCOMPARE(t.view->band(), (quendal::Band{kPicture - 12, 11, kPictureWidth}));
-  t.button("finderTrim")->click();
+  QVERIFY(quendal::testing::click(t.button("finderTrim")));
   QCOMPARE(t.view->band(), (quendal::Band{kPicture, 6, kPictureWidth}));
-  t.button("finderCopyHex")->click();
+  QVERIFY(quendal::testing::click(t.button("finderCopyHex")));
   QCOMPARE(QGuiApplication::clipboard()->text(),
            QString::fromLatin1(kPictureBytes.toHex().toUpper()));
+  QCOMPARE(t.label("finderStatus")->text(), QStringLiteral("24 bytes copied as hex"));
   // A blank band trims to nothing; Escape drops a band.
   drag(t.view, t.at(0, 0), t.at(3, 0));
-  t.button("finderTrim")->click();
+  QVERIFY(quendal::testing::click(t.button("finderTrim")));
   QVERIFY(t.view->band().empty());
   QVERIFY(!t.button("finderAddElement")->isEnabled());
   drag(t.view, t.at(12, 0), t.at(13, 0));
@@ -613,7 +633,8 @@ void FinderTest::tintFollowsTheDetectEditorsTree() {
   // Another detect file: its elements.
   const QString other = t.f.write("other.txt", detectFile({"[Text]", "{Menu}", "4E666F76", "4"}));
   t.f.prompter.pushFile(other);
-  t.f.button("cmdOpenAutoFile")->click();
+  QVERIFY(quendal::testing::activate(t.f.form.get()));
+  QVERIFY(t.f.clickOn("cmdOpenAutoFile"));
   const std::vector<quendal::KnownRange> menu{{kShiftedText, 4, "Menu"}};
   QCOMPARE(t.view->knownRanges(), menu);
 }
@@ -659,9 +680,9 @@ void FinderTest::guessedWidthIsApplied() {
   }
   Fixture f;
   f.make({f.write("rings.bin", bytes)});
-  f.button("cmdFinder")->click();
+  QVERIFY(f.clickOn("cmdFinderTabs"));
   FinderWindow* window = f.form->finderWindow();
-  QVERIFY(window);
+  QVERIFY(window && quendal::testing::becomesActive(window));
   window->selectRegion(kAt, 16, kWidth * kRows / 16);
   auto* tabs = window->findChild<QTabWidget*>("finderPanels");
   auto* panel = window->findChild<QWidget*>("finderWidthPanel");
@@ -675,6 +696,42 @@ void FinderTest::guessedWidthIsApplied() {
                     list->visualItemRect(list->item(0)).center());
   QCOMPARE(window->view()->rowWidth(), kWidth);
   QCOMPARE(window->view()->band(), (quendal::Band{kAt, kRows, kWidth}));
+  // The list stays for the band it was guessed from ...
+  QVERIFY(list->count() > 0);
+  // ... and goes with another band, or another file.
+  drag(window->view(), QPoint(2, 2), QPoint(2, 20));
+  QCOMPARE(list->count(), 0);
+  QVERIFY(quendal::testing::click(panel->findChild<QPushButton*>("btnGuessWidth")));
+  QVERIFY(list->count() > 0);
+  QVERIFY(quendal::testing::activate(f.form.get()));
+  QVERIFY(f.openFlash(f.write("other.bin", QByteArray(4096, '\x11'))));
+  QCOMPARE(list->count(), 0);
+}
+
+// Rows wider than the view scroll sideways: the bar shows, and at its end
+// the row's last byte is under the mouse at the view's right edge.
+void FinderTest::wideRowsScrollSideways() {
+  Finder t;
+  auto* side = t.window->findChild<QScrollBar*>("finderSideScroll");
+  QVERIFY(side);
+  QVERIFY(!side->isVisible());
+  auto* widthBox = t.f.get<QSpinBox>("finderWidth");
+  widthBox->setValue(256);  // 4096 pixels at zoom 2
+  QTRY_VERIFY(side->isVisible());
+  QVERIFY(side->maximum() > 0);
+  QVERIFY(quendal::testing::click(side, QPoint(side->width() - 3, side->height() / 2)));
+  QVERIFY(side->value() > 0);
+  side->setValue(side->maximum());
+  QCoreApplication::processEvents();
+  auto* area = t.window->findChild<QWidget*>("finderViewArea");
+  const QPoint rightEdge = t.view->mapFrom(area, QPoint(area->width() - 2, 5));
+  const std::optional<quendal::PointedBit> p = t.view->pointAt(rightEdge);
+  QVERIFY(p.has_value());
+  QCOMPARE(p->column, 255);
+  QCOMPARE(p->bit, 0);
+  // Back to a narrow width, the bar goes.
+  widthBox->setValue(16);
+  QTRY_VERIFY(!side->isVisible());
 }
 
 // A scan that has filled its progress bar and no longer looks at the cancel

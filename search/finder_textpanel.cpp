@@ -108,8 +108,11 @@ TextHitsPanel::TextHitsPanel(QWidget* parent)
   layout->addWidget(count_);
   layout->addWidget(list_, 1);
 
+  delay_->setObjectName(QStringLiteral("textHitsDelay"));
   delay_->setSingleShot(true);
   delay_->setInterval(kTypingDelayMs);
+  connect(this, &TextHitsPanel::workerFinished, this, &TextHitsPanel::onWorkerFinished,
+          Qt::QueuedConnection);
   connect(delay_, &QTimer::timeout, this, &TextHitsPanel::startSearch);
   connect(text_, &QLineEdit::textChanged, this, &TextHitsPanel::textChanged);
   connect(text_, &QLineEdit::returnPressed, this, [this] {
@@ -171,14 +174,24 @@ void TextHitsPanel::startSearch() {
   worker_ = std::thread([this, image = image_, codes = std::move(codes), generation, stop] {
     TextHits found = findTextHits(codes, image, kMaxTextHits,
                                   [&stop](uint64_t, uint64_t) { return !stop->load(); });
-    // Delivered on the window's thread; dropped with the panel if it is gone.
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, codes, found = std::move(found)]() mutable {
-          finishSearch(generation, std::move(codes), std::move(found));
-        },
-        Qt::QueuedConnection);
+    {
+      const std::lock_guard<std::mutex> lock(finishedMutex_);
+      finished_ = Finished{generation, codes, std::move(found)};
+    }
+    // Taken on the window's thread; dropped with the panel if it is gone.
+    emit workerFinished(QPrivateSignal());
   });
+}
+
+void TextHitsPanel::onWorkerFinished() {
+  std::optional<Finished> finished;
+  {
+    const std::lock_guard<std::mutex> lock(finishedMutex_);
+    finished.swap(finished_);
+  }
+  if (finished) {
+    finishSearch(finished->generation, std::move(finished->codes), std::move(finished->found));
+  }
 }
 
 void TextHitsPanel::finishSearch(uint64_t generation, std::string codes, TextHits found) {
@@ -199,6 +212,8 @@ void TextHitsPanel::stopWorker() {
   if (worker_.joinable()) worker_.join();
   stop_.reset();
   running_ = false;
+  const std::lock_guard<std::mutex> lock(finishedMutex_);
+  finished_.reset();
 }
 
 void TextHitsPanel::choose(const QModelIndex& index) {

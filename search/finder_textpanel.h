@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -57,6 +59,8 @@ class TextHitsPanel : public QWidget {
   void hitChosen(quint64 offset, int length);
   // The list now shows the hits of the text in the box.
   void searchFinished();
+  // Sent by the worker thread: finished_ holds its hits.
+  void workerFinished(QPrivateSignal);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +68,7 @@ class TextHitsPanel : public QWidget {
  private:
   void textChanged();
   void startSearch();
+  void onWorkerFinished();
   void finishSearch(uint64_t generation, std::string codes, TextHits found);
   void stopWorker();
   void choose(const QModelIndex& index);
@@ -81,6 +86,16 @@ class TextHitsPanel : public QWidget {
   bool running_ = false;
   std::thread worker_;
   std::shared_ptr<std::atomic<bool>> stop_;
+  // A worker's hits, handed over under this lock (and not through the
+  // queued call, whose payload no race checker sees guarded); emptied when
+  // the worker is stopped.
+  struct Finished {
+    uint64_t generation;
+    std::string codes;
+    TextHits found;
+  };
+  std::mutex finishedMutex_;
+  std::optional<Finished> finished_;
 };
 
 }  // namespace quendal

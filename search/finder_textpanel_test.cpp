@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdint>
 #include <memory>
@@ -166,9 +167,12 @@ void FinderTextPanelTest::aSearchOfALargeImageNeverHoldsUpTyping() {
   // Each letter after the delay, so that every one starts a search and the
   // next one stops it; only the last text's hits are listed.
   p->text->setFocus();
+  const auto* delay = p->panel.findChild<QTimer*>("textHitsDelay");
+  QVERIFY(delay != nullptr);
   for (const char* key : {"z", "q"}) {
     QTest::keyClicks(p->text, key);
-    QTest::qWait(TextHitsPanel::kTypingDelayMs + 20);
+    // The delay has run out (and started the search) when the timer stops.
+    QVERIFY(QTest::qWaitFor([&] { return !delay->isActive(); }, 20000));
   }
   QVERIFY(QTest::qWaitFor([&] { return !p->panel.searching(); }, 20000));
   QCOMPARE(p->panel.found().hits.size(), size_t{1});

@@ -36,6 +36,11 @@ void WidthGuessPanel::setRegionSource(std::function<std::vector<uint8_t>()> sour
   source_ = std::move(source);
 }
 
+void WidthGuessPanel::clearGuess() {
+  list_->clear();
+  widths_.clear();
+}
+
 void WidthGuessPanel::guess() {
   const std::vector<uint8_t> region = source_ ? source_() : std::vector<uint8_t>{};
   const std::vector<core::WidthScore> guessed = core::guessWidth(region, kListed);

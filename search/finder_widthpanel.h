@@ -33,6 +33,9 @@ class WidthGuessPanel : public QWidget {
 
   // The widths listed now, best first.
   const std::vector<int>& listedWidths() const { return widths_; }
+  // Empties the list: the bytes it was guessed from are no longer the
+  // region (another band, another file).
+  void clearGuess();
 
  public slots:
   // What a click on "guess width" does.

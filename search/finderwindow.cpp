@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
@@ -55,7 +57,12 @@ FinderWindow::FinderWindow(MainForm& form, ui::Prompter& prompter)
   setWindowTitle(QStringLiteral("finder"));
   build();
   addOwnPanels();
-  resize(1000, 700);
+  // 1000 x 700, or what a smaller screen (a large scale factor) has room for.
+  QSize size(1000, 700);
+  if (const QScreen* screen = form.screen())
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48))
+               .expandedTo(minimumSizeHint());
+  resize(size);
   updateControls();
 }
 
@@ -75,15 +82,18 @@ void FinderWindow::addOwnPanels() {
   widthPanel_->setObjectName(QStringLiteral("finderWidthPanel"));
   widthPanel_->setRegionSource([this] { return regionBytes(); });
   connect(widthPanel_, &WidthGuessPanel::widthChosen, this, [this](int width) {
+    // The band that changes here is the one the list was guessed from.
+    applyingGuess_ = true;
     // A band keeps its first row and its bytes as nearly as whole rows allow.
     const Band band = view_->band();
     if (band.empty()) {
       setRowWidth(width);
-      return;
+    } else {
+      const quint64 length = band.length();
+      const int rows = static_cast<int>(std::max<quint64>(1, length / static_cast<quint64>(width)));
+      selectRegion(band.offset, width, rows);
     }
-    const quint64 length = band.length();
-    const int rows = static_cast<int>(std::max<quint64>(1, length / static_cast<quint64>(width)));
-    selectRegion(band.offset, width, rows);
+    applyingGuess_ = false;
   });
   addPanel(widthPanel_, QStringLiteral("width"));
   textPanel_ = new TextHitsPanel(this);
@@ -120,6 +130,9 @@ void FinderWindow::build() {
   topLabel_ = makeLabel(this, "finderTop");
   hoverLabel_ = makeLabel(this, "finderHover");
   bandLabel_ = makeLabel(this, "finderBand");
+  // What the last command did (saved, copied, added, the offset taken).
+  statusLabel_ = makeLabel(this, "finderStatus");
+  statusLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   bandLabel_->setWordWrap(true);
   // Room for the longest top-row text, so that the bar never clips it.
   topLabel_->setMinimumWidth(
@@ -149,9 +162,21 @@ void FinderWindow::build() {
   bar->addStretch(1);
   bar->addWidget(topLabel_);
 
+  // Rows wider than the view scroll sideways; the rows themselves scroll
+  // with scroll_ over the whole file.
+  viewArea_ = new QScrollArea(this);
+  viewArea_->setObjectName(QStringLiteral("finderViewArea"));
+  viewArea_->setWidget(view_);
+  viewArea_->setWidgetResizable(true);
+  viewArea_->setFrameShape(QFrame::NoFrame);
+  viewArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewArea_->horizontalScrollBar()->setObjectName(QStringLiteral("finderSideScroll"));
+  viewArea_->setFocusProxy(view_);
+  fitViewToRows();
   auto* drawing = new QHBoxLayout;
   drawing->setSpacing(0);
-  drawing->addWidget(view_, 1);
+  drawing->addWidget(viewArea_, 1);
   drawing->addWidget(scroll_);
 
   auto* bandBox = new QGroupBox(QStringLiteral("Band"), this);
@@ -188,21 +213,31 @@ void FinderWindow::build() {
   auto* whole = new QVBoxLayout(this);
   whole->addLayout(bar);
   whole->addLayout(middle, 1);
-  whole->addWidget(hoverLabel_);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(hoverLabel_, 1);
+  bottom->addWidget(statusLabel_, 1);
+  whole->addLayout(bottom);
 
   connect(view_, &FinderView::topChanged, this, [this] { updateControls(); });
   connect(view_, &FinderView::rowWidthChanged, this, [this](int bytes) {
     const QSignalBlocker block(widthBox_);
     widthBox_->setValue(bytes);
+    fitViewToRows();
   });
   connect(view_, &FinderView::zoomChanged, this, [this](int zoom) {
     const QSignalBlocker block(zoomBox_);
     zoomBox_->setValue(zoom);
+    fitViewToRows();
   });
   connect(view_, &FinderView::hovered, hoverLabel_, &QLabel::setText);
-  connect(view_, &FinderView::rowClicked, this,
-          [this](quint64 rowStart) { form_.setVisualSearchOffset(rowStart); });
+  connect(view_, &FinderView::rowClicked, this, [this](quint64 rowStart) {
+    form_.setVisualSearchOffset(rowStart);
+    statusLabel_->setText(QStringLiteral("offset 0x%1 put into the visual search's Offset box")
+                              .arg(QString::number(rowStart, 16).toUpper()));
+  });
   connect(view_, &FinderView::bandChanged, this, [this] {
+    // Widths guessed from other bytes would be applied to this band.
+    if (!applyingGuess_ && widthPanel_ != nullptr) widthPanel_->clearGuess();
     updateControls();
     emit bandChanged();
   });
@@ -232,6 +267,7 @@ bool FinderWindow::openFlash(const QString& path) {
   setKnownRanges({});
   file_.reset();
   path_.clear();
+  if (widthPanel_ != nullptr) widthPanel_->clearGuess();
   auto file = std::make_shared<core::MappedFile>();
   const core::Status opened = file->open(toLocalPath(path));
   if (!opened.ok()) {
@@ -362,6 +398,29 @@ void FinderWindow::addAsElement() {
     FinderWindow* finder;
     ~FocusBack() { finder->takeFocusBack(); }
   } focusBack{this};
+  // A band that is a known element already (its bytes, or a part of its
+  // picture) would list the picture twice.
+  const std::span<const uint8_t> bytes = flashBytes();
+  const uint64_t begin = std::min<uint64_t>(band.offset, bytes.size());
+  const uint64_t end = std::min<uint64_t>(band.offset + band.length(), bytes.size());
+  const std::span<const uint8_t> banded = bytes.subspan(begin, end - begin);
+  QStringList known;
+  for (const KnownRange& range : view_->knownRanges()) {
+    const bool inside = range.offset <= band.offset && end <= range.offset + range.length;
+    const bool same = range.length == banded.size() &&
+                      range.offset + range.length <= bytes.size() &&
+                      std::ranges::equal(banded, bytes.subspan(range.offset, range.length));
+    if (inside || same) known << QStringLiteral("\"") + range.label + QStringLiteral("\"");
+  }
+  known.removeDuplicates();
+  if (!known.isEmpty()) {
+    const ui::Answer answer = prompter_.message(
+        QStringLiteral("The band is the known element %1 already. Add it as an element all "
+                       "the same?")
+            .arg(known.join(QStringLiteral(", "))),
+        QString(), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No);
+    if (answer != ui::Answer::Yes) return;
+  }
   const std::optional<ui::NewElementChoice> choice = prompter_.askNewElement(
       form_.detectGroupLabels(), proposedElementLabel(band.offset), proposedGroup());
   if (!choice) return;
@@ -373,7 +432,7 @@ void FinderWindow::addAsElement() {
     return;
   }
   lastGroup_ = choice->group;
-  hoverLabel_->setText(
+  statusLabel_->setText(
       QStringLiteral("\"%1\" added to the group \"%2\"").arg(choice->label, choice->group));
 }
 
@@ -381,6 +440,7 @@ void FinderWindow::copyHex() {
   const Band band = view_->band();
   if (band.empty()) return;
   QGuiApplication::clipboard()->setText(QString::fromStdString(bandHex(band, flashBytes())));
+  statusLabel_->setText(QStringLiteral("%1 bytes copied as hex").arg(band.length()));
 }
 
 void FinderWindow::trimBand() {
@@ -392,8 +452,16 @@ void FinderWindow::trimBand() {
 }
 
 void FinderWindow::saveDetectFile() {
-  (void)form_.saveDetectFile();
+  const bool saved = form_.saveDetectFile();
+  statusLabel_->setText(saved ? QStringLiteral("saved to ") + form_.erkennFilePath()
+                              : QStringLiteral("the detect file was not saved"));
   takeFocusBack();  // after a save dialog or a message
+}
+
+void FinderWindow::fitViewToRows() {
+  // The whole row fits in the view's width; a wider one scrolls sideways.
+  const int rowPixels = view_->rowWidth() * 8 * view_->zoom();
+  view_->setMinimumWidth(std::min(rowPixels, QWIDGETSIZE_MAX));
 }
 
 }  // namespace quendal

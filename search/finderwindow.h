@@ -22,6 +22,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 class QSpinBox;
 class QTabWidget;
@@ -103,6 +104,8 @@ class FinderWindow : public QWidget {
   // After a dialog: the finder is the active window again, the view has the
   // focus (a dialog's parent is not always given the focus back).
   void takeFocusBack();
+  // The view is at least as wide as a row, so that the area scrolls it.
+  void fitViewToRows();
   void copyHex();
   void trimBand();
   void saveDetectFile();
@@ -118,12 +121,15 @@ class FinderWindow : public QWidget {
   QString path_;
   QString lastGroup_;
   bool settingScrollBar_ = false;
+  bool applyingGuess_ = false;  // a width from the width panel is applied
 
   FinderView* view_ = nullptr;
   QScrollBar* scroll_ = nullptr;
   QLabel* topLabel_ = nullptr;
   QLabel* hoverLabel_ = nullptr;
   QLabel* bandLabel_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QScrollArea* viewArea_ = nullptr;
   QSpinBox* widthBox_ = nullptr;
   QSpinBox* zoomBox_ = nullptr;
   QLineEdit* goTo_ = nullptr;

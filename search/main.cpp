@@ -6,6 +6,7 @@
 #include "mainform.h"
 #include "settingsstore.h"
 #include "ui/prompter.h"
+#include "ui/translation.h"
 #include "ui/windowargs.h"
 
 int main(int argc, char* argv[]) {
@@ -18,6 +19,8 @@ int main(int argc, char* argv[]) {
       ui::windowArguments(argc, argv, QStringLiteral("Search a fullflash for pictures."));
 
   QApplication app(argc, argv);
+  // The desktop's language: German or English throughout.
+  ui::installTranslation(app, QStringLiteral("quendal"));
 
   std::unique_ptr<core::SettingsStore> settings = core::openUserSettings("Mirovex", "Quendal");
   if (!settings) settings = std::make_unique<core::MemorySettingsStore>();

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyleOptionButton>
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 #include "finderwindow.h"
 #include "flashfile.h"
@@ -439,6 +441,38 @@ void MainForm::anchorControls() {
   connect(growLayout_, &GrowLayout::grown, this, [this] { fitStripToBox(); });
 }
 
+void MainForm::fitToScreen() {
+  const QScreen* screen = this->screen();
+  if (screen == nullptr || canvas_ != nullptr) return;
+  // The window manager's frame around the client area, as far as it can be
+  // known before the window is shown.
+  const int border = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  const QSize frame(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
+  const QSize room = screen->availableGeometry().size() - frame;
+  const QSize design(13110 / kTwipsPerPixel, 8940 / kTwipsPerPixel);
+  if (design.width() <= room.width() && design.height() <= room.height()) return;
+  // A screen smaller than the design (a large scale factor): the controls
+  // keep their design places on a canvas that scrolls inside the window.
+  canvas_ = new QWidget;
+  canvas_->setObjectName(QStringLiteral("MainFormCanvas"));
+  canvas_->setFixedSize(design);
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow()) continue;  // the finder, menus
+    const bool hidden = child->isHidden();
+    child->setParent(canvas_);
+    child->setVisible(!hidden);
+  }
+  auto* area = new QScrollArea(this);
+  area->setObjectName(QStringLiteral("MainFormScroll"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidget(canvas_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(area);
+  setMinimumSize(QSize(160, 120));
+  resize(design.boundedTo(room));
+}
+
 void MainForm::fitStripToBox() {
   if (job_ == Job::VisualSearch) return;
   outPic->growSurfaceToWidget();
@@ -488,6 +522,7 @@ void MainForm::startUp(const QStringList& files) {
   flags_.boolRunning = false;
   RestoreINI();
   growLayout_->restoreSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
+  fitToScreen();
   setWindowTitle(windowTitle() + QString::fromUtf8(kVersionSeparator) +
                  QString::fromUtf8(kVersion));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -649,7 +684,7 @@ bool MainForm::refuseBinaryDetectFile(const QString& path) {
 // --- Detect files ---------------------------------------------------------------
 
 void MainForm::openErkennFile(const QString& strFilename) {
-  const core::Status result = core::openErkennFile(
+  const core::Status result = core::readDetectFile(
       toLocalPath(strFilename), core::DetectVariant::SearchProgram, table_, nodes_);
   if (core::notOpened(result)) return;
   // What the strip and Text1 showed was an element of the file before.

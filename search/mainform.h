@@ -195,6 +195,9 @@ class MainForm : public QWidget {
   // The strip's drawing takes the box's size (kept at the top-left); a
   // running visual search keeps the size it started with.
   void fitStripToBox();
+  // On a screen smaller than the design, the window takes what the screen
+  // has and its controls scroll (canvas_).
+  void fitToScreen();
 
   // Window handlers.
   void cmdOpenFuBu_Click();
@@ -319,6 +322,7 @@ class MainForm : public QWidget {
   bool bmpCancelled_ = false;  // "cancel" during a bitmap conversion
   std::vector<int64_t> rowOffsets_;
   ui::GrowLayout* growLayout_ = nullptr;  // owned by the window
+  QWidget* canvas_ = nullptr;             // the controls' parent on a small screen
   std::vector<Candidate> candidates_;
   std::array<QIcon, 5> Treeview;  // node pictures 1 to 4 (index 0 unused)
   std::unordered_map<std::string, QTreeWidgetItem*> itemsByKey_;

@@ -166,7 +166,7 @@ void DesktopFilesTest::dropDuringAVisualSearchIsRefused() {
     entered = enters(f.form.get(), data);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f.form.get(), &drop);
-    f.button("cmdStop")->click();
+    QVERIFY(f.clickOn("cmdStop"));
   });
   QCoreApplication::processEvents();
   QVERIFY(running);
@@ -212,6 +212,20 @@ void DesktopFilesTest::recentFilesInThePathBoxMenus() {
   });
   QCOMPARE(f.form->erkennFilePath(), detect);
   QVERIFY(itemByText(f.tree(), "Alpha"));
+
+  // A detect file saved under a new name is offered too, first.
+  const QString copy = f.path("copy.txt");
+  // Offscreen, the window is not made active again after the menu by itself.
+  QVERIFY(quendal::testing::activate(f.form.get()));
+  QVERIFY(f.page(1));
+  f.prompter.pushFile(copy);
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
+  QCOMPARE(f.form->erkennFilePath(), copy);
+  withContextMenu(f.line("txtErkennFile"), [&](QMenu* menu) {
+    const QStringList entries = recentEntries(menu);
+    menu->close();
+    QCOMPARE(entries, QStringList({copy, detect}));
+  });
 }
 
 void DesktopFilesTest::startUpWithAFileUrl() {

@@ -264,6 +264,8 @@ void MainForm::detectFileSaved(const QString& path) {
   setDetectModified(false);
   lblDetectSaved->setText(QStringLiteral("Saved ") + path);
   lblDetectSaved->setToolTip(path);
+  // A file saved under a new name is offered again like one opened.
+  recentDetectFiles_.add(path.toStdString());
 }
 
 void MainForm::pushTreeEdit(const QString& text, const TreeEdit& edit) {

@@ -47,7 +47,7 @@ struct ReadBack {
 std::unique_ptr<ReadBack> readDetectFile(const QString& path, core::DetectVariant variant) {
   auto back = std::make_unique<ReadBack>();
   back->result =
-      core::openErkennFile(QFile::encodeName(path).toStdString(), variant, back->table, back->tree);
+      core::readDetectFile(QFile::encodeName(path).toStdString(), variant, back->table, back->tree);
   return back;
 }
 
@@ -77,12 +77,12 @@ void MainFormDetectEditTest::addGroupAndElementThenSave() {
   const QString detect = f.write("detect.txt", threeGroupsTenElements());
   MainForm& form = f.make();
   f.prompter.pushFile(detect);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(form.nodeTree().count(), 13);
   auto* tree = f.get<QTreeWidget>("TreeView1");
 
   f.line("txtNewGroup")->setText("Logos");
-  f.button("cmdNewMainGroup")->click();
+  QVERIFY(f.clickOn("cmdNewMainGroup"));
   QCOMPARE(form.nodeTree().node(14).key, std::string("c 14"));
   QTreeWidgetItem* logos = itemByText(tree, "Logos");
   QVERIFY(logos);
@@ -92,14 +92,14 @@ void MainFormDetectEditTest::addGroupAndElementThenSave() {
   QTest::keyClick(tree, Qt::Key_Delete);
   QVERIFY(itemByText(tree, "Element 2") == nullptr);
   f.line("txtNewGroup")->setText("Icons");
-  f.button("cmdNewMainGroup")->click();
+  QVERIFY(f.clickOn("cmdNewMainGroup"));
   QCOMPARE(form.nodeTree().node(form.nodeTree().count()).key, std::string("c 15"));
 
   clickItem(tree, logos);
   quendal::setBoxText(f.get<QPlainTextEdit>("txtNewElement"), "FF00\r\n00FF");
   f.line("txtNewZeilenumbruch")->setText("5");
   f.line("txtNewBezeichnung")->setText("Antenna");
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   QCOMPARE(form.elementTable().intRowCount, int16_t(14));
   QCOMPARE(form.nodeTree().node(form.nodeTree().count()).key, std::string("CH 14"));
   QCOMPARE(form.elementTable().row(14).strErkennung, std::string("FF00\r\n00FF"));
@@ -111,7 +111,7 @@ void MainFormDetectEditTest::addGroupAndElementThenSave() {
 
   const QString saved = f.path("saved.txt");
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.prompter.shown().back().file.filter, QString("Binary (*.txt)|*.txt|all (*.*)|*.*"));
   QVERIFY(f.prompter.shown().back().file.save);
   QVERIFY(f.prompter.messages().empty());
@@ -138,7 +138,7 @@ void MainFormDetectEditTest::detectFilesFromTextEditors() {
   auto* tree = f.get<QTreeWidget>("TreeView1");
   auto open = [&](const QByteArray& bytes) {
     f.prompter.pushFile(f.write("detect.txt", bytes));
-    f.button("cmdOpenAutoFile")->click();
+    QVERIFY(f.clickOn("cmdOpenAutoFile"));
   };
   const QList<QByteArray> forms = testutil::detectFileAsTextEditorsSaveIt();
   for (const QByteArray& bytes : forms) {
@@ -175,7 +175,7 @@ void MainFormDetectEditTest::labelsFollowOneTextRule() {
   const QString detect = f.write("labels.txt", loaded + "\"{\x93q\x94}\"\r\n\"FF\"\r\n\"x\"\r\n");
   MainForm& form = f.make();
   f.prompter.pushFile(detect);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QVERIFY2(f.messageTexts().size() == 1 &&
                f.messageTexts()[0].endsWith(QString::fromUtf8("of element '“q”' is not a number")),
            qPrintable(f.messageTexts().join('|')));
@@ -189,14 +189,14 @@ void MainFormDetectEditTest::labelsFollowOneTextRule() {
   quendal::setBoxText(f.get<QPlainTextEdit>("txtNewElement"), "FF");
   f.line("txtNewZeilenumbruch")->setText("1");
   f.line("txtNewBezeichnung")->setText(typed);
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   QVERIFY(itemByText(tree, typed));
   f.line("txtNewGroup")->setText(QString::fromUtf8("Ränder"));
-  f.button("cmdNewMainGroup")->click();
+  QVERIFY(f.clickOn("cmdNewMainGroup"));
 
   const QString saved = f.path("saved.txt");
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QFile file(saved);
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray written = file.readAll();
@@ -205,7 +205,7 @@ void MainFormDetectEditTest::labelsFollowOneTextRule() {
   QVERIFY(written.contains("\"[R\xC3\xA4nder]\"\r\n"));
 
   f.prompter.pushFile(saved);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(form.nodeTree().count(), 4);
   QVERIFY(itemByText(tree, typed));
   QVERIFY(itemByText(tree, QString::fromUtf8("Ränder")));
@@ -224,7 +224,7 @@ void MainFormDetectEditTest::largeDetectFileInASmallMultipleOfItsSize() {
   const hostile::ChildReport report = hostile::runInChild(
       [&]() -> std::string {
         f.prompter.pushFile(path);
-        f.button("cmdOpenAutoFile")->click();
+        if (!f.clickOn("cmdOpenAutoFile")) return "the open button cannot be clicked";
         tree->viewport()->repaint();
         if (!f.prompter.messages().empty())
           return "message: " + f.prompter.messages().front().text.toStdString();
@@ -263,7 +263,7 @@ void MainFormDetectEditTest::deleteKeyRemovesAnElement() {
 
   const QString saved = f.path("saved.txt");
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   const auto back = readDetectFile(saved, core::DetectVariant::Editor);
   QVERIFY(back->result.ok());
   QCOMPARE(back->tree.count(), 3);
@@ -321,27 +321,27 @@ void MainFormDetectEditTest::newElementRefusals() {
 
   // Nothing selected, or an element selected: nothing happens.
   tree->clearSelection();
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   clickItem(tree, itemByText(tree, "e"));
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   QCOMPARE(form.nodeTree().count(), 2);
   QVERIFY(f.prompter.messages().empty());
 
   // A width outside 16 bits: a message, nothing added.
   clickItem(tree, itemByText(tree, "G"));
   f.line("txtNewZeilenumbruch")->setText("40000");
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   QCOMPARE(form.nodeTree().count(), 2);
   QCOMPARE(form.elementTable().intRowCount, int16_t(2));
   QCOMPARE(f.prompter.messages().size(), size_t(1));
 
   // A full table: a message, nothing added.
   f.prompter.pushFile(full);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(form.elementTable().intRowCount, int16_t(5000));
   f.line("txtNewZeilenumbruch")->setText("1");
   tree->setCurrentItem(tree->topLevelItem(0));
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   QCOMPARE(form.nodeTree().count(), 5000);
   QCOMPARE(f.prompter.messages().size(), size_t(2));
 }
@@ -354,7 +354,7 @@ void MainFormDetectEditTest::saveAsksBeforeOverwriting() {
 
   f.prompter.pushFile(target);
   f.prompter.pushAnswer(ui::Answer::No);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   const auto question = f.prompter.messages().at(0);
   QCOMPARE(question.text,
            "Wollen Sie die Datei " + target + QString::fromUtf8(" wirklich überschreiben?"));
@@ -368,7 +368,7 @@ void MainFormDetectEditTest::saveAsksBeforeOverwriting() {
 
   f.prompter.pushFile(target);
   f.prompter.pushAnswer(ui::Answer::Yes);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), QByteArray("\"[G]\"\r\n\"{e}\"\r\n\"00\"\r\n\"1\"\r\n"));
   QCOMPARE(f.prompter.messages().size(), size_t(2));
@@ -376,7 +376,7 @@ void MainFormDetectEditTest::saveAsksBeforeOverwriting() {
 
   // A cancelled dialog does nothing.
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.prompter.messages().size(), size_t(2));
 }
 
@@ -386,7 +386,7 @@ void MainFormDetectEditTest::saveFailureIsReported() {
   f.make({f.path("none.bin"), detect});
   const QString target = f.path("no/such/folder/out.txt");
   f.prompter.pushFile(target);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   const auto messages = f.prompter.messages();
   QCOMPARE(messages.size(), size_t(1));
   QVERIFY(messages[0].text.contains(target));
@@ -396,7 +396,7 @@ void MainFormDetectEditTest::saveFailureIsReported() {
   // A folder in the way stays a folder.
   QVERIFY(QDir(f.dir.path()).mkdir("taken.txt"));
   f.prompter.pushFile(f.path("taken.txt"));
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.prompter.messages().size(), size_t(2));
   QVERIFY(QFileInfo(f.path("taken.txt")).isDir());
 }
@@ -408,7 +408,7 @@ void MainFormDetectEditTest::elementAddedToAGroupByLabel() {
   const QString detect = f.write("detect.txt", threeGroupsTenElements());
   MainForm& form = f.make();
   f.prompter.pushFile(detect);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(form.detectGroupLabels(), QStringList({"Group 1", "Group 2", "Group 3"}));
   QVERIFY(!form.detectChangesUnsaved());
 
@@ -440,7 +440,7 @@ void MainFormDetectEditTest::saveWithoutADialogWritesTheOpenDetectFile() {
   const QString detect = f.write("detect.txt", threeGroupsTenElements());
   MainForm& form = f.make();
   f.prompter.pushFile(detect);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   const size_t shown = f.prompter.shown().size();
   QVERIFY(form.addElementToGroup("Group 3", "Clock", "0102", 2).ok());
   QVERIFY(form.saveDetectFile());

@@ -37,6 +37,7 @@ class MainFormManualInputTest : public QObject {
 void MainFormManualInputTest::manualVerifySplitViewClear() {
   Fixture f;
   MainForm& form = f.make();
+  QVERIFY(f.page(2));
   auto* input = f.get<QPlainTextEdit>("txtInput");
   auto* length = f.get<QLabel>("lblLen2");
   const QString sample = quendal::boxText(input);
@@ -45,7 +46,7 @@ void MainFormManualInputTest::manualVerifySplitViewClear() {
 
   // view with width 8: 25 rows at pixel rows 5 to 29.
   f.line("txtZeilenumbruchManuell")->setText("8");
-  f.button("cmdView")->click();
+  QVERIFY(f.clickOn("cmdView"));
   const core::Surface& strip = f.strip();
   QVERIFY(rowIsWhite(strip, 4));
   for (int i = 0; i < 8; ++i)
@@ -57,20 +58,20 @@ void MainFormManualInputTest::manualVerifySplitViewClear() {
 
   // verify with width 7: 392 digits remain.
   f.line("txtZeilenumbruchManuell")->setText("7");
-  f.button("cmdVerify")->click();
+  QVERIFY(f.clickOn("cmdVerify"));
   QCOMPARE(quendal::boxText(input), sample.left(392));
   QCOMPARE(length->text(), QString("392"));
 
   // Split into 3: one row goes, three lines of 126 digits.
   f.line("txtSplitParts")->setText("3");
-  f.button("cmdSplit")->click();
+  QVERIFY(f.clickOn("cmdSplit"));
   QCOMPARE(f.messageTexts(), QStringList{QString::fromUtf8("zeile gelöscht")});
   const QString digits = sample.left(378);
   QCOMPARE(quendal::boxText(input), digits.left(126) + "\r\n" + digits.mid(126, 126) + "\r\n" +
                                         digits.mid(252, 126) + "\r\n");
   QCOMPARE(length->text(), QString("384"));
 
-  f.button("cmdCleartxtInput")->click();
+  QVERIFY(f.clickOn("cmdCleartxtInput"));
   QCOMPARE(quendal::boxText(input), QString());
   QCOMPARE(length->text(), QString("0"));
 }
@@ -78,16 +79,17 @@ void MainFormManualInputTest::manualVerifySplitViewClear() {
 void MainFormManualInputTest::manualSplitOfEmptyText() {
   Fixture f;
   f.make();
+  QVERIFY(f.page(2));
   auto* input = f.get<QPlainTextEdit>("txtInput");
-  f.button("cmdCleartxtInput")->click();
+  QVERIFY(f.clickOn("cmdCleartxtInput"));
   f.line("txtSplitParts")->setText("3");
-  f.button("cmdSplit")->click();
+  QVERIFY(f.clickOn("cmdSplit"));
   QCOMPARE(quendal::boxText(input), QString("\r\n\r\n\r\n"));
   QVERIFY(f.prompter.messages().empty());
   // Parts that cut a line end in two read back exactly.
   quendal::setBoxText(input, "ABC\r\nDEF");
   f.line("txtZeilenumbruchManuell")->setText("1");
-  f.button("cmdSplit")->click();
+  QVERIFY(f.clickOn("cmdSplit"));
   QCOMPARE(f.messageTexts(), QStringList{QString::fromUtf8("zeile gelöscht")});
   QCOMPARE(quendal::boxText(input), QString("AB\r\nC\r\r\n\nD\r\n"));
   QCOMPARE(f.get<QLabel>("lblLen2")->text(), QString("12"));
@@ -96,12 +98,13 @@ void MainFormManualInputTest::manualSplitOfEmptyText() {
 void MainFormManualInputTest::manualRefusesABadRowWidth() {
   Fixture f;
   f.make();
+  QVERIFY(f.page(2));
   auto* input = f.get<QPlainTextEdit>("txtInput");
   const QString before = quendal::boxText(input);
   f.line("txtZeilenumbruchManuell")->setText("0");
-  f.button("cmdVerify")->click();
-  f.button("cmdSplit")->click();
-  f.button("cmdView")->click();
+  QVERIFY(f.clickOn("cmdVerify"));
+  QVERIFY(f.clickOn("cmdSplit"));
+  QVERIFY(f.clickOn("cmdView"));
   QCOMPARE(quendal::boxText(input), before);
   QCOMPARE(f.prompter.messages().size(), size_t(3));
   QVERIFY(rowIsWhite(f.strip(), 5));

@@ -229,9 +229,9 @@ void MainFormResizeTest::rememberedSizesThatDoNotFit_data() {
                                          << "100" << kDesign;
   QTest::newRow("empty") << ""
                          << "" << kDesign;
-  // The test screen is 800 x 800 pixels, narrower than the design.
+  // The test screen is 1600 x 1000 pixels.
   QTest::newRow("larger than the screen") << "5000"
-                                          << "4000" << QSize(874, 800);
+                                          << "4000" << QSize(1600, 1000);
 }
 
 void MainFormResizeTest::rememberedSizesThatDoNotFit() {

@@ -303,15 +303,15 @@ void MainFormSafetyTest::windowTitleMarksUnsavedChanges() {
   f.addGroup("Animations");
   QVERIFY(form.isWindowModified());
   f.prompter.pushFile(f.path("saved.txt"));
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QVERIFY(!form.isWindowModified());
 
   select(f.tree(), "Icons");
   f.line("txtNewZeilenumbruch")->setText("1");
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   QVERIFY(form.isWindowModified());
   f.prompter.pushFile(f.path("saved2.txt"));
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QVERIFY(!form.isWindowModified());
 
   select(f.tree(), "end");
@@ -319,7 +319,7 @@ void MainFormSafetyTest::windowTitleMarksUnsavedChanges() {
   QVERIFY(form.isWindowModified());
   // A cancelled save keeps the mark; opening a file afresh clears it.
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QVERIFY(form.isWindowModified());
   f.prompter.pushAnswer(ui::Answer::No);
   f.openDetect(detect);
@@ -386,7 +386,7 @@ void MainFormSafetyTest::anotherDetectFileAsksAboutUnsavedChanges() {
 
   // A cancelled open dialog asks nothing.
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QVERIFY(f.prompter.messages().empty());
 
   // Yes, then the save dialog cancelled: the tree, its file and box stay.
@@ -394,7 +394,7 @@ void MainFormSafetyTest::anotherDetectFileAsksAboutUnsavedChanges() {
   f.prompter.pushFile(other);
   f.prompter.pushAnswer(ui::Answer::Yes);
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(f.prompter.messages().size(), size_t(1));
   QCOMPARE(f.prompter.messages()[0].text, unsavedQuestion());
   QVERIFY(f.lastDialog().save);
@@ -409,7 +409,7 @@ void MainFormSafetyTest::anotherDetectFileAsksAboutUnsavedChanges() {
   f.prompter.pushFile(other);
   f.prompter.pushAnswer(ui::Answer::Yes);
   f.prompter.pushFile(saved);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QVERIFY(f.read(saved).contains("\"[Animations]\""));
   QCOMPARE(f.treeLines(), QStringList{"Other"});
   QCOMPARE(form.erkennFilePath(), other);
@@ -435,21 +435,21 @@ void MainFormSafetyTest::elementUnderALoadedGroupReadsBackThere() {
   quendal::setBoxText(f.get<QPlainTextEdit>("txtNewElement"), "AA55");
   f.line("txtNewZeilenumbruch")->setText("1");
   f.line("txtNewBezeichnung")->setText("clock");
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   f.addGroup("Animations");
   select(f.tree(), "Animations");
   f.line("txtNewBezeichnung")->setText("frame");
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   select(f.tree(), "Icons");
   f.line("txtNewBezeichnung")->setText("signal");
-  f.button("cmdNewElement")->click();
+  QVERIFY(f.clickOn("cmdNewElement"));
   const QStringList shown = f.tree()->topLevelItemCount() ? f.treeLines() : QStringList();
   QCOMPARE(shown, (QStringList{"Logos", "  start", "  end", "  clock", "Icons", "  battery",
                                "  antenna", "  signal", "Animations", "  frame"}));
 
   const QString saved = f.path("saved.txt");
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   // The loaded records keep their bytes and order; the new ones follow their
   // groups' last elements.
   QCOMPARE(f.read(saved).left(f.read(saved).indexOf("\"{clock}\"")),
@@ -458,7 +458,7 @@ void MainFormSafetyTest::elementUnderALoadedGroupReadsBackThere() {
 
   // Read again, the tree is the one that was shown.
   f.prompter.pushFile(saved);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(f.treeLines(), shown);
   const int clock = form.nodeTree().findKey("CH 4");
   QVERIFY(clock > 0);
@@ -481,50 +481,52 @@ void MainFormSafetyTest::dialogsProposeFilesOfTheirKind() {
 
   // Nothing open: the open dialogs propose no name.
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenFuBu")->click();
+  QVERIFY(f.clickOn("cmdOpenFuBu"));
   QCOMPARE(f.lastDialog().fileName, QString());
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(f.lastDialog().fileName, QString());
   // Nor a picture: the save dialog proposes a bare detect file name.
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.lastDialog().fileName, QString("detect.txt"));
 
   // With a fullflash open and no detect file: a new name in its folder.
   f.openFlash(flash);
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenFuBu")->click();
+  QVERIFY(f.clickOn("cmdOpenFuBu"));
   QCOMPARE(f.lastDialog().fileName, flash);
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.lastDialog().fileName, f.path("detect_2.txt"));  // detect.txt is taken
   QVERIFY(QFile::remove(detect));
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.lastDialog().fileName, f.path("detect.txt"));
 
   // A picture chosen in between is proposed by its own dialog only.
+  QVERIFY(f.page(3));
   f.prompter.pushFile(bmp);
-  f.button("cmdOpenBmp")->click();
+  QVERIFY(f.clickOn("cmdOpenBmp"));
   QCOMPARE(f.lastDialog().fileName, QString());
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenBmp")->click();
+  QVERIFY(f.clickOn("cmdOpenBmp"));
   QCOMPARE(f.lastDialog().fileName, bmp);
 
   // With a detect file open, both detect dialogs propose it.
   const QString reopened = f.write("detect.txt", twoGroups());
   f.openDetect(reopened);
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(f.lastDialog().fileName, reopened);
+  QVERIFY(f.page(1));
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.lastDialog().fileName, reopened);
   QVERIFY(f.lastDialog().save);
   QCOMPARE(f.lastDialog().filter, QString("Binary (*.txt)|*.txt|all (*.*)|*.*"));
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenFuBu")->click();
+  QVERIFY(f.clickOn("cmdOpenFuBu"));
   QCOMPARE(f.lastDialog().fileName, flash);
   QVERIFY(f.prompter.messages().empty());
 }
@@ -536,7 +538,7 @@ void MainFormSafetyTest::overwriteQuestionDefaultsToNo() {
   const QString bitmap = f.write("picture.bmp", "BM old picture");
   // Return, then Return: the dialog's choice, then the question's default.
   f.prompter.pushFile(bitmap);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   const auto question = f.prompter.messages().at(0);
   QCOMPARE(question.text,
            "Wollen Sie die Datei " + bitmap + QString::fromUtf8(" wirklich überschreiben?"));
@@ -588,12 +590,12 @@ void MainFormSafetyTest::savedNameBecomesTheOpenDetectFile() {
   MainForm& form = f.make({f.path("none.bin"), detect});
   const QString other = f.path("other.txt");
   f.prompter.pushFile(other);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.line("txtErkennFile")->text(), other);
   QCOMPARE(form.erkennFilePath(), other);
   // A failed save changes nothing.
   f.prompter.pushFile(f.path("no/such/folder/x.txt"));
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(form.erkennFilePath(), other);
   form.close();
   QCOMPARE(QString::fromStdString(f.settings.values["ErkennFile"]), other);
@@ -628,7 +630,8 @@ void MainFormSafetyTest::offsetBoxesStayWithinTheFile() {
   f.openFlash(f.write("flash.bin", QByteArray(size, '\x55')));
   f.line("txtOffset")->setText(offset);
   f.line("txtZeilenumbruch")->setText(width);
-  f.button("cmdOpen")->click();
+  QVERIFY(f.page(0));
+  QVERIFY(f.clickOn("cmdOpen"));
   QCOMPARE(f.prompter.messages().size(), size_t(1));  // "Dateieinde erreicht"
   QCOMPARE(f.line("txtPosOffset")->text(), shown);
   QCOMPARE(f.line("txtOffset")->text(), shown);

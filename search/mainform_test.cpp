@@ -240,13 +240,15 @@ void MainFormTest::closingStoresTheSettings() {
   QVERIFY(f.form->fullflashPath().isEmpty());
   // Cancelling a second detect file keeps the tree and the remembered path.
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(f.line("txtErkennFile")->text(), detect);
   QCOMPARE(f.form->nodeTree().count(), 13);
   // An unreadable fullflash is still what the next exit stores.
-  f.openFlash(gone);
-  f.get<QCheckBox>("chkPause")->click();
-  f.line("txtPausetime")->setText("12");
+  QVERIFY(f.openFlash(gone));
+  QVERIFY(f.page(0));
+  QVERIFY(f.clickOn("chkPause"));
+  f.line("txtPausetime")->clear();
+  QVERIFY(quendal::testing::typeInto(f.line("txtPausetime"), "12"));
   f.form->close();
   QCOMPARE(QString::fromStdString(f.settings.values["cright"]),
            QString::fromUtf8(quendal::kProgramTitle) + "  -  Version: 1.0.23");
@@ -277,7 +279,7 @@ void MainFormTest::openButtonsAndStartEnabling() {
   QVERIFY(f.button("cmdOpen")->isEnabled());
 
   f.prompter.pushFile(detect);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QCOMPARE(f.prompter.shown().back().file.filter, QString("Text (*.txt)|*.txt|all (*.*)|*.*"));
   QCOMPARE(f.line("txtErkennFile")->text(), detect);
   QCOMPARE(form.nodeTree().count(), 13);
@@ -288,7 +290,7 @@ void MainFormTest::openButtonsAndStartEnabling() {
   f.openFlash(flash);
   QVERIFY(f.button("cmdOpen")->isEnabled());
   f.prompter.pushFile(std::nullopt);
-  f.button("cmdOpenFuBu")->click();
+  QVERIFY(f.clickOn("cmdOpenFuBu"));
   QCOMPARE(f.line("txtOpendFile")->text(), flash);
   QCOMPARE(form.fullflashPath(), flash);
   QVERIFY(f.button("cmdOpen")->isEnabled());
@@ -302,14 +304,14 @@ void MainFormTest::openButtonsAndStartEnabling() {
 
   // A detect file that cannot be read: path cleared, tree kept.
   f.prompter.pushFile(f.path("missing.txt"));
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   QVERIFY(form.erkennFilePath().isEmpty());
   QCOMPARE(form.nodeTree().count(), 13);
 
   // A broken detect file is reported, with what was read before the error.
   const QString broken = f.write("broken.txt", detectFile({"[G]", "{E}", "FF", "abc"}));
   f.prompter.pushFile(broken);
-  f.button("cmdOpenAutoFile")->click();
+  QVERIFY(f.clickOn("cmdOpenAutoFile"));
   const auto messages = f.prompter.messages();
   QCOMPARE(messages.size(), size_t(1));
   QVERIFY(messages[0].text.startsWith("Error in File (Erkenndatei): "));

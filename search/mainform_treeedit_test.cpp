@@ -179,7 +179,7 @@ struct ReadBack {
 // The records of a saved file: "[group]" and "{label} hex width".
 QStringList savedRecords(const QString& path) {
   auto back = std::make_unique<ReadBack>();
-  back->result = core::openErkennFile(QFile::encodeName(path).toStdString(),
+  back->result = core::readDetectFile(QFile::encodeName(path).toStdString(),
                                       core::DetectVariant::SearchProgram, back->table, back->tree);
   if (!back->result.ok()) return {QString::fromStdString("error " + back->result.message())};
   QStringList out;
@@ -246,7 +246,7 @@ void MainFormTreeEditTest::everyEditUndoneAndRedone() {
       {"new Groups",
        [&] {
          f.line("txtNewGroup")->setText("Logos");
-         f.button("cmdNewMainGroup")->click();
+         QVERIFY(f.clickOn("cmdNewMainGroup"));
        }},
       {"new Element",
        [&] {
@@ -254,7 +254,7 @@ void MainFormTreeEditTest::everyEditUndoneAndRedone() {
          quendal::setBoxText(f.get<QPlainTextEdit>("txtNewElement"), "FF00\r\n00FF");
          f.line("txtNewZeilenumbruch")->setText("2");
          f.line("txtNewBezeichnung")->setText("Antenna");
-         f.button("cmdNewElement")->click();
+         QVERIFY(f.clickOn("cmdNewElement"));
        }},
       {"Delete",
        [&] {
@@ -345,7 +345,7 @@ void MainFormTreeEditTest::renameInPlace() {
 
   const QString saved = f.path("saved.txt");
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(f.read(saved), QByteArray("\"[B\xE4r]\"\r\n\"{\xC3\x96l \xE2\x9C\x93}\"\r\n\"01\"\r\n"
                                      "\"1\"\r\n\"{zwei}\"\r\n\"02\"\r\n\"1\"\r\n"));
 }
@@ -408,7 +408,7 @@ void MainFormTreeEditTest::dragElementToAnotherGroup() {
 
   const QString saved = f.path("saved.txt");
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(
       savedRecords(saved),
       QStringList({"[Group 1]", "{Element 8} 88FF 3", "{Element 2} 22FF 3", "{Element 4} 44FF 2",
@@ -444,7 +444,7 @@ void MainFormTreeEditTest::deleteGroupAsksFirst() {
   const QString saved = f.path("saved.txt");
   QVERIFY(form.addElementToGroup("Group 3", "Clock", "0102", 2).ok());
   f.prompter.pushFile(saved);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   const QStringList records = savedRecords(saved);
   QCOMPARE(records.size(), 10);
   QVERIFY(!records.contains("[Group 2]") && !records.contains("{Element 5} 55FF 3"));
@@ -516,7 +516,7 @@ void MainFormTreeEditTest::saveMarksTheCleanState() {
   QVERIFY(form.detectChangesUnsaved());
   const QString other = f.path("other.txt");
   f.prompter.pushFile(other);
-  f.button("cmdSaveErkennfile")->click();
+  QVERIFY(f.clickOn("cmdSaveErkennfile"));
   QCOMPARE(savedLabel->text(), "Saved " + other);
   QVERIFY(!form.detectChangesUnsaved());
   QVERIFY(!savedRecords(other).contains("{Element 4} 44FF 2"));
@@ -528,7 +528,7 @@ void MainFormTreeEditTest::loadingStartsANewHistory() {
   MainForm& form = loadThirteen(f);
   QTreeWidget* tree = f.tree();
   f.line("txtNewGroup")->setText("Logos");
-  f.button("cmdNewMainGroup")->click();
+  QVERIFY(f.clickOn("cmdNewMainGroup"));
   QCOMPARE(form.detectUndoStack()->count(), 1);
 
   // Asked whether to save first: No, and the other file is loaded.

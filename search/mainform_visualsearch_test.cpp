@@ -65,6 +65,7 @@ class MainFormVisualSearchTest : public QObject {
 void MainFormVisualSearchTest::firstRowWithDefaultFields() {
   Fixture f;
   MainForm& form = f.make();
+  QVERIFY(f.page(0));
   QByteArray bytes = countingBytes(4096);
   bytes[0] = char(0x80);
   bytes[6] = char(0x01);
@@ -81,7 +82,7 @@ void MainFormVisualSearchTest::firstRowWithDefaultFields() {
     QVERIFY(f.line("txtPausetime")->isEnabled() == false);  // unchecked pause
     QCOMPARE(f.line("txtPosOffset")->text(), QString("0x7"));
     QCOMPARE(f.line("txtkBytes")->text(), QString("0"));
-    if (n == 1) f.button("cmdStop")->click();
+    if (n == 1) QVERIFY(f.clickOn("cmdStop"));
   });
   QCOMPARE(rows.size(), size_t(1));
   QCOMPARE(rows[0], (std::pair<int, qint64>(1, 0)));
@@ -124,6 +125,7 @@ void MainFormVisualSearchTest::offsetIsReadAsHex() {
   QFETCH(qint64, first);
   Fixture f;
   f.make();
+  QVERIFY(f.page(0));
   f.openFlash(f.write("flash.bin", countingBytes(4096)));
   f.line("txtOffset")->setText(offset);
   const auto rows = runSearch(f, stopAfter(f, 1));
@@ -135,6 +137,7 @@ void MainFormVisualSearchTest::offsetIsReadAsHex() {
 void MainFormVisualSearchTest::stopThenStartContinuesWithTheNextRow() {
   Fixture f;
   MainForm& form = f.make();
+  QVERIFY(f.page(0));
   f.openFlash(f.write("flash.bin", countingBytes(4096)));
   runSearch(f, stopAfter(f, 5));
   QCOMPARE(f.line("txtOffset")->text(), QString("0x23"));  // 5 rows of 7
@@ -150,6 +153,7 @@ void MainFormVisualSearchTest::fillsThenMovesUpToTheEndOfFile() {
   // Rows of 2 bytes holding their own row number: 575 rows, 3 more than fit.
   Fixture f;
   MainForm& form = f.make();
+  QVERIFY(f.page(0));
   const int rowCount = kH + 3;
   QByteArray bytes;
   for (int r = 0; r < rowCount; ++r) {
@@ -192,10 +196,11 @@ void MainFormVisualSearchTest::pausesAfterEveryScreenful() {
   QFETCH(bool, checked);
   Fixture f;
   MainForm& form = f.make();
+  QVERIFY(f.page(0));
   f.openFlash(f.write("flash.bin", countingBytes(2 * kH + 2)));
   f.line("txtZeilenumbruch")->setText("1");
   if (checked) {
-    f.get<QCheckBox>("chkPause")->click();
+    QVERIFY(f.clickOn("chkPause"));
     QVERIFY(f.line("txtPausetime")->isEnabled());
     f.line("txtPausetime")->setText("2");
   }
@@ -220,10 +225,11 @@ void MainFormVisualSearchTest::pausesAfterEveryScreenful() {
 void MainFormVisualSearchTest::reverseWhileFillingRunsBackToTheStart() {
   Fixture f;
   MainForm& form = f.make();
+  QVERIFY(f.page(0));
   f.openFlash(f.write("flash.bin", countingBytes(4096)));
   f.line("txtZeilenumbruch")->setText("1");
   const auto rows = runSearch(f, [&](int n, int, qint64) {
-    if (n == 5) f.button("cmdReverse")->click();
+    if (n == 5) QVERIFY(f.clickOn("cmdReverse"));
   });
   const std::vector<std::pair<int, qint64>> expected = {
       {1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {4, 5}, {3, 4}, {2, 3}, {1, 2}, {1, 1}, {1, 0}};
@@ -249,27 +255,35 @@ void MainFormVisualSearchTest::reverseWhileFillingRunsBackToTheStart() {
 void MainFormVisualSearchTest::startDuringARunTogglesThePause() {
   Fixture f;
   MainForm& form = f.make();
+  QVERIFY(f.page(0));
   f.openFlash(f.write("flash.bin", countingBytes(4096)));
   QPushButton* start = f.button("cmdOpen");
   QPushButton* stop = f.button("cmdStop");
   bool resumed = false;
   const auto rows = runSearch(f, [&](int n, int, qint64) {
     if (n == 3) {
-      start->click();
+      QVERIFY(quendal::testing::click(start));
       QCOMPARE(start->text(), QString("Go on "));
       QVERIFY(!stop->isEnabled());
       QVERIFY(form.flags().boolPause);
-      // No row may arrive before "Go on " is clicked.
-      QTimer::singleShot(150, start, [&] {
+      // No row may arrive before "Go on " is clicked, however many times the
+      // paused search lets the window's events through (each of this
+      // timer's turns is one of those).
+      auto* paused = new QTimer(start);
+      paused->setInterval(0);
+      connect(paused, &QTimer::timeout, start, [&, paused, turns = 0]() mutable {
+        if (++turns < 20) return;
+        paused->stop();
         resumed = true;
-        start->click();
+        QVERIFY(quendal::testing::click(start));
         QCOMPARE(start->text(), QString("Pause"));
         QVERIFY(stop->isEnabled());
       });
+      paused->start();
     }
     if (n == 4) {
       QVERIFY(resumed);
-      stop->click();
+      QVERIFY(quendal::testing::click(stop));
     }
   });
   QCOMPARE(rows.size(), size_t(4));
@@ -280,15 +294,16 @@ void MainFormVisualSearchTest::startDuringARunTogglesThePause() {
 void MainFormVisualSearchTest::startWithoutReadableFlashTogglesOnly() {
   Fixture f;
   MainForm& form = f.make();
+  QVERIFY(f.page(0));
   const QString flash = f.write("flash.bin", countingBytes(64));
   f.openFlash(flash);
   QVERIFY(QFile::remove(flash));
   QPushButton* start = f.button("cmdOpen");
-  start->click();
+  QVERIFY(quendal::testing::click(start));
   QCOMPARE(start->text(), QString("Go on "));
   QVERIFY(!f.button("cmdStop")->isEnabled());
   QVERIFY(form.flags().boolPause);
-  start->click();
+  QVERIFY(quendal::testing::click(start));
   QCOMPARE(start->text(), QString("Pause"));
   QVERIFY(f.button("cmdStop")->isEnabled());
   QVERIFY(!form.flags().boolPause);
@@ -309,6 +324,7 @@ void MainFormVisualSearchTest::scrollBarJump() {
   QFETCH(qint64, offset);
   Fixture f;
   f.make();
+  QVERIFY(f.page(0));
   f.openFlash(f.write("flash.bin", countingBytes(300000)));
   f.line("txtOffset")->setText("1000");  // 4096, scroll value 4
   QScrollBar* bar = f.get<QScrollBar>("VScroll1");
@@ -317,7 +333,7 @@ void MainFormVisualSearchTest::scrollBarJump() {
       QCOMPARE(bar->maximum(), 300);
       bar->setValue(value);
     }
-    if (n == 2) f.button("cmdStop")->click();
+    if (n == 2) QVERIFY(f.clickOn("cmdStop"));
   });
   QCOMPARE(rows[0].second, qint64(4096));
   QCOMPARE(rows[1].second, offset);
@@ -333,6 +349,7 @@ void MainFormVisualSearchTest::scrollBarJump() {
 void MainFormVisualSearchTest::offsetPastTheEndDrawsOneRow() {
   Fixture f;
   f.make();
+  QVERIFY(f.page(0));
   f.openFlash(f.write("flash.bin", countingBytes(100)));
   f.line("txtOffset")->setText("1000");
   const auto rows = runSearch(f);
@@ -387,11 +404,12 @@ void MainFormVisualSearchTest::refusedInputs() {
   QFETCH(QString, pause);
   Fixture f;
   MainForm& form = f.make();
+  QVERIFY(f.page(0));
   f.openFlash(f.write("flash.bin", countingBytes(64)));
   f.line("txtZeilenumbruch")->setText(width);
   f.line("txtOffset")->setText(offset);
   if (!pause.isEmpty()) {
-    f.get<QCheckBox>("chkPause")->click();
+    QVERIFY(f.clickOn("chkPause"));
     f.line("txtPausetime")->setText(pause);
   }
   const auto rows = runSearch(f);
@@ -406,6 +424,7 @@ void MainFormVisualSearchTest::refusedInputs() {
 void MainFormVisualSearchTest::largeFileUsesItsOwnScrollScale() {
   Fixture f;
   f.make();
+  QVERIFY(f.page(0));
   const QString flash = f.write("big.bin", QByteArray());
   {
     QFile file(flash);
@@ -419,7 +438,7 @@ void MainFormVisualSearchTest::largeFileUsesItsOwnScrollScale() {
       QVERIFY(bar->maximum() > 16000);
       bar->setValue(bar->maximum());
     }
-    if (n == 2) f.button("cmdStop")->click();
+    if (n == 2) QVERIFY(f.clickOn("cmdStop"));
   });
   QCOMPARE(rows.size(), size_t(2));
   QVERIFY2(rows[1].second > 39'000'000, qPrintable(QString::number(rows[1].second)));
@@ -428,6 +447,7 @@ void MainFormVisualSearchTest::largeFileUsesItsOwnScrollScale() {
 void MainFormVisualSearchTest::closingStopsARunningSearch() {
   Fixture f;
   MainForm& form = f.make();
+  QVERIFY(f.page(0));
   f.openFlash(f.write("flash.bin", countingBytes(1 << 20)));
   const auto rows = runSearch(f, [&](int n, int, qint64) {
     if (n == 3) QTimer::singleShot(0, &form, [&] { form.close(); });
@@ -444,8 +464,8 @@ void MainFormVisualSearchTest::closingStopsARunningSearch() {
   g.openFlash(g.write("flash.bin", countingBytes(1 << 20)));
   const auto pausedRows = runSearch(g, [&](int n, int, qint64) {
     if (n == 2) {
-      g.button("cmdOpen")->click();  // pause
-      QTimer::singleShot(50, &paused, [&] { paused.close(); });
+      QVERIFY(g.clickOn("cmdOpen"));  // pause
+      QTimer::singleShot(0, &paused, [&] { paused.close(); });
     }
   });
   QCOMPARE(pausedRows.size(), size_t(2));
@@ -455,6 +475,7 @@ void MainFormVisualSearchTest::closingStopsARunningSearch() {
 void MainFormVisualSearchTest::destroyingTheFormDuringASearchIsSafe() {
   Fixture f;
   f.make();
+  QVERIFY(f.page(0));
   f.openFlash(f.write("flash.bin", countingBytes(1 << 20)));
   QPointer<MainForm> watch(f.form.get());
   QPointer<QPushButton> start(f.button("cmdOpen"));
@@ -462,7 +483,7 @@ void MainFormVisualSearchTest::destroyingTheFormDuringASearchIsSafe() {
   connect(f.form.get(), &MainForm::rowDrawn, this, [&] {
     if (++rows == 2) QTimer::singleShot(0, this, [&] { f.form.reset(); });
   });
-  start->click();
+  QVERIFY(quendal::testing::click(start));
   QVERIFY(watch.isNull());
   QVERIFY(rows >= 2 && rows <= 4);
 }

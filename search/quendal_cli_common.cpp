@@ -166,7 +166,7 @@ core::Result<std::vector<core::KnownRange>> knownRanges(const std::string& detec
       printFileError(detectFile, why);
       return core::Status::Error(why);
     }
-    read = core::openErkennFile(detectFile, core::DetectVariant::SearchProgram, table, tree);
+    read = core::readDetectFile(detectFile, core::DetectVariant::SearchProgram, table, tree);
   }
   if (!read.ok()) {
     printFileError(detectFile, read.message());

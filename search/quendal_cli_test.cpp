@@ -924,5 +924,16 @@ TEST(QuendalCli, Bmp2HexTakesAnyNameAndBoundedInput) {
   EXPECT_EQ(r.err, "quendal-cli: -: the file is larger than 1 GiB\n");
 }
 
+// Every line of every help fits 80 columns.
+TEST(QuendalCli, HelpLinesFitEightyColumns) {
+  for (const char* command : {"", "strip", "findtext", "bmp2hex", "guess-width", "find-pictures"}) {
+    SCOPED_TRACE(command);
+    const CliRun run = *command != 0 ? runCli({command, "--help"}) : runCli({"--help"});
+    ASSERT_EQ(run.exitCode, 0);
+    for (const QByteArray& line : run.out.split('\n'))
+      EXPECT_LE(QString::fromUtf8(line).size(), 80) << line.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace quendal

@@ -24,13 +24,22 @@ add_executable(quendal
   ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
 )
 target_link_libraries(quendal PRIVATE quendal_window)
+sorvane_add_translations(quendal quendal)
+
+# The window tests' screen: the 1600 x 1000 of the desktop they are checked
+# on, where the design fits (the offscreen platform's own is 800 pixels wide).
+set(QUENDAL_TEST_SCREEN ${CMAKE_CURRENT_BINARY_DIR}/quendal_test_screen.json)
+file(WRITE ${QUENDAL_TEST_SCREEN}
+     "{\"screens\":[{\"name\":\"test\",\"x\":0,\"y\":0,\"width\":1600,\"height\":1000,"
+     "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}\n")
+set(QUENDAL_TEST_PLATFORM "QT_QPA_PLATFORM=offscreen:configfile=${QUENDAL_TEST_SCREEN}")
 
 # One window test per page, besides the window's own and its safety test.
 foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
         mainform_bitmaphex_test mainform_manualinput_test mainform_detectedit_test
         mainform_treeedit_test mainform_desktop_test
         mainform_safety_test finder_textpanel_test finder_test finder_widthpanel_test
-        mainform_resize_test)
+        mainform_resize_test mainform_smallscreen_test)
   add_executable(quendal_${name}
     ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
@@ -39,8 +48,12 @@ foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
   # hostile_support.h: jobs in a child process under a memory limit.
   target_include_directories(quendal_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME quendal_${name} COMMAND quendal_${name})
-  set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "${QUENDAL_TEST_PLATFORM}")
 endforeach()
+# The same screen at twice the scale: 800 x 500 of the window's pixels,
+# smaller than the design.
+set_tests_properties(quendal_mainform_smallscreen_test PROPERTIES ENVIRONMENT
+                     "${QUENDAL_TEST_PLATFORM};QT_SCALE_FACTOR=2")
 
 # The finder's panels, each on its own over the demo fullflash.
 foreach(name finder_picturespanel_test finder_demo_test)
@@ -49,7 +62,7 @@ foreach(name finder_picturespanel_test finder_demo_test)
                                                 Qt6::Test)
   target_include_directories(quendal_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME quendal_${name} COMMAND quendal_${name})
-  set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "${QUENDAL_TEST_PLATFORM}")
 endforeach()
 # The way from the finder to an element that sorvane-cli scan finds.
 target_compile_definitions(quendal_finder_demo_test PRIVATE
@@ -58,9 +71,4 @@ add_dependencies(quendal_finder_demo_test sorvane-cli)
 
 include(GNUInstallDirs)
 install(TARGETS quendal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/quendal.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/quendal-64.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME quendal.png)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/quendal-128.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME quendal.png)
+# Its desktop entry and icons: packaging/CMakeLists.txt.

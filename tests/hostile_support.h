@@ -30,22 +30,37 @@
 #include <string>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define HOSTILE_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define HOSTILE_SANITIZED 1
 #endif
 #endif
 #ifndef HOSTILE_SANITIZED
 #define HOSTILE_SANITIZED 0
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define HOSTILE_THREAD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HOSTILE_THREAD_SANITIZED 1
+#endif
+#endif
+#ifndef HOSTILE_THREAD_SANITIZED
+#define HOSTILE_THREAD_SANITIZED 0
+#endif
 
 namespace hostile {
 
 // The sanitizers reserve terabytes of address space and double every
-// allocation: memory limits and figures mean nothing under them.
+// allocation (AddressSanitizer) or shadow every byte (ThreadSanitizer): memory limits and figures
+// mean nothing under them.
 inline constexpr bool kSanitized = HOSTILE_SANITIZED != 0;
+// ThreadSanitizer cannot start threads in a child forked from a process
+// that has some (a window test's): there the jobs run in the test's own
+// process.
+inline constexpr bool kThreadSanitized = HOSTILE_THREAD_SANITIZED != 0;
 
 inline constexpr uint64_t kMiB = 1024 * 1024;
 
@@ -144,12 +159,26 @@ enum class Limit {
 
 // Runs job in a forked child. The limit, when given, allows growth of
 // limitMiB over what the child had when it started; under the sanitizers no
-// limit is set. The job returns its complaint, or "" when all was as
-// expected; an exception counts as a complaint. The child is killed after
-// timeoutSeconds.
+// limit is set (and under ThreadSanitizer the job runs in this process). The
+// job returns its complaint, or "" when all was as expected; an exception
+// counts as a complaint. The child is killed after timeoutSeconds.
 inline ChildReport runInChild(const std::function<std::string()>& job, Limit limit, long limitMiB,
                               unsigned timeoutSeconds = 120) {
   ChildReport report;
+  if (kThreadSanitized) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string failure;
+    try {
+      failure = job();
+    } catch (const std::exception& e) {
+      failure = std::string("exception: ") + e.what();
+    }
+    report.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    report.ran = true;
+    std::snprintf(report.failure, sizeof report.failure, "%s", failure.c_str());
+    return report;
+  }
   int fds[2];
   if (::pipe(fds) != 0) {
     std::snprintf(report.failure, sizeof report.failure, "pipe: %s", std::strerror(errno));

@@ -72,7 +72,7 @@ TEST_F(HugeDetect, HundredMiBFileWithATenMiBLineIsReadByBothPrograms) {
         [&]() -> std::string {
           core::ElementTable table;
           core::NodeTree tree;
-          const core::Status read = core::openErkennFile(path, variant, table, tree);
+          const core::Status read = core::readDetectFile(path, variant, table, tree);
           if (!read.ok()) return "not read: " + read.message();
           if (table.intRowCount != 3 || tree.count() != 3) return "not three records";
           if (table.row(2).strErkennung != hugeHex) return "the long line changed";
@@ -100,7 +100,7 @@ TEST_F(HugeDetect, DetectFileOverOneGiBIsRefusedUnreadAndKeepsTheLoadedOne) {
         if (!core::parseDetectFile(quoted("[kept]"), core::DetectVariant::Editor, table, tree).ok())
           return "the first file not read";
         const core::Status read =
-            core::openErkennFile(path, core::DetectVariant::Editor, table, tree);
+            core::readDetectFile(path, core::DetectVariant::Editor, table, tree);
         if (read.ok() || core::notOpened(read)) return "not reported as a read error";
         if (read.message() != "cannot read the file: the file is larger than 1 GiB")
           return "message '" + read.message() + "'";
@@ -202,7 +202,7 @@ TEST_F(HugeDetect, FullTableIsSearchedAndSavedAndTheNextRecordRefused) {
       [&]() -> std::string {
         core::ElementTable table;
         core::NodeTree tree;
-        if (!core::openErkennFile(detectPath, core::DetectVariant::Editor, table, tree).ok())
+        if (!core::readDetectFile(detectPath, core::DetectVariant::Editor, table, tree).ok())
           return "5000 records not read";
         core::TextStatusLine status;
         const core::SearchResult multi = core::MultiSearchElements(table, tree, flash, status);
@@ -222,7 +222,7 @@ TEST_F(HugeDetect, FullTableIsSearchedAndSavedAndTheNextRecordRefused) {
           return "not saved";
         core::ElementTable again;
         core::NodeTree againTree;
-        if (!core::openErkennFile(saved, core::DetectVariant::Editor, again, againTree).ok())
+        if (!core::readDetectFile(saved, core::DetectVariant::Editor, again, againTree).ok())
           return "saved file not read";
         if (core::formatDetectFile(again, againTree, core::DetectVariant::Editor) !=
             hostile::readFile(saved))
@@ -232,7 +232,7 @@ TEST_F(HugeDetect, FullTableIsSearchedAndSavedAndTheNextRecordRefused) {
         const std::string over = dir_.file("over.txt");
         hostile::writeFile(over, detect + element("one too many", "00", 1));
         const core::Status read =
-            core::openErkennFile(over, core::DetectVariant::Editor, table, tree);
+            core::readDetectFile(over, core::DetectVariant::Editor, table, tree);
         if (read.ok() || read.message() != "more than 5000 records")
           return "5001: '" + read.message() + "'";
         if (table.intRowCount != core::kMaxRows || tree.count() != core::kMaxRows)

@@ -214,8 +214,10 @@ TEST_F(KillDuringSave, FullflashCutShortWhileCopiedFailsAndKeepsTheTarget) {
   hostile::ScratchDir outputs;
   // When the first piece of the copy has been read, another program cuts the
   // fullflash to 100,000 bytes.
-  const testing_support::CutMoment firstPiece = [](const __ptrace_syscall_info& entry) {
-    return entry.entry.nr == SYS_read && entry.entry.args[2] == 64 * 1024;
+  const testing_support::CutMoment firstPiece = [this](pid_t child,
+                                                       const __ptrace_syscall_info& entry) {
+    return entry.entry.nr == SYS_read && entry.entry.args[2] == 64 * 1024 &&
+           testing_support::descriptorIsFile(child, entry.entry.args[0], source_);
   };
   const testing_support::CutRun run =
       testing_support::runCuttingAt(SAVE_VICTIM_PATH, {source_, target_}, source_, 100000,

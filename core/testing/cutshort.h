@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,9 +36,19 @@ inline std::string readAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The system call at whose return the file is cut, told by its number and
-// arguments as the program entered it.
-using CutMoment = std::function<bool(const __ptrace_syscall_info& entry)>;
+// The system call at whose return the file is cut, told by the traced
+// program's process and the call's number and arguments as it entered it.
+using CutMoment = std::function<bool(pid_t child, const __ptrace_syscall_info& entry)>;
+
+// Whether the descriptor fd of process child is the file at path (and not
+// one that the program's runtime reads on its own, such as a sanitizer's).
+inline bool descriptorIsFile(pid_t child, uint64_t fd, const std::string& path) {
+  struct stat opened {};
+  struct stat named {};
+  const std::string link = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(fd);
+  return ::stat(link.c_str(), &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
 
 // Runs program with args (standard output and error into outFile and
 // errFile) and truncates path to cutLength when the first system call that
@@ -82,7 +93,7 @@ inline CutRun runCuttingAt(const std::string& program, const std::vector<std::st
       __ptrace_syscall_info info{};
       if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) continue;
       if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
-        armed = moment(info);
+        armed = moment(child, info);
       } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && armed) {
         run.cut = info.exit.is_error == 0 && ::truncate(path.c_str(), cutLength) == 0;
         ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
@@ -108,9 +119,10 @@ inline CutRun runCuttingAt(const std::string& program, const std::vector<std::st
 inline CutRun runCuttingWhenMapped(const std::string& program, const std::vector<std::string>& args,
                                    const std::string& path, uint64_t mappedLength, off_t cutLength,
                                    const std::string& outFile, const std::string& errFile) {
-  const CutMoment mapping = [mappedLength](const __ptrace_syscall_info& entry) {
+  const CutMoment mapping = [mappedLength, path](pid_t child, const __ptrace_syscall_info& entry) {
     return entry.entry.nr == SYS_mmap && entry.entry.args[1] == mappedLength &&
-           static_cast<int>(entry.entry.args[4]) >= 0;
+           static_cast<int>(entry.entry.args[4]) >= 0 &&
+           descriptorIsFile(child, entry.entry.args[4], path);
   };
   return runCuttingAt(program, args, path, cutLength, mapping, outFile, errFile);
 }

@@ -48,6 +48,16 @@ if [[ -n "$completion" ]]; then
   offered="$(complete_words "" | grep -v -- '^--' | sort -u)"
   [[ "$offered" == "$(printf '%s\n' "${commands[@]}")" ]] ||
     fail "completion offers the commands: $offered"
+  # Options before the command: the commands are still offered.
+  offered="$(complete_words "--json" "" | grep -v -- '^--' | sort -u)"
+  [[ "$offered" == "$(printf '%s\n' "${commands[@]}")" ]] ||
+    fail "completion after --json offers: $offered"
+  # A file name with blanks is one word.
+  scratch="$(mktemp -d)"
+  touch "$scratch/my flash.bin"
+  offered="$(complete_words "${commands[0]}" "$scratch/my")"
+  rm -rf "$scratch"
+  [[ "$offered" == "$scratch/my flash.bin" ]] || fail "completion split a file name: $offered"
   completion_options="$( (complete_words "-"; for c in "${commands[@]}"; do complete_words "$c" "-"; done) |
                          grep -- '^--.' | sort -u)"
   [[ "$completion_options" == "$help_options" ]] ||

@@ -1,0 +1,319 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>texts</name>
+    <message>
+        <source>%1 bytes copied as hex</source>
+        <translation>%1 Bytes als Hex kopiert</translation>
+    </message>
+    <message>
+        <source>* 0.1s</source>
+        <translation>* 0,1 s</translation>
+    </message>
+    <message>
+        <source>1A2B or #6699</source>
+        <translation>1A2B oder #6699</translation>
+    </message>
+    <message>
+        <source>Band</source>
+        <translation>Band</translation>
+    </message>
+    <message>
+        <source>Bytes</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>Bytes (dec)</source>
+        <translation>Bytes (dez)</translation>
+    </message>
+    <message>
+        <source>Bytes (hex)</source>
+        <translation>Bytes (hex)</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Detect file for append...</source>
+        <translation>Anhängen an...</translation>
+    </message>
+    <message>
+        <source>Detectfile Edit</source>
+        <translation>Erkenndatei</translation>
+    </message>
+    <message>
+        <source>Element:</source>
+        <translation>Element:</translation>
+    </message>
+    <message>
+        <source>Go to (Ctrl+G):</source>
+        <translation>Gehe zu (Strg+G):</translation>
+    </message>
+    <message>
+        <source>Label :</source>
+        <translation>Bezeichnung :</translation>
+    </message>
+    <message>
+        <source>Manual Input</source>
+        <translation>Eingabe</translation>
+    </message>
+    <message>
+        <source>New line after :</source>
+        <translation>Neue Zeile nach :</translation>
+    </message>
+    <message>
+        <source>Newline after:</source>
+        <translation>Umbruch:</translation>
+    </message>
+    <message>
+        <source>No recent files</source>
+        <translation>Keine zuletzt geöffneten Dateien</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Offset:</translation>
+    </message>
+    <message>
+        <source>Open image</source>
+        <translation>Bild öffnen</translation>
+    </message>
+    <message>
+        <source>Pause after single draw</source>
+        <translation>Pause nach jedem Zeichnen</translation>
+    </message>
+    <message>
+        <source>Search mode</source>
+        <translation>Suchart</translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>String</source>
+        <translation>Zeichenkette</translation>
+    </message>
+    <message>
+        <source>The finder (Ctrl+F)</source>
+        <translation>Der Finder (Strg+F)</translation>
+    </message>
+    <message>
+        <source>Visual Search</source>
+        <translation>Visuelle Suche</translation>
+    </message>
+    <message>
+        <source>Width:</source>
+        <translation>Breite:</translation>
+    </message>
+    <message>
+        <source>Zoom:</source>
+        <translation>Zoom:</translation>
+    </message>
+    <message>
+        <source>actual Position</source>
+        <translation>aktuelle Position</translation>
+    </message>
+    <message>
+        <source>add as element...</source>
+        <translation>als Element hinzufügen...</translation>
+    </message>
+    <message>
+        <source>band %1..%2: %3 rows of %4 bytes</source>
+        <translation>Band %1..%2: %3 Zeilen zu %4 Bytes</translation>
+    </message>
+    <message>
+        <source>bmb to hex</source>
+        <translation>BMP → Hex</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>abbrechen</translation>
+    </message>
+    <message>
+        <source>copy hex</source>
+        <translation>Hex kopieren</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>löschen</translation>
+    </message>
+    <message>
+        <source>delete group...</source>
+        <translation>Gruppe löschen...</translation>
+    </message>
+    <message>
+        <source>edit...</source>
+        <translation>bearbeiten...</translation>
+    </message>
+    <message>
+        <source>find pictures</source>
+        <translation>Bilder finden</translation>
+    </message>
+    <message>
+        <source>find text under every shift</source>
+        <translation>Text unter jeder Verschiebung finden</translation>
+    </message>
+    <message>
+        <source>finder</source>
+        <translation>Finder</translation>
+    </message>
+    <message>
+        <source>finder - %1</source>
+        <translation>Finder - %1</translation>
+    </message>
+    <message>
+        <source>finder...</source>
+        <translation>Finder...</translation>
+    </message>
+    <message>
+        <source>guess width</source>
+        <translation>Breite raten</translation>
+    </message>
+    <message>
+        <source>kBytes</source>
+        <translation>kBytes</translation>
+    </message>
+    <message>
+        <source>new Element</source>
+        <translation>neues Element</translation>
+    </message>
+    <message>
+        <source>new Groups</source>
+        <translation>neue Gruppe</translation>
+    </message>
+    <message>
+        <source>no band</source>
+        <translation>kein Band</translation>
+    </message>
+    <message>
+        <source>no picture-like width</source>
+        <translation>keine bildartige Breite</translation>
+    </message>
+    <message>
+        <source>offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>offset 0x%1  row %2  byte %3  bit %4  value 0x%5 (%6)</source>
+        <translation>Offset 0x%1  Zeile %2  Byte %3  Bit %4  Wert 0x%5 (%6)</translation>
+    </message>
+    <message>
+        <source>offset 0x%1 put into the visual search's Offset box</source>
+        <translation>Offset 0x%1 in das Offset-Feld der visuellen Suche gesetzt</translation>
+    </message>
+    <message>
+        <source>open detect file</source>
+        <translation>Erkenndatei öffnen</translation>
+    </message>
+    <message>
+        <source>open fullflash</source>
+        <translation>Fullflash öffnen</translation>
+    </message>
+    <message>
+        <source>parts</source>
+        <translation>Teile</translation>
+    </message>
+    <message>
+        <source>pictures</source>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>redo</source>
+        <translation>wiederholen</translation>
+    </message>
+    <message>
+        <source>rename</source>
+        <translation>umbenennen</translation>
+    </message>
+    <message>
+        <source>reverse</source>
+        <translation>rückwärts</translation>
+    </message>
+    <message>
+        <source>revert</source>
+        <translation>zurücksetzen</translation>
+    </message>
+    <message>
+        <source>rows</source>
+        <translation>Zeilen</translation>
+    </message>
+    <message>
+        <source>save detect file</source>
+        <translation>Erkenndatei speichern</translation>
+    </message>
+    <message>
+        <source>score</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>search</source>
+        <translation>suchen</translation>
+    </message>
+    <message>
+        <source>searching...</source>
+        <translation>suche...</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>the band held only 0x00 rows</source>
+        <translation>das Band hielt nur 0x00-Zeilen</translation>
+    </message>
+    <message>
+        <source>top row %1 of %2 bytes</source>
+        <translation>oberste Zeile %1 von %2 Bytes</translation>
+    </message>
+    <message>
+        <source>trim</source>
+        <translation>kürzen</translation>
+    </message>
+    <message>
+        <source>txtSearch</source>
+        <translation>txtSearch</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>rückgängig</translation>
+    </message>
+    <message>
+        <source>verify</source>
+        <translation>prüfen</translation>
+    </message>
+    <message>
+        <source>view</source>
+        <translation>zeigen</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <source>zoom %1x</source>
+        <translation>Zoom %1x</translation>
+    </message>
+</context>
+</TS>
