@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     if (argc == 6) {
       core::ElementTable table;
       core::NodeTree tree;
-      if (!core::openErkennFile(argv[5], core::DetectVariant::SearchProgram, table, tree).ok())
+      if (!core::readDetectFile(argv[5], core::DetectVariant::SearchProgram, table, tree).ok())
         return 1;
       for (const core::KnownRange& r :
            core::knownElementRanges(table, tree, core::DetectVariant::SearchProgram, image))
