@@ -69,7 +69,10 @@ FinderWindow::FinderWindow(MainForm& form, ui::Prompter& prompter)
 // The panels search the mapping in threads of their own: they let go of it
 // before it is unmapped with the members.
 FinderWindow::~FinderWindow() {
-  if (picturesPanel_ != nullptr) picturesPanel_->setImage({});
+  if (picturesPanel_ != nullptr) {
+    picturesPanel_->setImage({});
+    picturesPanel_->setUnchangedCheck({});  // lets go of the mapping it held
+  }
   if (textPanel_ != nullptr) textPanel_->setImage({});
 }
 
@@ -262,7 +265,10 @@ void FinderWindow::build() {
 
 bool FinderWindow::openFlash(const QString& path) {
   view_->setBytes({});
-  if (picturesPanel_ != nullptr) picturesPanel_->setImage({});
+  if (picturesPanel_ != nullptr) {
+    picturesPanel_->setImage({});
+    picturesPanel_->setUnchangedCheck({});  // lets go of the mapping it held
+  }
   if (textPanel_ != nullptr) textPanel_->setImage({});
   setKnownRanges({});
   file_.reset();
