@@ -90,6 +90,24 @@ inline constexpr size_t kMaxRegionBytes = 16384;
 // A picture lies on fill when at least this many bytes of 0x00 or 0xFF
 // (and two rows) come right before or after its run of saving.
 inline constexpr size_t kFillRunBytes = 64;
+// A stretch with at least this many bytes of 0x00 or 0xFF on either side
+// is judged as a picture of its own (fillbound.h): the corpus's pictures on
+// fill have 16 bytes or more of it around them.
+inline constexpr size_t kFillBoundBytes = 16;
+// A stretch on fill is a picture when it saves this much against the lanes
+// in all and a byte.
+inline constexpr double kFillMinSavingBits = 24;
+inline constexpr double kFillMinSavingPerByte = 0.5;
+// The bytes that the stretches on fill of a chunk may code in all, as a
+// multiple of the chunk's size (each stretch is coded once a width).
+inline constexpr size_t kFillBudget = 4;
+// The row boundary of a picture on fill lies right before its ink unless
+// the inkless columns after the ink are this many bits more: then a byte
+// earlier. Of the corpus's 436 tuning pictures, 431 have a left margin
+// under a byte; with the shift at 15 bits as many are placed right (the
+// four of 15 and 16 bits right against the four centred ones of a byte or
+// more), and the centred symbols of the project's own demo too.
+inline constexpr size_t kMarginShiftBits = 15;
 // The least rows of a region: two rows show no shape.
 inline constexpr int kMinRows = 3;
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "finder/backgroundmodel.h"
+#include "finder/fillbound.h"
 #include "finder/firstpass.h"
 #include "finder/judge.h"
 #include "finder/picturemodel.h"
@@ -126,6 +127,35 @@ void judgeStretch(std::span<const uint8_t> image, Stretch s, const Window& win,
   }
 }
 
+// Whether [begin, end) reaches into one of the excluded ranges.
+bool reachesExcluded(const std::vector<ByteRange>& excluded, size_t begin, size_t end) {
+  auto it = std::upper_bound(excluded.begin(), excluded.end(), uint64_t{begin},
+                             [](uint64_t at, const ByteRange& r) { return at < r.end; });
+  return it != excluded.end() && it->begin < end;
+}
+
+// The candidates of the stretches that fill bounds in the chunk
+// (fillbound.h), within a budget of bytes coded (each width
+// codes the stretch once) of kFillBudget times the chunk: a content of
+// short stretches between fill costs no more than that.
+void judgeFillStretches(std::span<const uint8_t> image, const Window& win,
+                        const std::vector<ByteRange>& excluded, std::vector<Candidate>& out) {
+  size_t budget = config::kFillBudget * (win.chunkEnd - win.chunkBegin);
+  for (const FillStretch& s :
+       fillStretches(image, win.low, win.high, win.chunkBegin, win.chunkEnd, kMaxRegionBytes)) {
+    const size_t n = s.last - s.first;
+    const size_t cost = n * std::min<size_t>(config::kMaxWidth, n);
+    if (cost > budget) continue;
+    budget -= cost;
+    const auto p = judgeFillStretch(image, s, win.background, win.low);
+    if (!p) continue;
+    const size_t bytes = static_cast<size_t>(p->rows) * static_cast<size_t>(p->width);
+    if (p->offset < win.chunkBegin || reachesExcluded(excluded, p->offset, p->offset + bytes))
+      continue;
+    out.push_back({p->offset, bytes, p->width, p->saving});
+  }
+}
+
 // The regions chosen: the candidates that save most first, each kept when
 // it overlaps none kept before (taken keeps [begin -> end) of those).
 void choose(std::vector<Candidate>& candidates, std::map<size_t, size_t>& taken,
@@ -185,6 +215,7 @@ core::Result<std::vector<Region>> findPictures(std::span<const uint8_t> image,
          candidateStretches(image, win.chunkBegin, win.high, win.low, win.high)) {
       judgeStretch(image, s, win, excluded, coder, saving, candidates);
     }
+    judgeFillStretches(image, win, excluded, candidates);
     // Regions of earlier chunks that end before this one can no longer
     // overlap a new one.
     while (!taken.empty() && taken.begin()->second <= win.low) taken.erase(taken.begin());

@@ -1,0 +1,148 @@
+#include "finder/fillbound.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <tuple>
+
+#include "finder/backgroundmodel.h"
+#include "finder/config.h"
+#include "finder/judge.h"
+#include "finder/picturemodel.h"
+
+namespace finder {
+namespace {
+
+// A run of one fill value: [begin, end).
+struct FillRun {
+  size_t begin;
+  size_t end;
+  uint8_t value;
+};
+
+std::vector<FillRun> fillRuns(std::span<const uint8_t> image, size_t low, size_t high) {
+  std::vector<FillRun> runs;
+  for (size_t i = low; i < high;) {
+    const uint8_t b = image[i];
+    size_t j = i + 1;
+    if (b == 0x00 || b == 0xFF) {
+      while (j < high && image[j] == b) ++j;
+      if (j - i >= config::kFillBoundBytes) runs.push_back({i, j, b});
+    }
+    i = j;
+  }
+  return runs;
+}
+
+}  // namespace
+
+std::vector<FillStretch> fillStretches(std::span<const uint8_t> image, size_t low, size_t high,
+                                       size_t from, size_t to, size_t maxBytes) {
+  const std::vector<FillRun> runs = fillRuns(image, low, high);
+  std::vector<FillStretch> out;
+  for (size_t k = 0; k + 1 < runs.size(); ++k) {
+    const FillStretch s{runs[k].end, runs[k + 1].begin, runs[k].value};
+    if (s.first < from || s.first >= to || s.last - s.first > maxBytes) continue;
+    out.push_back(s);
+    // The stretches after it that short fill (blank rows) keeps apart from
+    // it, taken with it as one.
+    size_t m = k + 1;
+    while (m + 1 < runs.size() && runs[m].end - runs[m].begin < config::kFillRunBytes &&
+           runs[m + 1].begin - s.first <= maxBytes)
+      ++m;
+    if (m > k + 1) out.push_back({s.first, runs[m].begin, s.fill});
+  }
+  return out;
+}
+
+size_t fillRowStart(std::span<const uint8_t> image, const FillStretch& s, size_t width) {
+  const size_t n = s.last - s.first;
+  // Ink is the rarer bit value of the stretch (a framed picture on 0xFF
+  // shows its inside, not the fill); which bit columns, counted from first,
+  // hold ink in any row.
+  size_t ones = 0;
+  for (size_t i = s.first; i < s.last; ++i) ones += static_cast<size_t>(std::popcount(image[i]));
+  const uint8_t flip = ones * 2 <= n * 8 ? 0x00 : 0xFF;
+  std::vector<uint8_t> ink(width, 0);
+  for (size_t i = s.first; i < s.last; ++i)
+    ink[(i - s.first) % width] |= static_cast<uint8_t>(image[i] ^ flip);
+  const size_t bits = 8 * width;
+  auto inkAt = [&](size_t c) { return ((ink[c / 8] >> (7 - c % 8)) & 1) != 0; };
+  // For each start t bytes before first: the inkless bit columns right of
+  // the row boundary (its left margin) and left of it (its right margin
+  // and pad bits). The boundary lies in the widest gap, right before the
+  // ink (of the corpus's 436 tuning pictures, 431 have a left margin under
+  // a byte; a boundary that evens the margins was right for 419), then the
+  // fewest rows.
+  auto margins = [&](size_t t) {                 // {left, right}
+    const size_t b = 8 * ((width - t) % width);  // the bit column that starts a row
+    size_t left = 0;
+    while (left < bits && !inkAt((b + left) % bits)) ++left;
+    size_t right = 0;
+    while (left < bits && !inkAt((b + bits - 1 - right) % bits)) ++right;
+    return std::pair{left, right};
+  };
+  using Score = std::tuple<size_t, size_t, size_t, size_t>;  // smaller is better
+  Score best{SIZE_MAX, 0, 0, 0};
+  size_t bestT = 0;
+  const size_t most = std::min(width - 1, s.first);
+  for (size_t t = 0; t <= most; ++t) {
+    const auto [left, right] = margins(t);
+    if (left == bits) return s.first;  // no ink
+    const size_t rows = (n + t + width - 1) / width;
+    const Score score{bits - left - right, left, rows, t};
+    if (score < best) {
+      best = score;
+      bestT = t;
+    }
+  }
+  // A right margin wider than the left by kMarginShiftBits is mostly a
+  // centred picture's margins, the left one a byte or more.
+  const auto [left, right] = margins(bestT);
+  if (right >= left + config::kMarginShiftBits && bestT < most) ++bestT;
+  return s.first - bestT;
+}
+
+std::optional<FillPicture> judgeFillStretch(std::span<const uint8_t> image, const FillStretch& s,
+                                            std::span<const float> laneBits, size_t low) {
+  const size_t n = s.last - s.first;
+  // The picture model's priors are those of ink (1) on blank (0): an
+  // inverted picture is coded as its complement, with blank rows above it
+  // in place of the fill.
+  size_t ones = 0;
+  for (size_t i = s.first; i < s.last; ++i) ones += static_cast<size_t>(std::popcount(image[i]));
+  const uint8_t flip = ones * 2 <= n * 8 ? 0x00 : 0xFF;
+  PictureCoder coder;
+  RowLagCoder byRows;
+  std::vector<float> bits;
+  std::vector<uint8_t> rows;
+  std::optional<FillPicture> best;
+  for (size_t w = config::kMinWidth; w <= static_cast<size_t>(config::kMaxWidth); ++w) {
+    if (n < w * (config::kMinRows - 1) + 1) break;
+    const size_t top = fillRowStart(image, s, w);
+    const size_t count = (s.last - top + w - 1) / w;
+    const size_t bottom = top + count * w;
+    if (top < low || bottom - low > laneBits.size() || count < config::kMinRows) continue;
+    rows.assign(2 * w, 0);
+    for (size_t i = top; i < bottom; ++i) rows.push_back(static_cast<uint8_t>(image[i] ^ flip));
+    bits.resize(bottom - top);
+    coder.reset();
+    coder.code(rows, 2 * w, rows.size(), w, bits.data());
+    // Against the lanes and the bytes a row above (tables of records
+    // between zeros): both learn nothing of pictures.
+    byRows.reset();
+    double saving = 0;
+    for (size_t i = top; i < bottom; ++i) {
+      const float background = byRows.code(image[i], image[i - w], laneBits[i - low]);
+      if (!inFillRun(image, i)) saving += background - bits[i - top];
+    }
+    if (!best || saving > best->saving)
+      best = FillPicture{top, static_cast<int>(w), static_cast<int>(count), saving};
+  }
+  if (!best || best->saving < config::kFillMinSavingBits ||
+      best->saving < config::kFillMinSavingPerByte * best->rows * best->width)
+    return std::nullopt;
+  return best;
+}
+
+}  // namespace finder
