@@ -98,6 +98,9 @@ inline constexpr size_t kFillBoundBytes = 16;
 // in all and a byte.
 inline constexpr double kFillMinSavingBits = 24;
 inline constexpr double kFillMinSavingPerByte = 0.5;
+// The widths at which a stretch on fill is coded: those whose rows differ
+// least from the row above.
+inline constexpr size_t kFillWidths = 8;
 // The bytes that the stretches on fill of a chunk may code in all, as a
 // multiple of the chunk's size (each stretch is coded once a width).
 inline constexpr size_t kFillBudget = 4;

@@ -70,10 +70,10 @@ size_t fillRowStart(std::span<const uint8_t> image, const FillStretch& s, size_t
   auto inkAt = [&](size_t c) { return ((ink[c / 8] >> (7 - c % 8)) & 1) != 0; };
   // For each start t bytes before first: the inkless bit columns right of
   // the row boundary (its left margin) and left of it (its right margin
-  // and pad bits). The boundary lies in the widest gap, right before the
-  // ink (of the corpus's 436 tuning pictures, 431 have a left margin under
-  // a byte; a boundary that evens the margins was right for 419), then the
-  // fewest rows.
+  // and pad bits). The start gives the fewest rows, then the widest right
+  // margin (the boundary right before the ink). On the 1,532 tuning
+  // pictures alone on fill without a frame, 1,472 start right so (the
+  // widest gap first, then the least left margin: 1,306).
   auto margins = [&](size_t t) {                 // {left, right}
     const size_t b = 8 * ((width - t) % width);  // the bit column that starts a row
     size_t left = 0;
@@ -82,15 +82,15 @@ size_t fillRowStart(std::span<const uint8_t> image, const FillStretch& s, size_t
     while (left < bits && !inkAt((b + bits - 1 - right) % bits)) ++right;
     return std::pair{left, right};
   };
-  using Score = std::tuple<size_t, size_t, size_t, size_t>;  // smaller is better
-  Score best{SIZE_MAX, 0, 0, 0};
+  using Score = std::tuple<size_t, long, size_t>;  // smaller is better
+  Score best{SIZE_MAX, 0, 0};
   size_t bestT = 0;
   const size_t most = std::min(width - 1, s.first);
   for (size_t t = 0; t <= most; ++t) {
     const auto [left, right] = margins(t);
     if (left == bits) return s.first;  // no ink
     const size_t rows = (n + t + width - 1) / width;
-    const Score score{bits - left - right, left, rows, t};
+    const Score score{rows, static_cast<long>(left) - static_cast<long>(left + right), t};
     if (score < best) {
       best = score;
       bestT = t;
@@ -102,6 +102,32 @@ size_t fillRowStart(std::span<const uint8_t> image, const FillStretch& s, size_t
   if (right >= left + config::kMarginShiftBits && bestT < most) ++bestT;
   return s.first - bestT;
 }
+
+namespace {
+
+// The kFillWidths widths at which the stretch's rows differ least from the
+// row above (bits a byte), those the models then judge: a picture's rows
+// agree at its width and its multiples, not at others.
+std::vector<size_t> agreeingWidths(std::span<const uint8_t> image, const FillStretch& s) {
+  const size_t n = s.last - s.first;
+  std::vector<std::pair<double, size_t>> differing;
+  for (size_t w = config::kMinWidth; w <= static_cast<size_t>(config::kMaxWidth); ++w) {
+    if (n < w * (config::kMinRows - 1) + 1) break;
+    size_t bits = 0;
+    for (size_t i = s.first + w; i < s.last; ++i)
+      bits += static_cast<size_t>(std::popcount(static_cast<uint8_t>(image[i] ^ image[i - w])));
+    differing.emplace_back(static_cast<double>(bits) / static_cast<double>(n - w), w);
+  }
+  const size_t keep = std::min(differing.size(), config::kFillWidths);
+  std::partial_sort(differing.begin(), differing.begin() + static_cast<ptrdiff_t>(keep),
+                    differing.end());
+  std::vector<size_t> widths;
+  for (size_t k = 0; k < keep; ++k) widths.push_back(differing[k].second);
+  std::sort(widths.begin(), widths.end());
+  return widths;
+}
+
+}  // namespace
 
 std::optional<FillPicture> judgeFillStretch(std::span<const uint8_t> image, const FillStretch& s,
                                             std::span<const float> laneBits, size_t low) {
@@ -117,8 +143,7 @@ std::optional<FillPicture> judgeFillStretch(std::span<const uint8_t> image, cons
   std::vector<float> bits;
   std::vector<uint8_t> rows;
   std::optional<FillPicture> best;
-  for (size_t w = config::kMinWidth; w <= static_cast<size_t>(config::kMaxWidth); ++w) {
-    if (n < w * (config::kMinRows - 1) + 1) break;
+  for (const size_t w : agreeingWidths(image, s)) {
     const size_t top = fillRowStart(image, s, w);
     const size_t count = (s.last - top + w - 1) / w;
     const size_t bottom = top + count * w;
