@@ -95,9 +95,11 @@ inline constexpr size_t kFillRunBytes = 64;
 // fill have 16 bytes or more of it around them.
 inline constexpr size_t kFillBoundBytes = 16;
 // A stretch on fill is a picture when it saves this much against the lanes
-// in all and a byte.
-inline constexpr double kFillMinSavingBits = 24;
-inline constexpr double kFillMinSavingPerByte = 0.5;
+// in all and a byte. On the tuning images and alone cases: 24 and 0.5 found
+// 2,450 of 3,064 alone with 194 false regions in the images; 16 and 0.25
+// 2,535 with 218; 8 and 0.1 2,571 with 256.
+inline constexpr double kFillMinSavingBits = 16;
+inline constexpr double kFillMinSavingPerByte = 0.25;
 // The widths at which a stretch on fill is coded: those whose rows differ
 // least from the row above.
 inline constexpr size_t kFillWidths = 8;
