@@ -36,13 +36,30 @@ std::vector<FillRun> fillRuns(std::span<const uint8_t> image, size_t low, size_t
 
 }  // namespace
 
+namespace {
+
+// Whether run k is a picture's blank rows rather than fill: shorter than
+// kFillRunBytes, of the other value than the fill right beside it (a
+// picture with blank rows of 0x00 on 0xFF fill).
+bool blankRows(const std::vector<FillRun>& runs, size_t k, bool before) {
+  const FillRun& r = runs[k];
+  if (r.end - r.begin >= config::kFillRunBytes) return false;
+  if (before) return k > 0 && runs[k - 1].end == r.begin && runs[k - 1].value != r.value;
+  return k + 1 < runs.size() && runs[k + 1].begin == r.end && runs[k + 1].value != r.value;
+}
+
+}  // namespace
+
 std::vector<FillStretch> fillStretches(std::span<const uint8_t> image, size_t low, size_t high,
                                        size_t from, size_t to, size_t maxBytes) {
   const std::vector<FillRun> runs = fillRuns(image, low, high);
   std::vector<FillStretch> out;
   for (size_t k = 0; k + 1 < runs.size(); ++k) {
-    const FillStretch s{runs[k].end, runs[k + 1].begin, runs[k].value};
-    if (s.first < from || s.first >= to || s.last - s.first > maxBytes) continue;
+    FillStretch s{runs[k].end, runs[k + 1].begin, runs[k].value};
+    if (blankRows(runs, k, true)) s = {runs[k].begin, s.last, runs[k - 1].value};
+    if (blankRows(runs, k + 1, false)) s.last = runs[k + 1].end;
+    if (s.first >= s.last || s.first < from || s.first >= to || s.last - s.first > maxBytes)
+      continue;
     out.push_back(s);
     // The stretches after it that short fill (blank rows) keeps apart from
     // it, taken with it as one.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "demoflash.h"
 #include "finder/testing/fixtures.h"
 
 namespace finder {
@@ -125,6 +126,96 @@ TEST(FindPictures, NothingInTinyImagesFillAndRepeatedPatterns) {
     const auto regions = findPictures(images[i], {});
     ASSERT_TRUE(regions.ok()) << i;
     EXPECT_TRUE(regions->empty()) << "image " << i << ": " << regions->size() << " regions";
+  }
+}
+
+bool overlaps(const Region& r, uint64_t begin, uint64_t end) {
+  return r.offset < end && begin < endOf(r);
+}
+
+// A picture alone on fill, plain or inverted, on either fill: found at its
+// width from the row that holds its first byte unlike the fill.
+TEST(FindPictures, APictureAloneOnFillEitherWay) {
+  for (const bool inverted : {false, true}) {
+    for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
+      const std::vector<uint8_t> picture = testing::drawnPicture(9, 36, inverted ? 0 : 5, inverted);
+      std::vector<uint8_t> image(3 * 4096 + picture.size(), fill);
+      std::copy(picture.begin(), picture.end(), image.begin() + 4096);
+      const auto regions = findPictures(image, {});
+      ASSERT_TRUE(regions.ok());
+      ASSERT_EQ(regions->size(), 1u) << inverted << " " << int{fill};
+      const Region& r = regions->front();
+      EXPECT_EQ(r.width, 9);
+      size_t first = 4096;
+      while (image[first] == fill) ++first;
+      EXPECT_EQ(r.offset, 4096 + (first - 4096) / 9 * 9) << inverted << " " << int{fill};
+      EXPECT_GE(r.rows, 32);
+    }
+  }
+}
+
+std::vector<ByteRange> listedIn(const demo::DemoFlash& d) {
+  std::vector<ByteRange> listed;
+  for (const demo::PlacedPicture& p : d.pictures)
+    if (p.detectRow != 0) listed.push_back({p.offset, p.offset + p.bytes.size()});
+  return listed;
+}
+
+// The demo's unlisted pictures lie on zero bytes with a blank first row:
+// each region has the picture's exact width and covers exactly its rows
+// from the first to the last that holds ink, to the byte; no region
+// touches a listed picture.
+TEST(FindPictures, TheDemosUnlistedPicturesExactlyTheirRowsWithInk) {
+  demo::DemoFlash d;
+  ASSERT_TRUE(demo::buildDemoFlash(d).ok());
+  const std::vector<ByteRange> listed = listedIn(d);
+  const auto regions = findPictures(d.image, listed);
+  ASSERT_TRUE(regions.ok());
+  for (const Region& r : *regions) {
+    for (const ByteRange& e : listed) EXPECT_FALSE(overlaps(r, e.begin, e.end)) << r.offset;
+  }
+  struct Expected {
+    const char* label;
+    uint64_t offset;
+    int width;
+    int rows;
+  };
+  // Worked out from the drawings: their first rows are blank; their last
+  // rows with ink.
+  const Expected expected[] = {
+      {"Alarm clock", 0x1E7A47, 7, 38},
+      {"Smiley", 0x33C104, 4, 29},
+      {"Padlock", 0x3D2209, 2, 15},
+  };
+  int hidden = 0;
+  for (const demo::PlacedPicture& p : d.pictures) hidden += p.detectRow == 0 ? 1 : 0;
+  EXPECT_EQ(hidden, 3);
+  for (const Expected& e : expected) {
+    const demo::PlacedPicture* placed = nullptr;
+    for (const demo::PlacedPicture& p : d.pictures)
+      if (p.label == e.label) placed = &p;
+    ASSERT_NE(placed, nullptr) << e.label;
+    ASSERT_EQ(placed->detectRow, 0) << e.label;
+    // The expectation matches the drawing: rows with ink exactly there.
+    const auto w = static_cast<size_t>(placed->bytesPerRow);
+    ASSERT_EQ(placed->bytesPerRow, e.width) << e.label;
+    auto blankRow = [&](size_t row) {
+      return placed->bytes.find_first_not_of('\0', row * w) >= (row + 1) * w;
+    };
+    const size_t top = (e.offset - placed->offset) / w;
+    ASSERT_EQ((e.offset - placed->offset) % w, 0u) << e.label;
+    for (size_t row = 0; row < top; ++row) EXPECT_TRUE(blankRow(row)) << e.label;
+    EXPECT_FALSE(blankRow(top)) << e.label;
+    EXPECT_FALSE(blankRow(top + static_cast<size_t>(e.rows) - 1)) << e.label;
+    for (size_t row = top + static_cast<size_t>(e.rows); row < placed->bytes.size() / w; ++row)
+      EXPECT_TRUE(blankRow(row)) << e.label;
+    const Region* got = nullptr;
+    for (const Region& r : *regions)
+      if (overlaps(r, placed->offset, placed->offset + placed->bytes.size())) got = &r;
+    ASSERT_NE(got, nullptr) << e.label;
+    EXPECT_EQ(got->offset, e.offset) << e.label;
+    EXPECT_EQ(got->width, e.width) << e.label;
+    EXPECT_EQ(got->rows, e.rows) << e.label;
   }
 }
 
