@@ -37,11 +37,15 @@ inline constexpr int kLaneCountLimit = 255;
 inline constexpr float kLaneShare = 0.02f;
 
 // The first pass judges tiles of 64 bytes: eight 64-bit words against the
-// words one row further on, at every width. Each tile nominates at most two
+// words one row further on, at every width. Each tile nominates at most four
 // widths, those where the rows agree much better than at the widths next to
-// them (by at least kMinContrastBits of 512 bits).
+// them (by at least kMinContrastBits of 512 bits). With the stretches on fill
+// judged on their own, four against two gave the same 40 of the 176 tuning
+// pictures with 171 false regions against 218 (the true width's stretch
+// outbids the others), in the same time; more than four are rarely
+// nominated.
 inline constexpr size_t kTileBytes = 64;
-inline constexpr int kWidthsPerTile = 2;
+inline constexpr int kWidthsPerTile = 4;
 inline constexpr int kMinContrastBits = 6;
 // ... and by at least a third of the differing bits beside them.
 inline constexpr int kContrastShare = 3;
