@@ -107,9 +107,11 @@ inline constexpr double kFillMinSavingPerByte = 0.25;
 // The widths at which a stretch on fill is coded: those whose rows differ
 // least from the row above.
 inline constexpr size_t kFillWidths = 8;
-// The bytes that the stretches on fill of a chunk may code in all, as a
-// multiple of the chunk's size (each stretch is coded once a width).
-inline constexpr size_t kFillBudget = 4;
+// The bytes of stretches on fill that a chunk judges at most (each is coded
+// at kFillWidths widths): a content of short stretches between fill costs
+// no more than that a chunk. 16 KiB: data costs 56 ms per MiB, 32 KiB 68,
+// with the same pictures found.
+inline constexpr size_t kFillBudgetBytes = size_t{16} * 1024;
 // The row boundary of a picture on fill lies right before its ink unless
 // the inkless columns after the ink are this many bits more: then a byte
 // earlier. Of the corpus's 436 tuning pictures, 431 have a left margin

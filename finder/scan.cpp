@@ -135,24 +135,22 @@ bool reachesExcluded(const std::vector<ByteRange>& excluded, size_t begin, size_
 }
 
 // The candidates of the stretches that fill bounds in the chunk
-// (fillbound.h), within a budget of bytes coded (each width
-// codes the stretch once) of kFillBudget times the chunk: a content of
+// (fillbound.h), at most kFillBudgetBytes of them a chunk: a content of
 // short stretches between fill costs no more than that.
 void judgeFillStretches(std::span<const uint8_t> image, const Window& win,
                         const std::vector<ByteRange>& excluded, std::vector<Candidate>& out) {
-  size_t budget = config::kFillBudget * (win.chunkEnd - win.chunkBegin);
+  size_t budget = config::kFillBudgetBytes;
   for (const FillStretch& s :
        fillStretches(image, win.low, win.high, win.chunkBegin, win.chunkEnd, kMaxRegionBytes)) {
-    const size_t n = s.last - s.first;
-    const size_t cost = n * std::min<size_t>(config::kMaxWidth, n);
-    if (cost > budget) continue;
-    budget -= cost;
+    const size_t bytes = s.last - s.first;
+    if (bytes > budget) continue;
+    budget -= bytes;
     const auto p = judgeFillStretch(image, s, win.background, win.low);
     if (!p) continue;
-    const size_t bytes = static_cast<size_t>(p->rows) * static_cast<size_t>(p->width);
-    if (p->offset < win.chunkBegin || reachesExcluded(excluded, p->offset, p->offset + bytes))
+    const size_t region = static_cast<size_t>(p->rows) * static_cast<size_t>(p->width);
+    if (p->offset < win.chunkBegin || reachesExcluded(excluded, p->offset, p->offset + region))
       continue;
-    out.push_back({p->offset, bytes, p->width, p->saving});
+    out.push_back({p->offset, region, p->width, p->saving});
   }
 }
 
