@@ -144,6 +144,38 @@ std::vector<size_t> agreeingWidths(std::span<const uint8_t> image, const FillStr
   return widths;
 }
 
+// The picture bits of rows (blank rows first) at width w into bits, each
+// run of rows between two or more blank rows coded afresh: the blank rows
+// between the lines of a banner would teach the model that ink never comes
+// (a two-line banner coded 50 bits longer than its two lines apart).
+// Returns the first row (counted from the region's) of each run.
+std::vector<size_t> codeBetweenBlankRows(PictureCoder& coder, const std::vector<uint8_t>& rows,
+                                         size_t w, std::vector<float>& bits) {
+  std::vector<size_t> starts;
+  const size_t count = rows.size() / w;
+  auto blank = [&](size_t r) {
+    return std::all_of(rows.begin() + static_cast<ptrdiff_t>(r * w),
+                       rows.begin() + static_cast<ptrdiff_t>((r + 1) * w),
+                       [](uint8_t b) { return b == 0; });
+  };
+  size_t r = 2;
+  while (r < count) {
+    size_t end = r;
+    size_t blanks = 0;
+    while (end < count && blanks < 2) {
+      blanks = blank(end) ? blanks + 1 : 0;
+      ++end;
+    }
+    // [r, end) holds the run and the blank rows after it.
+    coder.reset();
+    coder.code(rows, r * w, end * w, w, bits.data() + (r - 2) * w);
+    starts.push_back(r - 2);
+    while (end < count && blank(end)) ++end;
+    r = end;
+  }
+  return starts;
+}
+
 }  // namespace
 
 std::optional<FillPicture> judgeFillStretch(std::span<const uint8_t> image, const FillStretch& s,
@@ -167,16 +199,19 @@ std::optional<FillPicture> judgeFillStretch(std::span<const uint8_t> image, cons
     if (top < low || bottom - low > laneBits.size() || count < config::kMinRows) continue;
     rows.assign(2 * w, 0);
     for (size_t i = top; i < bottom; ++i) rows.push_back(static_cast<uint8_t>(image[i] ^ flip));
-    bits.resize(bottom - top);
-    coder.reset();
-    coder.code(rows, 2 * w, rows.size(), w, bits.data());
+    bits.assign(bottom - top, 0.0f);
+    const std::vector<size_t> starts = codeBetweenBlankRows(coder, rows, w, bits);
     // Against the lanes and the bytes a row above (tables of records
     // between zeros): both learn nothing of pictures.
-    byRows.reset();
     double saving = 0;
+    size_t next = 0;  // of starts
     for (size_t i = top; i < bottom; ++i) {
-      const float background = byRows.code(image[i], image[i - w], laneBits[i - low]);
-      if (!inFillRun(image, i)) saving += background - bits[i - top];
+      if (next < starts.size() && i == top + starts[next] * w) {
+        byRows.reset();  // afresh with the picture model
+        ++next;
+      }
+      if (inFillRun(image, i)) continue;  // neither learns the blank rows
+      saving += byRows.code(image[i], image[i - w], laneBits[i - low]) - bits[i - top];
     }
     if (!best || saving > best->saving)
       best = FillPicture{top, static_cast<int>(w), static_cast<int>(count), saving};

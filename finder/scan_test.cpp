@@ -154,6 +154,23 @@ TEST(FindPictures, APictureAloneOnFillEitherWay) {
   }
 }
 
+// Two lines of a banner on fill, blank rows between them: one region over
+// both (the blank rows do not teach the picture model that ink never comes).
+TEST(FindPictures, TheLinesOfABannerOnFillAreOneRegion) {
+  const std::vector<uint8_t> line = testing::drawnPicture(6, 14);
+  std::vector<uint8_t> image(4096 + 2 * line.size() + 8 * 6 + 4096, 0x00);
+  std::copy(line.begin(), line.end(), image.begin() + 4096);
+  std::copy(line.begin(), line.end(),
+            image.begin() + static_cast<ptrdiff_t>(4096 + line.size() + 8 * 6));
+  const auto regions = findPictures(image, {});
+  ASSERT_TRUE(regions.ok());
+  ASSERT_EQ(regions->size(), 1u);
+  const Region& r = regions->front();
+  EXPECT_EQ(r.width, 6);
+  EXPECT_EQ((r.offset - 4096) % 6, 0u);
+  EXPECT_GE(endOf(r), 4096 + 2 * line.size());
+}
+
 std::vector<ByteRange> listedIn(const demo::DemoFlash& d) {
   std::vector<ByteRange> listed;
   for (const demo::PlacedPicture& p : d.pictures)
