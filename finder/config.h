@@ -104,6 +104,11 @@ inline constexpr size_t kFillBoundBytes = 16;
 // 2,535 with 218; 8 and 0.1 2,571 with 256.
 inline constexpr double kFillMinSavingBits = 16;
 inline constexpr double kFillMinSavingPerByte = 0.25;
+// Stretches on fill apart by less fill than this are also judged as one:
+// the blank rows between the lines of a banner (a 9-byte banner of two
+// lines of a 16-pixel font has 72 bytes of them). Tuning, alone on fill:
+// 64 found 2,667, 128 2,700, 256 2,719 but one picture fewer in the images.
+inline constexpr size_t kFillJoinBytes = 128;
 // The widths at which a stretch on fill is coded: those whose rows differ
 // least from the row above.
 inline constexpr size_t kFillWidths = 8;

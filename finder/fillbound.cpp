@@ -64,7 +64,7 @@ std::vector<FillStretch> fillStretches(std::span<const uint8_t> image, size_t lo
     // The stretches after it that short fill (blank rows) keeps apart from
     // it, taken with it as one.
     size_t m = k + 1;
-    while (m + 1 < runs.size() && runs[m].end - runs[m].begin < config::kFillRunBytes &&
+    while (m + 1 < runs.size() && runs[m].end - runs[m].begin < config::kFillJoinBytes &&
            runs[m + 1].begin - s.first <= maxBytes)
       ++m;
     if (m > k + 1) out.push_back({s.first, runs[m].begin, s.fill});

@@ -28,7 +28,7 @@ struct FillStretch {
 
 // The stretches of [low, high) of image that fill bounds on both sides and
 // whose first byte lies in [from, to), each at most maxBytes long; beside
-// them, each run of stretches apart by fill shorter than kFillRunBytes as
+// them, each run of stretches apart by fill shorter than kFillJoinBytes as
 // one (the blank rows inside a picture on fill), in order of first.
 std::vector<FillStretch> fillStretches(std::span<const uint8_t> image, size_t low, size_t high,
                                        size_t from, size_t to, size_t maxBytes);
