@@ -8,6 +8,8 @@
 #                              internals suppressed by tests/tsan.supp)
 #   ./test.sh --clang          the same build as the first with clang-14, in
 #                              ./build-clang
+#   ./test.sh --tidy           builds ./build-clang, then runs clang-tidy (the
+#                              checks of .clang-tidy) over every product file
 #   ./test.sh [...] -R NAME    further arguments go to ctest
 #
 # Every C++ file must be formatted as .clang-format says, and the builds treat
@@ -93,6 +95,32 @@ sorvane_check_format() {
   return 1
 }
 
+# sorvane_product_files: the C++ sources of the programs and their libraries
+# (not the tests, benchmarks, fuzz targets or test support), one per line.
+sorvane_product_files() {
+  sorvane_source_files | grep -E '^(core|editor|search|cli|demo)/.*\.cpp$' |
+    grep -vE '_test\.cpp$|^core/testing/'
+}
+
+# sorvane_tidy BUILD: clang-tidy over every product file with BUILD's
+# compile commands, as many at once as there are cores; says what it found
+# and fails when it found anything.
+sorvane_tidy() {
+  local build="$1" log
+  log="$build/clang-tidy.log"
+  (cd "$SORVANE_ROOT" && sorvane_product_files) |
+    (cd "$SORVANE_ROOT" && xargs -P "$(nproc)" -n 4 clang-tidy-14 -p "$build" --quiet) >"$log" 2>&1 ||
+    true
+  local findings
+  findings=$(grep -E '(warning|error): .*\[[a-z]' "$log" | sort -u || true)
+  if [[ -n "$findings" ]]; then
+    echo "$findings"
+    echo "clang-tidy: $(echo "$findings" | wc -l) finding(s) in the product files (whole output: $log)" >&2
+    return 1
+  fi
+  echo "clang-tidy: no findings"
+}
+
 sorvane_test_main() {
   # The suite's own builds treat every warning as an error.
   local build="$SORVANE_ROOT/build" options=(-DSORVANE_WERROR=ON)
@@ -108,6 +136,15 @@ sorvane_test_main() {
     build="$SORVANE_ROOT/build-clang"
     sorvane_install_packages clang-14
     export CC=clang-14 CXX=clang++-14
+  elif [[ "${1:-}" == "--tidy" ]]; then
+    shift
+    sorvane_install_packages
+    sorvane_install_packages clang-14 clang-tidy-14
+    sorvane_check_format
+    export CC=clang-14 CXX=clang++-14
+    sorvane_build "$SORVANE_ROOT/build-clang" "${options[@]}"
+    sorvane_tidy "$SORVANE_ROOT/build-clang"
+    return
   elif [[ "${1:-}" == "--tsan" ]]; then
     shift
     build="$SORVANE_ROOT/build-tsan"

@@ -149,9 +149,13 @@ class Window {
     auto* view = form_->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
     if (view->topLevelItemCount() != kGroups) return "the tree view has the wrong groups";
     for (int i = 1; i <= tree.count(); ++i) {
-      const int picture = searched || j.pictures[size_t(i)] == core::kPictureGroup
-                              ? j.pictures[size_t(i)]
-                              : core::kPictureNotSearched;
+      const int expected = searched || j.pictures[size_t(i)] == core::kPictureGroup
+                               ? j.pictures[size_t(i)]
+                               : core::kPictureNotSearched;
+      int picture = expected;
+      // An element not found byte for byte may have a near match.
+      if (picture == core::kPictureNotFound && tree.node(i).picture == core::kPictureNear)
+        picture = core::kPictureNear;
       const QTreeWidgetItem* item = form_->nodeItem(i);
       if (!item || item->text(0).toStdString() != j.labels[size_t(i)])
         return "node " + std::to_string(i) + " has the wrong label";

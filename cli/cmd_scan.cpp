@@ -1,10 +1,12 @@
 // sorvane-cli scan: the editor's element search over a fullflash, printed as
 // one line per element row and, last, the status line the editor would show.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli.h"
@@ -82,7 +84,8 @@ int runScan(int argc, char** argv) {
   core::Status nearFailure;
   if (near && summary) {
     core::Result<core::NearMatches> found =
-        core::NearSearchElements(table, tree, flash, core::kNearShareDefault);
+        core::NearSearchElements(table, tree, flash, core::kNearShareDefault, {},
+                                 std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     if (found) {
       nearMatches = std::move(found).value();
     } else {

@@ -99,6 +99,7 @@ bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
     printDetectError(detectFile, read);
     return false;
   }
+  session.setNearShare(0);  // export and import work on the elements found byte for byte
   const core::SearchResult searched = session.multiSearchElements(fullflash, status);
   if (!searched) {
     // Offsets found in a file that changed meanwhile describe no file.

@@ -217,8 +217,8 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, std::string& erro
   const bool bigEndian = bytes.starts_with(kUtf16BeBom);
   const size_t size = bytes.size();
   auto unit = [&](size_t at) -> char32_t {
-    const auto a = static_cast<unsigned char>(bytes[at]);
-    const auto b = static_cast<unsigned char>(bytes[at + 1]);
+    const char32_t a = static_cast<unsigned char>(bytes[at]);
+    const char32_t b = static_cast<unsigned char>(bytes[at + 1]);
     return bigEndian ? (a << 8 | b) : (b << 8 | a);
   };
   auto broken = [&](size_t at) {

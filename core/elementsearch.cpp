@@ -178,7 +178,7 @@ SearchResult MultiSearchElements(ElementTable& table, NodeTree& tree,
 
 Result<NearMatches> NearSearchElements(const ElementTable& table, const NodeTree& tree,
                                        const std::string& strFilename, int sharePercent,
-                                       const Progress& progress) {
+                                       const Progress& progress, unsigned threads) {
   const int rows = searchedRows(tree);
   NearMatches matches(static_cast<size_t>(rows) + 1);
   std::vector<std::string> patterns(static_cast<size_t>(rows) + 1);
@@ -191,7 +191,7 @@ Result<NearMatches> NearSearchElements(const ElementTable& table, const NodeTree
   }
   MappedFile file;
   if (!any || !file.open(strFilename).ok()) return matches;
-  matches = findNearMatches(file.bytes(), patterns, sharePercent, progress);
+  matches = findNearMatches(file.bytes(), patterns, sharePercent, progress, threads);
   if (Status unchanged = file.checkUnchanged(); !unchanged.ok()) return unchanged;
   return matches;
 }

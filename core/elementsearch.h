@@ -47,10 +47,11 @@ SearchResult MultiSearchElements(ElementTable& table, NodeTree& tree,
 // tree's node count. Answering false to progress (bytes of the fullflash)
 // ends it with the matches seen so far. A fullflash that cannot be read gives
 // nothing; one that changes while it is read, the Status that says so.
+// threads: as findNearMatches (nearsearch.h).
 using NearMatches = std::vector<std::optional<NearMatch>>;
 Result<NearMatches> NearSearchElements(const ElementTable& table, const NodeTree& tree,
                                        const std::string& strFilename, int sharePercent,
-                                       const Progress& progress = {});
+                                       const Progress& progress = {}, unsigned threads = 1);
 
 // The text of a near match in the window: "near 0x2A8017, 3 bits differ"
 // ("1 bit differs" for one).

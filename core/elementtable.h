@@ -19,6 +19,8 @@ enum NodePicture : int {
   kPictureGroup = 2,
   kPictureNotFound = 3,
   kPictureNotSearched = 4,
+  // An element not found byte for byte that has a near match (nearsearch.h).
+  kPictureNear = 5,
 };
 
 inline constexpr std::string_view kNotSearchedYet = "not searched yet";

@@ -220,6 +220,19 @@ TEST_F(ImageIoTest, RefusesAHugeHeaderBeforeDecoding) {
   EXPECT_EQ(tooMany.status().message(), "picture too large: 32768 x 1024 pixels");
 }
 
+// The size that a reader reports before decoding need not be the size it
+// decodes: Qt's GIF reader reports the first frame's and decodes the screen.
+TEST_F(ImageIoTest, RefusesADecodedPictureLargerThanItsHeaderSaid) {
+  constexpr int kTall = kMaxPictureSide + 8;
+  std::string gif = testing_support::gifFile(16, 8, std::vector<uint8_t>(16 * 8, 1));
+  gif[8] = static_cast<char>(kTall & 0xFF);  // the screen: 16 x kTall
+  gif[9] = static_cast<char>(kTall >> 8);
+  const Result<QImage> tall = loadPictureData(QByteArray(gif.data(), qsizetype(gif.size())));
+  EXPECT_FALSE(tall.ok());
+  EXPECT_EQ(tall.status().message(),
+            "picture too large: 16 x " + std::to_string(kTall) + " pixels");
+}
+
 TEST_F(ImageIoTest, BrokenFilesGiveAClearError) {
   const Surface s = testSurface();
   ASSERT_TRUE(saveBitmap(s, 21, 5, path("whole.bmp")).ok());

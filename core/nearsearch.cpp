@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <atomic>
 #include <cstring>
+#include <limits>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "patternindex.h"
@@ -18,6 +20,45 @@ using patternindex::isFlat;
 // The image is searched in pieces of this size so that a window can pump its
 // events between them (as the exact search does).
 constexpr uint64_t kProgressPiece = uint64_t{1} << 20;
+// Below this size the threads' start and their indexes cost more than the
+// search they share (a fullflash is 4 or 6 MiB).
+constexpr uint64_t kParallelImage = uint64_t{1} << 20;
+constexpr uint64_t kParallelRange = uint64_t{1} << 18;
+
+// Pieces of at least this many bytes go by the search's word indexes, which
+// read one word every four bytes; shorter ones are tried at every byte (and
+// took four fifths of a near scan's time when the pieces were cut by score
+// alone). So a piece is no shorter than this where the pattern allows.
+constexpr size_t kFastPiece = 7;
+// The shortest varied piece worth its candidates when a pattern is too blank
+// for pieces of kFastPiece bytes, each with a varied byte.
+constexpr size_t kShortPiece = 3;
+
+// The bits set in a word, without relying on the processor's instruction.
+uint32_t bitsOf(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<uint32_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// The bytes of a word whose low bit is set, one for each byte that differs
+// when x is the word's "any bit" mask (see compareAt).
+uint32_t bytesSet(uint64_t any) {
+  return static_cast<uint32_t>(((any & 0x0101010101010101ULL) * 0x0101010101010101ULL) >> 56);
+}
+
+// The differing bytes and bits of one 8-byte word.
+struct WordDiff {
+  uint32_t bytes;
+  uint32_t bits;
+};
+inline WordDiff diffOf(uint64_t x) {
+  uint64_t any = x | (x >> 4);
+  any |= any >> 2;
+  any |= any >> 1;
+  return {bytesSet(any), bitsOf(x)};
+}
 
 // How much a byte makes a piece rare: a byte that is neither 0x00 nor 0xFF,
 // and a byte unlike the one before it in the piece, each count one.
@@ -25,15 +66,17 @@ uint32_t byteScore(std::span<const uint8_t> b, size_t i, size_t pieceBegin) {
   return (isFlat(b[i]) ? 0u : 1u) + (i > pieceBegin && b[i] != b[i - 1] ? 1u : 0u);
 }
 
-// The number of pieces that reach score at least target each, cut greedily
-// from the front (the rest joins the last one).
-size_t piecesReaching(std::span<const uint8_t> b, uint32_t target, std::vector<Piece>* out) {
+// The number of pieces of at least minLength bytes that reach score at
+// least target each, cut greedily from the front (the rest joins the last
+// one).
+size_t piecesReaching(std::span<const uint8_t> b, uint32_t target, size_t minLength,
+                      std::vector<Piece>* out) {
   size_t count = 0;
   size_t begin = 0;
   uint32_t score = 0;
   for (size_t i = 0; i < b.size(); ++i) {
     score += byteScore(b, i, begin);
-    if (score >= target) {
+    if (score >= target && i + 1 - begin >= minLength) {
       if (out != nullptr) out->push_back(Piece{uint32_t(begin), uint32_t(i + 1)});
       ++count;
       begin = i + 1;
@@ -54,6 +97,14 @@ bool uniformPiece(std::span<const uint8_t> b, const Piece& piece) {
 struct Wanted {
   std::span<const uint8_t> bytes;
   uint32_t maxDiff = 0;
+  // The pattern's 8-byte words (by their start), those with bytes other than
+  // 0x00 and 0xFF first: a candidate found in a white or black run matches
+  // the pattern's white and black rows, and is given up soonest where the
+  // pattern has its other bytes. Bytes after the last whole word come last.
+  std::vector<uint32_t> wordOrder;
+  // Looking for the nearest only: the bits of the best match so far, beyond
+  // which a candidate is given up at once.
+  uint32_t bitLimit = std::numeric_limits<uint32_t>::max();
 };
 
 // A piece that some patterns share: where it lies in each.
@@ -75,21 +126,66 @@ struct RunPiece {
 // every occurrence is compared with its patterns at once.
 // Step 3: only when some piece is uniform: one pass over the image's runs.
 // visit(pattern, match) hears every near match found, some more than once.
-// everyOffset: also the offsets that lie wholly inside a run, which match as
-// the first of them does (the nearest needs only that first one).
+// nearestOnly: visit needs only matches as near as the best so far (a
+// candidate is given up once it has more differing bits), and of the offsets
+// that lie wholly inside a run, which all match alike, only the first.
+// compareAt in the pattern's word order.
+std::optional<NearMatch> compareOrdered(std::span<const uint8_t> image, const Wanted& w,
+                                        uint64_t offset, uint32_t bitLimit) {
+  const size_t length = w.bytes.size();
+  if (length > image.size() || offset > image.size() - length) return std::nullopt;
+  const uint8_t* a = image.data() + offset;
+  const uint8_t* b = w.bytes.data();
+  NearMatch match{offset, 0, 0};
+  for (const uint32_t i : w.wordOrder) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    x ^= y;
+    if (x == 0) continue;
+    const WordDiff diff = diffOf(x);
+    match.bytes += diff.bytes;
+    match.bits += diff.bits;
+    if (match.bytes > w.maxDiff || match.bits > bitLimit) return std::nullopt;
+  }
+  for (size_t i = length / 8 * 8; i < length; ++i) {
+    const auto x = static_cast<uint8_t>(a[i] ^ b[i]);
+    if (x == 0) continue;
+    match.bits += bitsOf(x);
+    if (++match.bytes > w.maxDiff || match.bits > bitLimit) return std::nullopt;
+  }
+  return match;
+}
+
 template <typename Visit>
-void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wanted, bool everyOffset,
-                const Progress& progress, Visit&& visit) {
+void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, bool nearestOnly,
+                const Progress& progress, unsigned threads, Visit&& visit) {
   const uint64_t n = image.size();
   std::vector<std::string> pieceBytes;
   std::vector<std::vector<PieceUse>> uses;
   std::unordered_map<std::string_view, uint32_t> pieceOf;
   std::vector<RunPiece> runPieces;
   std::array<uint32_t, 256> shortestRun{};  // per byte value; 0: no run piece
+  // Cutting the pieces of long patterns costs a little too: shared out like
+  // the search when it is.
+  std::vector<std::vector<Piece>> piecesOf(wanted.size());
+  auto cut = [&](size_t from, size_t step) {
+    for (size_t e = from; e < wanted.size(); e += step) {
+      const Wanted& w = wanted[e];
+      if (w.maxDiff != 0 && w.bytes.size() <= n) piecesOf[e] = nearPieces(w.bytes, w.maxDiff);
+    }
+  };
+  if (threads > 1 && !progress && n >= kParallelImage) {
+    std::vector<std::thread> cutters;
+    for (unsigned t = 0; t < threads; ++t) cutters.emplace_back(cut, t, threads);
+    for (std::thread& cutter : cutters) cutter.join();
+  } else {
+    cut(0, 1);
+  }
   for (uint32_t e = 0; e < wanted.size(); ++e) {
     const Wanted& w = wanted[e];
-    if (w.maxDiff == 0 || w.bytes.size() > n) continue;
-    for (const Piece& piece : nearPieces(w.bytes, w.maxDiff)) {
+    for (const Piece& piece : piecesOf[e]) {
       const uint32_t length = piece.end - piece.begin;
       if (uniformPiece(w.bytes, piece)) {
         const uint8_t value = w.bytes[piece.begin];
@@ -113,13 +209,50 @@ void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wante
   }
 
   auto tryAt = [&](uint32_t e, uint64_t offset) {
-    const Wanted& w = wanted[e];
-    if (const std::optional<NearMatch> match = compareAt(image, w.bytes, offset, w.maxDiff)) {
+    Wanted& w = wanted[e];
+    if (const std::optional<NearMatch> match = compareOrdered(image, w, offset, w.bitLimit)) {
       visit(e, *match);
+      if (nearestOnly) w.bitLimit = std::min(w.bitLimit, match->bits);
     }
   };
   bool going = keepGoing(progress, 0, n);
-  if (!uses.empty() && going) {
+  if (!uses.empty() && going && threads > 1 && !progress && n >= kParallelImage) {
+    // Without a window to keep responsive: the image in as many ranges as
+    // threads, each searched by an index of its own with bit limits of its
+    // own; what they found is heard here once they are done.
+    // Ranges of kParallelRange bytes are taken in turn, so that a thread
+    // whose ranges happen to be busy does not keep the others waiting.
+    std::vector<std::vector<std::pair<uint32_t, NearMatch>>> found(threads);
+    std::vector<std::thread> workers;
+    std::atomic<uint64_t> nextRange{0};
+    for (unsigned t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        std::vector<uint32_t> limits(wanted.size(), std::numeric_limits<uint32_t>::max());
+        MultiPatternSearcher searcher(pieceBytes, [&](size_t piece, uint64_t at) {
+          for (const PieceUse& use : uses[piece]) {
+            if (at < use.begin) continue;
+            uint32_t& limit = limits[use.pattern];
+            if (const std::optional<NearMatch> match =
+                    compareOrdered(image, wanted[use.pattern], at - use.begin, limit)) {
+              found[t].emplace_back(use.pattern, *match);
+              if (nearestOnly) limit = std::min(limit, match->bits);
+            }
+          }
+        });
+        for (uint64_t begin = nextRange.fetch_add(kParallelRange); begin < n;
+             begin = nextRange.fetch_add(kParallelRange)) {
+          searcher.scan(image, begin, std::min(n, begin + kParallelRange));
+        }
+      });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (const auto& matches : found) {
+      for (const auto& [e, match] : matches) {
+        visit(e, match);
+        if (nearestOnly) wanted[e].bitLimit = std::min(wanted[e].bitLimit, match.bits);
+      }
+    }
+  } else if (!uses.empty() && going) {
     MultiPatternSearcher searcher(std::move(pieceBytes), [&](size_t piece, uint64_t at) {
       for (const PieceUse& use : uses[piece]) {
         if (at >= use.begin) tryAt(use.pattern, at - use.begin);
@@ -133,33 +266,94 @@ void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wante
   }
   if (runPieces.empty() || !going) return;
 
-  // Every pattern placed so that its piece lies in the run is a candidate.
-  // Where the whole pattern lies in the run the image is the same at each
-  // offset: the first of them stands for all.
+  // Every pattern placed so that one of its pieces lies in the run is a
+  // candidate. The pieces of one pattern give overlapping ranges of offsets
+  // in a long run: each offset is compared once. Where the whole pattern lies
+  // in the run the image is the same at each offset: the first stands for all.
+  std::sort(runPieces.begin(), runPieces.end(), [](const RunPiece& x, const RunPiece& y) {
+    return x.pattern != y.pattern ? x.pattern < y.pattern : x.begin > y.begin;
+  });
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;  // offsets [first, last]
+  // For each pattern and value of its uniform pieces: how many of the
+  // pattern's first i bytes differ from the value, and in how many bits. The
+  // part of a candidate that lies in the run is then judged at once, so that
+  // most candidates of a run are given up without reading the image.
+  struct RunPrefix {
+    std::vector<uint32_t> bytes;
+    std::vector<uint32_t> bits;
+  };
+  std::unordered_map<uint64_t, RunPrefix> prefixes;
+  for (const RunPiece& piece : runPieces) {
+    const Wanted& w = wanted[piece.pattern];
+    const uint8_t value = w.bytes[piece.begin];
+    RunPrefix& prefix = prefixes[uint64_t{piece.pattern} << 8 | value];
+    if (!prefix.bytes.empty()) continue;
+    prefix.bytes.assign(w.bytes.size() + 1, 0);
+    prefix.bits.assign(w.bytes.size() + 1, 0);
+    for (size_t i = 0; i < w.bytes.size(); ++i) {
+      const auto x = static_cast<uint8_t>(w.bytes[i] ^ value);
+      prefix.bytes[i + 1] = prefix.bytes[i] + (x != 0 ? 1 : 0);
+      prefix.bits[i + 1] = prefix.bits[i] + bitsOf(x);
+    }
+  }
   auto offerRun = [&](uint64_t runStart, uint64_t runEnd, uint8_t value) {
-    for (const RunPiece& piece : runPieces) {
-      const Wanted& w = wanted[piece.pattern];
-      if (w.bytes[piece.begin] != value || runEnd - runStart < piece.length) continue;
+    for (size_t k = 0; k < runPieces.size();) {
+      const uint32_t pattern = runPieces[k].pattern;
+      const Wanted& w = wanted[pattern];
       const uint64_t length = w.bytes.size();
-      if (runEnd < piece.length + piece.begin) continue;
-      const uint64_t last = std::min(runEnd - piece.length - piece.begin, n - length);
-      uint64_t o = runStart > piece.begin ? runStart - piece.begin : 0;
-      while (o <= last) {
-        tryAt(piece.pattern, o);
-        if (!everyOffset && o >= runStart && o + length <= runEnd) {
-          o = std::max(o + 1, runEnd - length + 1);  // past the offsets inside the run
-        } else {
-          ++o;
+      ranges.clear();
+      for (; k < runPieces.size() && runPieces[k].pattern == pattern; ++k) {
+        const RunPiece& piece = runPieces[k];
+        if (w.bytes[piece.begin] != value || runEnd - runStart < piece.length) continue;
+        if (runEnd < piece.length + piece.begin) continue;
+        const uint64_t last = std::min(runEnd - piece.length - piece.begin, n - length);
+        const uint64_t first = runStart > piece.begin ? runStart - piece.begin : 0;
+        if (first <= last) ranges.emplace_back(first, last);
+      }
+      if (ranges.empty()) continue;
+      const RunPrefix& prefix = prefixes.at(uint64_t{pattern} << 8 | value);
+      // By first offset (the pieces came by falling begin), merged as they go.
+      uint64_t o = 0;
+      for (const auto& [first, last] : ranges) {
+        o = std::max(o, first);
+        while (o <= last) {
+          // The pattern's bytes [inside, insideEnd) lie in the run.
+          const uint64_t inside = std::max(o, runStart) - o;
+          const uint64_t insideEnd = std::min(o + length, runEnd) - o;
+          if (prefix.bytes[insideEnd] - prefix.bytes[inside] <= w.maxDiff &&
+              prefix.bits[insideEnd] - prefix.bits[inside] <= w.bitLimit) {
+            tryAt(pattern, o);
+          }
+          if (nearestOnly && o >= runStart && o + length <= runEnd) {
+            o = std::max(o + 1, runEnd - length + 1);  // past the offsets inside the run
+          } else {
+            ++o;
+          }
         }
       }
     }
   };
-  for (uint64_t i = 0; i < n;) {
+  // A run of k bytes or more holds a byte at a multiple of k: only those
+  // bytes are looked at, and a run is measured from there.
+  uint32_t stride = 0;
+  for (uint32_t length : shortestRun) {
+    if (length != 0) stride = stride == 0 ? length : std::min(stride, length);
+  }
+  // The runs' pass reports as the search's did, once a piece of the image.
+  uint64_t reportAt = kProgressPiece;
+  for (uint64_t i = 0; i < n; i += stride) {
+    if (i >= reportAt) {
+      if (!keepGoing(progress, i, n)) return;
+      reportAt = (i / kProgressPiece + 1) * kProgressPiece;
+    }
     const uint8_t value = image[i];
-    uint64_t j = i + 1;
-    while (j < n && image[j] == value) ++j;
-    if (shortestRun[value] != 0 && j - i >= shortestRun[value]) offerRun(i, j, value);
-    i = j;
+    if (shortestRun[value] == 0) continue;
+    uint64_t runStart = i;
+    while (runStart > 0 && image[runStart - 1] == value) --runStart;
+    uint64_t runEnd = i + 1;
+    while (runEnd < n && image[runEnd] == value) ++runEnd;
+    if (runEnd - runStart >= shortestRun[value]) offerRun(runStart, runEnd, value);
+    i = (runEnd - 1) / stride * stride;  // the next multiple is past the run
   }
 }
 
@@ -168,6 +362,14 @@ std::vector<Wanted> wantedOf(const std::vector<std::string>& patterns, int share
   for (size_t e = 0; e < patterns.size(); ++e) {
     wanted[e].bytes = {reinterpret_cast<const uint8_t*>(patterns[e].data()), patterns[e].size()};
     wanted[e].maxDiff = maxDiffBytes(patterns[e].size(), sharePercent);
+    if (wanted[e].maxDiff == 0) continue;
+    std::vector<uint32_t>& order = wanted[e].wordOrder;
+    for (uint32_t i = 0; i + 8 <= patterns[e].size(); i += 8) order.push_back(i);
+    std::stable_partition(order.begin(), order.end(), [&](uint32_t i) {
+      uint64_t word;
+      std::memcpy(&word, patterns[e].data() + i, 8);
+      return !patternindex::allFlat(word);
+    });
   }
   return wanted;
 }
@@ -190,24 +392,37 @@ uint32_t maxDiffBytes(size_t length, int sharePercent) {
 // cut into pieces of equal length instead, some of which are then uniform.
 std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff) {
   const size_t wantedPieces = size_t{maxDiff} + 1;
-  uint32_t low = 0;
-  uint32_t high = 0;
-  for (size_t i = 0; i < pattern.size(); ++i) high += byteScore(pattern, i, 0);
-  while (low < high) {
-    const uint32_t middle = low + (high - low + 1) / 2;
-    if (piecesReaching(pattern, middle, nullptr) >= wantedPieces) {
-      low = middle;
-    } else {
-      high = middle - 1;
+  // Pieces of fast length first; failing that, the longest shorter varied
+  // pieces, which the search tries at every byte but which still spare the
+  // runs' pass.
+  for (size_t fastest = kFastPiece; fastest >= kShortPiece; --fastest) {
+    const size_t minLength = std::min(fastest, pattern.size() / wantedPieces);
+    if (piecesReaching(pattern, 1, minLength, nullptr) < wantedPieces) continue;
+    uint32_t low = 0;
+    uint32_t high = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) high += byteScore(pattern, i, 0);
+    while (low < high) {
+      const uint32_t middle = low + (high - low + 1) / 2;
+      if (piecesReaching(pattern, middle, minLength, nullptr) >= wantedPieces) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
     }
-  }
-  std::vector<Piece> pieces;
-  if (low > 0) {
-    piecesReaching(pattern, low, &pieces);
+    if (low == 0) continue;
+    std::vector<Piece> pieces;
+    piecesReaching(pattern, low, minLength, &pieces);
     pieces.resize(wantedPieces);
     pieces.back().end = static_cast<uint32_t>(pattern.size());
+    // The pieces need not cover the pattern: white and black bytes at their
+    // ends only make them occur more often (and rest them on runs).
+    for (Piece& piece : pieces) {
+      while (piece.end - piece.begin > minLength && isFlat(pattern[piece.begin])) ++piece.begin;
+      while (piece.end - piece.begin > minLength && isFlat(pattern[piece.end - 1])) --piece.end;
+    }
     return pieces;
   }
+  std::vector<Piece> pieces;
   for (size_t k = 0; k < wantedPieces; ++k) {
     pieces.push_back(Piece{static_cast<uint32_t>(pattern.size() * k / wantedPieces),
                            static_cast<uint32_t>(pattern.size() * (k + 1) / wantedPieces)});
@@ -216,7 +431,7 @@ std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff
 }
 
 std::optional<NearMatch> compareAt(std::span<const uint8_t> image, std::span<const uint8_t> pattern,
-                                   uint64_t offset, uint32_t maxDiff) {
+                                   uint64_t offset, uint32_t maxDiff, uint32_t maxBits) {
   const size_t length = pattern.size();
   if (length > image.size() || offset > image.size() - length) return std::nullopt;
   const uint8_t* a = image.data() + offset;
@@ -233,27 +448,30 @@ std::optional<NearMatch> compareAt(std::span<const uint8_t> image, std::span<con
     uint64_t any = x | (x >> 4);
     any |= any >> 2;
     any |= any >> 1;
-    match.bytes += static_cast<uint32_t>(std::popcount(any & 0x0101010101010101ULL));
+    match.bytes += bytesSet(any);
     if (match.bytes > maxDiff) return std::nullopt;
-    match.bits += static_cast<uint32_t>(std::popcount(x));
+    match.bits += bitsOf(x);
+    if (match.bits > maxBits) return std::nullopt;
   }
   for (; i < length; ++i) {
     const auto x = static_cast<uint8_t>(a[i] ^ b[i]);
     if (x == 0) continue;
     if (++match.bytes > maxDiff) return std::nullopt;
-    match.bits += static_cast<uint32_t>(std::popcount(x));
+    match.bits += bitsOf(x);
+    if (match.bits > maxBits) return std::nullopt;
   }
   return match;
 }
 
 std::vector<std::optional<NearMatch>> findNearMatches(std::span<const uint8_t> image,
                                                       const std::vector<std::string>& patterns,
-                                                      int sharePercent, const Progress& progress) {
+                                                      int sharePercent, const Progress& progress,
+                                                      unsigned threads) {
   std::vector<std::optional<NearMatch>> best(patterns.size());
-  searchNear(image, wantedOf(patterns, sharePercent), false, progress,
-             [&](uint32_t e, const NearMatch& match) {
-               if (!best[e] || better(match, *best[e])) best[e] = match;
-             });
+  std::vector<Wanted> wanted = wantedOf(patterns, sharePercent);
+  searchNear(image, wanted, true, progress, threads, [&](uint32_t e, const NearMatch& match) {
+    if (!best[e] || better(match, *best[e])) best[e] = match;
+  });
   return best;
 }
 
@@ -268,11 +486,12 @@ std::vector<NearMatch> findSimilar(std::span<const uint8_t> image, const std::st
   // A blank pattern is similar to every offset of an erased area: what is
   // kept stays within a few times the limit.
   const size_t keepAtMost = std::max<size_t>(limit, 4096) * 4;
-  searchNear(image, wantedOf({pattern}, sharePercent), true, progress,
-             [&](uint32_t, const NearMatch& match) {
-               all.push_back(match);
-               if (all.size() >= keepAtMost) keepBest();
-             });
+  const std::vector<std::string> patterns = {pattern};  // the spans of wanted view these
+  std::vector<Wanted> wanted = wantedOf(patterns, sharePercent);
+  searchNear(image, wanted, false, progress, 1, [&](uint32_t, const NearMatch& match) {
+    all.push_back(match);
+    if (all.size() >= keepAtMost) keepBest();
+  });
   keepBest();
   return all;
 }

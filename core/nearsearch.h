@@ -12,11 +12,14 @@
 // over all pieces of all patterns yields every place where a piece occurs;
 // each such place is then compared with the whole pattern. Pieces are cut
 // where the pattern's bytes are varied, since white and black rows (0x00,
-// 0xFF) occur all over a flash image; a pattern too blank for that has
-// pieces of one byte value, which are looked for as runs of that value.
+// 0xFF) occur all over a flash image: of seven bytes or more where the
+// pattern allows (the search reads those a word at a time), else of three or
+// more. Only a pattern too blank even for that has pieces of one byte value,
+// which are looked for as runs of that value.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,9 +49,9 @@ struct NearMatch {
 uint32_t maxDiffBytes(size_t length, int sharePercent);
 
 // The byte-aligned pieces [begin, end) of a pattern with at most maxDiff
-// differing bytes: maxDiff + 1 of them, one after the other, covering the
-// pattern, each as varied as the pattern allows. REQUIRES: maxDiff <
-// pattern.size().
+// differing bytes: maxDiff + 1 of them, one after the other without
+// overlapping (so that a near match holds one of them exactly), each as
+// varied as the pattern allows. REQUIRES: maxDiff < pattern.size().
 struct Piece {
   uint32_t begin = 0;
   uint32_t end = 0;
@@ -59,10 +62,13 @@ std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff
 // exact occurrence counts too (0 bits); callers that want near matches only
 // pass the patterns that were not found. progress hears bytes done of the
 // image's size; answering false ends the search with the matches seen so far.
+// Without a progress (a command line) the search of the pieces may share the
+// image out over that many threads; with one it runs on the caller's thread.
 std::vector<std::optional<NearMatch>> findNearMatches(std::span<const uint8_t> image,
                                                       const std::vector<std::string>& patterns,
                                                       int sharePercent,
-                                                      const Progress& progress = {});
+                                                      const Progress& progress = {},
+                                                      unsigned threads = 1);
 
 // Every offset where the pattern lies with at most the share differing (an
 // exact occurrence too), fewest differing bits first, then by offset; at most
@@ -71,9 +77,10 @@ std::vector<NearMatch> findSimilar(std::span<const uint8_t> image, const std::st
                                    int sharePercent, size_t limit, const Progress& progress = {});
 
 // The differing bytes and bits of pattern against image at offset, giving up
-// (nothing) once more than maxDiff bytes differ or the pattern runs past the
-// image.
+// (nothing) once more than maxDiff bytes or maxBits bits differ, or when the
+// pattern runs past the image.
 std::optional<NearMatch> compareAt(std::span<const uint8_t> image, std::span<const uint8_t> pattern,
-                                   uint64_t offset, uint32_t maxDiff);
+                                   uint64_t offset, uint32_t maxDiff,
+                                   uint32_t maxBits = std::numeric_limits<uint32_t>::max());
 
 }  // namespace core

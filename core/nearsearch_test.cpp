@@ -117,8 +117,8 @@ TEST(MaxDiffBytes, ATenthAtLeastOneAndNoneForShortPatterns) {
 }
 
 // Every near match holds one piece exactly only when the pieces are
-// maxDiff + 1, one after the other, covering the pattern.
-TEST(NearPieces, CoverThePatternInOneMorePieceThanMayDiffer) {
+// maxDiff + 1, one after the other, none overlapping another.
+TEST(NearPieces, OneMorePieceThanMayDifferNoneOverlapping) {
   std::mt19937 rng(5);
   for (int round = 0; round < 500; ++round) {
     const size_t length = 8 + rng() % 300;
@@ -131,11 +131,11 @@ TEST(NearPieces, CoverThePatternInOneMorePieceThanMayDiffer) {
     ASSERT_EQ(pieces.size(), maxDiff + 1);
     uint32_t at = 0;
     for (const Piece& piece : pieces) {
-      EXPECT_EQ(piece.begin, at);
+      EXPECT_GE(piece.begin, at);
       EXPECT_LT(piece.begin, piece.end);
       at = piece.end;
     }
-    EXPECT_EQ(at, length);
+    EXPECT_LE(at, length);
   }
 }
 
@@ -190,6 +190,26 @@ TEST(FindNearMatches, AgreesWithBruteForce) {
   }
 }
 
+// Shared out over threads (an image of a few MiB, no progress), the search
+// finds what it finds on one thread, near matches at the ranges' borders too.
+TEST(FindNearMatches, ThreadsFindTheSame) {
+  Fixture f = makeFixture(31, 3 << 20);
+  // Changed copies of stretches across the borders of four ranges.
+  for (const size_t at :
+       {size_t{3 << 20} / 4 - 10, size_t{3 << 20} / 2 - 30, size_t{9 << 20} / 4}) {
+    std::string p(reinterpret_cast<const char*>(f.image.data()) + at, 60);
+    p[13] = static_cast<char>(p[13] ^ 0x21);
+    f.patterns.push_back(p);
+  }
+  const auto one = findNearMatches(spanOf(f.image), f.patterns, 10, {}, 1);
+  const auto four = findNearMatches(spanOf(f.image), f.patterns, 10, {}, 4);
+  EXPECT_EQ(four, one);
+  for (size_t e = f.patterns.size() - 3; e < f.patterns.size(); ++e) {
+    ASSERT_TRUE(four[e].has_value());
+    EXPECT_LE(four[e]->bits, 2u);
+  }
+}
+
 TEST(FindNearMatches, ExactOccurrenceIsNearestWithNoBits) {
   Fixture f = makeFixture(77, 4000);
   const std::string p(reinterpret_cast<const char*>(f.image.data()) + 1234, 40);
@@ -223,6 +243,30 @@ TEST(FindNearMatches, StopsWhenProgressSaysSo) {
   ASSERT_TRUE(whole[0].has_value());
   EXPECT_EQ(whole[0]->offset, image.size() - 32);
   EXPECT_EQ(whole[0]->bits, 1u);
+}
+
+// A pattern too blank for varied pieces is found in the pass over the runs,
+// which hears the progress too: stopped in its first half, it never reaches
+// the run at the image's end.
+TEST(FindNearMatches, RunsPassStopsWhenProgressSaysSo) {
+  std::vector<uint8_t> image(3 << 20);
+  std::mt19937 rng(9);
+  for (uint8_t& b : image) b = static_cast<uint8_t>(1 + rng() % 254);
+  std::fill(image.end() - 100, image.end(), 0);
+  std::string p(40, '\0');
+  p[20] = '\x5A';
+  const auto whole = findNearMatches(spanOf(image), {p}, 10);
+  ASSERT_TRUE(whole[0].has_value());
+  EXPECT_EQ(whole[0]->bytes, 1u);
+  uint64_t last = 0;
+  bool secondPass = false;
+  const auto stopped = findNearMatches(spanOf(image), {p}, 10, [&](uint64_t done, uint64_t) {
+    secondPass = secondPass || done < last;
+    last = done;
+    return !(secondPass && done >= (1u << 20));
+  });
+  EXPECT_TRUE(secondPass);
+  EXPECT_FALSE(stopped[0].has_value());
 }
 
 TEST(FindSimilar, KeepsTheBestUpToTheLimit) {

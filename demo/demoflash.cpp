@@ -29,8 +29,8 @@ void codeSegment(Writer& w, Rng& rng, uint32_t length) {
   w.align(4, 0x00);
   for (uint32_t i = 0; i < length / 2 && !w.full(); ++i) {
     const uint32_t pick = rng.below(100);
-    const uint16_t rd = lowRegister(rng);
-    const uint16_t rn = lowRegister(rng);
+    const uint32_t rd = lowRegister(rng);
+    const uint32_t rn = lowRegister(rng);
     if (pick < 14) {
       w.word16(static_cast<uint16_t>(0x2000 | rd << 8 | rng.below(64)));
     } else if (pick < 24) {
@@ -54,7 +54,8 @@ void codeSegment(Writer& w, Rng& rng, uint32_t length) {
       w.word16(static_cast<uint16_t>(0xF000 | (off >> 11)));
       w.word16(static_cast<uint16_t>(0xF800 | (off & 0x7FF)));
     } else if (pick < 82) {
-      w.word16(static_cast<uint16_t>((rng.below(2) ? 0xB500 : 0xBD00) | (0xF0 & rng.below(256))));
+      w.word16(
+          static_cast<uint16_t>((rng.below(2) ? 0xB500u : 0xBD00u) | (0xF0u & rng.below(256))));
     } else if (pick < 86) {
       w.word16(0x4770);
     } else if (pick < 93) {

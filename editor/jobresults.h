@@ -1,6 +1,7 @@
 // What the editor's jobs give back: a drawn picture, a save of the fullflash
 // and a Load All. Plain values without any Qt type, so that the session and
-// the command line can pass them on; the jobs themselves are in editorlogic.h.
+// the command line can pass them on; the jobs themselves are in drawing.h,
+// flashsave.h and bitmapfolder.h.
 #pragma once
 
 #include <string>

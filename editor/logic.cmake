@@ -2,9 +2,12 @@
 # widgets, so that it links against the Qt-backed core only: the session (the
 # document and its rules) and the jobs on pictures and files.
 add_library(sorvane_editor_logic STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/editorlogic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flashsave.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bitmapfolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workbenchtools.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictureimage.cpp
 )
 target_include_directories(sorvane_editor_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -16,6 +19,7 @@ add_executable(editor_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/editorlogic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workbenchtools_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../cli/common.cpp
 )

@@ -140,7 +140,7 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
   setWindowTitle(programTitle());
   setWindowIcon(QIcon(QStringLiteral(":/sorvane/sorvane.png")));
   setFixedSize(twips(0, 0, 10710, 7620).size());
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 5; ++i)
     nodeIcons_[size_t(i)] = QIcon(QStringLiteral(":/sorvane/node%1.xpm").arg(i + 1));
   buildControls();
   growLayout_ = new ui::GrowLayout(this, size());
@@ -289,6 +289,7 @@ void MainForm::buildChangePicturesPage(QWidget* page) {
       pageButton("cmdLoadAllPics", QStringLiteral("Load All"), QRect(7560, 3120, 975, 375));
   cmdSaveAllPics =
       pageButton("cmdSaveAllPics", QStringLiteral("Save All"), QRect(7560, 3600, 975, 375));
+  buildNearControls(page);
 }
 
 void MainForm::buildFlashCounterPage(QWidget* page) {
@@ -476,6 +477,7 @@ void MainForm::anchorControls() {
       {"cmd_savebmp", kMoveRight},
       {"cmdOpenPicture", kMoveRight},
       {"cmdEditPicture", kMoveRight},
+      {"cmdAcceptNear", kMoveRight},
       {"cmdLoadAllPics", kMoveRight + kMoveDown},
       {"cmdSaveAllPics", kMoveRight + kMoveDown},
       {"Label1", kGrowWidth + kMoveDown * 0.5},
@@ -631,6 +633,12 @@ void MainForm::RestoreINI() {
   setStateNumber(chkSearchInvers, 0);
   readState("AutoScan", chkAutoScan, 0);
   readState("ViewHexData", chkHexData, 0);
+  if (std::optional<std::string> share = settings_.read("NearShare")) {
+    // A whole percentage; anything else keeps the default.
+    bool ok = false;
+    const int percent = QString::fromStdString(*share).trimmed().toInt(&ok);
+    if (ok) session_.setNearShare(std::clamp(percent, 0, core::kNearShareMax));
+  }
 
   if (!existFile(txtFullflashFile->text()))
     txtFullflashFile->setText(QString::fromLatin1(kNoFileOpened));
@@ -712,9 +720,10 @@ void MainForm::updateControls() {
   cmd_invert->setEnabled(found);
   cmdOpenPicture->setEnabled(found);
   cmdEditPicture->setEnabled(found);
-  cmd_savebmp->setEnabled(shownPicture_ == core::kPictureFound ||
-                          shownPicture_ == core::kPictureNotFound ||
-                          shownPicture_ == core::kPictureNotSearched);
+  cmdAcceptNear->setEnabled(shownPicture_ == core::kPictureNear);
+  cmd_savebmp->setEnabled(
+      shownPicture_ == core::kPictureFound || shownPicture_ == core::kPictureNotFound ||
+      shownPicture_ == core::kPictureNear || shownPicture_ == core::kPictureNotSearched);
   // The inverse search is not offered: its box stays greyed, and the
   // searches retry inverted only while it is enabled.
   chkSearchInvers->setEnabled(false);

@@ -54,6 +54,7 @@ class QScrollBar;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUndoStack;
 
 namespace ui {
 class GrowLayout;
@@ -208,6 +209,14 @@ class MainForm : public QWidget {
   void closeWorkbenches();
   void showNodeMenu(const QPoint& at);
   void revertNode(int node);
+  // Near matches (mainform_near.cpp): "accept near match" on the selected
+  // element, as an undoable step; the text of a near element's tooltip and
+  // status line; the undo history of the accepted near matches, which a new
+  // tree or search clears.
+  void cmdAcceptNear_Click();
+  void acceptNearMatch(int node);
+  QString nearText(int node) const;
+  void buildNearControls(QWidget* page);
   // "..." with a chosen file, after its dialog.
   void replacePictureFrom(const QString& path);
   // The mark of every element whose bytes differ from the fullflash's.
@@ -302,7 +311,7 @@ class MainForm : public QWidget {
   core::RecentFiles recentFlashes_{core::kRecentFullflashKey};
   core::RecentFiles recentDetectFiles_{core::kRecentDetectFileKey};
 
-  std::array<QIcon, 4> nodeIcons_;  // node pictures 1 to 4
+  std::array<QIcon, 5> nodeIcons_;  // node pictures 1 to 5
   QIcon changedIcon_;               // picture 1 with the mark of a changed element
   std::vector<QPointer<Workbench>> workbenches_;
   ui::GrowLayout* growLayout_ = nullptr;  // owned by the window
@@ -332,6 +341,8 @@ class MainForm : public QWidget {
   QPushButton* cmd_savebmp = nullptr;
   QPushButton* cmdOpenPicture = nullptr;
   QPushButton* cmdEditPicture = nullptr;
+  QPushButton* cmdAcceptNear = nullptr;
+  QUndoStack* nearUndo_ = nullptr;  // owned by the window
   QPushButton* cmdLoadAllPics = nullptr;
   QPushButton* cmdSaveAllPics = nullptr;
   QCheckBox* chkSearchInvers = nullptr;

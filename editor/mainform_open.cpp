@@ -3,6 +3,7 @@
 // or at once after opening (Autoscan).
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QUndoStack>
 #include <optional>
 
 #include "detectfile.h"
@@ -107,6 +108,7 @@ void MainForm::SearchElements(const QString& strFilename) {
   // The inverse retry runs only while its check box is enabled on the form.
   const bool invers = chkSearchInvers->isEnabled() && isChecked(chkSearchInvers);
   BusyScope busy(*this);
+  nearUndo_->clear();  // the search finds the near matches anew
   // The status line says how the search went, a changed file too.
   static_cast<void>(
       session_.searchElements(toPath(strFilename), invers, jobStatus_, jobStatus_.progress()));
@@ -118,6 +120,7 @@ void MainForm::SearchElements(const QString& strFilename) {
 void MainForm::MultiSearchElements(const QString& strFilename) {
   if (busy_) return;
   BusyScope busy(*this);
+  nearUndo_->clear();
   static_cast<void>(
       session_.multiSearchElements(toPath(strFilename), jobStatus_, jobStatus_.progress()));
   syncTreePictures();

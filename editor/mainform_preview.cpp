@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -25,7 +26,10 @@ namespace editor {
 namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 1;     // the node's 1-based position
-constexpr int kPictureRole = Qt::UserRole + 2;  // the node picture, 1 to 4
+constexpr int kPictureRole = Qt::UserRole + 2;  // the node picture, 1 to 5
+
+// The pixels where a near match differs from its element.
+constexpr core::ColorRef kNearMarkColour = core::rgb(230, 40, 40);
 
 }  // namespace
 
@@ -38,7 +42,10 @@ QTreeWidgetItem* MainForm::nodeItem(int i) const {
 
 void MainForm::setItemPicture(QTreeWidgetItem* item, int picture) {
   item->setData(0, kPictureRole, picture);
-  item->setIcon(0, picture >= 1 && picture <= 4 ? nodeIcons_[size_t(picture - 1)] : QIcon());
+  item->setIcon(0, picture >= 1 && picture <= 5 ? nodeIcons_[size_t(picture - 1)] : QIcon());
+  // A near element tells where it lies; the others have no tooltip.
+  const int node = item->data(0, kNodeRole).toInt();
+  item->setToolTip(0, picture == core::kPictureNear ? nearText(node) : QString());
 }
 
 void MainForm::rebuildTree() {
@@ -47,6 +54,7 @@ void MainForm::rebuildTree() {
   TreeView1->clear();
   items_.clear();
   marked_.clear();
+  nearUndo_->clear();  // its steps belong to the old tree
   const core::NodeTree& tree = session_.tree();
   items_.reserve(size_t(tree.count()));
   // The items are made and linked outside the view, where setting their
@@ -130,12 +138,13 @@ void MainForm::TreeView1_Click() {
     if (i > core::kMaxRows) return;
     const core::DetectEntry& row = session_.table().row(i);
     if (picture == core::kPictureFound || picture == core::kPictureNotFound ||
-        picture == core::kPictureNotSearched) {
+        picture == core::kPictureNotSearched || picture == core::kPictureNear) {
       shownPicture_ = picture;
       updateControls();
       lbl_temp->setText(fromBytes(row.strGefunden) + QStringLiteral("; ") +
                         fromBytes(row.strErkennung));
       lbl_temp->home(false);  // the offset first: a long line would show only its end
+      if (picture == core::kPictureNear) addStatus(nearText(i), true);
       PrintElement(i);
     } else {
       shownPicture_ = 0;
@@ -162,7 +171,12 @@ void MainForm::PrintElement(int intRow) {
   core::Surface& picSave = PicSavePicture->surface();
   DrawResult drawn = Drawn::Nothing;
   try {
-    drawn = session_.drawPicture(intRow, isChecked(chkFastPrint), picSave);
+    // A near element shows the fullflash's bytes, its differing pixels marked.
+    if (session_.nearMatch(intRow))
+      drawn = session_.drawNearPicture(intRow, picSave, kNearMarkColour) ? Drawn::Picture
+                                                                         : Drawn::Nothing;
+    else
+      drawn = session_.drawPicture(intRow, isChecked(chkFastPrint), picSave);
   } catch (const std::exception& e) {
     prompter_.message(QStringLiteral("Error in PrintElement: ") + errorText(e), QString(),
                       ui::Icon::None, ui::Buttons::Ok);

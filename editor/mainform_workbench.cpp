@@ -169,7 +169,7 @@ void MainForm::showNodeMenu(const QPoint& at) {
   if (node == 0) return;
   const int picture = session_.tree().node(node).picture;
   const bool element = picture == core::kPictureFound || picture == core::kPictureNotFound ||
-                       picture == core::kPictureNotSearched;
+                       picture == core::kPictureNotSearched || picture == core::kPictureNear;
   if (!element) return;
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("nodeMenu"));
@@ -189,6 +189,11 @@ void MainForm::showNodeMenu(const QPoint& at) {
     QGuiApplication::clipboard()->setText(fromBytes(session_.table().row(node).strErkennung));
   });
   copy->setObjectName(QStringLiteral("actCopyHex"));
+  if (picture == core::kPictureNear) {
+    QAction* accept = menu->addAction(QStringLiteral("accept near match"), this,
+                                      [this, node] { acceptNearMatch(node); });
+    accept->setObjectName(QStringLiteral("actAcceptNear"));
+  }
   menu->popup(TreeView1->viewport()->mapToGlobal(at));
 }
 

@@ -104,6 +104,7 @@ class MainFormWorkbenchTest : public QObject {
   void opensOncePerElementFromButtonDoubleClickAndReturn();
   void penLineUndoRedoAndTheStatusLine();
   void shapesFloodFillMirrorAndShift();
+  void selectionCommandsWaitForASelection();
   void pasteAndDropFollowTheReplaceRule();
   void applyThenSaveDiffersExactlyAtTheDrawnBits();
   void revertAndTheNodeMenu();
@@ -247,6 +248,45 @@ void MainFormWorkbenchTest::shapesFloodFillMirrorAndShift() {
   QCOMPARE(bench->undoStack()->count(), 7);
   for (int i = 0; i < 7; ++i) keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(hexOf(bench->picture()), QString(32, '0'));
+}
+
+void MainFormWorkbenchTest::selectionCommandsWaitForASelection() {
+  editor::Workbench* bench = edit(3);  // 16 x 8, white
+  QVERIFY(bench);
+  const QString rest(24, '0');
+  // Without a selection its keys do nothing.
+  for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Right}) keyClick(bench, key);
+  keyClick(bench, Qt::Key_I, Qt::ControlModifier);
+  QCOMPARE(hexOf(bench->picture()), QString(32, '0'));
+  QCOMPARE(bench->undoStack()->count(), 0);
+  keyClick(bench, Qt::Key_S);
+  drag(bench, {0, 0}, {3, 1});  // selects without an undo step
+  QCOMPARE(bench->undoStack()->count(), 0);
+  keyClick(bench, Qt::Key_Insert);
+  QCOMPARE(hexOf(bench->picture()), "F000F000" + rest);
+  keyClick(bench, Qt::Key_Right);  // the selection moves with its pixels
+  QCOMPARE(hexOf(bench->picture()), "78007800" + rest);
+  keyClick(bench, Qt::Key_I, Qt::ControlModifier);
+  QCOMPARE(hexOf(bench->picture()), QString(32, '0'));
+  keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  keyClick(bench, Qt::Key_Escape);  // dropped: Delete waits again
+  keyClick(bench, Qt::Key_Delete);
+  QCOMPARE(hexOf(bench->picture()), "78007800" + rest);
+  keyClick(bench, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(hexOf(bench->picture()), "F000F000" + rest);
+  keyClick(bench, Qt::Key_Y, Qt::ControlModifier);  // the other redo key
+  QCOMPARE(hexOf(bench->picture()), "78007800" + rest);
+  QCOMPARE(bench->undoStack()->count(), 3);
+  // Selected anew, then cleared.
+  drag(bench, {0, 0}, {15, 0});
+  keyClick(bench, Qt::Key_Delete);
+  QCOMPARE(hexOf(bench->picture()), "00007800" + rest);
+  // Ctrl+= zooms in as Ctrl+plus does.
+  const int zoom = bench->zoom();
+  keyClick(bench, Qt::Key_Minus, Qt::ControlModifier);
+  QVERIFY(bench->zoom() < zoom);
+  keyClick(bench, Qt::Key_Equal, Qt::ControlModifier);
+  QCOMPARE(bench->zoom(), zoom);
 }
 
 void MainFormWorkbenchTest::pasteAndDropFollowTheReplaceRule() {

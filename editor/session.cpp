@@ -30,6 +30,7 @@ Session::SaveTarget Session::saveTarget(const std::string& target, const std::st
 
 core::Status Session::openDetectFile(const std::string& path) {
   searchedBytes_.clear();
+  near_.clear();
   return core::readDetectFile(path, core::DetectVariant::Editor, table_, tree_);
 }
 
@@ -46,6 +47,7 @@ core::SearchResult Session::searchElements(const std::string& fullflash, bool in
       core::SearchElements(table_, tree_, fullflash, invers, status, progress);
   if (result && result->cancelled) settleNodePictures();
   rememberFoundBytes(fullflash);
+  findNearMatches(fullflash, result, progress);
   return result;
 }
 
@@ -56,7 +58,101 @@ core::SearchResult Session::multiSearchElements(const std::string& fullflash,
   core::SearchResult result = core::MultiSearchElements(table_, tree_, fullflash, status, progress);
   if (result && result->cancelled) settleNodePictures();
   rememberFoundBytes(fullflash);
+  findNearMatches(fullflash, result, progress);
   return result;
+}
+
+// After a search that went through: the near matches of what it did not
+// find, in the same progress (the status line keeps the search's text).
+void Session::findNearMatches(const std::string& fullflash, const core::SearchResult& result,
+                              const core::Progress& progress) {
+  near_.clear();
+  if (!result || result->cancelled || !result->ran || nearShare_ <= 0) return;
+  bool stopped = false;
+  const core::Progress nearProgress = [&](uint64_t done, uint64_t total) {
+    stopped = !core::keepGoing(progress, done, total);
+    return !stopped;
+  };
+  const core::Result<core::NearMatches> matches =
+      core::NearSearchElements(table_, tree_, fullflash, nearShare_, nearProgress);
+  if (!matches || stopped) return;
+  core::MappedFile file;
+  if (!file.open(fullflash).ok()) return;
+  for (int i = 1; i < int(matches->size()); ++i) {
+    const std::optional<core::NearMatch>& match = (*matches)[size_t(i)];
+    if (!match) continue;
+    const size_t length = table_.row(i).strErkennung.size() / 2;
+    if (match->offset + length > file.size()) continue;
+    near_[i] = Near{
+        *match, std::string(reinterpret_cast<const char*>(file.data() + match->offset), length)};
+    tree_.node(i).picture = core::kPictureNear;
+  }
+  if (!file.checkUnchanged().ok()) {
+    for (const auto& [node, near] : near_) tree_.node(node).picture = core::kPictureNotFound;
+    near_.clear();
+  }
+}
+
+std::optional<core::NearMatch> Session::nearMatch(int node) const {
+  const auto it = near_.find(node);
+  if (it == near_.end()) return std::nullopt;
+  return it->second.match;
+}
+
+std::optional<std::string> Session::nearBytes(int node) const {
+  const auto it = near_.find(node);
+  if (it == near_.end()) return std::nullopt;
+  return it->second.bytes;
+}
+
+std::optional<Session::AcceptedNear> Session::acceptNear(int node) {
+  const auto it = near_.find(node);
+  if (it == near_.end() || !isElement(node)) return std::nullopt;
+  AcceptedNear accepted{node, table_.row(node), it->second.match, changed_};
+  core::DetectEntry& row = table_.row(node);
+  std::string hex = core::bytesToHex(it->second.bytes);
+  if (row.strErkennung.size() % 2 != 0) hex.push_back(row.strErkennung.back());
+  row.strErkennung = std::move(hex);
+  row.strGefunden = core::hexOffset(it->second.match.offset);
+  row.boolElement = true;
+  tree_.node(node).picture = core::kPictureFound;
+  searchedBytes_[node] = it->second.bytes;
+  near_.erase(it);
+  changed_ = true;
+  return accepted;
+}
+
+void Session::undoAcceptNear(const AcceptedNear& accepted) {
+  const int node = accepted.node;
+  if (node < 1 || node > tree_.count() || node > core::kMaxRows) return;
+  const auto bytes = searchedBytes_.find(node);
+  if (bytes != searchedBytes_.end()) {
+    near_[node] = Near{accepted.match, bytes->second};
+    searchedBytes_.erase(bytes);
+  }
+  table_.row(node) = accepted.row;
+  tree_.node(node).picture = core::kPictureNear;
+  changed_ = accepted.changed;
+}
+
+bool Session::drawNearPicture(int node, core::Surface& picSave, core::ColorRef marked) {
+  const auto it = near_.find(node);
+  if (it == near_.end() || node > core::kMaxRows) return false;
+  const core::DetectEntry& row = table_.row(node);
+  std::string hex = core::bytesToHex(it->second.bytes);
+  const DrawResult drawn = drawElementPicture(hex, row.intZeilenumbruch, false, picSave);
+  if (!drawn.ok() || *drawn == Drawn::Nothing || row.intZeilenumbruch <= 0) return false;
+  const std::string own = core::hexToBytes(row.strErkennung);
+  const std::string& there = it->second.bytes;
+  const int width = row.intZeilenumbruch;
+  for (size_t i = 0; i < own.size() && i < there.size(); ++i) {
+    const auto differ = static_cast<uint8_t>(own[i] ^ there[i]);
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((differ & (0x80 >> bit)) == 0) continue;
+      picSave.setPixelV(int(i % size_t(width)) * 8 + bit, int(i / size_t(width)), marked);
+    }
+  }
+  return true;
 }
 
 // A search ended early leaves the rows it did not reach with their old

@@ -79,6 +79,34 @@ class Session {
   core::SearchResult multiSearchElements(const std::string& fullflash, core::StatusSink& status,
                                          const core::Progress& progress = {});
 
+  // Near matches (core/nearsearch.h): after each search, every element it
+  // left not found with a near match in the searched fullflash gets picture
+  // core::kPictureNear; the share of bytes that may differ is NearShare (0:
+  // none). The near search runs inside the search's call, with its progress.
+  void setNearShare(int percent) { nearShare_ = percent; }
+  int nearShare() const { return nearShare_; }
+  std::optional<core::NearMatch> nearMatch(int node) const;
+  // The fullflash's bytes at node i's near match, as the last search read
+  // them; nothing without a near match.
+  std::optional<std::string> nearBytes(int node) const;
+  // What accepting a near match changed, to take it back.
+  struct AcceptedNear {
+    int node = 0;
+    core::DetectEntry row;  // as it was
+    core::NearMatch match;
+    bool changed = false;
+  };
+  // "accept near match": node i becomes a found element at the near match's
+  // offset whose bytes are the fullflash's there (the row's hex string, which
+  // a save writes to the companion detect file), and the document counts as
+  // changed. Nothing, with nothing changed, when node i has no near match.
+  std::optional<AcceptedNear> acceptNear(int node);
+  // Puts back what acceptNear changed.
+  void undoAcceptNear(const AcceptedNear& accepted);
+  // Draws the fullflash's bytes at node i's near match at 1:1 into picSave,
+  // the pixels that differ from the element's in marked. False without one.
+  bool drawNearPicture(int node, core::Surface& picSave, core::ColorRef marked);
+
   // Inverts the picture of node i (every byte b becomes 255 - b). False, with
   // nothing changed, when node i is no element: outside the tree or the
   // table, a group, or a node with children. An error (std::exception)
@@ -153,6 +181,8 @@ class Session {
 
  private:
   void rememberSearched(const std::string& fullflash);
+  void findNearMatches(const std::string& fullflash, const core::SearchResult& result,
+                       const core::Progress& progress);
   void settleNodePictures();
   void rememberFoundBytes(const std::string& fullflash);
   bool isElement(int node) const;
@@ -166,6 +196,12 @@ class Session {
   std::string searchedPath_;  // empty until a search ran
   std::optional<FileStamp> searchedStamp_;
   std::map<int, std::string> searchedBytes_;  // node -> bytes at its offset
+  int nearShare_ = core::kNearShareDefault;
+  struct Near {
+    core::NearMatch match;
+    std::string bytes;  // the fullflash's at match.offset
+  };
+  std::map<int, Near> near_;  // node -> its near match
 };
 
 }  // namespace editor

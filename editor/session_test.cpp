@@ -242,6 +242,64 @@ TEST_F(SessionTest, LoadAllCountsAsAChangeOnlyWhenAPictureCameIn) {
   EXPECT_TRUE(session.changed());
 }
 
+// A near element: 20 bytes of the fullflash with one bit changed. The
+// search marks it near (NearShare 0: not found); Save All writes its own
+// picture as it does a not found one's; accepting takes the fullflash's
+// bytes and counts as a change, and taking it back restores all of it.
+TEST(SessionNear, SearchMarksSaveAllWritesAcceptAndTakeBack) {
+  TempDir dir;
+  const std::string flash = noiseBytes(64 * 1024, 3);
+  const std::string flashPath = dir.file("flash.bin");
+  writeFile(flashPath, flash);
+  std::string listed = flash.substr(0x200, 20);
+  listed[7] = static_cast<char>(listed[7] ^ 0x10);
+  const std::string detectPath = dir.file("near.txt");
+  std::string text;
+  for (const std::string& line :
+       {std::string("[G]"), std::string("{changed}"), core::bytesToHex(listed), std::string("4")})
+    text += "\"" + line + "\"\r\n";
+  writeFile(detectPath, text);
+
+  for (const int share : {0, 10}) {
+    editor::Session session;
+    session.setNearShare(share);
+    ASSERT_TRUE(session.openDetectFile(detectPath).ok());
+    core::TextStatusLine status;
+    ASSERT_TRUE(session.multiSearchElements(flashPath, status).ok());
+    if (share == 0) {
+      EXPECT_EQ(session.tree().node(2).picture, core::kPictureNotFound);
+      EXPECT_FALSE(session.nearMatch(2));
+      continue;
+    }
+    EXPECT_EQ(session.tree().node(2).picture, core::kPictureNear);
+    EXPECT_EQ(session.nearMatch(2), (core::NearMatch{0x200, 1, 1}));
+    EXPECT_EQ(session.nearBytes(2), flash.substr(0x200, 20));
+
+    const std::string folder = dir.file("out") + "/";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    core::Surface box;
+    ASSERT_TRUE(session.saveAll(folder, detectPath, true, box, status).ok());
+    EXPECT_TRUE(std::filesystem::exists(folder + "2.bmp"));
+
+    const core::DetectEntry before = session.table().row(2);
+    const std::optional<editor::Session::AcceptedNear> accepted = session.acceptNear(2);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(session.tree().node(2).picture, core::kPictureFound);
+    EXPECT_EQ(session.table().row(2).strErkennung, core::bytesToHex(flash.substr(0x200, 20)));
+    EXPECT_EQ(session.table().row(2).strGefunden, "0x200");
+    EXPECT_EQ(session.searchedBytes(2), flash.substr(0x200, 20));
+    EXPECT_TRUE(session.changed());
+    EXPECT_FALSE(session.acceptNear(2));  // accepted once
+
+    session.undoAcceptNear(*accepted);
+    EXPECT_EQ(session.table().row(2), before);
+    EXPECT_EQ(session.tree().node(2).picture, core::kPictureNear);
+    EXPECT_EQ(session.nearMatch(2), (core::NearMatch{0x200, 1, 1}));
+    EXPECT_FALSE(session.searchedBytes(2));
+    EXPECT_FALSE(session.changed());
+  }
+}
+
 }  // namespace
 
 namespace {

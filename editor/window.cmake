@@ -5,11 +5,16 @@ add_library(sorvane_window OBJECT
   mainform.cpp
   mainform_desktop.cpp
   mainform_open.cpp
+  mainform_near.cpp
   mainform_preview.cpp
   mainform_pictures.cpp
   mainform_save.cpp
   mainform_workbench.cpp
   workbench.cpp
+  workbench_actions.cpp
+  workbenchcanvas.cpp
+  workbenchcanvas.h
+  pictureedit.h
   workbench.h
   mainform.h
   mainform_common.h

@@ -1,5 +1,7 @@
 #include "workbench.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -10,8 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,7 +19,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
-#include <QUndoCommand>
 #include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -31,9 +30,11 @@
 #include "imageio.h"
 #include "labeltext.h"
 #include "mathconv.h"
+#include "pictureedit.h"
 #include "pictureimage.h"
 #include "session.h"
 #include "ui/prompter.h"
+#include "workbenchcanvas.h"
 
 namespace editor {
 
@@ -43,8 +44,6 @@ namespace {
 constexpr std::array<int, 13> kZoomSteps{1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 24, 32};
 // The canvas area the first zoom is chosen for.
 constexpr QSize kStartArea(640, 448);
-
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 QString labelOf(const Session& session, int node) {
   return QString::fromStdString(core::labelText(session.tree().node(node).text));
@@ -58,193 +57,6 @@ struct Workbench::Frame {
   std::optional<Picture> original;  // the fullflash's bytes at the last search
   uint64_t offset = 0;
   std::unique_ptr<QUndoStack> undo = std::make_unique<QUndoStack>();
-};
-
-namespace {
-
-class PictureEdit : public QUndoCommand {
- public:
-  PictureEdit(std::function<void(const Picture&)> set, const QString& text, Picture before,
-              Picture after)
-      : QUndoCommand(text),
-        set_(std::move(set)),
-        before_(std::move(before)),
-        after_(std::move(after)) {}
-  void redo() override { set_(after_); }
-  void undo() override { set_(before_); }
-
- private:
-  std::function<void(const Picture&)> set_;
-  Picture before_, after_;
-};
-
-}  // namespace
-
-// The zoomed picture; the mouse draws with the workbench's tool.
-class WorkbenchCanvas : public QWidget {
- public:
-  explicit WorkbenchCanvas(Workbench& bench) : bench_(bench) {
-    setObjectName(QStringLiteral("workbenchCanvas"));
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-
-  // Picture pixel under a canvas point (may lie outside the picture).
-  QPoint pixelAt(QPoint pos) const {
-    return {floorDiv(pos.x(), bench_.zoom_), floorDiv(pos.y(), bench_.zoom_)};
-  }
-  // The shape being dragged, drawn over the picture until the button is let go.
-  const std::optional<Picture>& preview() const { return preview_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPainter painter(this);
-    const Picture& shown = preview_ ? *preview_ : bench_.shownPicture();
-    renderCanvas(shown, bench_.onionPicture(), bench_.zoom_, event->rect(), buffer_);
-    painter.drawImage(event->rect().topLeft(), buffer_);
-    if (bench_.selection_) {
-      const PixelRect& s = *bench_.selection_;
-      const int z = bench_.zoom_;
-      painter.setPen(QPen(QColor(0, 120, 215), 1, Qt::DashLine));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(QRect(s.x * z, s.y * z, s.width * z - 1, s.height * z - 1));
-    }
-  }
-
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
-    if (button_ != Qt::NoButton) return;  // one drag at a time
-    if (bench_.refuseWhileComparing()) return;
-    button_ = event->button();
-    const bool black = button_ == Qt::LeftButton;
-    const QPoint p = pixelAt(event->position().toPoint());
-    start_ = last_ = p;
-    before_ = bench_.picture();
-    Picture& picture = bench_.frame().picture;
-    switch (bench_.tool_) {
-      case Workbench::Tool::Pen:
-        picture.setPixel(p.x(), p.y(), black);
-        break;
-      case Workbench::Tool::Line:
-      case Workbench::Tool::Rectangle:
-      case Workbench::Tool::FilledRectangle:
-        drawShape(p);
-        break;
-      case Workbench::Tool::Fill: {
-        Picture after = picture;
-        if (after.floodFill(p.x(), p.y(), black) > 0)
-          bench_.pushEdit(QStringLiteral("fill"), before_, after);
-        button_ = Qt::NoButton;
-        break;
-      }
-      case Workbench::Tool::Select:
-        moving_ = bench_.selection_ && p.x() >= bench_.selection_->x &&
-                  p.y() >= bench_.selection_->y &&
-                  p.x() < bench_.selection_->x + bench_.selection_->width &&
-                  p.y() < bench_.selection_->y + bench_.selection_->height;
-        if (moving_)
-          lifted_ = *bench_.selection_;
-        else
-          bench_.selection_ = clipped(PixelRect::spanning(p.x(), p.y(), p.x(), p.y()));
-        break;
-    }
-    bench_.refresh();
-  }
-
-  void mouseMoveEvent(QMouseEvent* event) override {
-    const QPoint p = pixelAt(event->position().toPoint());
-    bench_.updateStatus(p);
-    if (button_ == Qt::NoButton || p == last_) return;
-    const bool black = button_ == Qt::LeftButton;
-    Picture& picture = bench_.frame().picture;
-    switch (bench_.tool_) {
-      case Workbench::Tool::Pen:
-        picture.drawLine(last_.x(), last_.y(), p.x(), p.y(), black);
-        break;
-      case Workbench::Tool::Line:
-      case Workbench::Tool::Rectangle:
-      case Workbench::Tool::FilledRectangle:
-        drawShape(p);
-        break;
-      case Workbench::Tool::Fill:
-        break;
-      case Workbench::Tool::Select:
-        if (moving_) {
-          picture = before_;
-          picture.move(lifted_, p.x() - start_.x(), p.y() - start_.y());
-          PixelRect moved = lifted_;
-          moved.x += p.x() - start_.x();
-          moved.y += p.y() - start_.y();
-          bench_.selection_ = clipped(moved);
-        } else {
-          bench_.selection_ = clipped(PixelRect::spanning(start_.x(), start_.y(), p.x(), p.y()));
-        }
-        break;
-    }
-    last_ = p;
-    bench_.refresh();
-  }
-
-  void leaveEvent(QEvent*) override { bench_.updateStatus(std::nullopt); }
-
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() != button_) return;
-    button_ = Qt::NoButton;
-    switch (bench_.tool_) {
-      case Workbench::Tool::Pen:
-        bench_.pushEdit(QStringLiteral("pen"), before_, bench_.picture());
-        break;
-      case Workbench::Tool::Line:
-      case Workbench::Tool::Rectangle:
-      case Workbench::Tool::FilledRectangle:
-        if (preview_) {
-          Picture after = *preview_;
-          preview_.reset();
-          bench_.pushEdit(bench_.tool_ == Workbench::Tool::Line ? QStringLiteral("line")
-                                                                : QStringLiteral("rectangle"),
-                          before_, after);
-        }
-        break;
-      case Workbench::Tool::Fill:
-        break;
-      case Workbench::Tool::Select:
-        if (moving_ && !(bench_.picture() == before_))
-          bench_.pushEdit(QStringLiteral("move selection"), before_, bench_.picture());
-        moving_ = false;
-        break;
-    }
-    bench_.refresh();
-  }
-
- private:
-  std::optional<PixelRect> clipped(PixelRect rect) const {
-    const PixelRect bounds = bench_.picture().bounds();
-    const int left = std::max(rect.x, 0), top = std::max(rect.y, 0);
-    const int right = std::min(rect.x + rect.width, bounds.width);
-    const int bottom = std::min(rect.y + rect.height, bounds.height);
-    if (right <= left || bottom <= top) return std::nullopt;
-    return PixelRect{left, top, right - left, bottom - top};
-  }
-
-  void drawShape(QPoint to) {
-    const bool black = button_ == Qt::LeftButton;
-    preview_ = before_;
-    if (bench_.tool_ == Workbench::Tool::Line)
-      preview_->drawLine(start_.x(), start_.y(), to.x(), to.y(), black);
-    else
-      preview_->drawRect(PixelRect::spanning(start_.x(), start_.y(), to.x(), to.y()), black,
-                         bench_.tool_ == Workbench::Tool::FilledRectangle);
-  }
-
-  Workbench& bench_;
-  Qt::MouseButton button_ = Qt::NoButton;
-  QPoint start_, last_;
-  Picture before_;
-  std::optional<Picture> preview_;
-  bool moving_ = false;
-  PixelRect lifted_;
-  QImage buffer_;
 };
 
 Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
@@ -266,10 +78,18 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
     frame->picture = Picture::fromBytes(bytes, row.intZeilenumbruch).value_or(Picture());
     loadOriginal(*frame);
     if (n == node) current_ = int(frames_.size());
-    connect(frame->undo.get(), &QUndoStack::indexChanged, this, [this] { updateTitle(); });
+    // A push tells of its step after drawing it: the commands follow here.
+    connect(frame->undo.get(), &QUndoStack::indexChanged, this, [this] {
+      updateTitle();
+      updateActions();
+    });
     frames_.push_back(std::move(frame));
   }
+  for (Tool tool :
+       {Tool::Pen, Tool::Line, Tool::Rectangle, Tool::FilledRectangle, Tool::Fill, Tool::Select})
+    tools_.push_back(makeTool(tool));
 
+  createActions();
   // The controls lie on a body of their own, which a screen too small for
   // them lets scroll (fitScreen).
   body_ = new QWidget(this);
@@ -278,132 +98,9 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(body_);
   auto* layout = new QVBoxLayout(body_);
-  auto* tools = new QHBoxLayout;
-  auto toolButton = [&](const char* name, const QString& text, const QString& tip) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
-    tools->addWidget(b);
-    return b;
-  };
-  const std::array<std::tuple<const char*, QString, QString, Tool>, 6> toolList{{
-      {"toolPen", QStringLiteral("pen"), QStringLiteral("Pen (P)"), Tool::Pen},
-      {"toolLine", QStringLiteral("line"), QStringLiteral("Line (L)"), Tool::Line},
-      {"toolRectangle", QStringLiteral("rectangle"), QStringLiteral("Rectangle (R)"),
-       Tool::Rectangle},
-      {"toolFilledRectangle", QStringLiteral("filled"),
-       QStringLiteral("Filled rectangle (Shift+R)"), Tool::FilledRectangle},
-      {"toolFill", QStringLiteral("fill"), QStringLiteral("Flood fill (B)"), Tool::Fill},
-      {"toolSelect", QStringLiteral("select"), QStringLiteral("Select (S)"), Tool::Select},
-  }};
-  for (const auto& [name, text, tip, tool] : toolList) {
-    QToolButton* b = toolButton(name, text, tip);
-    b->setCheckable(true);
-    b->setAutoExclusive(true);
-    b->setChecked(tool == Tool::Pen);
-    const Tool chosen = tool;
-    connect(b, &QToolButton::clicked, this, [this, chosen] { setTool(chosen); });
-  }
-  tools->addSpacing(12);
-  connect(toolButton("cmdInvertPicture", QStringLiteral("invert"), QStringLiteral("Invert (I)")),
-          &QToolButton::clicked, this,
-          [this] { edit(QStringLiteral("invert"), [](Picture& p) { p.invert(); }); });
-  connect(toolButton("cmdMirrorH", QStringLiteral("mirror |"),
-                     QStringLiteral("Mirror horizontally (H)")),
-          &QToolButton::clicked, this,
-          [this] { edit(QStringLiteral("mirror"), [](Picture& p) { p.mirrorHorizontally(); }); });
-  connect(
-      toolButton("cmdMirrorV", QStringLiteral("mirror -"), QStringLiteral("Mirror vertically (V)")),
-      &QToolButton::clicked, this,
-      [this] { edit(QStringLiteral("mirror"), [](Picture& p) { p.mirrorVertically(); }); });
-  tools->addSpacing(12);
-  QToolButton* compare =
-      toolButton("chkCompare", QStringLiteral("compare"),
-                 QStringLiteral("Show the fullflash's bytes (hold C, or Shift+C)"));
-  compare->setCheckable(true);
-  connect(compare, &QToolButton::toggled, this, [this](bool on) {
-    compareToggled_ = on;
-    refresh();
-    updateStatus(std::nullopt);
-  });
-  tools->addStretch(1);
-  auto* applyButton = new QPushButton(QStringLiteral("Apply"), this);
-  applyButton->setObjectName(QStringLiteral("cmdApply"));
-  applyButton->setFocusPolicy(Qt::NoFocus);
-  connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
-  auto* revertButton = new QPushButton(QStringLiteral("Revert"), this);
-  revertButton->setObjectName(QStringLiteral("cmdRevert"));
-  revertButton->setFocusPolicy(Qt::NoFocus);
-  connect(revertButton, &QPushButton::clicked, this, [this] { revert(); });
-  tools->addWidget(revertButton);
-  tools->addWidget(applyButton);
-  layout->addLayout(tools);
-
-  auto* framesRow = new QHBoxLayout;
-  frameLabel_ = new QLabel(this);
-  frameLabel_->setObjectName(QStringLiteral("lblFrame"));
-  framesRow->addWidget(frameLabel_);
-  onion_ = new QCheckBox(QStringLiteral("onion skin"), this);
-  onion_->setObjectName(QStringLiteral("chkOnion"));
-  onion_->setFocusPolicy(Qt::NoFocus);
-  connect(onion_, &QCheckBox::toggled, this, [this] { refresh(); });
-  framesRow->addWidget(onion_);
-  framesRow->addWidget(new QLabel(QStringLiteral("ms per frame"), this));
-  frameTime_ = new QSpinBox(this);
-  frameTime_->setObjectName(QStringLiteral("spinFrameTime"));
-  frameTime_->setRange(10, 10000);
-  frameTime_->setValue(200);
-  framesRow->addWidget(frameTime_);
-  QToolButton* play = toolButton("cmdPlay", QStringLiteral("play"), QStringLiteral("Play (Space)"));
-  tools->removeWidget(play);
-  framesRow->addWidget(play);
-  framesRow->addSpacing(12);
-  zoomLabel_ = new QLabel(this);
-  zoomLabel_->setObjectName(QStringLiteral("lblZoom"));
-  framesRow->addWidget(zoomLabel_);
-  framesRow->addStretch(1);
-  unapplied_ = new QLabel(QStringLiteral("edits not applied"), this);
-  unapplied_->setObjectName(QStringLiteral("lblUnapplied"));
-  unapplied_->setHidden(true);
-  framesRow->addWidget(unapplied_);
-  connect(play, &QToolButton::clicked, this, [this] { togglePlay(); });
-  const bool animated = frames_.size() > 1;
-  for (QWidget* w : std::initializer_list<QWidget*>{onion_, frameTime_, play})
-    w->setEnabled(animated);
-  layout->addLayout(framesRow);
-
-  player_ = new QTimer(this);
-  player_->setObjectName(QStringLiteral("framePlayer"));
-  player_->setTimerType(Qt::PreciseTimer);
-  // A new rate takes effect while playing, from the next frame on.
-  connect(frameTime_, &QSpinBox::valueChanged, player_,
-          [this](int ms) { player_->setInterval(ms); });
-  // Return in the box hands the keys back to the picture (Page Up / Page
-  // Down would otherwise step the box).
-  connect(frameTime_, &QSpinBox::editingFinished, this, [this] {
-    if (frameTime_->hasFocus()) canvas_->setFocus();
-  });
-  connect(player_, &QTimer::timeout, this, [this] {
-    current_ = (current_ + 1) % int(frames_.size());
-    refresh();
-  });
-
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName(QStringLiteral("workbenchScroll"));
-  scroll_->setFocusPolicy(Qt::NoFocus);
-  scroll_->setAlignment(Qt::AlignCenter);
-  scroll_->setBackgroundRole(QPalette::Dark);
-  canvas_ = new WorkbenchCanvas(*this);
-  scroll_->setWidget(canvas_);
-  scroll_->setWidgetResizable(false);
-  layout->addWidget(scroll_, 1);
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("workbenchStatus"));
-  layout->addWidget(status_);
-  for (QObject* o : std::initializer_list<QObject*>{canvas_, scroll_, scroll_->viewport()})
-    o->installEventFilter(this);
+  layout->addLayout(createToolsRow());
+  layout->addLayout(createFramesRow());
+  createCanvas(layout);
 
   // The largest zoom at which the whole picture fits the first view.
   const Picture& p = picture();
@@ -414,8 +111,46 @@ Workbench::Workbench(Session& session, ui::Prompter& prompter, int node,
   canvas_->resize(std::max(1, p.width() * zoom_), std::max(1, p.height() * zoom_));
   resize(kStartArea + QSize(60, 110));
   canvas_->setFocus();
+  updateActions();
   updateTitle();
   updateStatus(std::nullopt);
+}
+
+// ----------------------------------------------------------------- mouse
+
+ToolTarget Workbench::toolTarget() { return ToolTarget{frame().picture, selection_, preview_}; }
+
+void Workbench::canvasPressed(QPoint pixel, Qt::MouseButton button) {
+  if (button != Qt::LeftButton && button != Qt::RightButton) return;
+  if (button_ != Qt::NoButton) return;  // one drag at a time
+  if (refuseWhileComparing()) return;
+  dragTool_ = tools_[size_t(tool_)].get();
+  button_ = button;
+  dragLast_ = pixel;
+  ToolTarget target = toolTarget();
+  std::optional<ToolEdit> step =
+      dragTool_->press(target, {pixel.x(), pixel.y()}, button == Qt::LeftButton);
+  if (step) pushEdit(QString::fromStdString(step->text), step->before, step->after);
+  if (!dragTool_->drags()) button_ = Qt::NoButton;
+  refresh();
+}
+
+void Workbench::canvasMoved(QPoint pixel) {
+  updateStatus(pixel);
+  if (button_ == Qt::NoButton || pixel == dragLast_) return;
+  ToolTarget target = toolTarget();
+  dragTool_->move(target, {pixel.x(), pixel.y()});
+  dragLast_ = pixel;
+  refresh();
+}
+
+void Workbench::canvasReleased(Qt::MouseButton button) {
+  if (button != button_) return;
+  button_ = Qt::NoButton;
+  ToolTarget target = toolTarget();
+  if (std::optional<ToolEdit> step = dragTool_->release(target))
+    pushEdit(QString::fromStdString(step->text), step->before, step->after);
+  refresh();
 }
 
 // The undo stacks tell of their clearing while they are destroyed: by then
@@ -468,9 +203,6 @@ void Workbench::edit(const QString& text, const std::function<void(Picture&)>& o
 
 void Workbench::setTool(Tool tool) {
   tool_ = tool;
-  static const char* const names[] = {
-      "toolPen", "toolLine", "toolRectangle", "toolFilledRectangle", "toolFill", "toolSelect"};
-  if (auto* b = findChild<QToolButton*>(QString::fromLatin1(names[int(tool)]))) b->setChecked(true);
   if (tool != Tool::Select) selection_.reset();
   refresh();
 }
@@ -501,8 +233,7 @@ void Workbench::togglePlay() {
   } else {
     player_->start(frameTime_->value());
   }
-  if (auto* play = findChild<QToolButton*>(QStringLiteral("cmdPlay")))
-    play->setText(player_->isActive() ? QStringLiteral("stop") : QStringLiteral("play"));
+  play_->setText(player_->isActive() ? QStringLiteral("stop") : QStringLiteral("play"));
 }
 
 bool Workbench::apply() {
@@ -629,9 +360,13 @@ void Workbench::followSearch() {
     deleteLater();
     return;
   }
+  dropFrames(lostNodes);
+}
+
+void Workbench::dropFrames(const std::vector<int>& nodes) {
   const int shownNode = node();
   for (size_t i = frames_.size(); i-- > 0;)
-    if (std::find(lostNodes.begin(), lostNodes.end(), frames_[i]->node) != lostNodes.end()) {
+    if (std::find(nodes.begin(), nodes.end(), frames_[i]->node) != nodes.end()) {
       frames_[i]->undo->disconnect(this);
       frames_.erase(frames_.begin() + std::ptrdiff_t(i));
     }
@@ -641,10 +376,6 @@ void Workbench::followSearch() {
     frameNodes_.push_back(frames_[i]->node);
     if (frames_[i]->node == shownNode) current_ = int(i);
   }
-  const bool animated = frames_.size() > 1;
-  onion_->setEnabled(animated);
-  frameTime_->setEnabled(animated);
-  if (auto* play = findChild<QToolButton*>(QStringLiteral("cmdPlay"))) play->setEnabled(animated);
   selection_.reset();
   refresh();
   updateStatus(std::nullopt);
@@ -743,108 +474,47 @@ void Workbench::refresh() {
   const QSize size(std::max(1, picture().width() * zoom_), std::max(1, picture().height() * zoom_));
   if (canvas_->size() != size) canvas_->resize(size);
   updateTitle();
+  updateActions();
   canvas_->update();
 }
 
 // ------------------------------------------------------------------- keys
 
+// The commands' keys are their actions' shortcuts; only holding C to compare
+// needs the key's press and release.
 void Workbench::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods =
       event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  const bool ctrl = mods == Qt::ControlModifier, shift = mods == Qt::ShiftModifier;
-  const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
-  const bool plain = mods == Qt::NoModifier;
-  const int key = event->key();
-  auto zoomStep = [this](int direction) {
-    auto it = std::find(kZoomSteps.begin(), kZoomSteps.end(), zoom_);
-    int index = it == kZoomSteps.end() ? 0 : int(it - kZoomSteps.begin());
-    index = std::clamp(index + direction, 0, int(kZoomSteps.size()) - 1);
-    setZoom(kZoomSteps[size_t(index)]);
-  };
-  auto onSelection = [this](const QString& text, auto operation) {
-    if (!selection_) return;
-    const PixelRect s = *selection_;
-    edit(text, [&](Picture& p) { operation(p, s); });
-  };
-  if (plain && key == Qt::Key_P)
-    setTool(Tool::Pen);
-  else if (plain && key == Qt::Key_L)
-    setTool(Tool::Line);
-  else if (plain && key == Qt::Key_R)
-    setTool(Tool::Rectangle);
-  else if (shift && key == Qt::Key_R)
-    setTool(Tool::FilledRectangle);
-  else if (plain && key == Qt::Key_B)
-    setTool(Tool::Fill);
-  else if (plain && key == Qt::Key_S)
-    setTool(Tool::Select);
-  else if (plain && key == Qt::Key_I)
-    edit(QStringLiteral("invert"), [](Picture& p) { p.invert(); });
-  else if (plain && key == Qt::Key_H)
-    edit(QStringLiteral("mirror"), [](Picture& p) { p.mirrorHorizontally(); });
-  else if (plain && key == Qt::Key_V)
-    edit(QStringLiteral("mirror"), [](Picture& p) { p.mirrorVertically(); });
-  else if (shift && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
-                     key == Qt::Key_Down)) {
-    const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
-    const int dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
-    edit(QStringLiteral("shift"), [dx, dy](Picture& p) { p.shift(dx, dy); });
-  } else if (plain && selection_ &&
-             (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
-              key == Qt::Key_Down)) {
-    if (refuseWhileComparing()) return;
-    const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
-    const int dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
-    const PixelRect s = *selection_;
-    edit(QStringLiteral("move selection"), [&](Picture& p) { p.move(s, dx, dy); });
-    PixelRect moved{s.x + dx, s.y + dy, s.width, s.height};
-    const int left = std::max(moved.x, 0), top = std::max(moved.y, 0);
-    const int right = std::min(moved.x + moved.width, picture().width());
-    const int bottom = std::min(moved.y + moved.height, picture().height());
-    if (right > left && bottom > top)
-      selection_ = PixelRect{left, top, right - left, bottom - top};
-    else
-      selection_.reset();
-    refresh();
-  } else if (plain && key == Qt::Key_Delete)
-    onSelection(QStringLiteral("clear"), [](Picture& p, PixelRect s) { p.fill(s, false); });
-  else if (plain && key == Qt::Key_Insert)
-    onSelection(QStringLiteral("fill"), [](Picture& p, PixelRect s) { p.fill(s, true); });
-  else if (ctrl && key == Qt::Key_I)
-    onSelection(QStringLiteral("invert"), [](Picture& p, PixelRect s) { p.invert(s); });
-  else if (plain && key == Qt::Key_Escape) {
-    selection_.reset();
-    refresh();
-  } else if (ctrl && key == Qt::Key_Z) {
-    if (!refuseWhileComparing()) undoStack()->undo();
-  } else if ((ctrlShift && key == Qt::Key_Z) || (ctrl && key == Qt::Key_Y)) {
-    if (!refuseWhileComparing()) undoStack()->redo();
-  } else if (ctrl && key == Qt::Key_C)
-    copyToClipboard();
-  else if (ctrl && key == Qt::Key_V)
-    pasteFromClipboard();
-  else if ((ctrl || ctrlShift) && (key == Qt::Key_Plus || key == Qt::Key_Equal))
-    zoomStep(1);
-  else if (ctrl && key == Qt::Key_Minus)
-    zoomStep(-1);
-  else if (plain && key == Qt::Key_C && !event->isAutoRepeat()) {
-    compareHeld_ = true;
-    refresh();
-    updateStatus(std::nullopt);
-  } else if (shift && key == Qt::Key_C) {
-    if (auto* b = findChild<QToolButton*>(QStringLiteral("chkCompare"))) b->toggle();
-  } else if (plain && key == Qt::Key_PageUp)
-    stepFrame(-1);
-  else if (plain && key == Qt::Key_PageDown)
-    stepFrame(1);
-  else if (plain && key == Qt::Key_O)
-    onion_->setChecked(!onion_->isChecked());
-  else if (plain && key == Qt::Key_Space)
-    togglePlay();
-  else if (ctrl && (key == Qt::Key_Return || key == Qt::Key_Enter))
-    apply();
-  else if (!(plain && key == Qt::Key_C))
+  if (mods != Qt::NoModifier || event->key() != Qt::Key_C) {
     QWidget::keyPressEvent(event);
+    return;
+  }
+  if (event->isAutoRepeat()) return;
+  compareHeld_ = true;
+  refresh();
+  updateStatus(std::nullopt);
+}
+
+void Workbench::zoomStep(int direction, std::optional<QPoint> anchor) {
+  auto it = std::find(kZoomSteps.begin(), kZoomSteps.end(), zoom_);
+  int index = it == kZoomSteps.end() ? 0 : int(it - kZoomSteps.begin());
+  index = std::clamp(index + direction, 0, int(kZoomSteps.size()) - 1);
+  setZoom(kZoomSteps[size_t(index)], anchor);
+}
+
+void Workbench::moveSelection(int dx, int dy) {
+  if (!selection_ || refuseWhileComparing()) return;
+  const PixelRect s = *selection_;
+  edit(QStringLiteral("move selection"), [&](Picture& p) { p.move(s, dx, dy); });
+  selection_ = clippedTo(picture(), {s.x + dx, s.y + dy, s.width, s.height});
+  refresh();
+}
+
+void Workbench::editSelection(const QString& text,
+                              const std::function<void(Picture&, PixelRect)>& operation) {
+  if (!selection_) return;
+  const PixelRect s = *selection_;
+  edit(text, [&](Picture& p) { operation(p, s); });
 }
 
 void Workbench::changeEvent(QEvent* event) {
@@ -882,12 +552,7 @@ bool Workbench::eventFilter(QObject* watched, QEvent* event) {
       const QPoint at =
           scroll_->viewport()->mapFrom(this, widget->mapTo(this, wheel->position().toPoint()));
       const int direction = wheel->angleDelta().y() > 0 ? 1 : wheel->angleDelta().y() < 0 ? -1 : 0;
-      if (direction != 0) {
-        auto it = std::find(kZoomSteps.begin(), kZoomSteps.end(), zoom_);
-        int index = it == kZoomSteps.end() ? 0 : int(it - kZoomSteps.begin());
-        index = std::clamp(index + direction, 0, int(kZoomSteps.size()) - 1);
-        setZoom(kZoomSteps[size_t(index)], at);
-      }
+      if (direction != 0) zoomStep(direction, at);
       return true;
     }
   }

@@ -7,7 +7,10 @@
 // size): the workbench steps between them, each with its own picture and
 // undo history, shows the previous one faintly and plays them.
 //
-// Keys (the window's own, whatever has focus inside it):
+// Every command is a QAction with its shortcut, enabled in updateActions();
+// the tools are objects over the picture (workbenchtools.h) and the canvas a
+// widget of its own (workbenchcanvas.h). Keys (the window's own, whatever
+// has focus inside it):
 //   P pen, L line, R rectangle, Shift+R filled rectangle, B flood fill,
 //   S select; left button black, right button white.
 //   Selection: drag inside it to move it, arrows move it one pixel, Delete
@@ -30,9 +33,13 @@
 #include <vector>
 
 #include "picture.h"
+#include "workbenchtools.h"
 
+class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QMimeData;
 class QScrollArea;
 class QSpinBox;
@@ -55,7 +62,7 @@ class Workbench : public QWidget {
   Q_OBJECT
 
  public:
-  enum class Tool { Pen, Line, Rectangle, FilledRectangle, Fill, Select };
+  using Tool = ToolKind;
 
   // The workbench of found element node. mayChange answers false while the
   // main window runs a long job on the table: Apply and Revert then wait.
@@ -124,7 +131,6 @@ class Workbench : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  friend class WorkbenchCanvas;
   struct Frame;
 
   Frame& frame() const { return *frames_[size_t(current_)]; }
@@ -134,6 +140,27 @@ class Workbench : public QWidget {
   // A whole-picture operation as one undo step.
   void edit(const QString& text, const std::function<void(Picture&)>& operation);
   void setTool(Tool tool);
+  // The window's parts, built once by the constructor.
+  void createActions();
+  void createEditActions();
+  void createViewActions();
+  QLayout* createToolsRow();
+  QLayout* createFramesRow();
+  void createCanvas(QBoxLayout* layout);
+  // The one place that enables the commands after a change of state.
+  void updateActions();
+  // The canvas's mouse, handed to the tool of the press: a drag keeps the
+  // tool it began with when a key picks another meanwhile.
+  void canvasPressed(QPoint pixel, Qt::MouseButton button);
+  void canvasMoved(QPoint pixel);
+  void canvasReleased(Qt::MouseButton button);
+  ToolTarget toolTarget();
+  // A zoom step (+1 in, -1 out), keeping anchor in place.
+  void zoomStep(int direction, std::optional<QPoint> anchor = std::nullopt);
+  void moveSelection(int dx, int dy);
+  // An operation on the selection as one undo step; nothing without one.
+  void editSelection(const QString& text,
+                     const std::function<void(Picture&, PixelRect)>& operation);
   void stepFrame(int step);
   void togglePlay();
   void copyToClipboard();
@@ -149,6 +176,8 @@ class Workbench : public QWidget {
   // says why. True when an edit is to be refused.
   bool refuseWhileComparing();
   void loadOriginal(Frame& frame);
+  // The frames of nodes go (the shown one stays shown if it is not among them).
+  void dropFrames(const std::vector<int>& nodes);
   const Picture* onionPicture() const;
 
   Session& session_;
@@ -160,8 +189,20 @@ class Workbench : public QWidget {
   int zoom_ = 1;
   Tool tool_ = Tool::Pen;
   bool compareHeld_ = false, compareToggled_ = false;
-  // The selection and whether it is being dragged.
   std::optional<PixelRect> selection_;
+  // The shape being dragged, shown over the picture until the button is let go.
+  std::optional<Picture> preview_;
+  std::vector<std::unique_ptr<PictureTool>> tools_;  // by Tool
+  PictureTool* dragTool_ = nullptr;                  // the tool of the press, while dragging
+  Qt::MouseButton button_ = Qt::NoButton;
+  QPoint dragLast_;
+
+  std::vector<QAction*> toolActions_;       // by Tool
+  std::vector<QAction*> selectionActions_;  // enabled with a selection
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
+  QAction* compare_ = nullptr;
+  QAction* play_ = nullptr;
 
   QWidget* body_ = nullptr;      // every control, in the window or on page_
   QScrollArea* page_ = nullptr;  // the scrolling page of a small screen, if any

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "mathconv.h"
 
@@ -21,20 +23,28 @@ constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-// What a scan's thread shares with the panel: the request to stop, and the
+// What a scan's thread shares with the panel: the request to stop, the
 // panel to report to, which the panel clears (under the lock) when it lets
-// go of the scan, so that nothing is posted to it afterwards.
+// go of the scan, so that nothing is sent to it afterwards, and the scan's
+// news. The news is handed over under the lock, and the queued signal only
+// says that there is some: a payload of the queued call would pass through
+// Qt's event queue, whose locks no race checker sees.
 struct PicturesPanel::ScanState {
   std::atomic<bool> cancel{false};
   std::atomic<bool> ended{false};
   std::mutex mutex;
+  // Under the lock.
   PicturesPanel* panel = nullptr;
+  int progress = -1;  // the bar's newest value; -1 when the panel has it
+  std::optional<core::Result<std::vector<core::PictureRegion>>> result;
 
-  // Runs f on the panel's thread, if the panel still waits for this scan.
+  // keep(*this) under the lock; then tells the panel, if it still waits for
+  // this scan.
   template <typename F>
-  void post(F f) {
+  void post(F keep) {
     const std::lock_guard<std::mutex> lock(mutex);
-    if (panel != nullptr) QMetaObject::invokeMethod(panel, std::move(f), Qt::QueuedConnection);
+    keep(*this);
+    if (panel != nullptr) emit panel->scanNews(QPrivateSignal());
   }
 };
 
@@ -68,6 +78,7 @@ PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent,
   layout->addWidget(lstRegions_, 1);
   layout->addWidget(lblStatus_);
 
+  connect(this, &PicturesPanel::scanNews, this, &PicturesPanel::onScanNews, Qt::QueuedConnection);
   connect(cmdFind_, &QPushButton::clicked, this, &PicturesPanel::onFindClicked);
   connect(cmdCancel_, &QPushButton::clicked, this, &PicturesPanel::onCancelClicked);
   connect(lstRegions_, &QTreeWidget::itemClicked, this,
@@ -144,23 +155,33 @@ void PicturesPanel::onFindClicked() {
       const int value =
           total == 0 ? kProgressSteps
                      : static_cast<int>(done * static_cast<uint64_t>(kProgressSteps) / total);
-      state->post([state, value] {
-        if (state->panel != nullptr) state->panel->barProgress_->setValue(value);
-      });
+      state->post([value](ScanState& s) { s.progress = value; });
       return !state->cancel.load();
     };
     core::Result<std::vector<core::PictureRegion>> result = scan(image, excluded, progress);
     if (result.ok() && unchanged) {
       if (core::Status same = unchanged(); !same.ok()) result = same;
     }
-    state->post([state, result = std::move(result)]() mutable {
-      PicturesPanel* panel = state->panel;
-      if (panel != nullptr && panel->current_ == state) panel->onScanDone(std::move(result));
-    });
+    state->post([&result](ScanState& s) { s.result = std::move(result); });
     state->ended = true;
   });
   workers_.push_back(std::move(worker));
   updateControls();
+}
+
+// Queued: news of a scan let go of meanwhile is never read.
+void PicturesPanel::onScanNews() {
+  if (current_ == nullptr) return;
+  const std::shared_ptr<ScanState> state = current_;
+  int progress = -1;
+  std::optional<core::Result<std::vector<core::PictureRegion>>> result;
+  {
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    progress = std::exchange(state->progress, -1);
+    result.swap(state->result);
+  }
+  if (progress >= 0) barProgress_->setValue(progress);
+  if (result) onScanDone(std::move(*result));
 }
 
 // The panel is idle at once; the scan stops when it next looks.

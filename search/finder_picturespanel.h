@@ -67,11 +67,14 @@ class PicturesPanel : public QWidget {
   void regionChosen(quint64 offset, int width, int rows);
   // A scan ended: finished, cancelled or refused.
   void scanEnded();
+  // Sent by a scan's thread: the scan has news for the panel (see ScanState).
+  void scanNews(QPrivateSignal);
 
  private:
   void onFindClicked();
   void onCancelClicked();
   void onItemChosen(QTreeWidgetItem* item);
+  void onScanNews();
   void onScanDone(core::Result<std::vector<core::PictureRegion>> result);
   void updateControls();
   // Asks the running scan to stop and drops what it will report.

@@ -19,6 +19,7 @@
 
 #include "elementtable.h"
 #include "finder_picturespanel.h"
+#include "finder_similarpanel.h"
 #include "finder_textpanel.h"
 #include "finder_widthpanel.h"
 #include "finderview.h"
@@ -103,6 +104,24 @@ void FinderWindow::addOwnPanels() {
   textPanel_->setObjectName(QStringLiteral("finderTextPanel"));
   connect(textPanel_, &TextHitsPanel::hitChosen, this, &FinderWindow::showTextHit);
   addPanel(textPanel_, QStringLiteral("text"));
+  addSimilarPanel();
+}
+
+// "find similar" for the band: a chosen place is shown as a band of the
+// same rows, or in the top row without one.
+void FinderWindow::addSimilarPanel() {
+  auto* similar = new SimilarPanel(this);
+  similar->setObjectName(QStringLiteral("finderSimilarPanel"));
+  similar->setSources([this] { return regionBytes(); }, [this] { return flashBytes(); });
+  connect(similar, &SimilarPanel::similarChosen, this, [this](quint64 offset) {
+    const Band band = view_->band();
+    if (band.empty()) {
+      showOffset(offset);
+      return;
+    }
+    selectRegion(offset, band.width, static_cast<int>(band.rows));
+  });
+  addPanel(similar, QStringLiteral("similar"));
 }
 
 void FinderWindow::showTextHit(quint64 offset, int length) {

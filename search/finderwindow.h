@@ -111,6 +111,7 @@ class FinderWindow : public QWidget {
   void saveDetectFile();
   // The panels that come with the window, and what their choices do.
   void addOwnPanels();
+  void addSimilarPanel();
   void showTextHit(quint64 offset, int length);
 
   MainForm& form_;

@@ -158,20 +158,21 @@ void MainFormSafetyTest::startIsBlockedInsideAnotherJob() {
     startEnabled = start->isEnabled();
     searchEnabled = f.button("cmdtxtSuchen")->isEnabled();
     bitmapEnabled = f.button("cmdOpenBmp")->isEnabled();
-    start->click();  // refused: no visual search inside the job
   });
   if (job == "search") {
+    QVERIFY(f.page(4));
     f.line("txtSearchText")->setText("ab");
-    f.button(QString::fromUtf8("cmdMöglichkeiten"))->click();
-    f.button("cmdtxtSuchen")->click();
+    QVERIFY(f.clickOn(QString::fromUtf8("cmdMöglichkeiten")));
+    QVERIFY(f.clickOn("cmdtxtSuchen"));
     QCOMPARE(running, Job::HexSearch);
   } else {
     QImage picture(8, 64, QImage::Format_RGB32);
     picture.fill(Qt::black);
     const QString bmp = f.path("picture.bmp");
     QVERIFY(picture.save(bmp, "BMP"));
+    QVERIFY(f.page(3));
     f.prompter.pushFile(bmp);
-    f.button("cmdOpenBmp")->click();
+    QVERIFY(f.clickOn("cmdOpenBmp"));
     QCOMPARE(running, Job::BitmapConversion);
     QCOMPARE(quendal::boxText(f.get<QPlainTextEdit>("TXToutHex")), QString(128, QChar('F')));
   }
@@ -192,10 +193,11 @@ void MainFormSafetyTest::closingEndsTheHexSearch() {
   // The text lies at the very end: a search that went on after the close
   // would find it and say so.
   f.openFlash(f.writeLarge("flash.bin", 16 << 20, "ab"));
+  QVERIFY(f.page(4));
   f.line("txtSearchText")->setText("ab");
-  f.button(QString::fromUtf8("cmdMöglichkeiten"))->click();
+  QVERIFY(f.clickOn(QString::fromUtf8("cmdMöglichkeiten")));
   duringTheNextPump(form, [&] { form.close(); });
-  f.button("cmdtxtSuchen")->click();
+  QVERIFY(f.clickOn("cmdtxtSuchen"));
   QVERIFY(!form.isVisible());
   QVERIFY(f.prompter.messages().empty());
   QCOMPARE(form.runningJob(), Job::None);
@@ -209,9 +211,10 @@ void MainFormSafetyTest::closingEndsTheBitmapConversion() {
   picture.fill(Qt::black);
   const QString bmp = f.path("picture.bmp");
   QVERIFY(picture.save(bmp, "BMP"));
+  QVERIFY(f.page(3));
   f.prompter.pushFile(bmp);
   duringTheNextPump(form, [&] { form.close(); });
-  f.button("cmdOpenBmp")->click();
+  QVERIFY(f.clickOn("cmdOpenBmp"));
   QVERIFY(!form.isVisible());
   QCOMPARE(form.runningJob(), Job::None);
   // Ended before the end: no hex text, the last row not recoloured.
@@ -224,7 +227,8 @@ void MainFormSafetyTest::cancelledDialogDuringAVisualSearchKeepsItsButtons() {
   Fixture f;
   MainForm& form = f.make();
   const QString flash = f.writeLarge("flash.bin", 1 << 20);
-  f.openFlash(flash);
+  QVERIFY(f.openFlash(flash));
+  QVERIFY(f.page(0));
   QPushButton* start = f.button("cmdOpen");
   QPushButton* stop = f.button("cmdStop");
   bool startAfter = false, stopAfter = false;
@@ -233,13 +237,13 @@ void MainFormSafetyTest::cancelledDialogDuringAVisualSearchKeepsItsButtons() {
     ++rows;
     if (rows == 2) {
       f.prompter.pushFile(std::nullopt);
-      f.button("cmdOpenFuBu")->click();
+      QVERIFY(f.clickOn("cmdOpenFuBu"));
       startAfter = start->isEnabled();
       stopAfter = stop->isEnabled();
     }
-    if (rows == 3) stop->click();
+    if (rows == 3) QVERIFY(quendal::testing::click(stop));
   });
-  start->click();
+  QVERIFY(quendal::testing::click(start));
   QCOMPARE(rows, 3);
   QVERIFY(startAfter);
   QVERIFY(stopAfter);
@@ -251,7 +255,8 @@ void MainFormSafetyTest::cancelledDialogDuringAVisualSearchKeepsItsButtons() {
 void MainFormSafetyTest::detectFileWaitsForTheVisualSearch() {
   Fixture f;
   MainForm& form = f.make();
-  f.openFlash(f.writeLarge("flash.bin", 1 << 20));
+  QVERIFY(f.openFlash(f.writeLarge("flash.bin", 1 << 20)));
+  QVERIFY(f.page(0));
   const QString detect = f.write("detect.txt", twoGroups());
   QPushButton* start = f.button("cmdOpen");
   QPushButton* stop = f.button("cmdStop");
@@ -262,19 +267,18 @@ void MainFormSafetyTest::detectFileWaitsForTheVisualSearch() {
   connect(&form, &MainForm::rowDrawn, this, [&] {
     ++rows;
     if (rows == 2) {
+      // The button is disabled: a user cannot click it.
       openEnabled = openDetect->isEnabled();
-      f.prompter.pushFile(detect);
-      openDetect->click();
       dialogs = f.dialogCount();
       startEnabled = start->isEnabled();
       stopEnabled = stop->isEnabled();
-      start->click();  // pause, then go on
+      QVERIFY(quendal::testing::click(start));  // pause, then go on
       pausedOpenEnabled = openDetect->isEnabled();
-      start->click();
+      QVERIFY(quendal::testing::click(start));
     }
-    if (rows == 3) stop->click();
+    if (rows == 3) QVERIFY(quendal::testing::click(stop));
   });
-  start->click();
+  QVERIFY(quendal::testing::click(start));
   QCOMPARE(rows, 3);
   QVERIFY(!openEnabled);
   QVERIFY(!pausedOpenEnabled);
@@ -284,7 +288,8 @@ void MainFormSafetyTest::detectFileWaitsForTheVisualSearch() {
   QVERIFY(stopEnabled);
   // Once the strip is idle the detect file opens, and Start stays enabled.
   QVERIFY(openDetect->isEnabled());
-  openDetect->click();
+  f.prompter.pushFile(detect);
+  QVERIFY(quendal::testing::click(openDetect));
   QCOMPARE(form.nodeTree().count(), 6);
   QVERIFY(start->isEnabled());
 }

@@ -4,6 +4,7 @@
 
 add_library(quendal_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/finder_textpanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/finder_similarpanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/finderview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/finderwindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/finder_widthpanel.cpp
@@ -39,6 +40,7 @@ foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
         mainform_bitmaphex_test mainform_manualinput_test mainform_detectedit_test
         mainform_treeedit_test mainform_desktop_test
         mainform_safety_test finder_textpanel_test finder_test finder_widthpanel_test
+        finder_similarpanel_test
         mainform_resize_test mainform_smallscreen_test)
   add_executable(quendal_${name}
     ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp

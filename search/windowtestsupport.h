@@ -50,7 +50,9 @@ inline QString unreachable(const QWidget* w) {
   const QWidget* modal = QApplication::activeModalWidget();
   if (modal != nullptr && modal != w->window())
     return name + QStringLiteral(" is under the modal dialog ") + modal->objectName();
-  if (!w->window()->isActiveWindow())
+  // The application's active window itself: a finder does not count as
+  // active because its parent window is.
+  if (QApplication::activeWindow() != w->window())
     return name + QStringLiteral(" is in the window ") + w->window()->objectName() +
            QStringLiteral(", which is not the active one");
   return {};

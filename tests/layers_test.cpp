@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,12 +87,16 @@ std::string layerOf(const std::string& path) {
   if (folder == "core" || startsWith(folder, "core/")) {
     // The settings' interface is the engine's; the store on QSettings is not.
     if (fs::path(path).filename() == "settingsstore.cpp") return "imaging";
-    return among({"imageio", "raster", "surface"}) ? "imaging" : "engine";
+    return among({"imageio", "imagekind", "imagecheck", "imagecheck_bmp",
+                  "imagecheck_png_gif_jpeg_ico", "imagecheck_pnm_xbm_xpm", "raster", "surface"})
+               ? "imaging"
+               : "engine";
   }
   if (folder == "finder" || startsWith(folder, "finder/")) return "engine";
   if (folder == "demo") return stem == "main" ? "" : "demo";
   if (folder == "editor")
-    return among({"editorlogic", "session", "picture", "pictureimage", "jobresults"})
+    return among({"editorlogic", "drawing", "flashsave", "bitmapfolder", "filemessage", "session",
+                  "picture", "pictureimage", "jobresults", "workbenchtools"})
                ? "editor-logic"
                : "editor-window";
   if (folder == "cli")
@@ -115,15 +119,26 @@ struct Include {
   bool quoted;
 };
 
+// The include of one line ("#  include <name>" or "name" in quotes), if any.
+std::optional<Include> includeOn(const std::string& text, int line) {
+  size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos || text[i] != '#') return std::nullopt;
+  i = text.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || text.compare(i, 7, "include") != 0) return std::nullopt;
+  i = text.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || (text[i] != '"' && text[i] != '<')) return std::nullopt;
+  const char close = text[i] == '"' ? '"' : '>';
+  const size_t end = text.find(close, i + 1);
+  if (end == std::string::npos) return std::nullopt;
+  return Include{line, text.substr(i + 1, end - i - 1), close == '"'};
+}
+
 std::vector<Include> includesOf(const fs::path& file) {
-  static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   std::vector<Include> found;
   std::ifstream in(file);
   std::string text;
-  for (int line = 1; std::getline(in, text); ++line) {
-    std::smatch m;
-    if (std::regex_search(text, m, directive)) found.push_back({line, m[2].str(), m[1] == "\""});
-  }
+  for (int line = 1; std::getline(in, text); ++line)
+    if (std::optional<Include> inc = includeOn(text, line)) found.push_back(*inc);
   return found;
 }
 

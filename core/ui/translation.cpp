@@ -28,7 +28,7 @@ constexpr char kContext[] = "texts";
 // The texts made of a fixed text and a name or numbers: %1 to %9 are the
 // name or a number, kept as they are; %R is the rest of a message that goes
 // on, translated on its own.
-constexpr std::array<const char*, 13> kTemplates = {
+constexpr std::array<const char*, 17> kTemplates = {
     "Wollen Sie die Datei %1 wirklich überschreiben? Evtl. ruinieren Sie gerade Ihr letztes "
     "funktionierentes Full Backup!!!%R",
     "Änderungen in %1 speichen?%R",
@@ -43,6 +43,10 @@ constexpr std::array<const char*, 13> kTemplates = {
     "frame %1 of %2",
     "%1 x %2 pixels, %3 bytes",
     "x %1, y %2   offset %3, bit %4   ",
+    "saved to %1",
+    "\"%1\" added to the group \"%2\"",
+    "The picture %1 could not be read: %R",
+    "The band is the known element %1 already. Add it as an element all the same?",
 };
 
 QString lookUp(const QString& text) {

@@ -63,6 +63,9 @@ ENGLISH_SORVANE = {
     "edit...": "ändern...",
     "Load All": "Einlesen",
     "Save All": "Ausgeben",
+    "accept near match": "Beinahe-Treffer übernehmen",
+    "undo": "rückgängig",
+    "redo": "wiederholen",
     "No recent files": "Keine zuletzt geöffneten Dateien",
     "revert": "zurücksetzen",
     "copy hex": "Hex kopieren",
@@ -184,6 +187,15 @@ ENGLISH_QUENDAL = {
     "rows": "Zeilen",
     "score": "Wert",
     "The finder (Ctrl+F)": "Der Finder (Strg+F)",
+    "similar": "ähnlich",
+    "find similar": "Ähnliche finden",
+    "cancelled": "abgebrochen",
+    "the detect file was not saved": "die Erkenndatei wurde nicht gespeichert",
+    "saved to %1": "gespeichert in %1",
+    "\"%1\" added to the group \"%2\"": "\"%1\" zur Gruppe \"%2\" hinzugefügt",
+    "The picture %1 could not be read: %R": "Das Bild %1 konnte nicht gelesen werden: %R",
+    "The band is the known element %1 already. Add it as an element all the same?":
+        "Das Band ist schon das bekannte Element %1. Trotzdem als Element hinzufügen?",
 }
 
 

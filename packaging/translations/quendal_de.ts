@@ -4,6 +4,10 @@
 <context>
     <name>texts</name>
     <message>
+        <source>&quot;%1&quot; added to the group &quot;%2&quot;</source>
+        <translation>&quot;%1&quot; zur Gruppe &quot;%2&quot; hinzugefügt</translation>
+    </message>
+    <message>
         <source>%1 bytes copied as hex</source>
         <translation>%1 Bytes als Hex kopiert</translation>
     </message>
@@ -108,8 +112,16 @@
         <translation>Zeichenkette</translation>
     </message>
     <message>
+        <source>The band is the known element %1 already. Add it as an element all the same?</source>
+        <translation>Das Band ist schon das bekannte Element %1. Trotzdem als Element hinzufügen?</translation>
+    </message>
+    <message>
         <source>The finder (Ctrl+F)</source>
         <translation>Der Finder (Strg+F)</translation>
+    </message>
+    <message>
+        <source>The picture %1 could not be read: %R</source>
+        <translation>Das Bild %1 konnte nicht gelesen werden: %R</translation>
     </message>
     <message>
         <source>Visual Search</source>
@@ -148,6 +160,10 @@
         <translation>abbrechen</translation>
     </message>
     <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
         <source>copy hex</source>
         <translation>Hex kopieren</translation>
     </message>
@@ -166,6 +182,10 @@
     <message>
         <source>find pictures</source>
         <translation>Bilder finden</translation>
+    </message>
+    <message>
+        <source>find similar</source>
+        <translation>Ähnliche finden</translation>
     </message>
     <message>
         <source>find text under every shift</source>
@@ -260,6 +280,10 @@
         <translation>Erkenndatei speichern</translation>
     </message>
     <message>
+        <source>saved to %1</source>
+        <translation>gespeichert in %1</translation>
+    </message>
+    <message>
         <source>score</source>
         <translation>Wert</translation>
     </message>
@@ -272,12 +296,20 @@
         <translation>suche...</translation>
     </message>
     <message>
+        <source>similar</source>
+        <translation>ähnlich</translation>
+    </message>
+    <message>
         <source>text</source>
         <translation>Text</translation>
     </message>
     <message>
         <source>the band held only 0x00 rows</source>
         <translation>das Band hielt nur 0x00-Zeilen</translation>
+    </message>
+    <message>
+        <source>the detect file was not saved</source>
+        <translation>die Erkenndatei wurde nicht gespeichert</translation>
     </message>
     <message>
         <source>top row %1 of %2 bytes</source>

@@ -112,6 +112,10 @@
         <translation>Passend</translation>
     </message>
     <message>
+        <source>accept near match</source>
+        <translation>Beinahe-Treffer übernehmen</translation>
+    </message>
+    <message>
         <source>change pictures</source>
         <translation>Bilder ändern</translation>
     </message>
@@ -188,6 +192,10 @@
         <translation>Bilder schneller zeichnen (kann unter Win98 Probleme machen)</translation>
     </message>
     <message>
+        <source>redo</source>
+        <translation>wiederholen</translation>
+    </message>
+    <message>
         <source>revert</source>
         <translation>zurücksetzen</translation>
     </message>
@@ -218,6 +226,10 @@
     <message>
         <source>the workbench keeps only the frames still found</source>
         <translation>die Werkbank behält nur die noch gefundenen Bilder</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>rückgängig</translation>
     </message>
     <message>
         <source>x %1, y %2   offset %3, bit %4   </source>

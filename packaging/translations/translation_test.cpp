@@ -216,6 +216,16 @@ class TranslationTest : public QObject {
         ui::translatedText(QStringLiteral("band 0x1230..0x1247: 6 rows of 4 bytes"));
     QCoreApplication::removeTranslator(&german);
     QCOMPARE(band, QStringLiteral("Band 0x1230..0x1247: 6 Zeilen zu 4 Bytes"));
+    // The search program's messages and status texts with a name in them.
+    QCoreApplication::installTranslator(&german);
+    const QString refused = ui::translatedText(
+        QStringLiteral("The picture /tmp/a b.bmp could not be read: the file ends early"));
+    const QString added =
+        ui::translatedText(QStringLiteral("\"Picture at 0x10\" added to the group \"Found\""));
+    QCoreApplication::removeTranslator(&german);
+    QCOMPARE(refused, QStringLiteral("Das Bild /tmp/a b.bmp konnte nicht gelesen werden: the file "
+                                     "ends early"));
+    QCOMPARE(added, QString::fromUtf8("\"Picture at 0x10\" zur Gruppe \"Found\" hinzugefügt"));
 #endif
   }
 };

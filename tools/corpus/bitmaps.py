@@ -119,6 +119,13 @@ class Font:
         return all(ord(c) in self.glyphs for c in text)
 
 
+def _read(path):
+    """A file's bytes, unpacked if gzip compressed."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return gzip.decompress(data) if data[:2] == b"\x1f\x8b" else data
+
+
 def _bits_msb(data, width):
     row = []
     for byte in data:
@@ -177,9 +184,7 @@ def _pcf_properties(data, tables):
 
 
 def read_pcf(path):
-    data = open(path, "rb").read()
-    if data[:2] == b"\x1f\x8b":
-        data = gzip.decompress(data)
+    data = _read(path)
     tables = _pcf_tables(data)
     props = _pcf_properties(data, tables)
 
@@ -273,10 +278,7 @@ def _to_unicode(code, codec):
 # --- BDF -------------------------------------------------------------------
 
 def read_bdf(path):
-    text = open(path, "rb").read()
-    if text[:2] == b"\x1f\x8b":
-        text = gzip.decompress(text)
-    lines = text.decode("latin-1").splitlines()
+    lines = _read(path).decode("latin-1").splitlines()
     glyphs, ascent, descent, codec = {}, 0, 0, None
     registry = encoding = ""
     i = 0
@@ -324,9 +326,7 @@ def read_bdf(path):
 # --- PSF -------------------------------------------------------------------
 
 def read_psf(path):
-    data = open(path, "rb").read()
-    if data[:2] == b"\x1f\x8b":
-        data = gzip.decompress(data)
+    data = _read(path)
     if data[:2] == b"\x36\x04":
         mode, height = data[2], data[3]
         width, count, header, stride = 8, 512 if mode & 1 else 256, 4, 1
@@ -400,7 +400,7 @@ def read_hex(path, limit=None):
 # --- XBM -------------------------------------------------------------------
 
 def read_xbm(path):
-    text = open(path, encoding="latin-1").read()
+    text = _read(path).decode("latin-1")
     width = int(re.search(r"#define\s+\S*width\s+(\d+)", text).group(1))
     height = int(re.search(r"#define\s+\S*height\s+(\d+)", text).group(1))
     body = text[text.index("{") + 1:text.index("}")]

@@ -368,7 +368,7 @@ def main():
         for package in SPLITS[split]["code"]:
             base = package_root(args.cache, package).rsplit("_", 1)[0]
             roots += [base + "_armhf", base + "_armel"]
-        pools = build_pools(roots, None)
+        pools = build_pools(roots)
         for kind, pool in pools.items():
             print("%s %s: %d KiB in %d pieces" % (split, kind, pool.total() // 1024,
                                                    len(pool.blobs)))

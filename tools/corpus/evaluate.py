@@ -3,7 +3,7 @@
 
   tools/corpus/evaluate.py --cli build/bin/quendal-cli [--cache DIR] [--json OUT]
                            [--only images,guess,alone,speed] [--split tuning] [--core 0]
-  tools/corpus/evaluate.py --markdown RESULT.json
+  tools/corpus/evaluate.py --markdown RESULT.json [OTHER.json ...]
 
 For every image of images/ (tuning and validation side by side):
   found            unlisted pictures found: a region of the picture's width whose
@@ -68,8 +68,19 @@ def finds(region, picture, aligned=False):
     return overlap(region, picture) >= COVER * w * picture["rows"]
 
 
-def score_regions(pictures, regions):
-    """Counts of one scan's regions against the truth's pictures."""
+def content_at(segments, offset):
+    """The kind of background content at offset ("between" inside a picture's
+    header or a gap that no segment covers)."""
+    starts = [sg["offset"] for sg in segments]
+    i = bisect.bisect_right(starts, offset) - 1
+    if i >= 0 and offset < segments[i]["offset"] + segments[i]["length"]:
+        return segments[i]["kind"]
+    return "between"
+
+
+def score_regions(pictures, regions, segments=None):
+    """Counts of one scan's regions against the truth's pictures; with the
+    truth's segments also where the false regions start."""
     unlisted = [p for p in pictures if not p["listed"]]
     listed = [p for p in pictures if p["listed"]]
     by_start = sorted(regions, key=lambda r: r["offset"])
@@ -103,6 +114,12 @@ def score_regions(pictures, regions):
             if overlap(r, p) > 0:
                 touched.add(id(r))
     false_regions = [r for r in regions if id(r) not in touched]
+    by_content = {}
+    if segments:
+        ordered = sorted(segments, key=lambda sg: sg["offset"])
+        for r in false_regions:
+            kind = content_at(ordered, r["offset"])
+            by_content[kind] = by_content.get(kind, 0) + 1
     reported = sum(1 for p in listed
                    if any(overlap(r, p) >= LISTED_COVER * p["width"] * p["rows"]
                           for r in near(p)))
@@ -115,6 +132,7 @@ def score_regions(pictures, regions):
     return {"unlisted": len(unlisted), "listed": len(listed), "found": found,
             "byKind": {k: {"found": v[0], "unlisted": v[1]} for k, v in sorted(kinds.items())},
             "foundAligned": found_aligned, "falseRegions": len(false_regions),
+            "falseByContent": dict(sorted(by_content.items())),
             "listedReported": reported, "regions": len(regions),
             "missed": [{"offset": p["offset"], "width": p["width"], "rows": p["rows"],
                         "kind": p["kind"], "source": p["source"]} for p in missed],
@@ -124,6 +142,22 @@ def score_regions(pictures, regions):
 
 def guess_hit(widths, picture):
     return bool(widths) and widths[0]["width"] == picture["width"]
+
+
+def guess_miss_kind(true_width, guessed):
+    """How a wrong first width relates to the true one."""
+    if not guessed:
+        return "no width"
+    g = guessed[0]
+    if g == 1:
+        return "width 1"
+    if g == 2 * true_width:
+        return "twice"
+    if g > true_width and g % true_width == 0:
+        return "a multiple"
+    if true_width % g == 0:
+        return "a divisor"
+    return "other"
 
 
 # --- Running the program ----------------------------------------------------
@@ -192,7 +226,7 @@ def evaluate_images(runner, cache, jobs, splits=None):
         if error:
             row["error"] = error
         else:
-            row.update(score_regions(truth["pictures"], regions))
+            row.update(score_regions(truth["pictures"], regions, truth.get("segments")))
         results.append(row)
         print("  %s: %s" % (truth["image"], error or "%d/%d found, %d false, %.2f s" % (
             row["found"], row["unlisted"], row["falseRegions"], seconds)), file=sys.stderr)
@@ -317,10 +351,27 @@ def report(doc):
         for kind, t in sorted(by.items()):
             lines.append("  %-14s" % kind + "".join(
                 "%22s" % pct(*t.get(s, [0, 0])) for s in splits))
+        content = {}
+        for r in doc["images"]:
+            for kind, n in r.get("falseByContent", {}).items():
+                t = content.setdefault(kind, {})
+                t[r["split"]] = t.get(r["split"], 0) + n
+        if content:
+            lines.append("false regions by where they start" + "".join(
+                "%12s" % s for s in splits))
+            for kind, t in sorted(content.items()):
+                lines.append("  %-31s" % kind + "".join("%12d" % t.get(s, 0) for s in splits))
     if "guess" in doc:
         for split, t in sorted(split_totals(doc["guess"], ["pictures", "firstRight"]).items()):
-            lines.append("guess-width %-10s true width first %s" % (
-                split, pct(t["firstRight"], t["pictures"])))
+            kinds = {}
+            for r in doc["guess"]:
+                if r["split"] == split:
+                    for m in r["misses"]:
+                        k = guess_miss_kind(m["width"], m["guessed"])
+                        kinds[k] = kinds.get(k, 0) + 1
+            lines.append("guess-width %-10s true width first %s; misses: %s" % (
+                split, pct(t["firstRight"], t["pictures"]),
+                ", ".join("%s %d" % kv for kv in sorted(kinds.items())) or "none"))
     if "alone" in doc:
         for r in doc["alone"]:
             lines.append("alone on fill %-10s found %s" % (r["split"], pct(r["found"],
@@ -348,59 +399,66 @@ def report(doc):
     return "\n".join(lines)
 
 
-def markdown(doc):
-    """The figures as Markdown tables: tuning and validation side by side,
-    then the time for each content."""
+def _summary_cells(doc, split):
+    """The summary figures of one run for one split, in the order of SUMMARY_ROWS."""
+    keys = ["unlisted", "found", "foundAligned", "falseRegions", "listedReported", "listed"]
+    t = split_totals(doc.get("images", []), keys).get(split)
+    times = [r["seconds"] for r in doc.get("images", []) if r["split"] == split]
+    g = split_totals(doc.get("guess", []), ["pictures", "firstRight"]).get(split)
+    a = {r["split"]: r for r in doc.get("alone", [])}.get(split)
+    return [
+        pct(t["found"], t["unlisted"]) if t else "-",
+        pct(t["foundAligned"], t["unlisted"]) if t else "-",
+        "%d (%.1f per found)" % (t["falseRegions"], t["falseRegions"] / max(t["found"], 1))
+        if t else "-",
+        "%d / %d" % (t["listedReported"], t["listed"]) if t else "-",
+        "%.2f - %.2f s" % (min(times), max(times)) if times else "-",
+        pct(g["firstRight"], g["pictures"]) if g else "-",
+        pct(a["found"], a["cases"]) if a else "-",
+    ]
+
+
+SUMMARY_ROWS = ["found", "found (aligned)", "false regions", "listed reported",
+                "time per image, one core", "guess-width, true width first",
+                "alone on fill, found"]
+
+
+def markdown(docs):
+    """The figures of one or more runs, given as (label, doc) pairs, as
+    Markdown tables: each split side by side (and each run beside the other
+    within a split), then the time for each content."""
     out = []
-    splits = sorted({r["split"] for part in ("images", "guess", "alone")
+    splits = sorted({r["split"] for _, doc in docs for part in ("images", "guess", "alone")
                      for r in doc.get(part, [])})
-    if splits:
-        out.append("| | " + " | ".join(splits) + " |")
-        out.append("|---" * (len(splits) + 1) + "|")
-    keys = ["unlisted", "found", "foundAligned", "falseRegions", "listedReported", "listed",
-            "pictures"]
-    if "images" in doc:
-        t = split_totals(doc["images"], keys[:-1])
-        times = {}
-        for r in doc["images"]:
-            times.setdefault(r["split"], []).append(r["seconds"])
-
-        def row(label, cell):
-            out.append("| %s | %s |" % (label, " | ".join(cell(s) for s in splits)))
-
-        row("found", lambda s: pct(t[s]["found"], t[s]["unlisted"]) if s in t else "-")
-        row("found (aligned)", lambda s: pct(t[s]["foundAligned"], t[s]["unlisted"])
-            if s in t else "-")
-        row("false regions", lambda s: "%d (%.1f per found)" % (
-            t[s]["falseRegions"], t[s]["falseRegions"] / max(t[s]["found"], 1)) if s in t else "-")
-        row("listed reported", lambda s: "%d / %d" % (t[s]["listedReported"], t[s]["listed"])
-            if s in t else "-")
-        row("time per image, one core", lambda s: "%.2f - %.2f s" % (
-            min(times[s]), max(times[s])) if s in times else "-")
-    if "guess" in doc:
-        g = split_totals(doc["guess"], ["pictures", "firstRight"])
-        out.append("| guess-width, true width first | %s |" % " | ".join(
-            pct(g[s]["firstRight"], g[s]["pictures"]) if s in g else "-" for s in splits))
-    if "alone" in doc:
-        a = {r["split"]: r for r in doc["alone"]}
-        out.append("| alone on fill, found | %s |" % " | ".join(
-            pct(a[s]["found"], a[s]["cases"]) if s in a else "-" for s in splits))
-    if "speed" in doc:
-        table = {}
-        for r in doc["speed"]:
-            table.setdefault(r["content"], {})[r["mib"]] = r
-        sizes = sorted({r["mib"] for r in doc["speed"]})
+    columns = [(s, label, doc) for s in splits for label, doc in docs]
+    if columns:
+        out.append("| | " + " | ".join(s if len(docs) == 1 else "%s (%s)" % (s, label)
+                                         for s, label, _ in columns) + " |")
+        out.append("|---" * (len(columns) + 1) + "|")
+        cells = [_summary_cells(doc, s) for s, _, doc in columns]
+        for i, name in enumerate(SUMMARY_ROWS):
+            if any(c[i] != "-" for c in cells):
+                out.append("| %s | %s |" % (name, " | ".join(c[i] for c in cells)))
+    speed = [(label, doc) for label, doc in docs if doc.get("speed")]
+    if speed:
+        table, sizes = {}, set()
+        for label, doc in speed:
+            for r in doc["speed"]:
+                table.setdefault(r["content"], {})[(r["mib"], label)] = r
+                sizes.add(r["mib"])
+        heads = [(m, label) for m in sorted(sizes) for label, _ in speed]
         out.append("")
-        out.append("| content | " + " | ".join("%g MiB: ms/MiB (regions)" % m for m in sizes)
-                   + " |")
-        out.append("|---" * (len(sizes) + 1) + "|")
+        out.append("| content | " + " | ".join(
+            "%g MiB: ms/MiB (regions)" % m if len(speed) == 1 else "%g MiB (%s)" % (m, label)
+            for m, label in heads) + " |")
+        out.append("|---" * (len(heads) + 1) + "|")
         for content, by in sorted(table.items()):
-            cells = []
-            for mib in sizes:
-                r = by.get(mib)
-                cells.append("-" if not r else r["error"] if r["error"] else "%.0f (%d)" % (
+            row = []
+            for head in heads:
+                r = by.get(head)
+                row.append("-" if not r else r["error"] if r["error"] else "%.0f (%d)" % (
                     r["msPerMiB"], r["regions"]))
-            out.append("| %s | %s |" % (content, " | ".join(cells)))
+            out.append("| %s | %s |" % (content, " | ".join(row)))
     return "\n".join(out)
 
 
@@ -415,11 +473,13 @@ def main():
     parser.add_argument("--core", type=int, default=0, help="core for timed runs; -1 none")
     parser.add_argument("--jobs", type=int, default=6, help="parallel untimed runs")
     parser.add_argument("--timeout", type=int, default=180, help="seconds per run")
-    parser.add_argument("--markdown", metavar="RESULT.json",
-                        help="print the figures of an earlier run as Markdown tables, run nothing")
+    parser.add_argument("--markdown", metavar="RESULT.json", nargs="+",
+                        help="print the figures of earlier runs as Markdown tables (several: "
+                             "side by side, labelled by file name), run nothing")
     args = parser.parse_args()
     if args.markdown:
-        print(markdown(load(args.markdown)))
+        print(markdown([(os.path.splitext(os.path.basename(p))[0], load(p))
+                        for p in args.markdown]))
         return
     if not args.cli:
         parser.error("--cli is needed to run the program")

@@ -10,7 +10,6 @@ import bz2
 import gzip
 import lzma
 import os
-import random
 import struct
 
 ELF_MAGIC = b"\x7fELF"
@@ -97,9 +96,9 @@ class Pool:
         return bytes(out), sorted(set(sources))
 
 
-def build_pools(roots, labels):
+def build_pools(roots):
     """Pools of each kind from the unpacked package folders `roots`
-    (each named <package>_<arch>); `labels` maps a folder to its package."""
+    (each named <package>_<arch>)."""
     pools = {k: Pool(k) for k in ("thumb", "arm", "data", "table32", "compressed",
                                   "utf16", "ascii")}
     for root in roots:
@@ -144,17 +143,3 @@ def build_pools(roots, labels):
                 pools["utf16"].add(utf16, rel + "[" + lang + " as UTF-16LE]")
                 pools["ascii"].add(ascii_, rel + "[msgid as ASCII]")
     return pools
-
-
-def fill(value, length):
-    return bytes([value]) * length
-
-
-def shuffle_copy(rng, items):
-    items = list(items)
-    rng.shuffle(items)
-    return items
-
-
-__all__ = ["Pool", "build_pools", "elf_sections", "mo_messages", "fill", "walk_files",
-           "shuffle_copy", "random"]

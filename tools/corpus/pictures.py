@@ -75,6 +75,18 @@ SPLITS = {
     },
 }
 
+# The packages of the project's own held-out measure: never used here, so that
+# its figures stay honest.
+HELD_OUT = {"busybox", "libc6", "zlib1g", "libssl3", "libpng16-16", "libstdc++6", "libfreetype6",
+            "libsqlite3-0", "libexpat1", "libjpeg62-turbo", "xbitmaps", "xfonts-base",
+            "xfonts-75dpi", "console-setup-linux", "emacs-common", "xboard"}
+
+
+def split_packages(split):
+    s = SPLITS[split]
+    return set(s["code"]) | {p for p, _ in s["fonts"] + s["icons"]}
+
+
 MAX_WIDTH_BYTES = 32
 MIN_ROWS, MAX_ROWS = 5, 128
 
@@ -102,6 +114,8 @@ class Picture:
 
 
 def package_root(cache, package):
+    if package in HELD_OUT:
+        raise SystemExit("package %s belongs to the held-out measure" % package)
     hits = sorted(glob.glob(os.path.join(cache, "root", package + "_*")))
     if not hits:
         raise SystemExit("package %s is not unpacked in %s: run fetch.sh" % (package, cache))

@@ -25,6 +25,7 @@ import bitmaps  # noqa: E402
 import build_images  # noqa: E402
 import evaluate  # noqa: E402
 import fixture  # noqa: E402
+import pictures  # noqa: E402
 from pictures import Picture  # noqa: E402
 
 def pic(offset, width, rows, listed=False):
@@ -86,9 +87,28 @@ class Scoring(unittest.TestCase):
         self.assertEqual(got["foundAligned"], 1)
         self.assertEqual(got["found"], 0)
 
+    def test_false_regions_by_the_content_they_start_in(self):
+        segments = [{"offset": 150, "length": 50, "kind": "data"},
+                    {"offset": 0, "length": 100, "kind": "thumb"}]
+        regions = [region(10, 2, 8), region(60, 4, 4), region(110, 1, 8), region(160, 2, 8),
+                   region(300, 1, 8)]
+        got = evaluate.score_regions([pic(100, 1, 20)], regions, segments)
+        # 110 lies in the picture (not false); 300 lies past every segment.
+        self.assertEqual(got["falseByContent"], {"between": 1, "data": 1, "thumb": 2})
+
     def test_nothing_found(self):
         got = evaluate.score_regions([pic(0, 1, 8)], [])
         self.assertEqual((got["found"], got["falseRegions"], got["regions"]), (0, 0, 0))
+
+
+class GuessMisses(unittest.TestCase):
+    def test_kinds(self):
+        cases = [(6, [], "no width"), (6, [1, 6], "width 1"), (6, [12], "twice"),
+                 (6, [18], "a multiple"), (6, [3], "a divisor"), (6, [7], "other"),
+                 (1, [2], "twice")]
+        for true_width, guessed, kind in cases:
+            with self.subTest(true_width=true_width, guessed=guessed):
+                self.assertEqual(evaluate.guess_miss_kind(true_width, guessed), kind)
 
 
 class Readers(unittest.TestCase):
@@ -165,6 +185,16 @@ class Readers(unittest.TestCase):
         framed = bm.framed(1)
         self.assertEqual((framed.width, framed.height), (7, 6))
         self.assertEqual(framed.packed()[0], 0xFE)
+
+
+class Split(unittest.TestCase):
+    def test_the_splits_share_no_package_and_use_none_held_out(self):
+        tuning, validation = pictures.split_packages("tuning"), pictures.split_packages("validation")
+        self.assertEqual(tuning & validation, set())
+        self.assertEqual((tuning | validation) & pictures.HELD_OUT, set())
+        fetched = open(os.path.join(HERE, "fetch.sh")).read()
+        for package in tuning | validation:
+            self.assertIn(" " + package, fetched.replace("(", " "), package)
 
 
 class Builders(unittest.TestCase):
