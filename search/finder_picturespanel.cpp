@@ -149,19 +149,22 @@ void PicturesPanel::onFindClicked() {
   Worker worker;
   worker.state = state;
   worker.owned = keepAlive_ != nullptr;
-  worker.thread = std::thread(
-      [state, scan = scan_, image = image_, keepAlive = keepAlive_, excluded = excluded_] {
-        const core::Progress progress = [&state](uint64_t done, uint64_t total) {
-          const int value =
-              total == 0 ? kProgressSteps
-                         : static_cast<int>(done * static_cast<uint64_t>(kProgressSteps) / total);
-          state->post([value](ScanState& s) { s.progress = value; });
-          return !state->cancel.load();
-        };
-        core::Result<std::vector<core::PictureRegion>> result = scan(image, excluded, progress);
-        state->post([&result](ScanState& s) { s.result = std::move(result); });
-        state->ended = true;
-      });
+  worker.thread = std::thread([state, scan = scan_, image = image_, keepAlive = keepAlive_,
+                               excluded = excluded_, unchanged = unchanged_] {
+    const core::Progress progress = [&state](uint64_t done, uint64_t total) {
+      const int value =
+          total == 0 ? kProgressSteps
+                     : static_cast<int>(done * static_cast<uint64_t>(kProgressSteps) / total);
+      state->post([value](ScanState& s) { s.progress = value; });
+      return !state->cancel.load();
+    };
+    core::Result<std::vector<core::PictureRegion>> result = scan(image, excluded, progress);
+    if (result.ok() && unchanged) {
+      if (core::Status same = unchanged(); !same.ok()) result = same;
+    }
+    state->post([&result](ScanState& s) { s.result = std::move(result); });
+    state->ended = true;
+  });
   workers_.push_back(std::move(worker));
   updateControls();
 }

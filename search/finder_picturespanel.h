@@ -2,7 +2,8 @@
 // regions that look like pictures (core::findPictures) on a worker thread,
 // a progress bar and a "cancel" button while it runs, and the list of the
 // regions, best first. A click on a region, or Return on it, emits
-// regionChosen. The panel reads the image in place.
+// regionChosen. A file cut short before or during a scan shows its error
+// instead of regions (setUnchangedCheck). The panel reads the image in place.
 //
 // Nothing the user does waits for a scan: "cancel", another image and the
 // panel's end let go of a running scan at once (the panel is idle again, the
@@ -52,6 +53,11 @@ class PicturesPanel : public QWidget {
   // The byte ranges that the next scan leaves out (the known elements).
   void setExcluded(std::vector<core::ByteRange> ranges);
   void setScan(Scan scan) { scan_ = std::move(scan); }
+  // Asked on the scan's thread when a scan has run to its end: an error (the
+  // file was cut short or changed meanwhile, so the scan read zeros or other
+  // bytes) is shown in place of the regions. Kept for the scans of the
+  // image given next; none: no check.
+  void setUnchangedCheck(std::function<core::Status()> check) { unchanged_ = std::move(check); }
   // A scan runs whose result the panel waits for.
   bool scanning() const { return current_ != nullptr; }
   // The regions of the last finished scan, best first, as listed.
@@ -89,6 +95,7 @@ class PicturesPanel : public QWidget {
   std::vector<core::ByteRange> excluded_;
   std::vector<core::PictureRegion> regions_;
   Scan scan_;
+  std::function<core::Status()> unchanged_;
   std::shared_ptr<ScanState> current_;  // the scan whose result is awaited
   std::vector<Worker> workers_;
 

@@ -7,12 +7,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "demoflash.h"
 #include "finder_picturespanel.h"
+#include "flashfile.h"
 #include "mathconv.h"
 
 using quendal::PicturesPanel;
@@ -53,6 +59,7 @@ class PicturesPanelTest : public QObject {
   void cancelEndsTheScanWithNothingListed();
   void destroyedDuringAScan();
   void anotherImageDuringAScan();
+  void aFileCutShortShowsItsErrorInsteadOfRegions();
 };
 
 void PicturesPanelTest::scanListsTheRegionsBestFirstAndAClickChoosesOne() {
@@ -172,6 +179,35 @@ void PicturesPanelTest::anotherImageDuringAScan() {
   QVERIFY(ended.wait(10000));
   QVERIFY(panel.regions().empty());  // blank flash holds no picture
   QVERIFY(child<QPushButton>(panel, "cmdFindPictures")->isEnabled());
+}
+
+// The fullflash cut short after it was mapped, before the scan: the pages
+// past the new end read as zeros, and the panel says so rather than listing
+// regions found in them.
+void PicturesPanelTest::aFileCutShortShowsItsErrorInsteadOfRegions() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const std::string path = dir.filePath("flash.bin").toStdString();
+  const auto& image = demoFlash().image;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
+  }
+  core::MappedFile file;
+  QVERIFY(file.open(path).ok());
+  PicturesPanel panel(file.bytes());
+  panel.setUnchangedCheck([&file] { return file.checkUnchanged(); });
+  panel.show();
+  QVERIFY(::truncate(path.c_str(), 4096) == 0);
+  QSignalSpy ended(&panel, &PicturesPanel::scanEnded);
+  QTest::mouseClick(child<QPushButton>(panel, "cmdFindPictures"), Qt::LeftButton);
+  QVERIFY(ended.wait(20000));
+  QVERIFY(panel.regions().empty());
+  QCOMPARE(child<QTreeWidget>(panel, "lstPictures")->topLevelItemCount(), 0);
+  QCOMPARE(
+      child<QLabel>(panel, "lblFindPictures")->text(),
+      QString::fromStdString("the file " + path + " has changed (cut short) while it was read"));
 }
 
 QTEST_MAIN(PicturesPanelTest)

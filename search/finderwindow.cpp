@@ -70,7 +70,10 @@ FinderWindow::FinderWindow(MainForm& form, ui::Prompter& prompter)
 // The panels search the mapping in threads of their own: they let go of it
 // before it is unmapped with the members.
 FinderWindow::~FinderWindow() {
-  if (picturesPanel_ != nullptr) picturesPanel_->setImage({});
+  if (picturesPanel_ != nullptr) {
+    picturesPanel_->setImage({});
+    picturesPanel_->setUnchangedCheck({});  // lets go of the mapping it held
+  }
   if (textPanel_ != nullptr) textPanel_->setImage({});
 }
 
@@ -281,7 +284,10 @@ void FinderWindow::build() {
 
 bool FinderWindow::openFlash(const QString& path) {
   view_->setBytes({});
-  if (picturesPanel_ != nullptr) picturesPanel_->setImage({});
+  if (picturesPanel_ != nullptr) {
+    picturesPanel_->setImage({});
+    picturesPanel_->setUnchangedCheck({});  // lets go of the mapping it held
+  }
   if (textPanel_ != nullptr) textPanel_->setImage({});
   setKnownRanges({});
   file_.reset();
@@ -302,7 +308,11 @@ bool FinderWindow::openFlash(const QString& path) {
   file_ = std::move(file);
   path_ = path;
   view_->setBytes(file_->bytes());
-  if (picturesPanel_ != nullptr) picturesPanel_->setImage(file_->bytes(), file_);
+  if (picturesPanel_ != nullptr) {
+    picturesPanel_->setImage(file_->bytes(), file_);
+    // The scan reads the mapping; a file cut short meanwhile reads as zeros.
+    picturesPanel_->setUnchangedCheck([file = file_] { return file->checkUnchanged(); });
+  }
   if (textPanel_ != nullptr) textPanel_->setImage(file_->bytes());
   setWindowTitle(QStringLiteral("finder - ") + path);
   updateControls();

@@ -1,0 +1,61 @@
+// The background model: what surrounds pictures in a phone's flash, as a
+// model of bytes. Three models each give a probability to the next byte: the
+// byte counts after the byte before it, after the byte two back (the 2-byte
+// lane of Thumb code and UTF-16 text) and after the byte four back (the
+// 4-byte lane of ARM code and of tables of 32-bit numbers), beside a fourth
+// that gives every byte 1/256 (compressed data). They are mixed with weights that follow which
+// one has been coding best lately (a Bayesian mixture that keeps a share
+// for each). Counts start empty and learn from the image as the scan goes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "finder/bitcost.h"
+#include "finder/picturemodel.h"
+
+namespace finder {
+
+class BackgroundCoder {
+ public:
+  BackgroundCoder();
+  // The bits to code byte b after the bytes coded so far; the models learn it.
+  float code(uint8_t b);
+  // The same for each byte of bytes, into out[0 .. bytes.size()).
+  void code(std::span<const uint8_t> bytes, float* out);
+
+ private:
+  static constexpr int kLanes = 3;
+  std::vector<uint8_t> counts_;              // [lane][context byte][byte]
+  std::vector<uint16_t> totals_;             // [lane][context byte]
+  std::array<float, kLanes + 1> weights_{};  // the lanes, then no structure
+  uint32_t history_ = 0;                     // the last four bytes, the latest lowest
+};
+
+// The background at one width: the lanes' bits mixed with a byte model
+// whose context is the byte one row above (the same field of the record
+// before, in a table of records of that size), which learns within the
+// stretch it codes. A picture must code shorter than this, so that tables
+// whose columns hold like bytes row after row are no pictures for that
+// alone; a picture's rows differ in a few bits, which bytes as symbols do
+// not see.
+class RowLagCoder {
+ public:
+  RowLagCoder();
+  // Forgets what it learned (cheaply: each context is cleared when next used).
+  void reset();
+  // The bits for byte b below byte above, given its bits under the lanes.
+  float code(uint8_t b, uint8_t above, float laneBits);
+
+ private:
+  std::vector<uint8_t> counts_;  // [above][byte]
+  std::array<uint16_t, 256> totals_{};
+  std::array<uint32_t, 256> stamps_{};
+  uint32_t stamp_ = 1;
+  float weight_ = 0.5f;  // of the row model against the lanes
+};
+
+}  // namespace finder

@@ -1,0 +1,134 @@
+// Every tuning value of the picture finder, each named once with the reason
+// for it and the figure behind it. docs/picture-finder.md tells where each
+// one acts in the scan.
+#pragma once
+
+#include <cstddef>
+
+namespace finder::config {
+
+// Widths tried, in bytes per row: phone pictures run from one byte (narrow
+// bars) to 64 bytes (a 512-pixel banner); wider ones are taken at a
+// divisor and not found.
+inline constexpr int kMinWidth = 1;
+inline constexpr int kMaxWidth = 64;
+
+// The picture model's adaptation: each context's probability moves 1/64 of
+// the way to each pixel it sees, so that the priors learned from pictures
+// still tell after a few hundred bytes (at 1/16 the picture and table
+// models learned each other's content and coded alike: 26 of the 176
+// tuning pictures found with 416 false regions, against 28 with 175 here).
+inline constexpr int kPictureAdaptShift = 6;
+
+// The table model's adaptation (the picture template with the priors of
+// code, tables and text): as slow as the picture model's. Slower than the
+// picture model (1/128 against 1/32) found 35 but with 1,065 false regions;
+// not adapting at all, 29 with 309 (and 28 % of the tuning pictures alone
+// on fill against 24 %).
+inline constexpr int kTableAdaptShift = 6;
+
+// The background model's byte counts: the pseudo-count of a byte not yet
+// seen in a context, and the total at which a context's counts are halved
+// (so that it follows the content it is in, code, table or text).
+inline constexpr float kLanePseudoCount = 0.03f;
+inline constexpr int kLaneCountLimit = 255;
+// The share of weight every model of the background mixture keeps, so that
+// a model can take over again within a few bytes when the content changes.
+inline constexpr float kLaneShare = 0.02f;
+
+// The first pass judges tiles of 64 bytes: eight 64-bit words against the
+// words one row further on, at every width. Each tile nominates at most four
+// widths, those where the rows agree much better than at the widths next to
+// them (by at least kMinContrastBits of 512 bits). With the stretches on fill
+// judged on their own, four against two gave the same 40 of the 176 tuning
+// pictures with 171 false regions against 218 (the true width's stretch
+// outbids the others), in the same time; more than four are rarely
+// nominated.
+inline constexpr size_t kTileBytes = 64;
+inline constexpr int kWidthsPerTile = 4;
+inline constexpr int kMinContrastBits = 6;
+// ... and by at least a third of the differing bits beside them.
+inline constexpr int kContrastShare = 3;
+// A width is not nominated when one of its divisors (two or more) has its
+// rows differ in at most an eighth more bits: tables of 16-byte records
+// agree at 16, 32, 48 and 64 alike, and nominated 1.99 times the bytes of a
+// 6 MiB table image without this.
+inline constexpr int kDivisorShare = 8;
+// Nominations at one width at most this many tiles apart are one stretch:
+// a picture's tiles of blank rows or new shapes nominate nothing.
+inline constexpr size_t kJoinTiles = 4;
+// At widths 2 and 4 (the lanes of Thumb and ARM code, UTF-16 text and
+// tables) rows one apart must also differ by a quarter less than rows two
+// apart: UTF-16 text nominated width 2 in 95 % of its tiles without it.
+inline constexpr int kLaneContrastShare = 4;
+
+// A stretch whose run of saving ends within half this many rows of its end
+// is grown by as much again (at least this many rows) and judged again: a
+// run that ends at a costly row may go on after it.
+inline constexpr size_t kGrowRows = 8;
+// At most this many times: each step codes the stretch again.
+inline constexpr int kGrowSteps = 3;
+
+// The judgement: a region must save at least kMinSavingBits in all and
+// kMinSavingPerByte on average as a picture; its rows end once the saving
+// has fallen kEndDropBits below its best. On the tuning images: 60 and 0.3
+// found 32 with 359 false regions, 80 and 0.4 28 with 175, 100 and 0.5 21
+// with 83.
+inline constexpr double kMinSavingBits = 80;
+inline constexpr double kMinSavingPerByte = 0.4;
+inline constexpr double kEndDropBits = 40;
+// ... or a share of that best, whichever is more: a picture that has saved
+// much goes on over a line of new shapes (the first row of a glyph costs the
+// picture model more than the background) and over blank rows.
+inline constexpr double kEndDropShare = 0.75;
+// The width guess asks less of a region given to it: it ranks widths, and
+// a picture given exactly may be small (a 7-row symbol saves some 20 bits).
+// With the scan's 100 bits, 282 of the 436 tuning pictures had a width at
+// all; the true width came first for 397 without a threshold.
+inline constexpr double kGuessMinSavingBits = 16;
+inline constexpr double kGuessMinSavingPerByte = 0.25;
+// No picture in a phone's flash is taller than this many bytes (a 240 x 320
+// screen at one bit a pixel holds 9,600); a longer region is a repeating
+// pattern, which is no picture.
+inline constexpr size_t kMaxRegionBytes = 16384;
+// A picture lies on fill when at least this many bytes of 0x00 or 0xFF
+// (and two rows) come right before or after its run of saving.
+inline constexpr size_t kFillRunBytes = 64;
+// A stretch with at least this many bytes of 0x00 or 0xFF on either side
+// is judged as a picture of its own (fillbound.h): the corpus's pictures on
+// fill have 16 bytes or more of it around them.
+inline constexpr size_t kFillBoundBytes = 16;
+// A stretch on fill is a picture when it saves this much against the lanes
+// in all and a byte. On the tuning images and alone cases: 24 and 0.5 found
+// 2,450 of 3,064 alone with 194 false regions in the images; 16 and 0.25
+// 2,535 with 218; 8 and 0.1 2,571 with 256.
+inline constexpr double kFillMinSavingBits = 16;
+inline constexpr double kFillMinSavingPerByte = 0.25;
+// Stretches on fill apart by less fill than this are also judged as one:
+// the blank rows between the lines of a banner (a 9-byte banner of two
+// lines of a 16-pixel font has 72 bytes of them). Tuning, alone on fill:
+// 64 found 2,667, 128 2,700, 256 2,719 but one picture fewer in the images.
+inline constexpr size_t kFillJoinBytes = 128;
+// The widths at which a stretch on fill is coded: those whose rows differ
+// least from the row above.
+inline constexpr size_t kFillWidths = 8;
+// The bytes of stretches on fill that a chunk judges at most (each is coded
+// at kFillWidths widths): a content of short stretches between fill costs
+// no more than that a chunk. 16 KiB: data costs 56 ms per MiB, 32 KiB 68,
+// with the same pictures found.
+inline constexpr size_t kFillBudgetBytes = size_t{16} * 1024;
+// The row boundary of a picture on fill lies right before its ink unless
+// the inkless columns after the ink are this many bits more: then a byte
+// earlier. Of the corpus's 436 tuning pictures, 431 have a left margin
+// under a byte; with the shift at 15 bits as many are placed right (the
+// four of 15 and 16 bits right against the four centred ones of a byte or
+// more), and the centred symbols of the project's own demo too.
+inline constexpr size_t kMarginShiftBits = 15;
+// The least rows of a region: two rows show no shape.
+inline constexpr int kMinRows = 3;
+
+// The scan goes through the image a chunk at a time, each chunk read with a
+// margin of kMaxRegionBytes so that a region that starts in it is seen whole.
+inline constexpr size_t kChunkBytes = size_t{512} * 1024;
+
+}  // namespace finder::config
