@@ -23,8 +23,11 @@ arch="$(dpkg --print-architecture)"
 upstream="${BASH_REMATCH[1]}"
 package_version="$(dpkg-deb -f "$deb" Version)"
 if git -C "$(dirname "$0")" rev-parse HEAD >/dev/null 2>&1; then
-  hash="$(git -C "$(dirname "$0")" log -1 --format=%h)"
-  [[ "$package_version" == *".$hash" ]] || fail "version $package_version does not name $hash"
+  # The commit the build was configured at: HEAD, or one before it when a
+  # commit came after the last build (the next build configures anew).
+  hash="${package_version##*.}"
+  git -C "$(dirname "$0")" merge-base --is-ancestor "$hash" HEAD 2>/dev/null ||
+    fail "version $package_version does not name a commit of this checkout's history"
   dpkg --compare-versions "$package_version" gt "${upstream}+git20000101.000000.0000000" ||
     fail "version $package_version sorts below an older commit's"
 fi
