@@ -60,6 +60,12 @@ inline WordDiff diffOf(uint64_t x) {
   return {bytesSet(any), bitsOf(x)};
 }
 
+uint64_t load8(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
 // How much a byte makes a piece rare: a byte that is neither 0x00 nor 0xFF,
 // and a byte unlike the one before it in the piece, each count one.
 uint32_t byteScore(std::span<const uint8_t> b, size_t i, size_t pieceBegin) {
@@ -183,6 +189,11 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
   } else {
     cut(0, 1);
   }
+  size_t pieceCount = 0;
+  for (const std::vector<Piece>& pieces : piecesOf) pieceCount += pieces.size();
+  pieceBytes.reserve(pieceCount);
+  uses.reserve(pieceCount);
+  pieceOf.reserve(pieceCount);
   for (uint32_t e = 0; e < wanted.size(); ++e) {
     const Wanted& w = wanted[e];
     for (const Piece& piece : piecesOf[e]) {
@@ -348,9 +359,13 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
     }
     const uint8_t value = image[i];
     if (shortestRun[value] == 0) continue;
+    // Measured a word at a time: white and black runs are long.
+    const uint64_t word = value * 0x0101010101010101ULL;
     uint64_t runStart = i;
+    while (runStart >= 8 && load8(image.data() + runStart - 8) == word) runStart -= 8;
     while (runStart > 0 && image[runStart - 1] == value) --runStart;
     uint64_t runEnd = i + 1;
+    while (runEnd + 8 <= n && load8(image.data() + runEnd) == word) runEnd += 8;
     while (runEnd < n && image[runEnd] == value) ++runEnd;
     if (runEnd - runStart >= shortestRun[value]) offerRun(runStart, runEnd, value);
     i = (runEnd - 1) / stride * stride;  // the next multiple is past the run
@@ -401,6 +416,8 @@ std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff
     uint32_t low = 0;
     uint32_t high = 0;
     for (size_t i = 0; i < pattern.size(); ++i) high += byteScore(pattern, i, 0);
+    // The pieces' scores add up to at most the whole pattern's.
+    high /= static_cast<uint32_t>(wantedPieces);
     while (low < high) {
       const uint32_t middle = low + (high - low + 1) / 2;
       if (piecesReaching(pattern, middle, minLength, nullptr) >= wantedPieces) {
