@@ -1,6 +1,8 @@
 // sorvane-cli scan: the editor's element search over a fullflash, printed as
 // one line per element row and, last, the status line the editor would show.
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -31,6 +33,17 @@ std::optional<uint64_t> offsetOf(const std::string& found) {
   const auto [at, error] = std::from_chars(found.data() + 2, end, value, 16);
   if (error != std::errc() || at != end) return std::nullopt;
   return value;
+}
+
+// The threads the near search may take: the processors this process may run
+// on (taskset narrows them), at most four.
+unsigned nearThreads() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                        ? CPU_COUNT(&allowed)
+                        : static_cast<int>(std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::clamp(cores, 1, 4));
 }
 
 constexpr std::array<std::string_view, 4> kFlags = {"--single", "--invers", "--json", "--near"};
@@ -84,8 +97,7 @@ int runScan(int argc, char** argv) {
   core::Status nearFailure;
   if (near && summary) {
     core::Result<core::NearMatches> found =
-        core::NearSearchElements(table, tree, flash, core::kNearShareDefault, {},
-                                 std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        core::NearSearchElements(table, tree, flash, core::kNearShareDefault, {}, nearThreads());
     if (found) {
       nearMatches = std::move(found).value();
     } else {

@@ -60,6 +60,12 @@ inline WordDiff diffOf(uint64_t x) {
   return {bytesSet(any), bitsOf(x)};
 }
 
+uint64_t load8(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
 // How much a byte makes a piece rare: a byte that is neither 0x00 nor 0xFF,
 // and a byte unlike the one before it in the piece, each count one.
 uint32_t byteScore(std::span<const uint8_t> b, size_t i, size_t pieceBegin) {
@@ -183,6 +189,11 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
   } else {
     cut(0, 1);
   }
+  size_t pieceCount = 0;
+  for (const std::vector<Piece>& pieces : piecesOf) pieceCount += pieces.size();
+  pieceBytes.reserve(pieceCount);
+  uses.reserve(pieceCount);
+  pieceOf.reserve(pieceCount);
   for (uint32_t e = 0; e < wanted.size(); ++e) {
     const Wanted& w = wanted[e];
     for (const Piece& piece : piecesOf[e]) {
@@ -208,6 +219,110 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
     }
   }
 
+  // Every pattern placed so that one of its pieces lies in the run is a
+  // candidate. The pieces of one pattern give overlapping ranges of offsets
+  // in a long run: each offset is compared once. Where the whole pattern lies
+  // in the run the image is the same at each offset: the first stands for all.
+  std::sort(runPieces.begin(), runPieces.end(), [](const RunPiece& x, const RunPiece& y) {
+    return x.pattern != y.pattern ? x.pattern < y.pattern : x.begin > y.begin;
+  });
+  // For each pattern and value of its uniform pieces: how many of the
+  // pattern's first i bytes differ from the value, and in how many bits. The
+  // part of a candidate that lies in the run is then judged at once, so that
+  // most candidates of a run are given up without reading the image.
+  struct RunPrefix {
+    std::vector<uint32_t> bytes;
+    std::vector<uint32_t> bits;
+  };
+  std::unordered_map<uint64_t, RunPrefix> prefixes;
+  for (const RunPiece& piece : runPieces) {
+    const Wanted& w = wanted[piece.pattern];
+    const uint8_t value = w.bytes[piece.begin];
+    RunPrefix& prefix = prefixes[uint64_t{piece.pattern} << 8 | value];
+    if (!prefix.bytes.empty()) continue;
+    prefix.bytes.assign(w.bytes.size() + 1, 0);
+    prefix.bits.assign(w.bytes.size() + 1, 0);
+    for (size_t i = 0; i < w.bytes.size(); ++i) {
+      const auto x = static_cast<uint8_t>(w.bytes[i] ^ value);
+      prefix.bytes[i + 1] = prefix.bytes[i] + (x != 0 ? 1 : 0);
+      prefix.bits[i + 1] = prefix.bits[i] + bitsOf(x);
+    }
+  }
+  // tryAt(pattern, offset) compares a candidate; limitOf(pattern) gives the
+  // bits beyond which it is given up.
+  auto offerRun = [&](uint64_t runStart, uint64_t runEnd, uint8_t value,
+                      std::vector<std::pair<uint64_t, uint64_t>>& ranges, auto& tryAt,
+                      auto& limitOf) {
+    for (size_t k = 0; k < runPieces.size();) {
+      const uint32_t pattern = runPieces[k].pattern;
+      const Wanted& w = wanted[pattern];
+      const uint64_t length = w.bytes.size();
+      ranges.clear();
+      for (; k < runPieces.size() && runPieces[k].pattern == pattern; ++k) {
+        const RunPiece& piece = runPieces[k];
+        if (w.bytes[piece.begin] != value || runEnd - runStart < piece.length) continue;
+        if (runEnd < piece.length + piece.begin) continue;
+        const uint64_t last = std::min(runEnd - piece.length - piece.begin, n - length);
+        const uint64_t first = runStart > piece.begin ? runStart - piece.begin : 0;
+        if (first <= last) ranges.emplace_back(first, last);
+      }
+      if (ranges.empty()) continue;
+      const RunPrefix& prefix = prefixes.at(uint64_t{pattern} << 8 | value);
+      // By first offset (the pieces came by falling begin), merged as they go.
+      uint64_t o = 0;
+      for (const auto& [first, last] : ranges) {
+        o = std::max(o, first);
+        while (o <= last) {
+          // The pattern's bytes [inside, insideEnd) lie in the run.
+          const uint64_t inside = std::max(o, runStart) - o;
+          const uint64_t insideEnd = std::min(o + length, runEnd) - o;
+          if (prefix.bytes[insideEnd] - prefix.bytes[inside] <= w.maxDiff &&
+              prefix.bits[insideEnd] - prefix.bits[inside] <= limitOf(pattern)) {
+            tryAt(pattern, o);
+          }
+          if (nearestOnly && o >= runStart && o + length <= runEnd) {
+            o = std::max(o + 1, runEnd - length + 1);  // past the offsets inside the run
+          } else {
+            ++o;
+          }
+        }
+      }
+    }
+  };
+  // A run of k bytes or more holds a byte at a multiple of k: only those
+  // bytes are looked at, and a run is measured from there.
+  uint32_t stride = 0;
+  for (uint32_t length : shortestRun) {
+    if (length != 0) stride = stride == 0 ? length : std::min(stride, length);
+  }
+  // The pass over the image's runs; false when progress said to stop. It
+  // reports as the search did, once a piece of the image.
+  auto runsPass = [&](auto&& tryAt, auto&& limitOf, bool reporting) {
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;  // offsets [first, last]
+    uint64_t reportAt = kProgressPiece;
+    for (uint64_t i = 0; i < n; i += stride) {
+      if (reporting && i >= reportAt) {
+        if (!keepGoing(progress, i, n)) return false;
+        reportAt = (i / kProgressPiece + 1) * kProgressPiece;
+      }
+      const uint8_t value = image[i];
+      if (shortestRun[value] == 0) continue;
+      // Measured a word at a time: white and black runs are long.
+      const uint64_t word = value * 0x0101010101010101ULL;
+      uint64_t runStart = i;
+      while (runStart >= 8 && load8(image.data() + runStart - 8) == word) runStart -= 8;
+      while (runStart > 0 && image[runStart - 1] == value) --runStart;
+      uint64_t runEnd = i + 1;
+      while (runEnd + 8 <= n && load8(image.data() + runEnd) == word) runEnd += 8;
+      while (runEnd < n && image[runEnd] == value) ++runEnd;
+      if (runEnd - runStart >= shortestRun[value]) {
+        offerRun(runStart, runEnd, value, ranges, tryAt, limitOf);
+      }
+      i = (runEnd - 1) / stride * stride;  // the next multiple is past the run
+    }
+    return true;
+  };
+
   auto tryAt = [&](uint32_t e, uint64_t offset) {
     Wanted& w = wanted[e];
     if (const std::optional<NearMatch> match = compareOrdered(image, w, offset, w.bitLimit)) {
@@ -216,6 +331,8 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
     }
   };
   bool going = keepGoing(progress, 0, n);
+  std::vector<std::pair<uint32_t, NearMatch>> runsFound;
+  bool runsDone = false;
   if (!uses.empty() && going && threads > 1 && !progress && n >= kParallelImage) {
     // Without a window to keep responsive: the image in as many ranges as
     // threads, each searched by an index of its own with bit limits of its
@@ -245,6 +362,22 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
         }
       });
     }
+    // The runs' pass meanwhile, with bit limits of its own.
+    if (!runPieces.empty()) {
+      workers.emplace_back([&] {
+        std::vector<uint32_t> limits(wanted.size(), std::numeric_limits<uint32_t>::max());
+        runsPass(
+            [&](uint32_t e, uint64_t offset) {
+              if (const std::optional<NearMatch> match =
+                      compareOrdered(image, wanted[e], offset, limits[e])) {
+                runsFound.emplace_back(e, *match);
+                if (nearestOnly) limits[e] = std::min(limits[e], match->bits);
+              }
+            },
+            [&](uint32_t e) { return limits[e]; }, false);
+      });
+      runsDone = true;
+    }
     for (std::thread& worker : workers) worker.join();
     for (const auto& matches : found) {
       for (const auto& [e, match] : matches) {
@@ -264,96 +397,14 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
       going = keepGoing(progress, end, n);
     }
   }
-  if (runPieces.empty() || !going) return;
-
-  // Every pattern placed so that one of its pieces lies in the run is a
-  // candidate. The pieces of one pattern give overlapping ranges of offsets
-  // in a long run: each offset is compared once. Where the whole pattern lies
-  // in the run the image is the same at each offset: the first stands for all.
-  std::sort(runPieces.begin(), runPieces.end(), [](const RunPiece& x, const RunPiece& y) {
-    return x.pattern != y.pattern ? x.pattern < y.pattern : x.begin > y.begin;
-  });
-  std::vector<std::pair<uint64_t, uint64_t>> ranges;  // offsets [first, last]
-  // For each pattern and value of its uniform pieces: how many of the
-  // pattern's first i bytes differ from the value, and in how many bits. The
-  // part of a candidate that lies in the run is then judged at once, so that
-  // most candidates of a run are given up without reading the image.
-  struct RunPrefix {
-    std::vector<uint32_t> bytes;
-    std::vector<uint32_t> bits;
-  };
-  std::unordered_map<uint64_t, RunPrefix> prefixes;
-  for (const RunPiece& piece : runPieces) {
-    const Wanted& w = wanted[piece.pattern];
-    const uint8_t value = w.bytes[piece.begin];
-    RunPrefix& prefix = prefixes[uint64_t{piece.pattern} << 8 | value];
-    if (!prefix.bytes.empty()) continue;
-    prefix.bytes.assign(w.bytes.size() + 1, 0);
-    prefix.bits.assign(w.bytes.size() + 1, 0);
-    for (size_t i = 0; i < w.bytes.size(); ++i) {
-      const auto x = static_cast<uint8_t>(w.bytes[i] ^ value);
-      prefix.bytes[i + 1] = prefix.bytes[i] + (x != 0 ? 1 : 0);
-      prefix.bits[i + 1] = prefix.bits[i] + bitsOf(x);
-    }
+  if (!runPieces.empty() && going && !runsDone) {
+    going = runsPass(
+        tryAt, [&](uint32_t e) { return wanted[e].bitLimit; }, true);
   }
-  auto offerRun = [&](uint64_t runStart, uint64_t runEnd, uint8_t value) {
-    for (size_t k = 0; k < runPieces.size();) {
-      const uint32_t pattern = runPieces[k].pattern;
-      const Wanted& w = wanted[pattern];
-      const uint64_t length = w.bytes.size();
-      ranges.clear();
-      for (; k < runPieces.size() && runPieces[k].pattern == pattern; ++k) {
-        const RunPiece& piece = runPieces[k];
-        if (w.bytes[piece.begin] != value || runEnd - runStart < piece.length) continue;
-        if (runEnd < piece.length + piece.begin) continue;
-        const uint64_t last = std::min(runEnd - piece.length - piece.begin, n - length);
-        const uint64_t first = runStart > piece.begin ? runStart - piece.begin : 0;
-        if (first <= last) ranges.emplace_back(first, last);
-      }
-      if (ranges.empty()) continue;
-      const RunPrefix& prefix = prefixes.at(uint64_t{pattern} << 8 | value);
-      // By first offset (the pieces came by falling begin), merged as they go.
-      uint64_t o = 0;
-      for (const auto& [first, last] : ranges) {
-        o = std::max(o, first);
-        while (o <= last) {
-          // The pattern's bytes [inside, insideEnd) lie in the run.
-          const uint64_t inside = std::max(o, runStart) - o;
-          const uint64_t insideEnd = std::min(o + length, runEnd) - o;
-          if (prefix.bytes[insideEnd] - prefix.bytes[inside] <= w.maxDiff &&
-              prefix.bits[insideEnd] - prefix.bits[inside] <= w.bitLimit) {
-            tryAt(pattern, o);
-          }
-          if (nearestOnly && o >= runStart && o + length <= runEnd) {
-            o = std::max(o + 1, runEnd - length + 1);  // past the offsets inside the run
-          } else {
-            ++o;
-          }
-        }
-      }
-    }
-  };
-  // A run of k bytes or more holds a byte at a multiple of k: only those
-  // bytes are looked at, and a run is measured from there.
-  uint32_t stride = 0;
-  for (uint32_t length : shortestRun) {
-    if (length != 0) stride = stride == 0 ? length : std::min(stride, length);
-  }
-  // The runs' pass reports as the search's did, once a piece of the image.
-  uint64_t reportAt = kProgressPiece;
-  for (uint64_t i = 0; i < n; i += stride) {
-    if (i >= reportAt) {
-      if (!keepGoing(progress, i, n)) return;
-      reportAt = (i / kProgressPiece + 1) * kProgressPiece;
-    }
-    const uint8_t value = image[i];
-    if (shortestRun[value] == 0) continue;
-    uint64_t runStart = i;
-    while (runStart > 0 && image[runStart - 1] == value) --runStart;
-    uint64_t runEnd = i + 1;
-    while (runEnd < n && image[runEnd] == value) ++runEnd;
-    if (runEnd - runStart >= shortestRun[value]) offerRun(runStart, runEnd, value);
-    i = (runEnd - 1) / stride * stride;  // the next multiple is past the run
+  if (!going) return;
+  for (const auto& [e, match] : runsFound) {
+    visit(e, match);
+    if (nearestOnly) wanted[e].bitLimit = std::min(wanted[e].bitLimit, match.bits);
   }
 }
 
@@ -401,6 +452,8 @@ std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff
     uint32_t low = 0;
     uint32_t high = 0;
     for (size_t i = 0; i < pattern.size(); ++i) high += byteScore(pattern, i, 0);
+    // The pieces' scores add up to at most the whole pattern's.
+    high /= static_cast<uint32_t>(wantedPieces);
     while (low < high) {
       const uint32_t middle = low + (high - low + 1) / 2;
       if (piecesReaching(pattern, middle, minLength, nullptr) >= wantedPieces) {

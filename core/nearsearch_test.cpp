@@ -201,13 +201,20 @@ TEST(FindNearMatches, ThreadsFindTheSame) {
     p[13] = static_cast<char>(p[13] ^ 0x21);
     f.patterns.push_back(p);
   }
+  // Nearly blank: found only by the pass over the runs, beside the index
+  // search; a white run of 40 bytes or more holds it with one bit changed.
+  std::string blank(40, '\0');
+  blank[20] = '\x10';
+  f.patterns.push_back(blank);
   const auto one = findNearMatches(spanOf(f.image), f.patterns, 10, {}, 1);
   const auto four = findNearMatches(spanOf(f.image), f.patterns, 10, {}, 4);
   EXPECT_EQ(four, one);
-  for (size_t e = f.patterns.size() - 3; e < f.patterns.size(); ++e) {
+  for (size_t e = f.patterns.size() - 4; e + 1 < f.patterns.size(); ++e) {
     ASSERT_TRUE(four[e].has_value());
     EXPECT_LE(four[e]->bits, 2u);
   }
+  ASSERT_TRUE(four.back().has_value());
+  EXPECT_LE(four.back()->bits, 1u);
 }
 
 TEST(FindNearMatches, ExactOccurrenceIsNearestWithNoBits) {
