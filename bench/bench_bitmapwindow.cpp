@@ -25,12 +25,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "bitmaphex.h"
 #include "mainform.h"
+#include "ratiotable.h"
 #include "settingsstore.h"
 #include "ui/scriptedprompter.h"
 
@@ -105,14 +107,14 @@ BENCHMARK(BM_AnswerAfterConversion)
     ->Arg(1500)
     ->Arg(3000)
     ->Arg(4096)
-    ->Iterations(2)
+    ->Iterations(bench::iterations(2))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeClick)
     ->Arg(1500)
     ->Arg(3000)
     ->Arg(4096)
-    ->Iterations(2)
+    ->Iterations(bench::iterations(2))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -124,7 +126,20 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RatioReporter r;
+  benchmark::RunSpecifiedBenchmarks(&r);
+  std::printf("\nMeasured / goal (from the conversion's last row to the painted text):\n");
+  for (const int side : {1500, 3000, 4096}) {
+    const std::string label = std::to_string(side) + " x " + std::to_string(side) + " pixels";
+    r.goal(label.c_str(), "BM_AnswerAfterConversion/" + std::to_string(side) + "/manual_time",
+           1000);
+  }
+  std::printf("\nThe whole click:\n");
+  for (const int side : {1500, 3000, 4096}) {
+    const std::string label = std::to_string(side) + " x " + std::to_string(side) + " pixels";
+    r.time(label.c_str(), "BM_WholeClick/" + std::to_string(side) + "/manual_time");
+  }
   benchmark::Shutdown();
-  return 0;
+  return r.finish();
 }

@@ -151,13 +151,13 @@ void BM_NearScanProcess(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanProcess)
-    ->Repetitions(15)
-    ->Iterations(3)
+    ->Repetitions(bench::repeats(15))
+    ->Iterations(bench::iterations(3))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearScanProcess)
-    ->Repetitions(15)
-    ->Iterations(3)
+    ->Repetitions(bench::repeats(15))
+    ->Iterations(bench::iterations(3))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -173,5 +173,5 @@ int main(int argc, char** argv) {
           "BM_NearScanProcess/iterations:3/repeats:15/real_time",
           "BM_ScanProcess/iterations:3/repeats:15/real_time", 2.5);
   benchmark::Shutdown();
-  return 0;
+  return r.finish();
 }
