@@ -30,7 +30,7 @@ const bench::FlashImage& image() {
     bench::FlashImage f = bench::makeFlashImage(kImageSize, 40, 11);
     // One shifted copy of the text near the end, so that one candidate is
     // found late and the rest are searched through the whole image.
-    const std::vector<quendal::Candidate> c = quendal::makeCandidates(QStringLiteral("Siemens"));
+    const std::vector<quendal::Candidate> c = quendal::makeCandidates(QStringLiteral("Display"));
     const std::string bytes = core::hexToBytes(c[97 + 20].hex);
     std::copy(bytes.begin(), bytes.end(), f.bytes.end() - 5000);
     return f;
@@ -42,7 +42,7 @@ std::span<const uint8_t> imageBytes() { return {image().bytes.data(), image().by
 
 const std::vector<quendal::Candidate>& candidates() {
   static const std::vector<quendal::Candidate> c =
-      quendal::makeCandidates(QStringLiteral("Siemens"));
+      quendal::makeCandidates(QStringLiteral("Display"));
   return c;
 }
 

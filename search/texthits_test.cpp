@@ -59,18 +59,18 @@ void put(std::vector<uint8_t>& image, size_t at, std::string_view text, int shif
 TEST(TextHits, EveryHitOfEveryShift) {
   // Just over 1 MiB of 0x11, so that a hit can straddle the search's pieces.
   std::vector<uint8_t> image((1u << 20) + 64, 0x11);
-  put(image, 0, "Siemens", 0);                  // at the very start
-  put(image, 40, "Siemens", -32);               // upper-case-like shift
-  put(image, 90, "Siemens", 133);               // the last shift
-  put(image, (1u << 20) - 3, "Siemens", 5);     // across the 1 MiB border
-  put(image, image.size() - 7, "Siemens", -1);  // ends with the last byte
+  put(image, 0, "Display", 0);                  // at the very start
+  put(image, 40, "Display", -32);               // upper-case-like shift
+  put(image, 90, "Display", 133);               // the last shift
+  put(image, (1u << 20) - 3, "Display", 5);     // across the 1 MiB border
+  put(image, image.size() - 7, "Display", -1);  // ends with the last byte
   const std::vector<TextHit> expected = {
       {0, 0}, {40, -32}, {90, 133}, {(1u << 20) - 3, 5}, {image.size() - 7, -1}};
-  const TextHits found = findTextHits(QStringLiteral("Siemens"), span(image));
+  const TextHits found = findTextHits(QStringLiteral("Display"), span(image));
   EXPECT_EQ(found.hits, expected);
   EXPECT_FALSE(found.more);
   EXPECT_FALSE(found.cancelled);
-  EXPECT_EQ(found.hits, plainHits("Siemens", image));
+  EXPECT_EQ(found.hits, plainHits("Display", image));
 }
 
 TEST(TextHits, OverlappingHitsAndCodesOutOfRange) {

@@ -121,7 +121,7 @@ TEST(FastSearchString, LongPatternsOnlyWithinTwoConsecutiveBlocks) {
 
 TEST(SearchCandidates, MatchesTheOneByOneSearchOnRandomData) {
   std::mt19937 random(20240611);
-  const std::string texts[] = {"ab", "Hallo", "x", "Siemens", "zz9", std::string("\x00\x01", 2)};
+  const std::string texts[] = {"ab", "Hallo", "x", "Display", "zz9", std::string("\x00\x01", 2)};
   for (const std::string& text : texts) {
     std::vector<uint8_t> image = randomBytes(40000, static_cast<uint32_t>(random()));
     const std::vector<Candidate> candidates = makeCandidates(text);
