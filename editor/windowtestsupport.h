@@ -72,41 +72,37 @@ inline QPoint centreOf(const QWidget* w, QPoint at) {
   return at.isNull() && w != nullptr ? w->rect().center() : at;
 }
 
+// Whether a user can reach w at `at` (moved to the widget's centre when not
+// given); records the test's failure with the reason when not.
+inline bool reachable(QWidget* w, QPoint& at) {
+  at = centreOf(w, at);
+  const QString why = unreachable(w, at);
+  if (why.isEmpty()) return true;
+  QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+  return false;
+}
+
 // Mouse gestures at `at` (the widget's centre when not given).
 inline void mouseClick(QWidget* w, Qt::MouseButton button = Qt::LeftButton,
                        Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint at = QPoint()) {
-  at = centreOf(w, at);
-  const QString why = unreachable(w, at);
-  QVERIFY2(why.isEmpty(), qPrintable(why));
-  QTest::mouseClick(w, button, modifiers, at);
+  if (reachable(w, at)) QTest::mouseClick(w, button, modifiers, at);
 }
 inline void mouseDClick(QWidget* w, Qt::MouseButton button = Qt::LeftButton,
                         Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint at = QPoint()) {
-  at = centreOf(w, at);
-  const QString why = unreachable(w, at);
-  QVERIFY2(why.isEmpty(), qPrintable(why));
-  QTest::mouseDClick(w, button, modifiers, at);
+  if (reachable(w, at)) QTest::mouseDClick(w, button, modifiers, at);
 }
 inline void mousePress(QWidget* w, Qt::MouseButton button = Qt::LeftButton,
                        Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint at = QPoint()) {
-  at = centreOf(w, at);
-  const QString why = unreachable(w, at);
-  QVERIFY2(why.isEmpty(), qPrintable(why));
-  QTest::mousePress(w, button, modifiers, at);
+  if (reachable(w, at)) QTest::mousePress(w, button, modifiers, at);
 }
 inline void mouseRelease(QWidget* w, Qt::MouseButton button = Qt::LeftButton,
                          Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint at = QPoint()) {
-  at = centreOf(w, at);
-  const QString why = unreachable(w, at);
-  QVERIFY2(why.isEmpty(), qPrintable(why));
-  QTest::mouseRelease(w, button, modifiers, at);
+  if (reachable(w, at)) QTest::mouseRelease(w, button, modifiers, at);
 }
 // A right click as the window system delivers it, so that the widget gets
 // its context menu event.
 inline void contextClick(QWidget* w, QPoint at = QPoint()) {
-  at = centreOf(w, at);
-  const QString why = unreachable(w, at);
-  QVERIFY2(why.isEmpty(), qPrintable(why));
+  if (!reachable(w, at)) return;
   QWidget* window = w->window();
   QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, w->mapTo(window, at));
 }
