@@ -404,13 +404,11 @@ class RunsPass {
   };
   using Ranges = std::vector<std::pair<uint64_t, uint64_t>>;  // offsets [first, last]
 
-  static uint64_t keyOf(uint32_t pattern, uint8_t value) {
-    return uint64_t{pattern} << 8 | value;
-  }
+  static uint64_t keyOf(uint32_t pattern, uint8_t value) { return uint64_t{pattern} << 8 | value; }
   // The run [runStart, runEnd) of value, for the pieces from k on of one
   // pattern; returns the first piece of the next pattern.
-  size_t offerRun(std::span<const uint8_t> image, uint64_t runStart, uint64_t runEnd,
-                  uint8_t value, size_t k, Ranges& ranges, Verifier& verifier) const;
+  size_t offerRun(std::span<const uint8_t> image, uint64_t runStart, uint64_t runEnd, uint8_t value,
+                  size_t k, Ranges& ranges, Verifier& verifier) const;
   void tryRanges(const Ranges& ranges, uint32_t pattern, uint64_t runStart, uint64_t runEnd,
                  uint8_t value, Verifier& verifier) const;
 
@@ -496,8 +494,8 @@ size_t RunsPass::offerRun(std::span<const uint8_t> image, uint64_t runStart, uin
 
 // The ranges come by first offset (the pieces by falling begin), merged as
 // they go.
-void RunsPass::tryRanges(const Ranges& ranges, uint32_t pattern, uint64_t runStart,
-                         uint64_t runEnd, uint8_t value, Verifier& verifier) const {
+void RunsPass::tryRanges(const Ranges& ranges, uint32_t pattern, uint64_t runStart, uint64_t runEnd,
+                         uint8_t value, Verifier& verifier) const {
   const Wanted& w = wanted_[pattern];
   const uint64_t length = w.bytes.size();
   const Prefix& prefix = prefixes_.at(keyOf(pattern, value));
@@ -567,10 +565,9 @@ void searchOnThreads(std::span<const uint8_t> image, const std::vector<Wanted>& 
   }
   if (!runs.empty()) {
     workers.emplace_back([&] {
-      Verifier verifier(image, wanted, nearestOnly, [&found, threads](uint32_t e,
-                                                                      const NearMatch& m) {
-        found[threads].emplace_back(e, m);
-      });
+      Verifier verifier(
+          image, wanted, nearestOnly,
+          [&found, threads](uint32_t e, const NearMatch& m) { found[threads].emplace_back(e, m); });
       (void)runs.run(image, verifier, nullptr);
     });
   }
@@ -584,9 +581,8 @@ void searchOnThreads(std::span<const uint8_t> image, const std::vector<Wanted>& 
 // match found, some more than once; looking for the nearest only, only
 // those as near as the best so far, and of the offsets that lie wholly
 // inside a run, which all match alike, only the first.
-void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wanted,
-                bool nearestOnly, const Progress& progress, unsigned threads,
-                const Visit& visit) {
+void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wanted, bool nearestOnly,
+                const Progress& progress, unsigned threads, const Visit& visit) {
   PieceTable table = tablePieces(wanted, image.size());
   const RunsPass runs(std::move(table.runs), wanted);
   if (threads > 1 && !progress && image.size() >= kParallelImage && !table.groups.empty()) {
