@@ -48,6 +48,8 @@ constexpr size_t kRunWindow = 4;
 // the time of the index of short patterns, which serves more of them).
 constexpr size_t kShortPiece = 3;
 constexpr size_t kShortPieceMax = 6;
+// How far on from the end of the last piece a short piece is looked for.
+constexpr size_t kShortLook = 16;
 constexpr size_t kShortGroup = patternindex::FingerprintIndex::kMaxPatterns;
 constexpr size_t kMaxShortGroups = 3;
 
@@ -104,6 +106,11 @@ class PieceCut {
   // The fast or short piece starting at or after from that ends first;
   // begin kNone when there is none.
   Piece firstFast(size_t from) const { return pieceAt(fastFrom_[from], kFastPiece); }
+  // The short piece starting at begin; begin kNone when there is none.
+  Piece shortAt(size_t begin) const {
+    return shortEnd_[begin] == kNone ? Piece{kNone, kNone}
+                                     : Piece{static_cast<uint32_t>(begin), shortEnd_[begin]};
+  }
   Piece firstShort(size_t from) const {
     const uint32_t begin = shortFrom_[from];
     return begin == kNone ? Piece{kNone, kNone} : Piece{begin, shortEnd_[begin]};
@@ -153,6 +160,27 @@ PieceCut::PieceCut(std::span<const uint8_t> b)
     if (fastFrom_[i] == at) end = std::min(end, at + static_cast<uint32_t>(kFastPiece));
     most_[i] = std::max(most_[i + 1], end == kNone ? 0u : 1 + most_[end]);
   }
+}
+
+// Of the short pieces that start near `from` and leave room for the pieces
+// still wanted after them, the one with the most bytes other than 0x00 and
+// 0xFF (which white and black rows are full of), the first to end among
+// equals; the one that ends first when none near does.
+Piece rarestShort(std::span<const uint8_t> b, const PieceCut& cut, size_t from,
+                  size_t stillWanted) {
+  Piece best = cut.firstShort(from);
+  int bestScore = -1;
+  for (size_t s = from; s < std::min(b.size(), from + kShortLook); ++s) {
+    const Piece piece = cut.shortAt(s);
+    if (piece.begin == kNone || cut.mostFrom(piece.end) < stillWanted) continue;
+    int score = 0;
+    for (uint32_t i = piece.begin; i < piece.end; ++i) score += isFlat(b[i]) ? 0 : 1;
+    if (score > bestScore || (score == bestScore && piece.end < best.end)) {
+      best = piece;
+      bestScore = score;
+    }
+  }
+  return best;
 }
 
 // The pieces grow into the bytes between them, up to the longest of their
@@ -252,15 +280,39 @@ void groupShortPieces(std::vector<uint32_t> shortPieces, PieceTable& table) {
   }
 }
 
-PieceTable tablePieces(const std::vector<Wanted>& wanted, uint64_t imageSize) {
+// The pieces of every pattern that may have near matches in an image of
+// imageSize bytes, cut on as many threads.
+std::vector<std::vector<Piece>> cutPieces(const std::vector<Wanted>& wanted, uint64_t imageSize,
+                                          unsigned threads) {
+  std::vector<std::vector<Piece>> piecesOf(wanted.size());
+  auto cut = [&](size_t from, size_t step) {
+    for (size_t e = from; e < wanted.size(); e += step) {
+      const Wanted& w = wanted[e];
+      if (w.maxDiff != 0 && w.bytes.size() <= imageSize) {
+        piecesOf[e] = nearPieces(w.bytes, w.maxDiff);
+      }
+    }
+  };
+  if (threads <= 1) {
+    cut(0, 1);
+    return piecesOf;
+  }
+  std::vector<std::thread> cutters;
+  for (unsigned t = 1; t < threads; ++t) cutters.emplace_back(cut, t, threads);
+  cut(0, threads);
+  for (std::thread& cutter : cutters) cutter.join();
+  return piecesOf;
+}
+
+PieceTable tablePieces(const std::vector<Wanted>& wanted,
+                       const std::vector<std::vector<Piece>>& piecesOf) {
   PieceTable table;
   std::unordered_map<std::string_view, uint32_t> pieceOf;
   std::vector<uint32_t> fastPieces;
   std::vector<uint32_t> shortPieces;
   for (uint32_t e = 0; e < wanted.size(); ++e) {
     const Wanted& w = wanted[e];
-    if (w.maxDiff == 0 || w.bytes.size() > imageSize) continue;
-    for (const Piece& piece : nearPieces(w.bytes, w.maxDiff)) {
+    for (const Piece& piece : piecesOf[e]) {
       const uint32_t length = piece.end - piece.begin;
       if (uniformPiece(w.bytes, piece)) {
         table.runs.push_back(RunPiece{e, piece.begin, length});
@@ -583,9 +635,10 @@ void searchOnThreads(std::span<const uint8_t> image, const std::vector<Wanted>& 
 // inside a run, which all match alike, only the first.
 void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wanted, bool nearestOnly,
                 const Progress& progress, unsigned threads, const Visit& visit) {
-  PieceTable table = tablePieces(wanted, image.size());
+  const bool parallel = threads > 1 && !progress && image.size() >= kParallelImage;
+  PieceTable table = tablePieces(wanted, cutPieces(wanted, image.size(), parallel ? threads : 1));
   const RunsPass runs(std::move(table.runs), wanted);
-  if (threads > 1 && !progress && image.size() >= kParallelImage && !table.groups.empty()) {
+  if (parallel && !table.groups.empty()) {
     searchOnThreads(image, wanted, nearestOnly, table, runs, threads, visit);
     return;
   }
@@ -618,7 +671,7 @@ std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff
     const Piece first = cut.firstFast(at);
     const bool takeFast = first.begin != kNone && cut.mostFrom(first.end) >= stillWanted;
     // Otherwise the short piece that ends first leaves room for the rest.
-    const Piece piece = takeFast ? first : cut.firstShort(at);
+    const Piece piece = takeFast ? first : rarestShort(pattern, cut, at, stillWanted);
     if (piece.begin == kNone) return equalPieces(pattern.size(), wantedPieces);  // not reached
     pieces.push_back(piece);
     fast.push_back(takeFast);
