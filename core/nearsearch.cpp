@@ -256,6 +256,7 @@ struct PieceTable {
   std::vector<std::string_view> bytes;  // views of the patterns' own bytes
   std::vector<std::vector<PieceUse>> uses;
   std::vector<std::vector<uint32_t>> groups;
+  size_t fastGroups = 0;  // the first groups, of the fast pieces
   std::vector<RunPiece> runs;
 };
 
@@ -307,7 +308,12 @@ std::vector<std::vector<Piece>> cutPieces(const std::vector<Wanted>& wanted, uin
 PieceTable tablePieces(const std::vector<Wanted>& wanted,
                        const std::vector<std::vector<Piece>>& piecesOf) {
   PieceTable table;
+  size_t count = 0;
+  for (const std::vector<Piece>& pieces : piecesOf) count += pieces.size();
   std::unordered_map<std::string_view, uint32_t> pieceOf;
+  pieceOf.reserve(count);
+  table.bytes.reserve(count);
+  table.uses.reserve(count);
   std::vector<uint32_t> fastPieces;
   std::vector<uint32_t> shortPieces;
   for (uint32_t e = 0; e < wanted.size(); ++e) {
@@ -330,6 +336,7 @@ PieceTable tablePieces(const std::vector<Wanted>& wanted,
     }
   }
   if (!fastPieces.empty()) table.groups.push_back(std::move(fastPieces));
+  table.fastGroups = table.groups.size();
   groupShortPieces(std::move(shortPieces), table);
   return table;
 }
@@ -405,8 +412,10 @@ class Verifier {
 // each occurrence handed to the verifier.
 class PieceSearch {
  public:
-  PieceSearch(const PieceTable& table, Verifier& verifier) {
-    for (const std::vector<uint32_t>& group : table.groups) {
+  // Over the groups [first, last) of the table.
+  PieceSearch(const PieceTable& table, Verifier& verifier, size_t first, size_t last) {
+    for (size_t g = first; g < last; ++g) {
+      const std::vector<uint32_t>& group = table.groups[g];
       std::vector<std::string> bytes;
       bytes.reserve(group.size());
       for (const uint32_t piece : group) bytes.emplace_back(table.bytes[piece]);
@@ -583,7 +592,7 @@ void searchOnCallersThread(std::span<const uint8_t> image, const PieceTable& tab
   const uint64_t n = image.size();
   bool going = keepGoing(progress, 0, n);
   if (!table.groups.empty() && going) {
-    PieceSearch search(table, verifier);
+    PieceSearch search(table, verifier, 0, table.groups.size());
     for (uint64_t begin = 0; begin < n && going; begin += kProgressPiece) {
       const uint64_t end = std::min(n, begin + kProgressPiece);
       search.scan(image, begin, end);
@@ -593,36 +602,50 @@ void searchOnCallersThread(std::span<const uint8_t> image, const PieceTable& tab
   if (!runs.empty() && going) (void)runs.run(image, verifier, &progress);
 }
 
-// Without one: the image in ranges taken in turn by as many threads, each
-// with an index and bit limits of its own, and the runs' pass meanwhile;
-// what they found is heard here once they are done.
+// Without one: the image in ranges, taken in turn by as many threads, each
+// with bit limits of its own; the fast and the short pieces apart, since
+// the fast ones' index costs a thread far more to build than the short
+// ones' and they take far less time to search: one thread starts on the
+// fast pieces, the others on the short ones, and a thread that runs out of
+// its kind helps with the other. The runs' pass meanwhile; what they found
+// is heard here once they are done.
 void searchOnThreads(std::span<const uint8_t> image, const std::vector<Wanted>& wanted,
                      bool nearestOnly, const PieceTable& table, const RunsPass& runs,
                      unsigned threads, const Visit& visit) {
   const uint64_t n = image.size();
   std::vector<Found> found(threads + 1);
-  std::atomic<uint64_t> nextRange{0};
+  auto verifierOf = [&](size_t t) {
+    return Verifier(image, wanted, nearestOnly,
+                    [&found, t](uint32_t e, const NearMatch& m) { found[t].emplace_back(e, m); });
+  };
   std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      Verifier verifier(image, wanted, nearestOnly, [&found, t](uint32_t e, const NearMatch& m) {
-        found[t].emplace_back(e, m);
-      });
-      PieceSearch search(table, verifier);
-      for (uint64_t begin = nextRange.fetch_add(kParallelRange); begin < n;
-           begin = nextRange.fetch_add(kParallelRange)) {
-        search.scan(image, begin, std::min(n, begin + kParallelRange));
-      }
-    });
-  }
+  // The runs' pass is one piece of work: it starts first, so that it never
+  // ends last.
   if (!runs.empty()) {
     workers.emplace_back([&] {
-      Verifier verifier(
-          image, wanted, nearestOnly,
-          [&found, threads](uint32_t e, const NearMatch& m) { found[threads].emplace_back(e, m); });
+      Verifier verifier = verifierOf(threads);
       (void)runs.run(image, verifier, nullptr);
     });
   }
+  // Of each kind: its groups and the next range to search.
+  const std::array<std::pair<size_t, size_t>, 2> kinds = {
+      std::pair{size_t{0}, table.fastGroups}, std::pair{table.fastGroups, table.groups.size()}};
+  std::array<std::atomic<uint64_t>, 2> nextRange{};
+  auto searchRanges = [&](size_t t) {
+    Verifier verifier = verifierOf(t);
+    for (size_t k = 0; k < kinds.size(); ++k) {
+      const auto [first, last] = kinds[t == 0 ? k : 1 - k];
+      std::atomic<uint64_t>& next = nextRange[t == 0 ? k : 1 - k];
+      if (first == last || next.load() >= n) continue;
+      PieceSearch search(table, verifier, first, last);
+      for (uint64_t begin = next.fetch_add(kParallelRange); begin < n;
+           begin = next.fetch_add(kParallelRange)) {
+        search.scan(image, begin, std::min(n, begin + kParallelRange));
+      }
+    }
+  };
+  for (unsigned t = 1; t < threads; ++t) workers.emplace_back(searchRanges, t);
+  searchRanges(0);  // the caller's thread is one of them
   for (std::thread& worker : workers) worker.join();
   for (const Found& matches : found) {
     for (const auto& [e, match] : matches) visit(e, match);
