@@ -105,6 +105,8 @@ class MainForm : public QWidget {
   // The settings store's half of start-up and closing.
   void RestoreINI();
   void SaveINI();
+  // The store itself, for the finder's panels that keep a setting.
+  core::SettingsStore& settings() const { return settings_; }
 
   // Reads a detect file into the table and the tree; an error is shown in a
   // message box ("Error in File (Erkenndatei): " + cause).
