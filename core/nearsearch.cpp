@@ -1,4 +1,4 @@
-#include "nearsearch.h"
+#include "core/nearsearch.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "fingerprintindex.h"
-#include "patternindex.h"
-#include "patternsearch.h"
+#include "core/fingerprintindex.h"
+#include "core/patternindex.h"
+#include "core/patternsearch.h"
 
 namespace core {
 namespace {

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "nearsearch.h"
+#include "core/nearsearch.h"
 
 class QLabel;
 class QListWidget;

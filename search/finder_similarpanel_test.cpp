@@ -17,11 +17,11 @@
 #include <QThread>
 #include <atomic>
 
-#include "finder_similarpanel.h"
-#include "finderview.h"
-#include "finderwindow.h"
-#include "mainform.h"
-#include "windowtestsupport.h"
+#include "search/finder_similarpanel.h"
+#include "search/finderview.h"
+#include "search/finderwindow.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 
 using quendal::FinderView;
 using quendal::FinderWindow;
