@@ -32,6 +32,10 @@ constexpr uint64_t kParallelImage = uint64_t{1} << 20;
 // The image's share that a thread takes at a time: small enough that a
 // thread whose ranges happen to be busy does not keep the others waiting.
 constexpr uint64_t kParallelRange = uint64_t{1} << 18;
+// A thread that has searched its kind of pieces helps with the other kind
+// while this much of the image is left: building the index of the fast
+// pieces takes a thread about as long as searching a MiB with it.
+constexpr uint64_t kWorthAnIndex = uint64_t{1} << 20;
 
 // A piece of 7 to 14 bytes goes by the search's index of 4-byte words
 // (wordindex.h), which reads one word every four bytes. So that the index
@@ -636,7 +640,9 @@ void searchOnThreads(std::span<const uint8_t> image, const std::vector<Wanted>& 
     for (size_t k = 0; k < kinds.size(); ++k) {
       const auto [first, last] = kinds[t == 0 ? k : 1 - k];
       std::atomic<uint64_t>& next = nextRange[t == 0 ? k : 1 - k];
-      if (first == last || next.load() >= n) continue;
+      // The other kind only while it has work left for its index's cost.
+      const uint64_t left = n - std::min(n, next.load());
+      if (first == last || left == 0 || (k > 0 && left < kWorthAnIndex)) continue;
       PieceSearch search(table, verifier, first, last);
       for (uint64_t begin = next.fetch_add(kParallelRange); begin < n;
            begin = next.fetch_add(kParallelRange)) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "settingsstore.h"
+#include "imaging/settingsstore.h"
 
 namespace quendal {
 
