@@ -9,8 +9,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,28 +25,6 @@ constexpr int kProgressSteps = 1000;
 constexpr int kLeastShare = 1;
 
 }  // namespace
-
-// What a search's thread shares with the panel: the request to stop, the
-// panel to report to, which the panel clears (under the lock) when it lets
-// go of the search, so that nothing is sent to it afterwards, and the
-// search's news. The news is handed over under the lock, and the queued
-// signal only says that there is some.
-struct SimilarPanel::SearchState {
-  std::atomic<bool> cancel{false};
-  std::atomic<bool> ended{false};
-  std::mutex mutex;
-  // Under the lock.
-  SimilarPanel* panel = nullptr;
-  int progress = -1;  // the bar's newest value; -1 when the panel has it
-  std::optional<std::vector<core::NearMatch>> places;
-
-  template <typename F>
-  void post(F keep) {
-    const std::lock_guard<std::mutex> lock(mutex);
-    keep(*this);
-    if (panel != nullptr) emit panel->searchNews(QPrivateSignal());
-  }
-};
 
 SimilarPanel::SimilarPanel(QWidget* parent)
     : QWidget(parent),
@@ -101,13 +77,7 @@ SimilarPanel::SimilarPanel(QWidget* parent)
   updateControls();
 }
 
-SimilarPanel::~SimilarPanel() {
-  letGoOfSearch();
-  reapThreads(true);
-  // The others read images that their searches keep alive: they end on
-  // their own, and report to nobody.
-  for (Worker& w : workers_) w.thread.detach();
-}
+SimilarPanel::~SimilarPanel() = default;
 
 void SimilarPanel::setSources(std::function<std::vector<uint8_t>()> band,
                               std::function<std::span<const uint8_t>()> image, Owner owner) {
@@ -135,30 +105,8 @@ void SimilarPanel::setNearShare(int percent) {
 
 int SimilarPanel::nearShare() const { return shareBox_->value(); }
 
-void SimilarPanel::letGoOfSearch() {
-  if (current_ == nullptr) return;
-  current_->cancel = true;
-  {
-    const std::lock_guard<std::mutex> lock(current_->mutex);
-    current_->panel = nullptr;
-  }
-  current_.reset();
-}
-
-void SimilarPanel::reapThreads(bool wait) {
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    if (it->state->ended || (wait && !it->owned)) {
-      it->thread.join();
-      it = workers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void SimilarPanel::clear() {
-  letGoOfSearch();
-  reapThreads(true);
+  jobs_.letGoOfImage();
   list_->clear();
   listed_.clear();
   count_->clear();
@@ -168,7 +116,6 @@ void SimilarPanel::clear() {
 
 void SimilarPanel::findSimilar() {
   if (searching()) return;
-  reapThreads(false);
   const std::vector<uint8_t> band = band_ ? band_() : std::vector<uint8_t>{};
   const int share = nearShare();
   list_->clear();
@@ -179,53 +126,31 @@ void SimilarPanel::findSimilar() {
     return;
   }
   count_->setText(tr("searching..."));
-  auto state = std::make_shared<SearchState>();
-  state->panel = this;
-  current_ = state;
   // The thread owns a copy of the band and a share of the image's owner.
-  Worker worker;
-  worker.state = state;
   std::shared_ptr<const void> owner = owner_ ? owner_() : nullptr;
-  worker.owned = owner != nullptr;
+  const bool owned = owner != nullptr;
   const std::span<const uint8_t> image = image_ ? image_() : std::span<const uint8_t>{};
-  worker.thread = std::thread([state, search = search_, image, owner = std::move(owner),
-                               pattern = std::string(band.begin(), band.end()), share] {
-    const core::Progress progress = [&state](uint64_t done, uint64_t total) {
-      const int value =
-          total == 0 ? kProgressSteps
-                     : static_cast<int>(done * static_cast<uint64_t>(kProgressSteps) / total);
-      state->post([value](SearchState& s) { s.progress = value; });
-      return !state->cancel.load();
-    };
-    std::vector<core::NearMatch> places = search(image, pattern, share, kListed, progress);
-    if (!state->cancel.load()) {
-      state->post([&places](SearchState& s) { s.places = std::move(places); });
-    }
-    state->ended = true;
-  });
-  workers_.push_back(std::move(worker));
+  jobs_.start(
+      [search = search_, image, owner = std::move(owner),
+       pattern = std::string(band.begin(), band.end()),
+       share](PanelJobs<std::vector<core::NearMatch>>::Job& job) {
+        job.finish(search(image, pattern, share, kListed, job.progress(kProgressSteps)));
+      },
+      owned, [this] { emit searchNews(QPrivateSignal()); });
   updateControls();
 }
 
 // Queued: news of a search let go of meanwhile is never read.
 void SimilarPanel::onSearchNews() {
-  if (current_ == nullptr) return;
-  const std::shared_ptr<SearchState> state = current_;
-  int progress = -1;
-  std::optional<std::vector<core::NearMatch>> places;
-  {
-    const std::lock_guard<std::mutex> lock(state->mutex);
-    progress = std::exchange(state->progress, -1);
-    places.swap(state->places);
-  }
-  if (progress >= 0) progress_->setValue(progress);
-  if (places) showPlaces(std::move(*places));
+  auto news = jobs_.takeNews();
+  if (news.progress >= 0) progress_->setValue(news.progress);
+  if (news.result) showPlaces(std::move(*news.result));
 }
 
 // The panel is idle at once; the search stops when it next looks.
 void SimilarPanel::onCancelClicked() {
   if (!searching()) return;
-  letGoOfSearch();
+  jobs_.letGo();
   progress_->setValue(0);
   count_->setText(tr("cancelled"));
   updateControls();
@@ -233,8 +158,7 @@ void SimilarPanel::onCancelClicked() {
 }
 
 void SimilarPanel::showPlaces(std::vector<core::NearMatch> places) {
-  current_.reset();
-  reapThreads(false);
+  jobs_.done();
   listed_ = std::move(places);
   count_->setText(listed_.size() == 1 ? tr("1 place") : tr("%1 places").arg(listed_.size()));
   for (const core::NearMatch& match : listed_) {

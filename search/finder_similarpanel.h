@@ -9,12 +9,10 @@
 // through callbacks set by the owner, so the panel never holds on to a file
 // between searches.
 //
-// The search runs on a worker thread, with a progress bar and "cancel";
-// nothing the user does waits for it. "cancel", clear() and the panel's end
-// let go of a running search at once (its result is dropped) and only ask it
-// to stop. So that it may read on meanwhile, the image comes with an owner
-// that the search holds until it ends; an image given without one is waited
-// for instead, which takes until the search next looks (a MiB of the image).
+// The search runs on a worker thread (finder_jobs.h), with a progress bar
+// and "cancel"; nothing the user does waits for it. So that it may read on
+// after it was let go of ("cancel", clear(), the panel's end), the image
+// comes with an owner; an image given without one is waited for instead.
 #pragma once
 
 #include <QWidget>
@@ -23,10 +21,10 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/nearsearch.h"
+#include "search/finder_jobs.h"
 
 class QLabel;
 class QListWidget;
@@ -74,7 +72,7 @@ class SimilarPanel : public QWidget {
   // Another fullflash (or none): a running search is let go of, the list
   // emptied.
   void clear();
-  bool searching() const { return current_ != nullptr; }
+  bool searching() const { return jobs_.running(); }
   const std::vector<core::NearMatch>& listed() const { return listed_; }
 
  public slots:
@@ -85,30 +83,18 @@ class SimilarPanel : public QWidget {
   void similarChosen(quint64 offset);
   // A search ended: finished or cancelled.
   void searchEnded();
-  // Sent by a search's thread: it has news for the panel (see SearchState).
+  // Sent by a search's thread: it has news for the panel.
   void searchNews(QPrivateSignal);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct SearchState;
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<SearchState> state;
-    bool owned = false;  // the search holds the image's owner
-  };
-
   void choose(QListWidgetItem* item);
   void onCancelClicked();
   void onSearchNews();
   void showPlaces(std::vector<core::NearMatch> places);
   void updateControls();
-  // Asks the running search to stop and drops what it will report.
-  void letGoOfSearch();
-  // Joins the threads that have ended; with wait, also those that read an
-  // image without an owner.
-  void reapThreads(bool wait);
 
   QPushButton* findButton_;
   QSpinBox* shareBox_;
@@ -122,8 +108,7 @@ class SimilarPanel : public QWidget {
   Search search_ = core::findSimilar;
   core::SettingsStore* settings_ = nullptr;
   std::vector<core::NearMatch> listed_;
-  std::shared_ptr<SearchState> current_;  // the search whose result is awaited
-  std::vector<Worker> workers_;
+  PanelJobs<std::vector<core::NearMatch>> jobs_;  // the last of the members: ends first
 };
 
 }  // namespace quendal
