@@ -258,7 +258,9 @@ struct RunPiece {
 // each (the fast pieces, then the short ones); the uniform ones apart.
 struct PieceTable {
   std::vector<std::string_view> bytes;  // views of the patterns' own bytes
-  std::vector<std::vector<PieceUse>> uses;
+  // The uses of piece k: uses[firstUse[k], firstUse[k + 1]).
+  std::vector<PieceUse> uses;
+  std::vector<uint32_t> firstUse;
   std::vector<std::vector<uint32_t>> groups;
   size_t fastGroups = 0;  // the first groups, of the fast pieces
   std::vector<RunPiece> runs;
@@ -317,7 +319,8 @@ PieceTable tablePieces(const std::vector<Wanted>& wanted,
   std::unordered_map<std::string_view, uint32_t> pieceOf;
   pieceOf.reserve(count);
   table.bytes.reserve(count);
-  table.uses.reserve(count);
+  std::vector<std::pair<uint32_t, PieceUse>> uses;  // by piece
+  uses.reserve(count);
   std::vector<uint32_t> fastPieces;
   std::vector<uint32_t> shortPieces;
   for (uint32_t e = 0; e < wanted.size(); ++e) {
@@ -333,12 +336,18 @@ PieceTable tablePieces(const std::vector<Wanted>& wanted,
       const auto [it, added] = pieceOf.try_emplace(key, static_cast<uint32_t>(table.bytes.size()));
       if (added) {
         table.bytes.push_back(key);
-        table.uses.emplace_back();
         (length >= kFastPiece ? fastPieces : shortPieces).push_back(it->second);
       }
-      table.uses[it->second].push_back(PieceUse{e, piece.begin});
+      uses.emplace_back(it->second, PieceUse{e, piece.begin});
     }
   }
+  // Laid out by piece, in one array: a counting sort.
+  table.firstUse.assign(table.bytes.size() + 1, 0);
+  for (const auto& [k, use] : uses) ++table.firstUse[k + 1];
+  for (size_t k = 0; k < table.bytes.size(); ++k) table.firstUse[k + 1] += table.firstUse[k];
+  table.uses.resize(uses.size());
+  std::vector<uint32_t> placed(table.firstUse.begin(), table.firstUse.end() - 1);
+  for (const auto& [k, use] : uses) table.uses[placed[k]++] = use;
   if (!fastPieces.empty()) table.groups.push_back(std::move(fastPieces));
   table.fastGroups = table.groups.size();
   groupShortPieces(std::move(shortPieces), table);
@@ -372,33 +381,51 @@ std::optional<NearMatch> compareOrdered(std::span<const uint8_t> image, const Wa
   return match;
 }
 
+// The bits beyond which a candidate of each pattern is given up: those of
+// the nearest match that any thread has found so far.
+using Limits = std::vector<std::atomic<uint32_t>>;
+
+Limits noLimits(size_t patterns) {
+  Limits limits(patterns);
+  for (std::atomic<uint32_t>& limit : limits) limit = std::numeric_limits<uint32_t>::max();
+  return limits;
+}
+
 // Compares candidates with their patterns and hands each near match to the
 // sink. Looking for the nearest only, a candidate is given up as soon as it
-// has more differing bits than the best match so far. One a thread.
+// has more differing bits than the best match so far, which the threads
+// share. One a thread.
 class Verifier {
  public:
   using Sink = std::function<void(uint32_t pattern, const NearMatch& match)>;
 
   Verifier(std::span<const uint8_t> image, const std::vector<Wanted>& wanted, bool nearestOnly,
-           Sink sink)
+           Limits& limits, Sink sink)
       : image_(image),
         wanted_(wanted),
         nearestOnly_(nearestOnly),
-        sink_(std::move(sink)),
-        limits_(wanted.size(), std::numeric_limits<uint32_t>::max()) {}
+        limits_(limits),
+        sink_(std::move(sink)) {}
 
   bool nearestOnly() const { return nearestOnly_; }
-  uint32_t limitOf(uint32_t pattern) const { return limits_[pattern]; }
+  uint32_t limitOf(uint32_t pattern) const {
+    return limits_[pattern].load(std::memory_order_relaxed);
+  }
 
   void tryAt(uint32_t pattern, uint64_t offset) {
     const std::optional<NearMatch> match =
-        compareOrdered(image_, wanted_[pattern], offset, limits_[pattern]);
+        compareOrdered(image_, wanted_[pattern], offset, limitOf(pattern));
     if (!match) return;
     sink_(pattern, *match);
-    if (nearestOnly_) limits_[pattern] = std::min(limits_[pattern], match->bits);
+    if (!nearestOnly_) return;
+    std::atomic<uint32_t>& limit = limits_[pattern];
+    uint32_t was = limit.load(std::memory_order_relaxed);
+    while (match->bits < was &&
+           !limit.compare_exchange_weak(was, match->bits, std::memory_order_relaxed)) {
+    }
   }
   // A piece occurs at offset: each pattern that holds it is a candidate.
-  void pieceAt(const std::vector<PieceUse>& uses, uint64_t offset) {
+  void pieceAt(std::span<const PieceUse> uses, uint64_t offset) {
     for (const PieceUse& use : uses) {
       if (offset >= use.begin) tryAt(use.pattern, offset - use.begin);
     }
@@ -408,8 +435,8 @@ class Verifier {
   std::span<const uint8_t> image_;
   const std::vector<Wanted>& wanted_;
   bool nearestOnly_;
+  Limits& limits_;
   Sink sink_;
-  std::vector<uint32_t> limits_;
 };
 
 // The search of many patterns over the varied pieces: one searcher a group,
@@ -425,7 +452,10 @@ class PieceSearch {
       for (const uint32_t piece : group) bytes.emplace_back(table.bytes[piece]);
       searchers_.push_back(std::make_unique<MultiPatternSearcher>(
           std::move(bytes), [&table, &group, &verifier](size_t k, uint64_t offset) {
-            verifier.pieceAt(table.uses[group[k]], offset);
+            const uint32_t piece = group[k];
+            verifier.pieceAt({table.uses.data() + table.firstUse[piece],
+                              table.uses.data() + table.firstUse[piece + 1]},
+                             offset);
           }));
     }
   }
@@ -618,8 +648,9 @@ void searchOnThreads(std::span<const uint8_t> image, const std::vector<Wanted>& 
                      unsigned threads, const Visit& visit) {
   const uint64_t n = image.size();
   std::vector<Found> found(threads + 1);
+  Limits limits = noLimits(wanted.size());
   auto verifierOf = [&](size_t t) {
-    return Verifier(image, wanted, nearestOnly,
+    return Verifier(image, wanted, nearestOnly, limits,
                     [&found, t](uint32_t e, const NearMatch& m) { found[t].emplace_back(e, m); });
   };
   std::vector<std::thread> workers;
@@ -671,7 +702,8 @@ void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wante
     searchOnThreads(image, wanted, nearestOnly, table, runs, threads, visit);
     return;
   }
-  Verifier verifier(image, wanted, nearestOnly, visit);
+  Limits limits = noLimits(wanted.size());
+  Verifier verifier(image, wanted, nearestOnly, limits, visit);
   searchOnCallersThread(image, table, runs, verifier, progress);
 }
 
