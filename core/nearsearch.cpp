@@ -32,10 +32,13 @@ constexpr uint64_t kParallelImage = uint64_t{1} << 20;
 // The image's share that a thread takes at a time: small enough that a
 // thread whose ranges happen to be busy does not keep the others waiting.
 constexpr uint64_t kParallelRange = uint64_t{1} << 18;
-// A thread that has searched its kind of pieces helps with the other kind
+// A thread that has searched the short pieces helps with the fast ones
 // while this much of the image is left: building the index of the fast
-// pieces takes a thread about as long as searching a MiB with it.
-constexpr uint64_t kWorthAnIndex = uint64_t{1} << 20;
+// pieces takes a thread about as long as searching 1.5 MiB with it (0.6 ms
+// against 0.4 ms a MiB; helping sooner cost more processor time than it
+// saved). The short pieces' index costs little: helping with those always
+// pays.
+constexpr uint64_t kWorthTheFastIndex = uint64_t{2} << 20;
 
 // A piece of 7 to 14 bytes goes by the search's index of 4-byte words
 // (wordindex.h), which reads one word every four bytes. So that the index
@@ -636,13 +639,14 @@ void searchOnCallersThread(std::span<const uint8_t> image, const PieceTable& tab
   if (!runs.empty() && going) (void)runs.run(image, verifier, &progress);
 }
 
-// Without one: the image in ranges, taken in turn by as many threads, each
-// with bit limits of its own; the fast and the short pieces apart, since
-// the fast ones' index costs a thread far more to build than the short
-// ones' and they take far less time to search: one thread starts on the
-// fast pieces, the others on the short ones, and a thread that runs out of
-// its kind helps with the other. The runs' pass meanwhile; what they found
-// is heard here once they are done.
+// Without one: the image in ranges, taken in turn by as many threads, which
+// share the bit limits; the fast and the short pieces apart, since the fast
+// ones' index costs a thread far more to build than the short ones' and
+// they take far less time to search: one thread (the caller's) starts on
+// the fast pieces, the others on the short ones, and a thread that runs out
+// of its kind helps with the other while that pays (kWorthTheFastIndex).
+// The runs' pass meanwhile; what they found is heard here once they are
+// done.
 void searchOnThreads(std::span<const uint8_t> image, const std::vector<Wanted>& wanted,
                      bool nearestOnly, const PieceTable& table, const RunsPass& runs,
                      unsigned threads, const Visit& visit) {
@@ -671,9 +675,9 @@ void searchOnThreads(std::span<const uint8_t> image, const std::vector<Wanted>& 
     for (size_t k = 0; k < kinds.size(); ++k) {
       const auto [first, last] = kinds[t == 0 ? k : 1 - k];
       std::atomic<uint64_t>& next = nextRange[t == 0 ? k : 1 - k];
-      // The other kind only while it has work left for its index's cost.
+      const bool fast = (t == 0) == (k == 0);
       const uint64_t left = n - std::min(n, next.load());
-      if (first == last || left == 0 || (k > 0 && left < kWorthAnIndex)) continue;
+      if (first == last || left == 0 || (k > 0 && fast && left < kWorthTheFastIndex)) continue;
       PieceSearch search(table, verifier, first, last);
       for (uint64_t begin = next.fetch_add(kParallelRange); begin < n;
            begin = next.fetch_add(kParallelRange)) {
