@@ -291,26 +291,15 @@ void groupShortPieces(std::vector<uint32_t> shortPieces, PieceTable& table) {
 }
 
 // The pieces of every pattern that may have near matches in an image of
-// imageSize bytes, cut on as many threads.
-std::vector<std::vector<Piece>> cutPieces(const std::vector<Wanted>& wanted, uint64_t imageSize,
-                                          unsigned threads) {
+// imageSize bytes, on the caller's thread: for the near scan of a detect
+// file's elements that takes less than starting threads to share it out
+// (0.3 ms against 0.6 ms in bench_nearscan).
+std::vector<std::vector<Piece>> cutPieces(const std::vector<Wanted>& wanted, uint64_t imageSize) {
   std::vector<std::vector<Piece>> piecesOf(wanted.size());
-  auto cut = [&](size_t from, size_t step) {
-    for (size_t e = from; e < wanted.size(); e += step) {
-      const Wanted& w = wanted[e];
-      if (w.maxDiff != 0 && w.bytes.size() <= imageSize) {
-        piecesOf[e] = nearPieces(w.bytes, w.maxDiff);
-      }
-    }
-  };
-  if (threads <= 1) {
-    cut(0, 1);
-    return piecesOf;
+  for (size_t e = 0; e < wanted.size(); ++e) {
+    const Wanted& w = wanted[e];
+    if (w.maxDiff != 0 && w.bytes.size() <= imageSize) piecesOf[e] = nearPieces(w.bytes, w.maxDiff);
   }
-  std::vector<std::thread> cutters;
-  for (unsigned t = 1; t < threads; ++t) cutters.emplace_back(cut, t, threads);
-  cut(0, threads);
-  for (std::thread& cutter : cutters) cutter.join();
   return piecesOf;
 }
 
@@ -700,7 +689,7 @@ void searchOnThreads(std::span<const uint8_t> image, const std::vector<Wanted>& 
 void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wanted, bool nearestOnly,
                 const Progress& progress, unsigned threads, const Visit& visit) {
   const bool parallel = threads > 1 && !progress && image.size() >= kParallelImage;
-  PieceTable table = tablePieces(wanted, cutPieces(wanted, image.size(), parallel ? threads : 1));
+  PieceTable table = tablePieces(wanted, cutPieces(wanted, image.size()));
   const RunsPass runs(std::move(table.runs), wanted);
   if (parallel && !table.groups.empty()) {
     searchOnThreads(image, wanted, nearestOnly, table, runs, threads, visit);
