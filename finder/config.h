@@ -81,12 +81,48 @@ inline constexpr double kEndDropBits = 40;
 // much goes on over a line of new shapes (the first row of a glyph costs the
 // picture model more than the background) and over blank rows.
 inline constexpr double kEndDropShare = 0.75;
-// The width guess asks less of a region given to it: it ranks widths, and
-// a picture given exactly may be small (a 7-row symbol saves some 20 bits).
-// With the scan's 100 bits, 282 of the 436 tuning pictures had a width at
-// all; the true width came first for 397 without a threshold.
-inline constexpr double kGuessMinSavingBits = 16;
-inline constexpr double kGuessMinSavingPerByte = 0.25;
+// The width guess (widthguess.h). A width's evidence is what its best run
+// saves (against the lanes alone: the table and row models of the scan code
+// a picture given exactly nearly as well at its own width, which blurred the
+// ranking) less the bits that say where the run lies in the region; the
+// figures are of the tuning images' 263 pictures given exactly, and of the
+// 1,532 tuning pictures alone (bare and framed, plain and inverted).
+// The bits to say where a run begins grow by this many with each doubling
+// of the bytes before it, and the same for its end (an Elias gamma code of
+// the distance): a run among code pays for its place in a screenful, a
+// picture given exactly pays nothing. With 2, the synthetic code of the
+// command line's and panel's checks (48 regions of 512 to 8,192 bytes of
+// ARM and Thumb code) has no picture-like width, with 1 five of them.
+inline constexpr double kGuessPlaceBitsPerDoubling = 2;
+// A picture given exactly is whole rows: a width at which the region is not
+// whole rows, whose run takes all of it but for less than kGuessSpanRows
+// rows at either end, pays this. The 2-byte symbols of 10 rows otherwise
+// come out at 6 (three rows, and two bytes over) and 8 x 12 glyph strips at
+// their glyphs' height: 259 first right against 251 without; 16 bits gave
+// 254.
+inline constexpr double kGuessNotWholeRowsBits = 32;
+inline constexpr size_t kGuessSpanRows = 2;
+// A width is picture-like when its evidence is above one bit, the bit that
+// says "a picture here": 257 of the 263 right with 2 of them left with no
+// width (6-byte symbols), 47 of the 48 regions of synthetic code with none;
+// at 2 bits 256 and all 48.
+inline constexpr double kGuessMinEvidenceBits = 1;
+// Widths the models code: those whose rows agree best, each over the best
+// run of bytes that agree with the byte a row above (kGuessAgreeBits a byte
+// less the bits that differ). The width that all 64 coded would put first
+// was among the 8 best agreeing for all 263 tuning pictures and 1,524 of
+// the 1,532 alone, among the 12 best for 1,528 (at 2 bits a byte; 1 and 3
+// did worse). 12 take 0.6 ms per 8 KiB of a screenful, 1.2 ms per 8 KiB of
+// ARM code.
+inline constexpr int kGuessCandidates = 12;
+inline constexpr int kGuessAgreeBits = 2;
+// ... coded over that run and kGuessWindowRows rows, at least
+// kGuessWindowBytes, on either side: with 8 rows alone 253 of the 263 came
+// first, with 64 bytes at least 257 (1,507 alone), with 256 257 (1,509) as
+// with the whole region.
+inline constexpr size_t kGuessWindowRows = 8;
+inline constexpr size_t kGuessWindowBytes = 256;
+
 // No picture in a phone's flash is taller than this many bytes (a 240 x 320
 // screen at one bit a pixel holds 9,600); a longer region is a repeating
 // pattern, which is no picture.
