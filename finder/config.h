@@ -112,8 +112,10 @@ inline constexpr double kGuessMinEvidenceBits = 1;
 // less the bits that differ). The width that all 64 coded would put first
 // was among the 8 best agreeing for all 263 tuning pictures and 1,524 of
 // the 1,532 alone, among the 12 best for 1,528 (at 2 bits a byte; 1 and 3
-// did worse). 12 take 0.6 ms per 8 KiB of a screenful, 1.2 ms per 8 KiB of
-// ARM code.
+// did worse). The divisors of the best agreeing width are coded too: a
+// dither whose rows alternate agrees at twice its width only (1,513 alone
+// against 1,509 without; the project's own dithered square). 0.8 ms per 8
+// KiB of a screenful, 1.4 ms per 8 KiB of ARM code.
 inline constexpr int kGuessCandidates = 12;
 inline constexpr int kGuessAgreeBits = 2;
 // ... coded over that run and kGuessWindowRows rows, at least

@@ -67,18 +67,22 @@ struct Candidate {
   Run window;
 };
 
-// The kGuessCandidates widths whose rows agree best, each with its window:
-// the agreeing run and kGuessWindowRows rows (at least kGuessWindowBytes)
-// on either side.
+// The kGuessCandidates widths whose rows agree best and the divisors of the
+// best, each with its window: the agreeing run and kGuessWindowRows rows (at
+// least kGuessWindowBytes) on either side.
 std::vector<Candidate> candidates(std::span<const uint8_t> region) {
   std::vector<Candidate> all;
   const Agreement agreement(region);
   const size_t widest = std::min<size_t>(kMaxGuessWidth, region.size() / config::kMinRows);
   for (size_t w = 1; w <= widest; ++w) all.push_back({w, agreement.bestRun(w)});
-  const size_t kept = std::min<size_t>(all.size(), config::kGuessCandidates);
+  size_t kept = std::min<size_t>(all.size(), config::kGuessCandidates);
   std::stable_sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
     return a.window.saving > b.window.saving;
   });
+  // A dither whose rows repeat every other row agrees at twice its width
+  // only: the divisors of the width that agrees best are coded too.
+  for (size_t i = kept; i < all.size(); ++i)
+    if (all.front().width % all[i].width == 0) std::swap(all[i], all[kept++]);
   all.resize(kept);
   for (Candidate& c : all) {
     const size_t margin = std::max(config::kGuessWindowRows * c.width, config::kGuessWindowBytes);

@@ -8,8 +8,8 @@
 // one with the most.
 //
 // 1. candidates: the kGuessCandidates widths whose rows agree best with
-//    the row above (a cheap count of differing bits), each with the window
-//    of bytes where they agree.
+//    the row above (a cheap count of differing bits) and the divisors of
+//    the best, each with the window of bytes where they agree.
 // 2. each candidate's window coded by the picture model, both ways round;
 //    the best run of saving (judge.h's savingSegments).
 // 3. the evidence: the run's saving less kGuessPlaceBitsPerDoubling bits
@@ -36,8 +36,8 @@ struct WidthScore {
   bool operator==(const WidthScore&) const = default;
 };
 
-// The candidate widths (at most kGuessCandidates of 1 to kMaxGuessWidth,
-// each with at least kMinRows rows in the region) with their evidence, the
+// The candidate widths (of 1 to kMaxGuessWidth, each with at least kMinRows
+// rows in the region) with their evidence, the
 // most first; equal evidence in order of width. Empty for fewer than
 // kMinRows bytes.
 std::vector<WidthScore> scoreWidths(std::span<const uint8_t> region);

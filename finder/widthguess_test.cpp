@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,7 +200,12 @@ TEST(GuessWidth, ListsTheBestWidthsInOrder) {
   const std::vector<uint8_t> picture = testing::drawnPicture(4, 40);
   const std::vector<WidthScore> all = scoreWidths(picture);
   ASSERT_GE(all.size(), 3u);
-  EXPECT_LE(all.size(), static_cast<size_t>(config::kGuessCandidates));
+  std::set<int> widths;
+  for (const WidthScore& s : all) {
+    EXPECT_TRUE(widths.insert(s.width).second) << s.width;
+    EXPECT_GE(s.width, 1);
+    EXPECT_LE(s.width * config::kMinRows, static_cast<int>(picture.size()));
+  }
   const std::vector<WidthScore> three = guessWidth(picture, 3);
   ASSERT_EQ(three.size(), 3u);
   for (size_t i = 0; i < three.size(); ++i) {
