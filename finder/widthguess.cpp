@@ -68,8 +68,8 @@ struct Candidate {
 };
 
 // The kGuessCandidates widths whose rows agree best and the divisors of the
-// best, each with its window: the agreeing run and kGuessWindowRows rows (at
-// least kGuessWindowBytes) on either side.
+// best, each with its window: the agreeing run and kGuessWindowBytes on
+// either side.
 std::vector<Candidate> candidates(std::span<const uint8_t> region) {
   std::vector<Candidate> all;
   const Agreement agreement(region);
@@ -85,7 +85,7 @@ std::vector<Candidate> candidates(std::span<const uint8_t> region) {
     if (all.front().width % all[i].width == 0) std::swap(all[i], all[kept++]);
   all.resize(kept);
   for (Candidate& c : all) {
-    const size_t margin = std::max(config::kGuessWindowRows * c.width, config::kGuessWindowBytes);
+    const size_t margin = config::kGuessWindowBytes;
     c.window.begin = c.window.begin > margin ? c.window.begin - margin : 0;
     c.window.end = std::min(region.size(), c.window.end + margin);
   }
