@@ -85,9 +85,12 @@ std::vector<Candidate> candidates(std::span<const uint8_t> region) {
     if (all.front().width % all[i].width == 0) std::swap(all[i], all[kept++]);
   all.resize(kept);
   for (Candidate& c : all) {
+    // No picture is longer than kMaxRegionBytes: a longer run of agreement
+    // (a pattern, a table, text) is coded from its start that far only.
+    const size_t end = std::min(c.window.end, c.window.begin + config::kMaxRegionBytes);
     const size_t margin = config::kGuessWindowBytes;
     c.window.begin = c.window.begin > margin ? c.window.begin - margin : 0;
-    c.window.end = std::min(region.size(), c.window.end + margin);
+    c.window.end = std::min(region.size(), end + margin);
   }
   return all;
 }
