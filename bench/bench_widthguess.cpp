@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/ratiotable.h"
+#include "core/widthguess.h"
 #include "finder/widthguess.h"
-#include "ratiotable.h"
 #include "testing/picturezoo.h"
-#include "widthguess.h"
 
 namespace {
 
