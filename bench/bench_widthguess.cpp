@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "bench/ratiotable.h"
@@ -37,10 +38,16 @@ const std::vector<uint8_t>& region() {
   return bytes;
 }
 
-void BM_GuessWidth8KiB(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::guessWidth(region()));
+// Times guess(bytes), counting the bytes.
+template <typename Guess>
+void timeGuesses(benchmark::State& state, const std::vector<uint8_t>& bytes, Guess guess) {
+  for (auto _ : state) benchmark::DoNotOptimize(guess(bytes));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kRegionSize));
+                          static_cast<int64_t>(bytes.size()));
+}
+
+void BM_GuessWidth8KiB(benchmark::State& state) {
+  timeGuesses(state, region(), [](std::span<const uint8_t> r) { return core::guessWidth(r); });
 }
 BENCHMARK(BM_GuessWidth8KiB)->Unit(benchmark::kMicrosecond);
 
@@ -49,17 +56,15 @@ const std::vector<uint8_t>& armCode() {
   return bytes;
 }
 
-void BM_ModelGuessWidth8KiB(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(finder::guessWidth(region()));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kRegionSize));
+std::vector<finder::WidthScore> modelGuess(std::span<const uint8_t> bytes) {
+  return finder::guessWidth(bytes);
 }
+
+void BM_ModelGuessWidth8KiB(benchmark::State& state) { timeGuesses(state, region(), modelGuess); }
 BENCHMARK(BM_ModelGuessWidth8KiB)->Unit(benchmark::kMicrosecond);
 
 void BM_ModelGuessWidthArm8KiB(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(finder::guessWidth(armCode()));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kRegionSize));
+  timeGuesses(state, armCode(), modelGuess);
 }
 BENCHMARK(BM_ModelGuessWidthArm8KiB)->Unit(benchmark::kMicrosecond);
 
