@@ -43,9 +43,9 @@ constexpr uint64_t kWorthTheFastIndex = uint64_t{2} << 20;
 // A piece of 7 to 14 bytes goes by the search's index of 4-byte words
 // (wordindex.h), which reads one word every four bytes. So that the index
 // never has to rest the piece on a run of equal bytes (offered at every
-// white or black run of the image: half of a near scan's time when the
-// pieces were cut by their bytes' variety alone), a fast piece holds a
-// "clean" stretch of 7 bytes without 4 equal bytes in a row.
+// white or black run of the image: over half of the time of the pieces'
+// search when they were cut by their bytes' variety alone), a fast piece
+// holds a "clean" stretch of 7 bytes without 4 equal bytes in a row.
 constexpr size_t kFastPiece = 7;
 constexpr size_t kFastPieceMax = 14;
 constexpr size_t kRunWindow = 4;
@@ -110,14 +110,15 @@ class PieceCut {
 
   // The most pieces that fit into the bytes from `from` on.
   uint32_t mostFrom(size_t from) const { return most_[from]; }
-  // The fast or short piece starting at or after from that ends first;
-  // begin kNone when there is none.
+  // The fast piece starting at or after from that ends first; begin kNone
+  // when there is none.
   Piece firstFast(size_t from) const { return pieceAt(fastFrom_[from], kFastPiece); }
   // The short piece starting at begin; begin kNone when there is none.
   Piece shortAt(size_t begin) const {
     return shortEnd_[begin] == kNone ? Piece{kNone, kNone}
                                      : Piece{static_cast<uint32_t>(begin), shortEnd_[begin]};
   }
+  // The short piece starting at or after from that ends first.
   Piece firstShort(size_t from) const {
     const uint32_t begin = shortFrom_[from];
     return begin == kNone ? Piece{kNone, kNone} : Piece{begin, shortEnd_[begin]};
