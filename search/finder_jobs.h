@@ -91,10 +91,10 @@ class PanelJobs {
 
   // Runs run(job) on a thread of its own; run ends with job.finish().
   // owned: the job holds its image's owner. notify: see above.
-  void start(std::function<void(Job&)> run, bool owned, std::function<void()> notify) {
+  void start(std::function<void(Job&)> run, bool owned, const std::function<void()>& notify) {
     reap(false);
     auto job = std::make_shared<Job>();
-    job->notify_ = std::move(notify);
+    job->notify_ = notify;
     current_ = job;
     Worker worker;
     worker.job = job;
