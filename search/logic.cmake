@@ -31,8 +31,15 @@ set_target_properties(quendal_logic PROPERTIES AUTOMOC OFF)
 # quendal-cli links the Qt-free part only; strip and bmp2hex need the image
 # code and run from a library of their own, loaded when one of them is asked
 # for, so that the other commands and --help load no Qt.
-add_executable(quendal-cli ${CMAKE_CURRENT_LIST_DIR}/quendal_cli.cpp
-                           ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_common.cpp)
+# A command is a search/cli/cmd_<name>.cpp of its own; those of the picture
+# library are listed there.
+set(QUENDAL_CLI_DIR ${CMAKE_CURRENT_LIST_DIR}/cli)
+set(QUENDAL_CLI_PICTURE_COMMANDS ${QUENDAL_CLI_DIR}/cmd_strip.cpp ${QUENDAL_CLI_DIR}/cmd_bmp2hex.cpp)
+file(GLOB QUENDAL_CLI_COMMANDS CONFIGURE_DEPENDS ${QUENDAL_CLI_DIR}/cmd_*.cpp)
+list(REMOVE_ITEM QUENDAL_CLI_COMMANDS ${QUENDAL_CLI_PICTURE_COMMANDS})
+add_executable(quendal-cli ${QUENDAL_CLI_DIR}/main.cpp ${QUENDAL_CLI_DIR}/common.cpp
+                           ${QUENDAL_CLI_COMMANDS})
+target_include_directories(quendal-cli PRIVATE ${QUENDAL_CLI_DIR})
 target_link_libraries(quendal-cli PRIVATE quendal_text sorvane_core ${CMAKE_DL_LIBS})
 # Its own C++ run time: the start-up skips loading and relocating the shared one.
 target_link_options(quendal-cli PRIVATE -static-libstdc++ -static-libgcc)
@@ -47,9 +54,10 @@ install(TARGETS quendal-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The picture jobs with everything they link (static libraries, their
 # symbols kept inside), beside the program in the build tree.
-add_library(quendal_cli_pictures MODULE ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_pictures.cpp
-                                        ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_common.cpp)
+add_library(quendal_cli_pictures MODULE ${QUENDAL_CLI_DIR}/pictures_module.cpp
+                                        ${QUENDAL_CLI_DIR}/common.cpp ${QUENDAL_CLI_PICTURE_COMMANDS})
 target_link_libraries(quendal_cli_pictures PRIVATE quendal_logic)
+target_include_directories(quendal_cli_pictures PRIVATE ${QUENDAL_CLI_DIR})
 target_link_options(quendal_cli_pictures PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 set_target_properties(quendal_cli_pictures PROPERTIES
   AUTOMOC OFF
@@ -68,7 +76,7 @@ add_executable(quendal_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/finderlogic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manualinput_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numberinput_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cli/quendal_cli_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texthits_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textsearch_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/visualsearch_test.cpp

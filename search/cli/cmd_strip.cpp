@@ -1,28 +1,20 @@
-// quendal-cli's picture jobs, strip and bmp2hex, as a library of their own:
-// they need the image code, and with it Qt. The program loads this library
-// only when one of them runs, so that its other commands and --help start
-// without Qt.
+// quendal-cli strip: a run of rows of a fullflash drawn as a PNG, as the
+// window's visual search draws its strip. It needs the image code and runs
+// from the picture library.
 
 #include <sys/stat.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
-#include <QString>
 #include <array>
-#include <cstdio>
-#include <exception>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "atomicfile.h"
-#include "bitmaphex.h"
 #include "cliargs.h"
-#include "flashfile.h"
-#include "imageio.h"
 #include "mathconv.h"
+#include "picture_commands.h"
 #include "posixfile.h"
 #include "quendal_cli.h"
 #include "rowreader.h"
@@ -134,56 +126,4 @@ int runStrip(int argc, char** argv) {
   return kExitOk;
 }
 
-int runBmp2Hex(int argc, char** argv) {
-  const std::vector<std::string_view> args = commandArgs(argc, argv);
-  const core::Result<core::ParsedArgs> parsed =
-      core::parseArgs(args, std::span<const core::CliOption>());
-  if (!parsed.ok()) return usageError(kBmp2HexCommand, parsed.status().message());
-  if (parsed->operands.size() != 1) return usageError(kBmp2HexCommand, "expects IMAGEFILE");
-  const std::string path(parsed->operands[0]);
-  core::Result<QImage> picture = core::Status::Error("not read");
-  if (path == "-") {
-    const core::Result<std::string> bytes = core::readStandardInput();
-    if (!bytes.ok()) return printFileError(path, bytes.status().message());
-    picture =
-        core::loadPictureData(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
-  } else {
-    // Looked at before the loader opens it: a FIFO must be refused, not waited for.
-    if (const std::string why = core::unreadableReason(path); !why.empty()) {
-      return printFileError(path, why);
-    }
-    picture = core::loadPictureFile(path);
-  }
-  if (!picture) return printFileError(path, picture.status().message());
-  const std::string hex = bitmapToHex(*picture);
-  const QString text = trimToPictureRows(
-      QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())), picture->width());
-  const std::string lines = text.toLatin1().toStdString() + "\n" +
-                            lengthText(text.size()).toLocal8Bit().toStdString() + "\n";
-  return writeOut(lines) ? kExitOk : kExitFailed;
-}
-
 }  // namespace quendal::cli
-
-extern "C" __attribute__((visibility("default"))) int quendal_cli_picture_job(int job, int argc,
-                                                                              char** argv) {
-  // Nothing thrown here may reach the program: it has a C++ run time of its
-  // own.
-  try {
-    switch (job) {
-      case quendal::cli::kStripJob:
-        return quendal::cli::runStrip(argc, argv);
-      case quendal::cli::kBmp2HexJob:
-        return quendal::cli::runBmp2Hex(argc, argv);
-      default:
-        return quendal::cli::kExitFailed;
-    }
-  } catch (const std::bad_alloc&) {
-    quendal::cli::printError("out of memory");
-  } catch (const std::exception& e) {
-    quendal::cli::printError(std::string("internal error: ") + e.what());
-  } catch (...) {
-    quendal::cli::printError("internal error");
-  }
-  return quendal::cli::kExitFailed;
-}

@@ -1,6 +1,8 @@
-// What quendal-cli's program and its picture library share: the commands'
-// records (name, synopsis, help), the help texts, and the way errors and
-// output are written. The conventions are the core's (cliargs.h): options
+// What quendal-cli's commands share, in the program and in its picture
+// library: the commands' records (name, synopsis, help), the way errors and
+// output are written, and the fullflash and detect file as the commands
+// open them. Each command lives in a file of its own, cmd_<name>.cpp; main.cpp
+// lists them. The conventions are the core's (cliargs.h): options
 // before or after the arguments, "--" ends them, "-" as standard input where
 // a file is read once, exit codes 0 done, 1 failed, 2 usage, and messages
 // about a file as "quendal-cli: FILE: reason".
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "cliargs.h"
+#include "flashfile.h"
 #include "knownranges.h"
 #include "result.h"
 
@@ -30,19 +33,9 @@ struct Command {
   std::string_view details;   // its options and what it prints, for its --help
 };
 
-extern const Command kStripCommand;
 extern const Command kFindTextCommand;
-extern const Command kBmp2HexCommand;
 extern const Command kGuessWidthCommand;
 extern const Command kFindPicturesCommand;
-// In the order --help lists them.
-extern const Command* const kCommands[5];
-
-// The program's --help: every command's usage line and summary, then the
-// conventions.
-std::string overview();
-// A command's --help: "Usage: quendal-cli NAME SYNOPSIS", its summary and details.
-std::string helpText(const Command& command);
 
 // Writes "quendal-cli: message" and "Try 'quendal-cli NAME --help'." to
 // standard error; returns kExitUsage.
@@ -57,14 +50,23 @@ bool writeOut(std::string_view text);
 // argv after the command's name, as string views.
 std::vector<std::string_view> commandArgs(int argc, char** argv);
 
+// Opens the fullflash for a search (a FIFO is refused, not waited for), or
+// says why it cannot be read ("quendal-cli: FILE: reason") and returns false.
+bool openFlash(const std::string& path, core::MappedFile& file);
+
 // The elements of the detect file (read as the search program reads it; "-"
 // is standard input) found in the fullflash. When they cannot be known, the
 // reason has been written ("quendal-cli: FILE: reason") and the result fails.
 core::Result<std::vector<core::KnownRange>> knownRanges(const std::string& detectFile,
                                                         const std::string& fullflash);
 
+int runFindText(int argc, char** argv);
+int runGuessWidth(int argc, char** argv);
+int runFindPictures(int argc, char** argv);
+
 // The picture jobs (strip and bmp2hex) need the image code, and with it Qt:
-// they live in a library of their own that the program loads only for them.
+// they live in a library of their own that the program loads only for them
+// (their records are in picture_commands.h, known to both).
 enum PictureJob : int {
   kStripJob = 1,
   kBmp2HexJob = 2,
