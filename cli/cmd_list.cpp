@@ -11,14 +11,14 @@
 
 namespace cli {
 
-extern const Subcommand kListCommand;
+extern const Command kListCommand;
 
 namespace {
 
 constexpr std::array<std::string_view, 2> kFlags = {"--search-program", "--json"};
 
 int runList(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string_view> args = commandArgs(argc, argv);
   const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
   if (!parsedArgs.ok()) return usageError(kListCommand, parsedArgs.status().message());
   const ParsedArgs& parsed = *parsedArgs;
@@ -93,7 +93,7 @@ int runList(int argc, char** argv) {
 
 }  // namespace
 
-const Subcommand kListCommand = {
+const Command kListCommand = {
     "list",
     "[--search-program] [--json] DETECTFILE",
     "Print the groups and elements of a detect file, one line per record.",

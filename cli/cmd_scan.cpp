@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "cli/common/inputs.h"
 #include "elementsearch.h"
 #include "flashfile.h"
 #include "jsonwriter.h"
@@ -21,7 +22,7 @@
 
 namespace cli {
 
-extern const Subcommand kScanCommand;
+extern const Command kScanCommand;
 
 namespace {
 
@@ -49,7 +50,7 @@ unsigned nearThreads() {
 constexpr std::array<std::string_view, 4> kFlags = {"--single", "--invers", "--json", "--near"};
 
 int runScan(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string_view> args = commandArgs(argc, argv);
   const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
   if (!parsedArgs.ok()) return usageError(kScanCommand, parsedArgs.status().message());
   const ParsedArgs& parsed = *parsedArgs;
@@ -75,10 +76,7 @@ int runScan(int argc, char** argv) {
   }
   // The window would search anyway and mark everything "no"; a script is
   // better served by being told that the fullflash is the problem.
-  if (const std::string reason = core::unreadableReason(flash); !reason.empty()) {
-    printFileError(flash, reason);
-    return kExitFailed;
-  }
+  if (!checkReadable(flash)) return kExitFailed;
 
   // Taken before the search: the search of all elements clears boolElement
   // of the rows it did not find, but they are still element rows to report.
@@ -178,7 +176,7 @@ int runScan(int argc, char** argv) {
 
 }  // namespace
 
-const Subcommand kScanCommand = {
+const Command kScanCommand = {
     "scan",
     "[--single [--invers]] [--near] [--json] FULLFLASH DETECTFILE",
     "Search a fullflash for every element of a detect file, as the editor does.",

@@ -12,7 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "batch_commands.h"
 #include "cli.h"
+#include "cli/common/inputs.h"
 #include "detectfile.h"
 #include "editorlogic.h"
 #include "elementsearch.h"
@@ -83,12 +85,7 @@ bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
                    editor::Session& session, PrintedStatusLine& status) {
   // Both are looked at before anything opens them: a FIFO would make the
   // open wait for a writer.
-  for (const std::string* path : {&fullflash, &detectFile}) {
-    if (const std::string reason = core::unreadableReason(*path); !reason.empty()) {
-      printFileError(*path, reason);
-      return false;
-    }
-  }
+  if (!checkReadable(fullflash) || !checkReadable(detectFile)) return false;
   const core::Status read = session.openDetectFile(detectFile);
   if (core::notOpened(read)) {
     printFileError(detectFile, core::readFailureReason(detectFile));
@@ -177,13 +174,14 @@ constexpr size_t kNamedFiles = 10;
 }  // namespace
 
 int runExport(int argc, char** argv) {
+  // Also when it runs without the program, as the editor's tests run it.
+  setProgramName(kProgram);
   constexpr std::string_view kFlags[] = {"--force"};
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string_view> args = commandArgs(argc, argv);
   const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
-  if (!parsedArgs.ok())
-    return core::printUsageError(kProgram, "export", parsedArgs.status().message());
+  if (!parsedArgs.ok()) return usageError(kExportCommand, parsedArgs.status().message());
   if (parsedArgs->operands.size() != 3)
-    return core::printUsageError(kProgram, "export", "expects FULLFLASH DETECTFILE FOLDER");
+    return usageError(kExportCommand, "expects FULLFLASH DETECTFILE FOLDER");
   const ParsedArgs& parsed = *parsedArgs;
   ApplicationScope app;
   const std::string fullflash(parsed.operands[0]);
@@ -222,13 +220,14 @@ int runExport(int argc, char** argv) {
 }
 
 int runImport(int argc, char** argv) {
+  // Also when it runs without the program, as the editor's tests run it.
+  setProgramName(kProgram);
   constexpr std::string_view kFlags[] = {"--in-place", "--force"};
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string_view> args = commandArgs(argc, argv);
   const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
-  if (!parsedArgs.ok())
-    return core::printUsageError(kProgram, "import", parsedArgs.status().message());
+  if (!parsedArgs.ok()) return usageError(kImportCommand, parsedArgs.status().message());
   if (parsedArgs->operands.size() != 4)
-    return core::printUsageError(kProgram, "import", "expects FULLFLASH DETECTFILE FOLDER OUTFILE");
+    return usageError(kImportCommand, "expects FULLFLASH DETECTFILE FOLDER OUTFILE");
   const ParsedArgs& parsed = *parsedArgs;
   const std::string fullflash(parsed.operands[0]);
   const std::string detectFile(parsed.operands[1]);

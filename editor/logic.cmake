@@ -14,17 +14,16 @@ target_include_directories(sorvane_editor_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}
 target_link_libraries(sorvane_editor_logic PUBLIC sorvane_core_qt)
 set_target_properties(sorvane_editor_logic PROPERTIES AUTOMOC OFF)
 
-# The tests run the command line's batch jobs too, so they build its source.
+# The tests run the command line's batch jobs too (sorvane-cli's picture
+# commands, cli/CMakeLists.txt).
 add_executable(editor_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/editorlogic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbenchtools_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../cli/common.cpp
 )
 target_include_directories(editor_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../cli)
-target_link_libraries(editor_logic_tests PRIVATE sorvane_editor_logic GTest::gtest
-                      GTest::gtest_main)
+target_link_libraries(editor_logic_tests PRIVATE sorvane_editor_logic sorvane_cli_picture_jobs
+                      GTest::gtest GTest::gtest_main)
 gtest_discover_tests(editor_logic_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

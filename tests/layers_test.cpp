@@ -46,12 +46,13 @@ const std::vector<Layer>& layers() {
       {"ui", Qt::Widgets, {"engine", "imaging"}},
       {"editor-logic", Qt::Gui, {"engine", "imaging"}},
       {"search-logic", Qt::Gui, {"engine", "imaging", "search-text"}},
-      {"sorvane-cli", Qt::None, {"engine"}},
-      {"sorvane-cli-pictures", Qt::Gui, {"engine", "imaging", "editor-logic", "sorvane-cli"}},
-      {"quendal-cli", Qt::None, {"engine", "search-text"}},
-      {"quendal-cli-pictures",
+      {"cli-common", Qt::None, {"engine"}},
+      {"sorvane-cli", Qt::None, {"engine", "cli-common"}},
+      {"quendal-cli", Qt::None, {"engine", "search-text", "cli-common"}},
+      {"cli-pictures",
        Qt::Gui,
-       {"engine", "imaging", "search-text", "search-logic", "quendal-cli"}},
+       {"engine", "imaging", "editor-logic", "search-text", "search-logic", "cli-common",
+        "sorvane-cli", "quendal-cli"}},
       {"editor-window", Qt::Widgets, {"engine", "imaging", "ui", "editor-logic"}},
       {"search-window", Qt::Widgets, {"engine", "imaging", "ui", "search-text", "search-logic"}},
   };
@@ -99,11 +100,11 @@ std::string layerOf(const std::string& path) {
                   "picture", "pictureimage", "jobresults", "workbenchtools"})
                ? "editor-logic"
                : "editor-window";
+  if (folder == "cli/common") return "cli-common";
   if (folder == "cli")
-    return among({"pictures_module", "export_import"}) ? "sorvane-cli-pictures" : "sorvane-cli";
+    return among({"pictures_module", "export_import"}) ? "cli-pictures" : "sorvane-cli";
   if (folder == "search/cli") {
-    return among({"pictures_module", "cmd_strip", "cmd_bmp2hex"}) ? "quendal-cli-pictures"
-                                                                  : "quendal-cli";
+    return among({"cmd_strip", "cmd_bmp2hex"}) ? "cli-pictures" : "quendal-cli";
   }
   if (folder == "search") {
     if (among({"numbercodes", "textsearch", "textshifts"})) return "search-text";

@@ -24,7 +24,6 @@ constexpr std::array<core::CliOption, 2> kFindPicturesOptions = {{
     {"--detect", true},
     {"--json", false},
 }};
-}  // namespace
 
 int runFindPictures(int argc, char** argv) {
   const std::vector<std::string_view> args = commandArgs(argc, argv);
@@ -33,9 +32,7 @@ int runFindPictures(int argc, char** argv) {
   if (parsed->operands.size() != 1) return usageError(kFindPicturesCommand, "expects FULLFLASH");
   const std::string flash(parsed->operands[0]);
   if (flash == "-") return usageError(kFindPicturesCommand, "FULLFLASH cannot be standard input");
-  if (const std::string why = core::unreadableReason(flash); !why.empty()) {
-    return printFileError(flash, why);
-  }
+  if (!checkReadable(flash)) return kExitFailed;
   std::vector<core::ByteRange> exclude;
   if (parsed->has("--detect")) {
     const core::Result<std::vector<core::KnownRange>> known =
@@ -45,7 +42,7 @@ int runFindPictures(int argc, char** argv) {
       exclude.push_back({range.offset, range.offset + range.length});
   }
   core::MappedFile file;
-  if (!openFlash(flash, file)) return kExitFailed;
+  if (!openFullflash(flash, file)) return kExitFailed;
   const core::Result<std::vector<core::PictureRegion>> regions =
       core::findPictures(file.bytes(), exclude);
   if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
@@ -75,6 +72,8 @@ int runFindPictures(int argc, char** argv) {
   return writeOut(out) ? kExitOk : kExitFailed;
 }
 
+}  // namespace
+
 const Command kFindPicturesCommand = {
     "find-pictures",
     "[--json] FULLFLASH [--detect DETECTFILE]",
@@ -87,6 +86,7 @@ const Command kFindPicturesCommand = {
     "                       {\"regions\": [{\"offset\", \"offsetHex\", \"width\", \"rows\",\n"
     "                       \"score\"}, ...]}, offset a number, offsetHex \"0x\" + hex\n"
     "DETECTFILE may be - for standard input (FULLFLASH may not).\n",
+    &runFindPictures,
 };
 
 }  // namespace quendal::cli

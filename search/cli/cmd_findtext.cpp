@@ -97,8 +97,6 @@ bool takesText(std::string_view text) {
 
 constexpr std::array<std::string_view, 2> kFindTextFlags = {"--all", "--json"};
 
-}  // namespace
-
 int runFindText(int argc, char** argv) {
   std::vector<std::string_view> args = commandArgs(argc, argv);
   // FULLFLASH --all alone: the text "--all", as it always was.
@@ -120,7 +118,7 @@ int runFindText(int argc, char** argv) {
   const std::string codes = latin1Codes(parsed->operands[1]);
   const bool json = parsed->has("--json");
   core::MappedFile file;
-  if (!openFlash(flash, file)) return kExitFailed;
+  if (!openFullflash(flash, file)) return kExitFailed;
   if (parsed->has("--all")) return printAllHits(codes, file, json);
   const std::vector<Candidate> candidates = makeCandidates(codes);
   const std::vector<std::string> results = searchCandidates(candidates, file.bytes());
@@ -154,6 +152,8 @@ int runFindText(int argc, char** argv) {
   return writeOut(out) ? kExitOk : kExitFailed;
 }
 
+}  // namespace
+
 const Command kFindTextCommand = {
     "findtext",
     "[--all] [--json] FULLFLASH TEXT",
@@ -172,6 +172,7 @@ const Command kFindTextCommand = {
     "while it is searched ends the list with exit 1.\n"
     "A TEXT that begins with - follows --; FULLFLASH --all alone searches the\n"
     "text --all.\n",
+    &runFindText,
 };
 
 }  // namespace quendal::cli

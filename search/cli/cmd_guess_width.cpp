@@ -25,7 +25,6 @@ constexpr std::array<core::CliOption, 3> kGuessWidthOptions = {{
     {"--bytes", true},
     {"--json", false},
 }};
-}  // namespace
 
 int runGuessWidth(int argc, char** argv) {
   const std::vector<std::string_view> args = commandArgs(argc, argv);
@@ -51,7 +50,7 @@ int runGuessWidth(int argc, char** argv) {
   }
 
   core::MappedFile file;
-  if (!openFlash(flash, file)) return kExitFailed;
+  if (!openFullflash(flash, file)) return kExitFailed;
   const uint64_t from = *start;
   if (from >= file.size()) {
     return printFileError(flash, "the offset " + core::hexOffset(from) + " lies beyond its end (" +
@@ -84,6 +83,8 @@ int runGuessWidth(int argc, char** argv) {
   return writeOut(out) ? kExitOk : kExitFailed;
 }
 
+}  // namespace
+
 const Command kGuessWidthCommand = {
     "guess-width",
     "[--json] FULLFLASH --offset HEX --bytes N",
@@ -94,6 +95,7 @@ const Command kGuessWidthCommand = {
     "                 the file)\n"
     "  --json         print one JSON document instead of the lines:\n"
     "                 {\"widths\": [{\"width\", \"score\"}, ...]}\n",
+    &runGuessWidth,
 };
 
 }  // namespace quendal::cli

@@ -1,9 +1,10 @@
-// The records of quendal-cli's picture commands, strip and bmp2hex: the
-// program lists them in its help and loads the picture library to run them
-// (cmd_strip.cpp and cmd_bmp2hex.cpp, built into that library), whose
-// messages name them too.
+// The records of quendal-cli's picture commands, strip and bmp2hex: they run
+// from the picture module (cmd_strip.cpp and cmd_bmp2hex.cpp are built into
+// it); the program lists them in its help, the module names them in its
+// messages.
 #pragma once
 
+#include "cli/common/picturemodule.h"
 #include "quendal_cli.h"
 
 namespace quendal::cli {
@@ -23,6 +24,7 @@ inline constexpr Command kStripCommand = {
     "                     tinted: 1 bits dark blue, 0 bits pale blue\n"
     "  --out FILE.png     the picture to write (replaced only once complete)\n"
     "DETECTFILE may be - for standard input (FULLFLASH may not).\n",
+    &::cli::runInPictureModule,
 };
 
 inline constexpr Command kBmp2HexCommand = {
@@ -30,6 +32,7 @@ inline constexpr Command kBmp2HexCommand = {
     "IMAGEFILE",
     "prints the picture's bytes as hex, then their count",
     "IMAGEFILE may be - for standard input.\n",
+    &::cli::runInPictureModule,
 };
 
 }  // namespace quendal::cli
