@@ -28,7 +28,6 @@ namespace cli {
 using core::kExitFailed;
 using core::kExitOk;
 using core::kExitUsage;
-using ExitCode = core::CliExit;
 
 using core::parseArgs;
 using core::ParsedArgs;
@@ -41,7 +40,7 @@ struct Command {
   std::string_view synopsis;
   std::string_view summary;  // what it does, for the overview (may span lines)
   std::string_view details;  // its options and what it prints, for its --help
-  // Runs the command; "--help" has been handled. Returns an ExitCode.
+  // Runs the command; "--help" has been handled. Returns an exit code.
   int (*run)(int argc, char** argv) = nullptr;
 };
 
