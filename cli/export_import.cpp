@@ -219,6 +219,74 @@ int runExport(int argc, char** argv) {
   return kExitOk;
 }
 
+namespace {
+
+// The fullflash is the user's backup, and an existing OUTFILE may be another
+// one: neither is written unless the command line says so. kExitOk, or
+// kExitUsage after saying why not.
+int checkOutFile(const ParsedArgs& parsed, const std::string& outFile,
+                 const std::string& fullflash) {
+  if (editor::Session::saveTarget(outFile, fullflash).isFullflash) {
+    if (!parsed.has("--in-place")) {
+      printError(outFile + " is the fullflash " + fullflash +
+                 " itself; patching it would change the backup (give --in-place to do so)");
+      return kExitUsage;
+    }
+  } else if (core::pathTaken(outFile)) {
+    if (!parsed.has("--force")) {
+      printError(outFile + " exists; give --force to replace it");
+      return kExitUsage;
+    }
+  }
+  return kExitOk;
+}
+
+// An empty file has no picture to patch; a copy of it would pass for a
+// saved fullflash. False after saying so; a size the window would ask about
+// is only warned of.
+bool checkFullflashSize(const std::string& fullflash) {
+  if (const std::optional<uint64_t> length = core::fileLength(fullflash); length) {
+    if (*length == 0) {
+      printError(fullflash + ": the fullflash is empty (0 bytes); nothing to patch");
+      return false;
+    }
+    if (editor::Session::sizeNeedsQuestion(length))
+      printError(fullflash + ": unknown Fullflash File, open anyway?");
+  }
+  return true;
+}
+
+// Load All from the folder. False, after saying why, when the folder is none
+// or a bitmap in it was refused: a bitmap that is there but was not taken
+// would leave its old picture in the copy while the user believes it
+// changed, so nothing is saved then.
+bool loadBitmaps(editor::Session& session, const std::string& folder, const std::string& outFile,
+                 PrintedStatusLine& status) {
+  // A mistyped folder would otherwise give a plain copy of the fullflash.
+  if (struct stat st; ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    const int cause = errno == ENOENT ? ENOENT : ENOTDIR;
+    status.flush();
+    printFileError(withoutSlash(folder), core::errnoText(cause));
+    return false;
+  }
+  core::Surface picSave;
+  const editor::LoadAllReport loaded = session.loadAll(folder, picSave, status);
+  status.addStatus(editor::loadAllSummary(loaded), true);
+  status.flush();
+  if (const int refused = loaded.count(core::StatusCode::Refused); refused > 0) {
+    for (const editor::LoadAllItem& item : loaded.items) {
+      if (!item.status.ok() && item.status.code() == core::StatusCode::Refused)
+        printError(item.path + " (" + item.label + "): " + item.status.message());
+    }
+    printError(std::to_string(refused) + (refused == 1 ? " picture was" : " pictures were") +
+               " refused; " + outFile + " is not written");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int runImport(int argc, char** argv) {
   // Also when it runs without the program, as the editor's tests run it.
   setProgramName(kProgram);
@@ -233,60 +301,14 @@ int runImport(int argc, char** argv) {
   const std::string detectFile(parsed.operands[1]);
   const std::string folder = asFolder(std::string(parsed.operands[2]));
   const std::string outFile(parsed.operands[3]);
-
-  // The fullflash is the user's backup, and an existing OUTFILE may be
-  // another one: neither is written unless the command line says so.
-  if (editor::Session::saveTarget(outFile, fullflash).isFullflash) {
-    if (!parsed.has("--in-place")) {
-      printError(outFile + " is the fullflash " + fullflash +
-                 " itself; patching it would change the backup (give --in-place to do so)");
-      return kExitUsage;
-    }
-  } else if (core::pathTaken(outFile)) {
-    if (!parsed.has("--force")) {
-      printError(outFile + " exists; give --force to replace it");
-      return kExitUsage;
-    }
-  }
+  if (const int status = checkOutFile(parsed, outFile, fullflash); status != kExitOk) return status;
 
   ApplicationScope app;
-  // An empty file has no picture to patch; a copy of it would pass for a
-  // saved fullflash.
-  if (const std::optional<uint64_t> length = core::fileLength(fullflash); length) {
-    if (*length == 0) {
-      printError(fullflash + ": the fullflash is empty (0 bytes); nothing to patch");
-      return kExitFailed;
-    }
-    if (editor::Session::sizeNeedsQuestion(length))
-      printError(fullflash + ": unknown Fullflash File, open anyway?");
-  }
-
+  if (!checkFullflashSize(fullflash)) return kExitFailed;
   editor::Session session;
   PrintedStatusLine status;
   if (!openAndSearch(fullflash, detectFile, session, status)) return kExitFailed;
-
-  // A mistyped folder would otherwise give a plain copy of the fullflash.
-  if (struct stat st; ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    const int cause = errno == ENOENT ? ENOENT : ENOTDIR;
-    status.flush();
-    printFileError(withoutSlash(folder), core::errnoText(cause));
-    return kExitFailed;
-  }
-  core::Surface picSave;
-  const editor::LoadAllReport loaded = session.loadAll(folder, picSave, status);
-  status.addStatus(editor::loadAllSummary(loaded), true);
-  status.flush();
-  // A bitmap that is there but was not taken would leave its old picture in
-  // the copy while the user believes it changed: nothing is saved.
-  if (const int refused = loaded.count(core::StatusCode::Refused); refused > 0) {
-    for (const editor::LoadAllItem& item : loaded.items) {
-      if (!item.status.ok() && item.status.code() == core::StatusCode::Refused)
-        printError(item.path + " (" + item.label + "): " + item.status.message());
-    }
-    printError(std::to_string(refused) + (refused == 1 ? " picture was" : " pictures were") +
-               " refused; " + outFile + " is not written");
-    return kExitFailed;
-  }
+  if (!loadBitmaps(session, folder, outFile, status)) return kExitFailed;
 
   const editor::SaveResult outcome =
       editor::saveFlash(fullflash, outFile, session.table(), session.tree(), status);

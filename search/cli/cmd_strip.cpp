@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "atomicfile.h"
@@ -38,91 +40,134 @@ constexpr std::array<core::CliOption, 6> kStripOptions = {{
     {"--out", true},
 }};
 
+// What a strip command line asks for, its numbers read and checked.
+struct StripJob {
+  std::string flash;
+  std::string out;
+  std::string mark;  // the detect file of --mark; empty without it
+  bool marked = false;
+  int16_t width = 0;
+  int32_t offset = 0;
+  int rows = 0;
+  int zoom = 1;
+};
+
+// Reads the options into job; kExitOk, or the usage error said.
+int readStripJob(const core::ParsedArgs& parsed, StripJob& job) {
+  if (parsed.operands.size() != 1) return usageError(kStripCommand, "expects FULLFLASH");
+  job.flash = std::string(parsed.operands[0]);
+  if (job.flash == "-") return usageError(kStripCommand, "FULLFLASH cannot be standard input");
+  if (!parsed.has("--width")) return usageError(kStripCommand, "needs --width N");
+  if (!parsed.has("--out")) return usageError(kStripCommand, "needs --out FILE.png");
+  job.out = std::string(parsed.value("--out"));
+
+  // Every number as core::readNumber reads it, so that "12ZZ" or "1e1" is
+  // refused instead of being read as far as it goes.
+  const std::optional<uint64_t> rowWidth = core::readNumber(parsed.value("--width"), 10, 1, 32767);
+  if (!rowWidth) {
+    return usageError(kStripCommand,
+                      "The row width must be a whole number of bytes from 1 to 32767.");
+  }
+  std::optional<uint64_t> start = 0;
+  if (parsed.has("--offset")) start = core::readNumber(parsed.value("--offset"), 16, 0, 0x7FFFFFFE);
+  if (!start) {
+    return usageError(kStripCommand, "The offset must be a hexadecimal number from 0 to 7FFFFFFE.");
+  }
+  std::optional<uint64_t> rowCount = kStripHeight;
+  if (parsed.has("--rows")) rowCount = core::readNumber(parsed.value("--rows"), 10, 1, 32767);
+  if (!rowCount) {
+    return usageError(kStripCommand, "the number of rows must be a whole number from 1 to 32767");
+  }
+  std::optional<uint64_t> zoom = 1;
+  if (parsed.has("--zoom")) zoom = core::readNumber(parsed.value("--zoom"), 10, 1, 16);
+  if (!zoom) return usageError(kStripCommand, "the zoom must be a whole number from 1 to 16");
+  job.width = static_cast<int16_t>(*rowWidth);
+  job.offset = static_cast<int32_t>(*start);
+  job.rows = static_cast<int>(*rowCount);
+  job.zoom = static_cast<int>(*zoom);
+  job.marked = parsed.has("--mark");
+  job.mark = std::string(parsed.value("--mark"));
+
+  // The picture must never replace one of the files it is drawn from (the
+  // same rule as import's for its OUTFILE).
+  if (core::sameFile(job.out, job.flash)) {
+    return usageError(kStripCommand,
+                      "--out " + job.out + " is the fullflash itself; nothing written");
+  }
+  if (job.marked && job.mark != "-" && core::sameFile(job.out, job.mark)) {
+    return usageError(kStripCommand,
+                      "--out " + job.out + " is the detect file of --mark itself; nothing written");
+  }
+  return kExitOk;
+}
+
+// The strip drawn in colour: zoomed, and the bytes of known elements tinted
+// with --mark. Nothing after saying why it could not be drawn.
+std::optional<QImage> tintedStrip(const StripJob& job, core::FlashRowReader& reader) {
+  StripResult strip = renderStrip(reader, job.offset, job.width, job.rows);
+  if (!strip.ok()) {
+    printError(strip.status().message());
+    return std::nullopt;
+  }
+  if (job.marked) {
+    const core::Result<std::vector<core::KnownRange>> known = knownRanges(job.mark, job.flash);
+    if (!known.ok()) return std::nullopt;
+    markKnownBytes(strip->image, job.offset, job.width, *known);
+  }
+  core::Result<QImage> picture = zoomStrip(strip->image, job.zoom);
+  if (!picture.ok()) {
+    printError(picture.status().message());
+    return std::nullopt;
+  }
+  return std::move(picture).value();
+}
+
+// The strip as a PNG; empty after saying why it could not be drawn.
+QByteArray drawStrip(const StripJob& job, core::FlashRowReader& reader) {
+  const core::Result<StripBytes> bytes = readStripBytes(reader, job.offset, job.width, job.rows);
+  if (!bytes.ok()) {
+    printError(bytes.status().message());
+    return {};
+  }
+  QByteArray png;
+  if (job.zoom == 1 && !job.marked) {
+    // Two colours: the bytes are the rows of the 1-bit picture.
+    png = encodeStripPng(monoStrip(*bytes));
+  } else {
+    const std::optional<QImage> picture = tintedStrip(job, reader);
+    if (!picture) return {};
+    png = encodeStripPng(*picture);
+  }
+  if (png.isEmpty()) printError("the picture could not be encoded as PNG");
+  return png;
+}
+
 }  // namespace
 
 int runStrip(int argc, char** argv) {
   const std::vector<std::string_view> args = commandArgs(argc, argv);
   const core::Result<core::ParsedArgs> parsed = core::parseArgs(args, kStripOptions);
   if (!parsed.ok()) return usageError(kStripCommand, parsed.status().message());
-  if (parsed->operands.size() != 1) return usageError(kStripCommand, "expects FULLFLASH");
-  const std::string flash(parsed->operands[0]);
-  if (flash == "-") return usageError(kStripCommand, "FULLFLASH cannot be standard input");
-  if (!parsed->has("--width")) return usageError(kStripCommand, "needs --width N");
-  if (!parsed->has("--out")) return usageError(kStripCommand, "needs --out FILE.png");
-  const std::string out(parsed->value("--out"));
-
-  // Every number as core::readNumber reads it, so that "12ZZ" or "1e1" is
-  // refused instead of being read as far as it goes.
-  const std::optional<uint64_t> rowWidth = core::readNumber(parsed->value("--width"), 10, 1, 32767);
-  if (!rowWidth) {
-    return usageError(kStripCommand,
-                      "The row width must be a whole number of bytes from 1 to 32767.");
-  }
-  std::optional<uint64_t> start = 0;
-  if (parsed->has("--offset"))
-    start = core::readNumber(parsed->value("--offset"), 16, 0, 0x7FFFFFFE);
-  if (!start) {
-    return usageError(kStripCommand, "The offset must be a hexadecimal number from 0 to 7FFFFFFE.");
-  }
-  std::optional<uint64_t> rowCount = kStripHeight;
-  if (parsed->has("--rows")) rowCount = core::readNumber(parsed->value("--rows"), 10, 1, 32767);
-  if (!rowCount) {
-    return usageError(kStripCommand, "the number of rows must be a whole number from 1 to 32767");
-  }
-  std::optional<uint64_t> zoom = 1;
-  if (parsed->has("--zoom")) zoom = core::readNumber(parsed->value("--zoom"), 10, 1, 16);
-  if (!zoom) return usageError(kStripCommand, "the zoom must be a whole number from 1 to 16");
-  const auto width = static_cast<int16_t>(*rowWidth);
-  const auto offset = static_cast<int32_t>(*start);
-  const auto rows = static_cast<int>(*rowCount);
-  const auto zoomFactor = static_cast<int>(*zoom);
-
-  // The picture must never replace one of the files it is drawn from (the
-  // same rule as import's for its OUTFILE).
-  if (core::sameFile(out, flash)) {
-    return usageError(kStripCommand, "--out " + out + " is the fullflash itself; nothing written");
-  }
-  if (parsed->has("--mark") && parsed->value("--mark") != "-" &&
-      core::sameFile(out, std::string(parsed->value("--mark")))) {
-    return usageError(kStripCommand,
-                      "--out " + out + " is the detect file of --mark itself; nothing written");
-  }
+  StripJob job;
+  if (const int status = readStripJob(*parsed, job); status != kExitOk) return status;
 
   // The reader takes devices too, but a FIFO or a socket would make its
   // open wait for a writer.
-  if (isFifoOrSocket(flash)) return printFileError(flash, "not a regular file");
+  if (isFifoOrSocket(job.flash)) return printFileError(job.flash, "not a regular file");
   core::FlashRowReader reader;
-  if (core::Status opened = reader.open(flash); !opened.ok()) {
-    return printFileError(flash, opened.message());
+  if (core::Status opened = reader.open(job.flash); !opened.ok()) {
+    return printFileError(job.flash, opened.message());
   }
-  if (static_cast<uint64_t>(offset) >= reader.length()) {
-    return printFileError(flash, "the offset " + core::hexOffset(static_cast<uint64_t>(offset)) +
-                                     " lies beyond its end (" + std::to_string(reader.length()) +
-                                     " bytes)");
+  if (static_cast<uint64_t>(job.offset) >= reader.length()) {
+    return printFileError(
+        job.flash, "the offset " + core::hexOffset(static_cast<uint64_t>(job.offset)) +
+                       " lies beyond its end (" + std::to_string(reader.length()) + " bytes)");
   }
-  const core::Result<StripBytes> bytes = readStripBytes(reader, offset, width, rows);
-  if (!bytes.ok()) return printError(bytes.status().message());
-  QByteArray png;
-  if (zoomFactor == 1 && !parsed->has("--mark")) {
-    // Two colours: the bytes are the rows of the 1-bit picture.
-    png = encodeStripPng(monoStrip(*bytes));
-  } else {
-    StripResult strip = renderStrip(reader, offset, width, rows);
-    if (!strip.ok()) return printError(strip.status().message());
-    if (parsed->has("--mark")) {
-      const core::Result<std::vector<core::KnownRange>> known =
-          knownRanges(std::string(parsed->value("--mark")), flash);
-      if (!known.ok()) return kExitFailed;
-      markKnownBytes(strip->image, offset, width, *known);
-    }
-    const core::Result<QImage> picture = zoomStrip(strip->image, zoomFactor);
-    if (!picture.ok()) return printError(picture.status().message());
-    png = encodeStripPng(*picture);
-  }
-  if (png.isEmpty()) return printError("the picture could not be encoded as PNG");
+  const QByteArray png = drawStrip(job, reader);
+  if (png.isEmpty()) return kExitFailed;
   const core::Status saved = core::writeFileAtomically(
-      out, std::string_view(png.constData(), static_cast<size_t>(png.size())));
-  if (!saved.ok()) return printFileError(out, saved.message());
+      job.out, std::string_view(png.constData(), static_cast<size_t>(png.size())));
+  if (!saved.ok()) return printFileError(job.out, saved.message());
   return kExitOk;
 }
 
