@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "cli/common/command.h"
-#include "detectfile.h"
-#include "elementtable.h"
-#include "result.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/result.h"
 
 namespace cli {
 

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "cli.h"
+#include "cli/cli.h"
 #include "cli/common/inputs.h"
-#include "labeltext.h"
-#include "posixfile.h"
+#include "core/labeltext.h"
+#include "core/posixfile.h"
 
 namespace cli {
 

@@ -6,8 +6,8 @@
 // int runExport(int argc, char** argv) fits as it is. Export and import run
 // from the picture module (batch_commands.h).
 
-#include "batch_commands.h"
-#include "cli.h"
+#include "cli/batch_commands.h"
+#include "cli/cli.h"
 #include "cli/common/command.h"
 
 namespace cli {

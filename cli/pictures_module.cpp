@@ -3,10 +3,10 @@
 // (cli/common/picturemodule.h), loaded only when one of them runs, so that
 // the other commands and --help start without Qt.
 
-#include "batch_commands.h"
-#include "cli.h"
+#include "cli/batch_commands.h"
+#include "cli/cli.h"
 #include "cli/common/picturemodule.h"
-#include "export_import.h"
+#include "cli/export_import.h"
 #include "search/cli/picture_commands.h"
 #include "search/cli/quendal_cli.h"
 

@@ -10,7 +10,6 @@ add_library(quendal_text STATIC
   ${CMAKE_CURRENT_LIST_DIR}/textsearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textshifts.cpp
 )
-target_include_directories(quendal_text PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quendal_text PUBLIC sorvane_core)
 set_target_properties(quendal_text PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
 
@@ -24,8 +23,7 @@ add_library(quendal_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/texthits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/visualsearch.cpp
 )
-target_include_directories(quendal_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(quendal_logic PUBLIC quendal_text sorvane_core_qt)
+target_link_libraries(quendal_logic PUBLIC quendal_text sorvane_imaging)
 set_target_properties(quendal_logic PROPERTIES AUTOMOC OFF)
 
 # quendal-cli links the Qt-free part only. A command is a

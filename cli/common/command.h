@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cliargs.h"
+#include "cli/common/cliargs.h"
 
 namespace cli {
 

@@ -1,8 +1,8 @@
 #include "cli/common/inputs.h"
 
+#include "cli/common/cliargs.h"
 #include "cli/common/command.h"
-#include "cliargs.h"
-#include "posixfile.h"
+#include "core/posixfile.h"
 
 namespace cli {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "flashfile.h"
-#include "result.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/flashfile.h"
+#include "core/result.h"
 
 namespace cli {
 

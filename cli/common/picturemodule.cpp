@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/common/command.h"
-#include "moduleload.h"
+#include "cli/common/moduleload.h"
 
 namespace cli {
 

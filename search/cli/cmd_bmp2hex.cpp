@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "bitmaphex.h"
-#include "cliargs.h"
-#include "imageio.h"
-#include "picture_commands.h"
-#include "posixfile.h"
-#include "quendal_cli.h"
+#include "cli/common/cliargs.h"
+#include "core/posixfile.h"
+#include "imaging/imageio.h"
+#include "search/bitmaphex.h"
+#include "search/cli/picture_commands.h"
+#include "search/cli/quendal_cli.h"
 
 namespace quendal::cli {
 

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "cliargs.h"
-#include "flashfile.h"
-#include "jsonwriter.h"
-#include "knownranges.h"
-#include "mathconv.h"
-#include "picturefinder.h"
-#include "posixfile.h"
-#include "quendal_cli.h"
+#include "cli/common/cliargs.h"
+#include "cli/common/jsonwriter.h"
+#include "core/flashfile.h"
+#include "core/knownranges.h"
+#include "core/mathconv.h"
+#include "core/picturefinder.h"
+#include "core/posixfile.h"
+#include "search/cli/quendal_cli.h"
 
 namespace quendal::cli {
 namespace {

@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "cliargs.h"
-#include "flashfile.h"
-#include "jsonwriter.h"
-#include "labeltext.h"
-#include "mathconv.h"
-#include "numbercodes.h"
-#include "quendal_cli.h"
-#include "textsearch.h"
-#include "textshifts.h"
+#include "cli/common/cliargs.h"
+#include "cli/common/jsonwriter.h"
+#include "core/flashfile.h"
+#include "core/labeltext.h"
+#include "core/mathconv.h"
+#include "search/cli/quendal_cli.h"
+#include "search/numbercodes.h"
+#include "search/textsearch.h"
+#include "search/textshifts.h"
 
 namespace quendal::cli {
 namespace {

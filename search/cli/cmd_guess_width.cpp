@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "cliargs.h"
-#include "flashfile.h"
-#include "jsonwriter.h"
-#include "mathconv.h"
-#include "quendal_cli.h"
-#include "widthguess.h"
+#include "cli/common/cliargs.h"
+#include "cli/common/jsonwriter.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "core/widthguess.h"
+#include "search/cli/quendal_cli.h"
 
 namespace quendal::cli {
 namespace {

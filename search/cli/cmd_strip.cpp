@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "atomicfile.h"
-#include "cliargs.h"
-#include "mathconv.h"
-#include "picture_commands.h"
-#include "posixfile.h"
-#include "quendal_cli.h"
-#include "rowreader.h"
-#include "stripmarks.h"
-#include "visualsearch.h"
+#include "cli/common/cliargs.h"
+#include "core/atomicfile.h"
+#include "core/mathconv.h"
+#include "core/posixfile.h"
+#include "core/rowreader.h"
+#include "search/cli/picture_commands.h"
+#include "search/cli/quendal_cli.h"
+#include "search/stripmarks.h"
+#include "search/visualsearch.h"
 
 namespace quendal::cli {
 namespace {

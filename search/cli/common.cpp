@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "flashfile.h"
-#include "quendal_cli.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/flashfile.h"
+#include "search/cli/quendal_cli.h"
 
 namespace quendal::cli {
 

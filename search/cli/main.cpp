@@ -5,8 +5,8 @@
 // module (picture_commands.h), loaded only when one of them is asked for.
 
 #include "cli/common/command.h"
-#include "picture_commands.h"
-#include "quendal_cli.h"
+#include "search/cli/picture_commands.h"
+#include "search/cli/quendal_cli.h"
 
 namespace quendal::cli {
 namespace {

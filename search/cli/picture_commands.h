@@ -5,7 +5,7 @@
 #pragma once
 
 #include "cli/common/picturemodule.h"
-#include "quendal_cli.h"
+#include "search/cli/quendal_cli.h"
 
 namespace quendal::cli {
 

@@ -11,8 +11,8 @@
 
 #include "cli/common/command.h"
 #include "cli/common/inputs.h"
-#include "knownranges.h"
-#include "result.h"
+#include "core/knownranges.h"
+#include "core/result.h"
 
 namespace quendal::cli {
 
