@@ -16,6 +16,7 @@ set_target_properties(quendal_text PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_C
 
 add_library(quendal_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bitmaphex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detectdocument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detectedit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/finderlogic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manualinput.cpp
@@ -64,6 +65,7 @@ install(TARGETS quendal_cli_pictures LIBRARY DESTINATION ${QUENDAL_PICTURE_LIBDI
 # One test file per page, and the command line tested as a user runs it.
 add_executable(quendal_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/bitmaphex_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detectdocument_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detectedit_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/finderlogic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manualinput_test.cpp

@@ -185,6 +185,7 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
   Treeview[core::kPictureNotFound] = QIcon(QStringLiteral(":/quendal/node-notfound.png"));
   Treeview[core::kPictureNotSearched] = QIcon(QStringLiteral(":/quendal/node-notsearched.png"));
   buildWindow();
+  showDocument();
   connectHandlers();
   anchorControls();
   updateControls();
@@ -192,11 +193,8 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
 
 // A loop still running below (events pumped from a click handler) sees its
 // window gone through jobGuard_ and returns without touching it again.
-// The undo stack, a child, tells of its clearing while it is destroyed:
-// the form must not hear it any more.
-MainForm::~MainForm() {
-  if (detectUndo_ != nullptr) detectUndo_->disconnect(this);
-}
+// The document goes before the controls: it stops telling the view first.
+MainForm::~MainForm() { doc_.setView({}); }
 
 void MainForm::buildWindow() {
   // "[*]" shows where the mark of unsaved detect file changes goes.
@@ -564,7 +562,7 @@ void MainForm::updateControls() {
   cmdCancelBmp->setEnabled(job_ == Job::BitmapConversion);
   // The pause time counts only while the pause is checked.
   txtPausetime->setEnabled(chkPause->checkState() == Qt::Checked);
-  setWindowModified(detectModified_);
+  setWindowModified(doc_.modified());
 }
 
 // --- Settings ---------------------------------------------------------------
@@ -575,7 +573,8 @@ void MainForm::RestoreINI() {
     return value ? QString::fromStdString(*value) : QString();
   };
   strFullflash = text("Backupfile");
-  strErkennFile = text("ErkennFile");
+  doc_.setPath(text("ErkennFile"));
+  const QString strErkennFile = doc_.path();
 
   if (const std::optional<std::string> pause = settings_.read("txtPausetime"))
     txtPausetime->setText(QString::fromStdString(*pause));
@@ -594,7 +593,7 @@ void MainForm::RestoreINI() {
     txtErkennFile->setText(strErkennFile);
     openErkennFile(strErkennFile);
   } else {
-    strErkennFile.clear();
+    doc_.setPath(QString());
     txtErkennFile->setText(kNoFileOpened);
   }
   updateControls();
@@ -605,7 +604,7 @@ void MainForm::SaveINI() {
   const std::string banner = std::string(kProgramTitle) + kVersionSeparator + kVersion;
   (void)settings_.write("cright", banner);
   (void)settings_.write("Backupfile", strFullflash.toStdString());
-  (void)settings_.write("ErkennFile", strErkennFile.toStdString());
+  (void)settings_.write("ErkennFile", doc_.path().toStdString());
   (void)settings_.write("chkPause", std::to_string(fromQtCheckState(chkPause->checkState())));
   (void)settings_.write("txtPausetime", txtPausetime->text().toStdString());
   growLayout_->saveSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
@@ -631,7 +630,7 @@ void MainForm::cmdOpenAutoFile_Click() {
   if (job_ == Job::VisualSearch) return;
   ui::FileRequest request;
   request.filter = QStringLiteral("Text (*.txt)|*.txt|all (*.*)|*.*");
-  request.fileName = strErkennFile;
+  request.fileName = doc_.path();
   const std::optional<QString> path = prompter_.askFile(request);
   // A cancelled dialog keeps the open detect file, its box and its tree.
   if (!path) return;
@@ -656,7 +655,7 @@ void MainForm::openDetectFile(const QString& path) {
   if (!core::existFile(toLocalPath(path))) {
     // The tree and the table keep what they hold.
     txtErkennFile->setText(kNoFileOpened);
-    strErkennFile.clear();
+    doc_.setPath(QString());
     updateControls();
     return;
   }
@@ -664,10 +663,9 @@ void MainForm::openDetectFile(const QString& path) {
   // wanted to keep replaces the tree.
   if (refuseBinaryDetectFile(path)) return;
   if (!askAboutUnsavedDetectChanges()) return;
-  strErkennFile = path;
-  txtErkennFile->setText(strErkennFile);
-  recentDetectFiles_.add(strErkennFile.toStdString());
-  openErkennFile(strErkennFile);
+  txtErkennFile->setText(path);
+  recentDetectFiles_.add(path.toStdString());
+  openErkennFile(path);
   updateControls();
 }
 
@@ -684,8 +682,7 @@ bool MainForm::refuseBinaryDetectFile(const QString& path) {
 // --- Detect files ---------------------------------------------------------------
 
 void MainForm::openErkennFile(const QString& strFilename) {
-  const core::Status result = core::readDetectFile(
-      toLocalPath(strFilename), core::DetectVariant::SearchProgram, table_, nodes_);
+  const core::Status result = doc_.open(strFilename);
   if (core::notOpened(result)) return;
   // What the strip and Text1 showed was an element of the file before.
   dropPreview();
@@ -693,7 +690,6 @@ void MainForm::openErkennFile(const QString& strFilename) {
   // The tree now holds what the file holds (up to an error, if any).
   resetTreeHistory();
   refreshFinderTint();
-  setDetectModified(false);
   if (!result.ok()) {
     showMessage(QString::fromUtf8(core::kDetectErrorPrefix.data(),
                                   static_cast<qsizetype>(core::kDetectErrorPrefix.size())) +
@@ -701,10 +697,7 @@ void MainForm::openErkennFile(const QString& strFilename) {
   }
 }
 
-core::Status MainForm::saveErkennfile(const QString& strFile) {
-  return core::saveErkennfile(toLocalPath(strFile), table_, nodes_,
-                              core::DetectVariant::SearchProgram);
-}
+core::Status MainForm::saveErkennfile(const QString& strFile) { return doc_.save(strFile); }
 
 void MainForm::showMessage(const QString& text) {
   prompter_.message(text, QString(), ui::Icon::None, ui::Buttons::Ok);

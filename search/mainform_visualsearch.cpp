@@ -210,7 +210,7 @@ void MainForm::openFinder() { (void)showFinder(); }
 
 void MainForm::refreshFinderTint() {
   if (finder_ != nullptr && !finder_->flashPath().isEmpty())
-    finder_->setKnownElements(table_, nodes_);
+    finder_->setKnownElements(doc_.table(), doc_.tree());
 }
 
 void MainForm::openFinderAt(quint64 offset, int width) {

@@ -105,8 +105,8 @@ std::string layerOf(const std::string& path) {
     if (among({"numbercodes", "textsearch", "textshifts"})) return "search-text";
     if (among({"quendal_cli", "quendal_cli_common"})) return "quendal-cli";
     if (stem == "quendal_cli_pictures") return "quendal-cli-pictures";
-    if (among({"bitmaphex", "detectedit", "finderlogic", "manualinput", "numberinput", "stripmarks",
-               "texthits", "visualsearch"}))
+    if (among({"bitmaphex", "detectdocument", "detectedit", "finderlogic", "manualinput",
+               "numberinput", "stripmarks", "texthits", "visualsearch"}))
       return "search-logic";
     return "search-window";
   }
