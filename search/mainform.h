@@ -28,6 +28,7 @@
 #include "detectdocument.h"
 #include "detectfile.h"
 #include "elementtable.h"
+#include "finderhost.h"
 #include "recentfiles.h"
 #include "result.h"
 #include "settingsstore.h"
@@ -89,7 +90,7 @@ struct VisualSearchFlags {
   bool boolPause = false;
 };
 
-class MainForm : public QWidget {
+class MainForm : public QWidget, public FinderHost {
   Q_OBJECT
 
  public:
@@ -136,7 +137,7 @@ class MainForm : public QWidget {
 
   // The labels of the tree's groups (root nodes that are groups), in tree
   // order, as the tree shows them.
-  QStringList detectGroupLabels() const { return doc_.groupLabels(); }
+  QStringList detectGroupLabels() const override { return doc_.groupLabels(); }
   // Adds an element as "new Element" does, under the first group that shows
   // groupLabel, made first as "new MainGroup" makes one when there is none:
   // the table gets the hex string and the row width, the tree the label, and
@@ -144,12 +145,12 @@ class MainForm : public QWidget {
   // undo stack (group and element together). Returns the new node's
   // position, or the refusal (nothing added).
   core::Result<int> addElementToGroup(const QString& groupLabel, const QString& label,
-                                      const std::string& hex, int width);
+                                      const std::string& hex, int width) override;
 
   // Save without a dialog: the tree is written onto the open detect file
   // (atomically); with none open, or when it is gone, as the page's save
   // button does, with its dialog and questions. True when the tree was saved.
-  bool saveDetectFile();
+  bool saveDetectFile() override;
 
   // The finder window (nothing until it was first opened). "finder..."
   // opens it at its last place, a double-click on the strip at the row
@@ -161,10 +162,10 @@ class MainForm : public QWidget {
   void openFinderAt(quint64 offset, int width);
   // Writes an offset into the visual search's txtOffset, as the box takes
   // it ("0x" and upper-case hex digits).
-  void setVisualSearchOffset(quint64 offset);
+  void setVisualSearchOffset(quint64 offset) override;
 
   const QString& fullflashPath() const { return strFullflash; }
-  const QString& erkennFilePath() const { return doc_.path(); }
+  const QString& erkennFilePath() const override { return doc_.path(); }
   const core::ElementTable& elementTable() const { return doc_.table(); }
   const core::NodeTree& nodeTree() const { return doc_.tree(); }
   const DetectDocument& detectDocument() const { return doc_; }

@@ -195,7 +195,7 @@ FinderWindow* MainForm::showFinder() {
                       QString(), ui::Icon::Information, ui::Buttons::Ok);
     return nullptr;
   }
-  if (finder_ == nullptr) finder_ = new FinderWindow(*this, prompter_);
+  if (finder_ == nullptr) finder_ = new FinderWindow(*this, prompter_, this);
   if (finder_->flashPath() != strFullflash) {
     if (!finder_->openFlash(strFullflash)) return nullptr;
     refreshFinderTint();
