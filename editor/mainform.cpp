@@ -29,6 +29,7 @@
 #include <optional>
 
 #include "mainform_common.h"
+#include "settingskeys.h"
 #include "settingsstore.h"
 #include "surface.h"
 #include "ui/growlayout.h"
@@ -533,7 +534,7 @@ void MainForm::startUp(const QStringList& files) {
   updateControls();
   setWindowTitle(captionWithVersion());
   intLastShownNode_ = -1;
-  growLayout_->restoreSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
+  growLayout_->restoreSize(settings_, core::kWindowWidthKey, core::kWindowHeightKey);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     fitToScreen(area);
@@ -600,17 +601,17 @@ void MainForm::SaveINI() {
   auto putState = [&](const char* name, const QCheckBox* box) {
     put(name, QString::number(stateNumber(box)));
   };
-  put("cright", captionWithVersion());
-  put("Backupfile", txtFullflashFile->text());
-  put("ErkennFile", txtErkennfile->text());
-  put("SaveFile", txtSaveFile->text());
-  putState("SearchInvers", chkSearchInvers);
-  putState("AutoScan", chkAutoScan);
-  putState("ViewHexData", chkHexData);
-  putState("ShowStatus", chkShowStatus);
-  putState("chkZoomPreview", chkZoomPreview);
-  putState("chkFastPrint", chkFastPrint);
-  growLayout_->saveSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
+  put(core::kBannerKey, captionWithVersion());
+  put(core::kFullflashKey, txtFullflashFile->text());
+  put(core::kDetectFileKey, txtErkennfile->text());
+  put(core::kSaveFileKey, txtSaveFile->text());
+  putState(core::kSearchInversKey, chkSearchInvers);
+  putState(core::kAutoScanKey, chkAutoScan);
+  putState(core::kViewHexDataKey, chkHexData);
+  putState(core::kShowStatusKey, chkShowStatus);
+  putState(core::kZoomPreviewKey, chkZoomPreview);
+  putState(core::kFastPrintKey, chkFastPrint);
+  growLayout_->saveSize(settings_, core::kWindowWidthKey, core::kWindowHeightKey);
   writeRecentFiles();
   // A store that cannot be written is skipped without a message.
   (void)settings_.sync();
@@ -625,17 +626,17 @@ void MainForm::RestoreINI() {
     const std::optional<int> state = core::checkStateFromText(settings_.read(name));
     setStateNumber(box, state ? *state : fallback);
   };
-  readBox("Backupfile", txtFullflashFile);
-  readBox("ErkennFile", txtErkennfile);
-  readBox("SaveFile", txtSaveFile);
-  readState("ShowStatus", chkShowStatus, 1);
-  readState("chkZoomPreview", chkZoomPreview, 1);
-  readState("chkFastPrint", chkFastPrint, 1);
+  readBox(core::kFullflashKey, txtFullflashFile);
+  readBox(core::kDetectFileKey, txtErkennfile);
+  readBox(core::kSaveFileKey, txtSaveFile);
+  readState(core::kShowStatusKey, chkShowStatus, 1);
+  readState(core::kZoomPreviewKey, chkZoomPreview, 1);
+  readState(core::kFastPrintKey, chkFastPrint, 1);
   chkZoomPreview_Click();
   setStateNumber(chkSearchInvers, 0);
-  readState("AutoScan", chkAutoScan, 0);
-  readState("ViewHexData", chkHexData, 0);
-  if (std::optional<std::string> share = settings_.read("NearShare")) {
+  readState(core::kAutoScanKey, chkAutoScan, 0);
+  readState(core::kViewHexDataKey, chkHexData, 0);
+  if (std::optional<std::string> share = settings_.read(core::kNearShareKey)) {
     // A whole percentage; anything else keeps the default.
     bool ok = false;
     const int percent = QString::fromStdString(*share).trimmed().toInt(&ok);

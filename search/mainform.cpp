@@ -29,6 +29,7 @@
 #include "finderwindow.h"
 #include "flashfile.h"
 #include "labeltext.h"
+#include "settingskeys.h"
 #include "textprobe.h"
 #include "ui/growlayout.h"
 #include "ui/prompter.h"
@@ -519,7 +520,7 @@ void MainForm::connectHandlers() {
 void MainForm::startUp(const QStringList& files) {
   flags_.boolRunning = false;
   RestoreINI();
-  growLayout_->restoreSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
+  growLayout_->restoreSize(settings_, core::kWindowWidthKey, core::kWindowHeightKey);
   fitToScreen();
   setWindowTitle(windowTitle() + QString::fromUtf8(kVersionSeparator) +
                  QString::fromUtf8(kVersion));
@@ -572,13 +573,13 @@ void MainForm::RestoreINI() {
     const std::optional<std::string> value = settings_.read(name);
     return value ? QString::fromStdString(*value) : QString();
   };
-  strFullflash = text("Backupfile");
-  doc_.setPath(text("ErkennFile"));
+  strFullflash = text(core::kFullflashKey);
+  doc_.setPath(text(core::kDetectFileKey));
   const QString strErkennFile = doc_.path();
 
-  if (const std::optional<std::string> pause = settings_.read("txtPausetime"))
+  if (const std::optional<std::string> pause = settings_.read(core::kPauseTimeKey))
     txtPausetime->setText(QString::fromStdString(*pause));
-  const std::optional<int> state = core::checkStateFromText(settings_.read("chkPause"));
+  const std::optional<int> state = core::checkStateFromText(settings_.read(core::kPauseKey));
   chkPause->setCheckState(toQtCheckState(state.value_or(0)));
   chkPause_Click();
 
@@ -602,12 +603,12 @@ void MainForm::RestoreINI() {
 void MainForm::SaveINI() {
   // A value that cannot be written is skipped; closing goes on.
   const std::string banner = std::string(kProgramTitle) + kVersionSeparator + kVersion;
-  (void)settings_.write("cright", banner);
-  (void)settings_.write("Backupfile", strFullflash.toStdString());
-  (void)settings_.write("ErkennFile", doc_.path().toStdString());
-  (void)settings_.write("chkPause", std::to_string(fromQtCheckState(chkPause->checkState())));
-  (void)settings_.write("txtPausetime", txtPausetime->text().toStdString());
-  growLayout_->saveSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
+  (void)settings_.write(core::kBannerKey, banner);
+  (void)settings_.write(core::kFullflashKey, strFullflash.toStdString());
+  (void)settings_.write(core::kDetectFileKey, doc_.path().toStdString());
+  (void)settings_.write(core::kPauseKey, std::to_string(fromQtCheckState(chkPause->checkState())));
+  (void)settings_.write(core::kPauseTimeKey, txtPausetime->text().toStdString());
+  growLayout_->saveSize(settings_, core::kWindowWidthKey, core::kWindowHeightKey);
   writeRecentFiles();
   (void)settings_.sync();
 }
