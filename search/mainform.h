@@ -55,6 +55,7 @@ class QTreeWidgetItem;
 class QUndoStack;
 
 namespace ui {
+class FormBuilder;
 class GrowLayout;
 class Prompter;
 class SurfaceWidget;
@@ -187,11 +188,11 @@ class MainForm : public QWidget, public FinderHost {
 
  private:
   void buildWindow();
-  void buildVisualSearchPage(QWidget* page);
-  void buildDetectEditPage(QWidget* page);
-  void buildManualInputPage(QWidget* page);
-  void buildBmpToHexPage(QWidget* page);
-  void buildTextSearchPage(QWidget* page);
+  void buildVisualSearchPage(const ui::FormBuilder& page);
+  void buildDetectEditPage(const ui::FormBuilder& page);
+  void buildManualInputPage(const ui::FormBuilder& page);
+  void buildBmpToHexPage(const ui::FormBuilder& page);
+  void buildTextSearchPage(const ui::FormBuilder& page);
   void connectHandlers();
   // How each control follows the window when it grows beyond its design,
   // one line per control.
