@@ -32,6 +32,7 @@
 #include "settingskeys.h"
 #include "settingsstore.h"
 #include "surface.h"
+#include "ui/formbuilder.h"
 #include "ui/growlayout.h"
 #include "ui/surfacewidget.h"
 #include "ui/translation.h"
@@ -63,17 +64,7 @@ namespace {
 // How often a long job's progress bar is drawn at most: once a frame.
 constexpr qint64 kProgressFrameMs = 16;
 
-// The form is laid out in twips at 15 twips per pixel (96 dpi).
-constexpr int kDesignTwipsPerPixel = 15;
-QRect twips(int left, int top, int width, int height) {
-  return QRect(left / kDesignTwipsPerPixel, top / kDesignTwipsPerPixel,
-               width / kDesignTwipsPerPixel, height / kDesignTwipsPerPixel);
-}
-
-QWidget* named(QWidget* w, const char* name) {
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
+using ui::twips;
 
 const char kHelpText[] =
     "How to change the pictures of your phone:\n"
@@ -153,23 +144,22 @@ MainForm::~MainForm() {
   for (const QPointer<Workbench>& bench : workbenches_) delete bench.data();
 }
 
-QWidget* MainForm::addPageControl(QWidget* page, QWidget* control, QRect designTwips) {
-  control->setParent(page);
-  QRect rect = twips(designTwips.x(), designTwips.y(), designTwips.width(), designTwips.height());
+void MainForm::keepPagePlace(QWidget* control, const QRect& design) {
+  QRect rect = design;
   // Qt's check boxes do not wrap their captions: give them the room they need.
   if (auto* box = qobject_cast<QCheckBox*>(control))
     rect.setWidth(std::max(rect.width(), box->sizeHint().width()));
   pageControls_.emplace_back(control, rect);
   control->setGeometry(rect);
-  return control;
 }
 
 void MainForm::buildControls() {
-  buildFilesFrame();
+  // The controls in their tab order; every rectangle is the design's, in
+  // twips (on a tab page, counted from the tab control's corner).
+  const ui::FormBuilder form(this);
+  buildFilesFrame(form);
 
-  SSTab1 = new QTabWidget(this);
-  named(SSTab1, "SSTab1");
-  SSTab1->setGeometry(twips(120, 2160, 8775, 4695));
+  SSTab1 = form.make<QTabWidget>("SSTab1", QRect(120, 2160, 8775, 4695));
   auto* pageChange = new QWidget;
   auto* pageCounter = new QWidget;
   auto* pageSetup = new QWidget;
@@ -179,11 +169,18 @@ void MainForm::buildControls() {
   SSTab1->addTab(pageSetup, QStringLiteral("setup"));
   SSTab1->addTab(pageHelp, QStringLiteral("help"));
 
-  buildChangePicturesPage(pageChange);
-  buildFlashCounterPage(pageCounter);
-  buildSetupPage(pageSetup);
-  buildHelpPage(pageHelp);
-  buildStatusArea();
+  // The pages' controls are placed anew once the tab row's height is known.
+  const auto onPage = [this, &form](QWidget* page) {
+    ui::FormBuilder builder = form.onto(page);
+    builder.setPlaced(
+        [this](QWidget* control, const QRect& pixels) { keepPagePlace(control, pixels); });
+    return builder;
+  };
+  buildChangePicturesPage(onPage(pageChange));
+  buildFlashCounterPage(onPage(pageCounter));
+  buildSetupPage(onPage(pageSetup));
+  buildHelpPage(onPage(pageHelp));
+  buildStatusArea(form);
   connectHandlers();
 
   // Designed state before start-up: the preview shows the zoomed box.
@@ -196,80 +193,58 @@ void MainForm::buildControls() {
 }
 
 // The "Files" frame: the three path boxes with their buttons.
-void MainForm::buildFilesFrame() {
-  auto* frm_Files = new QGroupBox(QStringLiteral("Files"), this);
-  named(frm_Files, "frm_Files");
-  frm_Files->setGeometry(twips(120, 120, 8775, 1935));
-
-  auto pathBox = [&](const char* name, QRect geometry) {
-    auto* box = new QLineEdit(frm_Files);
-    named(box, name);
+void MainForm::buildFilesFrame(const ui::FormBuilder& form) {
+  QGroupBox* frm_Files =
+      form.frame("frm_Files", QStringLiteral("Files"), QRect(120, 120, 8775, 1935));
+  const ui::FormBuilder files = form.inside(frm_Files);
+  const auto pathBox = [&files](const char* name, const QRect& design) {
+    QLineEdit* box = files.lineEdit(name, QString(), design);
     makeTextBox(box);
-    box->setGeometry(geometry);
     return box;
   };
-  auto button = [&](QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* b = new QPushButton(caption, parent);
-    named(b, name);
-    b->setGeometry(geometry);
-    return b;
-  };
-  txtFullflashFile = pathBox("txtFullflashFile", twips(240, 360, 6495, 255));
+  txtFullflashFile = pathBox("txtFullflashFile", QRect(240, 360, 6495, 255));
   cmd_open =
-      button(frm_Files, "cmd_open", QStringLiteral("open fullflash"), twips(6840, 360, 1695, 375));
-  txtErkennfile = pathBox("txtErkennfile", twips(240, 840, 6495, 255));
-  cmd_openErkennfile = button(frm_Files, "cmd_openErkennfile", QStringLiteral("open detect file"),
-                              twips(6840, 840, 1695, 375));
-  txtSaveFile = pathBox("txtSaveFile", twips(240, 1320, 5295, 255));
-  cmdSavenow =
-      button(frm_Files, "cmdSavenow", QStringLiteral("save"), twips(5640, 1320, 1095, 375));
-  cmd_saveFile = button(frm_Files, "cmd_saveFile", QStringLiteral("save file as..."),
-                        twips(6840, 1320, 1695, 375));
+      files.button("cmd_open", QStringLiteral("open fullflash"), QRect(6840, 360, 1695, 375));
+  txtErkennfile = pathBox("txtErkennfile", QRect(240, 840, 6495, 255));
+  cmd_openErkennfile = files.button("cmd_openErkennfile", QStringLiteral("open detect file"),
+                                    QRect(6840, 840, 1695, 375));
+  txtSaveFile = pathBox("txtSaveFile", QRect(240, 1320, 5295, 255));
+  cmdSavenow = files.button("cmdSavenow", QStringLiteral("save"), QRect(5640, 1320, 1095, 375));
+  cmd_saveFile =
+      files.button("cmd_saveFile", QStringLiteral("save file as..."), QRect(6840, 1320, 1695, 375));
 }
 
 // The tree, the search button, the preview and the picture buttons.
-void MainForm::buildChangePicturesPage(QWidget* page) {
-  TreeView1 = new QTreeWidget;
-  named(TreeView1, "TreeView1");
+void MainForm::buildChangePicturesPage(const ui::FormBuilder& page) {
+  TreeView1 = page.make<QTreeWidget>("TreeView1", QRect(120, 480, 4935, 3975));
   TreeView1->setHeaderHidden(true);
   TreeView1->setColumnCount(1);
   TreeView1->setIconSize(QSize(16, 16));
   TreeView1->setUniformRowHeights(true);
   ui::keepItemTexts(TreeView1);  // the detect file's labels
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
-  addPageControl(page, TreeView1, QRect(120, 480, 4935, 3975));
 
-  cmd_Search = new QPushButton(QStringLiteral("Search"));
-  named(cmd_Search, "cmd_Search");
-  addPageControl(page, cmd_Search, QRect(5160, 4080, 975, 375));
+  cmd_Search = page.button("cmd_Search", QStringLiteral("Search"), QRect(5160, 4080, 975, 375));
   cmd_Search->setVisible(false);
-  cmdMultiSearch = new QPushButton(QStringLiteral("Search"));
-  named(cmdMultiSearch, "cmdMultiSearch");
-  addPageControl(page, cmdMultiSearch, QRect(5160, 4080, 1335, 375));
-  chkZoomPreview = new QCheckBox(QStringLiteral("Zoom fit"));
-  named(chkZoomPreview, "chkZoomPreview");
-  addPageControl(page, chkZoomPreview, QRect(6600, 4080, 975, 375));
+  cmdMultiSearch =
+      page.button("cmdMultiSearch", QStringLiteral("Search"), QRect(5160, 4080, 1335, 375));
+  chkZoomPreview =
+      page.checkBox("chkZoomPreview", QStringLiteral("Zoom fit"), QRect(6600, 4080, 975, 375));
 
-  frmPreview = new QGroupBox(QStringLiteral("preview"));
-  named(frmPreview, "frmPreview");
-  addPageControl(page, frmPreview, QRect(5160, 360, 2295, 3615));
+  frmPreview = page.frame("frmPreview", QStringLiteral("preview"), QRect(5160, 360, 2295, 3615));
+  // The preview's own controls stay where they are made.
+  ui::FormBuilder preview = page.inside(frmPreview);
+  preview.setPlaced({});
   const QColor buttonFace = palette().color(QPalette::Button);
-  testPicture = new ui::SurfaceWidget(frmPreview);
-  named(testPicture, "testPicture");
-  testPicture->setGeometry(twips(120, 240, 1815, 3015));
+  testPicture = preview.make<ui::SurfaceWidget>("testPicture", QRect(120, 240, 1815, 3015));
   testPicture->setBackground(buttonFace);
-  outPic = new ui::SurfaceWidget(frmPreview);
-  named(outPic, "outPic");
-  outPic->setGeometry(twips(120, 240, 2055, 3255));
+  outPic = preview.make<ui::SurfaceWidget>("outPic", QRect(120, 240, 2055, 3255));
   outPic->setBackground(buttonFace);
   outPic->fitSurfaceToWidget();
-  TestScrollH = new QScrollBar(Qt::Horizontal, frmPreview);
-  named(TestScrollH, "TestScrollH");
-  TestScrollH->setGeometry(twips(120, 3240, 1815, 255));
+  TestScrollH = preview.make<QScrollBar>("TestScrollH", QRect(120, 3240, 1815, 255));
+  TestScrollH->setOrientation(Qt::Horizontal);
   TestScrollH->setVisible(false);
-  testScrollV = new QScrollBar(Qt::Vertical, frmPreview);
-  named(testScrollV, "testScrollV");
-  testScrollV->setGeometry(twips(1920, 240, 255, 3015));
+  testScrollV = preview.make<QScrollBar>("testScrollV", QRect(1920, 240, 255, 3015));
   testScrollV->setVisible(false);
   for (QScrollBar* bar : {TestScrollH, testScrollV}) {
     bar->setMinimum(0);
@@ -277,117 +252,87 @@ void MainForm::buildChangePicturesPage(QWidget* page) {
     connect(bar, &QScrollBar::valueChanged, this, [this] { ScrollPreview(); });
   }
 
-  auto pageButton = [&](const char* name, const QString& caption, QRect design) {
-    auto* b = new QPushButton(caption);
-    named(b, name);
-    addPageControl(page, b, design);
-    return b;
-  };
-  cmd_invert = pageButton("cmd_invert", QStringLiteral("invert"), QRect(7560, 480, 975, 255));
-  cmd_savebmp = pageButton("cmd_savebmp", QStringLiteral("save bmp"), QRect(7560, 1080, 975, 375));
-  cmdOpenPicture = pageButton("cmdOpenPicture", QStringLiteral("..."), QRect(7560, 1560, 975, 375));
+  cmd_invert = page.button("cmd_invert", QStringLiteral("invert"), QRect(7560, 480, 975, 255));
+  cmd_savebmp = page.button("cmd_savebmp", QStringLiteral("save bmp"), QRect(7560, 1080, 975, 375));
+  cmdOpenPicture =
+      page.button("cmdOpenPicture", QStringLiteral("..."), QRect(7560, 1560, 975, 375));
   cmdEditPicture =
-      pageButton("cmdEditPicture", QStringLiteral("edit..."), QRect(7560, 2040, 975, 375));
+      page.button("cmdEditPicture", QStringLiteral("edit..."), QRect(7560, 2040, 975, 375));
   cmdLoadAllPics =
-      pageButton("cmdLoadAllPics", QStringLiteral("Load All"), QRect(7560, 3120, 975, 375));
+      page.button("cmdLoadAllPics", QStringLiteral("Load All"), QRect(7560, 3120, 975, 375));
   cmdSaveAllPics =
-      pageButton("cmdSaveAllPics", QStringLiteral("Save All"), QRect(7560, 3600, 975, 375));
+      page.button("cmdSaveAllPics", QStringLiteral("Save All"), QRect(7560, 3600, 975, 375));
   buildNearControls(page);
 }
 
-void MainForm::buildFlashCounterPage(QWidget* page) {
-  auto* Label1 = new QLabel(QStringLiteral("not available at the moment"));
-  named(Label1, "Label1");
+void MainForm::buildFlashCounterPage(const ui::FormBuilder& page) {
+  QLabel* Label1 = page.label("Label1", QStringLiteral("not available at the moment"),
+                              QRect(120, 2160, 8535, 255));
   Label1->setAlignment(Qt::AlignCenter);
-  {
-    QPalette p = Label1->palette();
-    p.setColor(QPalette::WindowText, Qt::gray);
-    Label1->setPalette(p);
-  }
-  addPageControl(page, Label1, QRect(120, 2160, 8535, 255));
+  QPalette p = Label1->palette();
+  p.setColor(QPalette::WindowText, Qt::gray);
+  Label1->setPalette(p);
 }
 
-void MainForm::buildSetupPage(QWidget* page) {
-  auto setupBox = [&](const char* name, const QString& caption, QRect design) {
-    auto* box = new QCheckBox(caption);
-    named(box, name);
-    addPageControl(page, box, design);
-    return box;
-  };
-  chkSearchInvers =
-      setupBox("chkSearchInvers", QStringLiteral("Search for invers elements too (may be slower)"),
-               QRect(240, 600, 2295, 495));
-  chkAutoScan = setupBox("chkAutoScan", QStringLiteral("Autoscan for the elements"),
-                         QRect(240, 1080, 2175, 495));
-  chkHexData = setupBox("chkHexData", QStringLiteral("View Hex Data"), QRect(240, 1560, 2295, 495));
+void MainForm::buildSetupPage(const ui::FormBuilder& page) {
+  chkSearchInvers = page.checkBox("chkSearchInvers",
+                                  QStringLiteral("Search for invers elements too (may be slower)"),
+                                  QRect(240, 600, 2295, 495));
+  chkAutoScan = page.checkBox("chkAutoScan", QStringLiteral("Autoscan for the elements"),
+                              QRect(240, 1080, 2175, 495));
+  chkHexData =
+      page.checkBox("chkHexData", QStringLiteral("View Hex Data"), QRect(240, 1560, 2295, 495));
   chkShowStatus =
-      setupBox("chkShowStatus", QStringLiteral("Show Status"), QRect(240, 2040, 2055, 495));
-  chkFastPrint = setupBox("chkFastPrint",
-                          QStringLiteral("print pictures faster (may cause problems with win98)"),
-                          QRect(240, 2520, 2295, 495));
+      page.checkBox("chkShowStatus", QStringLiteral("Show Status"), QRect(240, 2040, 2055, 495));
+  chkFastPrint = page.checkBox(
+      "chkFastPrint", QStringLiteral("print pictures faster (may cause problems with win98)"),
+      QRect(240, 2520, 2295, 495));
 }
 
-void MainForm::buildHelpPage(QWidget* page) {
-  auto* txt_help = new QPlainTextEdit;
-  named(txt_help, "txt_help");
+void MainForm::buildHelpPage(const ui::FormBuilder& page) {
+  auto* txt_help = page.make<QPlainTextEdit>("txt_help", QRect(120, 480, 8535, 3975));
   txt_help->setReadOnly(true);
   txt_help->setFrameShape(QFrame::NoFrame);
   txt_help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  {
-    QPalette p = txt_help->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    txt_help->setPalette(p);
-  }
+  QPalette p = txt_help->palette();
+  p.setColor(QPalette::Base, p.color(QPalette::Button));
+  txt_help->setPalette(p);
+  // Once the box has its place, so that the text is laid out once.
   txt_help->setPlainText(QString::fromUtf8(kHelpText));
-  addPageControl(page, txt_help, QRect(120, 480, 8535, 3975));
 }
 
 // The banner with the hidden work box PicSavePicture, the hex line, the
 // progress bar and the status line.
-void MainForm::buildStatusArea() {
+void MainForm::buildStatusArea(const ui::FormBuilder& form) {
   const QColor buttonFace = palette().color(QPalette::Button);
-  auto* Picture1 = new ui::SurfaceWidget(this);
-  named(Picture1, "Picture1");
+  auto* Picture1 = form.make<ui::SurfaceWidget>("Picture1", QRect(9000, 240, 1560, 6615));
   Picture1->setBackground(palette().color(QPalette::Window));
-  {
-    const QImage banner(QStringLiteral(":/sorvane/banner.png"));
-    const QRect place = twips(9000, 240, 1560, 6615);
-    if (!banner.isNull()) {
-      Picture1->surface().setImage(banner);
-      Picture1->setGeometry(QRect(place.topLeft(), banner.size()));
-    } else {
-      Picture1->setGeometry(place);
-    }
+  const QImage banner(QStringLiteral(":/sorvane/banner.png"));
+  if (!banner.isNull()) {
+    Picture1->surface().setImage(banner);
+    Picture1->resize(banner.size());
   }
-  PicSavePicture = new ui::SurfaceWidget(Picture1);
-  named(PicSavePicture, "PicSavePicture");
-  PicSavePicture->setGeometry(twips(120, 1560, 495, 495));
+  PicSavePicture =
+      form.inside(Picture1).make<ui::SurfaceWidget>("PicSavePicture", QRect(120, 1560, 495, 495));
   PicSavePicture->setBackground(buttonFace);
   PicSavePicture->fitSurfaceToWidget();
   PicSavePicture->setVisible(false);
 
-  auto* txtiNetAdresse = new QLineEdit(QStringLiteral("Sorvane picture editor"), this);
-  named(txtiNetAdresse, "txtiNetAdresse");
+  QLineEdit* txtiNetAdresse = form.lineEdit(
+      "txtiNetAdresse", QStringLiteral("Sorvane picture editor"), QRect(8040, 6960, 2535, 285));
   makeTextBox(txtiNetAdresse);
   txtiNetAdresse->setAlignment(Qt::AlignRight);
-  txtiNetAdresse->setGeometry(twips(8040, 6960, 2535, 285));
 
-  lbl_temp = new QLineEdit(this);
-  named(lbl_temp, "lbl_temp");
+  lbl_temp = form.lineEdit("lbl_temp", QString(), QRect(120, 6960, 7815, 285));
   makeTextBox(lbl_temp);
-  lbl_temp->setGeometry(twips(120, 6960, 7815, 285));
 
-  ProgressBar1 = new QProgressBar(this);
-  named(ProgressBar1, "ProgressBar1");
-  ProgressBar1->setGeometry(twips(120, 6960, 7815, 255));
+  ProgressBar1 = form.make<QProgressBar>("ProgressBar1", QRect(120, 6960, 7815, 255));
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setVisible(false);
 
-  auto* StatusBar1 = new QStatusBar(this);
-  named(StatusBar1, "StatusBar1");
+  auto* StatusBar1 = form.make<QStatusBar>("StatusBar1", QRect(0, 7245, 10710, 375));
   StatusBar1->setSizeGripEnabled(false);
-  StatusBar1->setGeometry(twips(0, 7245, 10710, 375));
   statusPanel_ = new QLabel(StatusBar1);
   statusPanel_->setObjectName(QStringLiteral("StatusBar1Panel1"));
   statusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -14,15 +14,16 @@ QRect twips(int left, int top, int width, int height) {
 }
 
 FormBuilder::FormBuilder(QWidget* parent, QPoint origin)
-    : FormBuilder(parent, origin, std::make_shared<Shared>()) {}
+    : FormBuilder(parent, origin, std::make_shared<Shared>(), {}) {}
 
-FormBuilder::FormBuilder(QWidget* parent, QPoint origin, std::shared_ptr<Shared> shared)
-    : parent_(parent), origin_(origin), shared_(std::move(shared)) {}
+FormBuilder::FormBuilder(QWidget* parent, QPoint origin, std::shared_ptr<Shared> shared,
+                         Placed placed)
+    : parent_(parent), origin_(origin), shared_(std::move(shared)), placed_(std::move(placed)) {}
 
 FormBuilder FormBuilder::inside(QWidget* control) const { return onto(control); }
 
 FormBuilder FormBuilder::onto(QWidget* parent, QPoint origin) const {
-  return FormBuilder(parent, origin, shared_);
+  return FormBuilder(parent, origin, shared_, placed_);
 }
 
 QRect FormBuilder::pixels(const QRect& design) const {
@@ -40,7 +41,7 @@ void FormBuilder::place(QWidget* control, const QString& name, const QRect& desi
     if (shared_->lastInTabOrder != nullptr) QWidget::setTabOrder(shared_->lastInTabOrder, control);
     shared_->lastInTabOrder = control;
   }
-  if (shared_->placed) shared_->placed(control, pixels);
+  if (placed_) placed_(control, pixels);
 }
 
 QPushButton* FormBuilder::button(const QString& name, const QString& caption,

@@ -33,7 +33,7 @@ QRect twips(int left, int top, int width, int height);
 class FormBuilder {
  public:
   // What is done with each control once it is made and placed (the window's
-  // own adjustments: a caption's room, a place kept to be renewed later).
+  // own adjustment: a caption's room, a place kept to be renewed later).
   using Placed = std::function<void(QWidget* control, const QRect& pixels)>;
 
   // Controls go onto parent, their design rectangles taken from origin (in
@@ -42,14 +42,15 @@ class FormBuilder {
   explicit FormBuilder(QWidget* parent, QPoint origin = {});
 
   // The controls inside one of this builder's controls (a frame), in the
-  // same tab order, with the same adjustments.
+  // same tab order, with the same adjustment.
   FormBuilder inside(QWidget* control) const;
   // A builder for another parent of the same window (a tab page), in the
-  // same tab order, with the same adjustments.
+  // same tab order, with the same adjustment.
   FormBuilder onto(QWidget* parent, QPoint origin = {}) const;
 
-  // Shared with every builder of the window made from this one.
-  void setPlaced(Placed placed) const { shared_->placed = std::move(placed); }
+  // The adjustment of this builder's controls, and of the builders made
+  // from it afterwards.
+  void setPlaced(Placed placed) { placed_ = std::move(placed); }
 
   QWidget* parent() const { return parent_; }
   // A design rectangle of this builder's parent, in pixels.
@@ -81,11 +82,11 @@ class FormBuilder {
   QCheckBox* checkBox(const QString& name, const QString& caption, const QRect& design) const;
 
  private:
+  // The last control in the window's tab order, shared by its builders.
   struct Shared {
     QWidget* lastInTabOrder = nullptr;
-    Placed placed;
   };
-  FormBuilder(QWidget* parent, QPoint origin, std::shared_ptr<Shared> shared);
+  FormBuilder(QWidget* parent, QPoint origin, std::shared_ptr<Shared> shared, Placed placed);
 
   template <typename W>
   static void setText(W* control, const QString& text) {
@@ -102,6 +103,7 @@ class FormBuilder {
   QWidget* parent_;
   QPoint origin_;
   std::shared_ptr<Shared> shared_;
+  Placed placed_;
 };
 
 }  // namespace ui

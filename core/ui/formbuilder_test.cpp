@@ -42,13 +42,16 @@ void FormBuilderTest::controlsTakeNameTextAndPlace() {
   QCOMPARE(box->geometry(), QRect(8, 24, 100, 50));  // inside the frame: no origin of the page's
   QCOMPARE(box->toPlainText(), QStringLiteral("two\nlines"));
 
-  // The window's own adjustment of each control made.
+  // The window's own adjustment of each control made: for the page's
+  // controls and those of its frames, not for the window's.
   QStringList placed;
-  form.setPlaced([&placed](QWidget* control, const QRect& pixels) {
+  onPage.setPlaced([&placed](QWidget* control, const QRect& pixels) {
     placed << control->objectName() + QStringLiteral(" %1").arg(pixels.width());
   });
   onPage.checkBox("chkPause", "Pause", QRect(0, 360, 1500, 300));
-  QCOMPARE(placed, QStringList{"chkPause 100"});
+  onPage.inside(inner).label("Label2", "s", QRect(0, 0, 600, 300));
+  form.label("Label3", "s", QRect(0, 0, 600, 300));
+  QCOMPARE(placed, QStringList({"chkPause 100", "Label2 40"}));
 }
 
 // Controls tab in the order they were made, across the builders of a
