@@ -3,9 +3,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "mainform.h"
-#include "settingskeys.h"
-#include "settingsstore.h"
+#include "editor/mainform.h"
+#include "imaging/settingskeys.h"
+#include "imaging/settingsstore.h"
 #include "ui/prompter.h"
 #include "ui/translation.h"
 #include "ui/windowargs.h"

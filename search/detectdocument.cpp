@@ -1,11 +1,11 @@
-#include "detectdocument.h"
+#include "search/detectdocument.h"
 
 #include <QFile>
 #include <QUndoCommand>
 #include <utility>
 
-#include "detectfile.h"
-#include "labeltext.h"
+#include "core/detectfile.h"
+#include "core/labeltext.h"
 
 namespace quendal {
 

@@ -13,10 +13,10 @@
 #include <functional>
 #include <string>
 
-#include "detectedit.h"
-#include "elementtable.h"
-#include "result.h"
-#include "status.h"
+#include "core/elementtable.h"
+#include "core/result.h"
+#include "core/status.h"
+#include "search/detectedit.h"
 
 namespace quendal {
 

@@ -1,4 +1,4 @@
-#include "detectdocument.h"
+#include "search/detectdocument.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "detectfile.h"
+#include "core/detectfile.h"
 
 namespace quendal {
 namespace {

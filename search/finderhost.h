@@ -9,7 +9,7 @@
 #include <QtGlobal>
 #include <string>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace quendal {
 

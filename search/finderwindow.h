@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "finderhost.h"
-#include "finderlogic.h"
-#include "flashfile.h"
+#include "core/flashfile.h"
+#include "search/finderhost.h"
+#include "search/finderlogic.h"
 
 class QLabel;
 class QLineEdit;

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "finderhost.h"
-#include "finderview.h"
-#include "finderwindow.h"
-#include "ui/scriptedprompter.h"
-#include "windowtestsupport.h"
+#include "search/finderhost.h"
+#include "search/finderview.h"
+#include "search/finderwindow.h"
+#include "testing/scriptedprompter.h"
+#include "testing/searchwindowtest.h"
 
 namespace {
 
