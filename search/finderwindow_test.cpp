@@ -49,14 +49,6 @@ class FakeHost : public quendal::FinderHost {
   QString path = QStringLiteral("/detect files/phone.txt");
 };
 
-// Presses on one point, drags past the drag distance to another and lets go.
-void drag(QWidget* widget, QPoint from, QPoint to) {
-  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
-  QTest::mouseMove(widget, QPoint(from.x(), from.y() + 1));
-  QTest::mouseMove(widget, to);
-  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
-}
-
 }  // namespace
 
 class FinderWindowTest : public QObject {
@@ -84,7 +76,7 @@ class FinderWindowTest : public QObject {
   void addBand(const ui::NewElementChoice& choice) {
     window->setRowWidth(4);
     window->showOffset(0x100);
-    drag(window->view(), at(0, 0), at(1, 3));
+    QVERIFY(quendal::testing::drag(window->view(), at(0, 0), at(1, 3)));
     QCOMPARE(window->view()->band(), (quendal::Band{0x100, 2, 4}));
     scripted->pushNewElement(choice);
     QVERIFY(quendal::testing::click(addButton()));
