@@ -23,7 +23,6 @@
 #include <QStylePainter>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include "core/flashfile.h"

@@ -64,7 +64,6 @@ struct DroppedFiles;
 
 namespace quendal {
 
-struct TreeEdit;
 class FinderWindow;
 
 // The title line of the caption and of the message boxes, and the version

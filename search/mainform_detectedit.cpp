@@ -27,7 +27,6 @@
 #include <utility>
 
 #include "core/flashfile.h"
-#include "core/labeltext.h"
 #include "imaging/raster.h"
 #include "search/detectedit.h"
 #include "search/mainform.h"
