@@ -174,6 +174,12 @@ void MainForm::buildWindow() {
   // twips (on a tab page, counted from the tab control's corner).
   ui::FormBuilder form(this);
   form.setPlaced(fitCaption);
+  buildFileBoxes(form);
+  buildTabs(form);
+  buildStrip(form);
+}
+
+void MainForm::buildFileBoxes(const ui::FormBuilder& form) {
   txtOpendFile = form.lineEdit("txtOpendFile", kNoFileInitial, QRect(3240, 120, 7575, 255));
   txtOpendFile->setReadOnly(true);
   makeBorderless(txtOpendFile);
@@ -185,7 +191,9 @@ void MainForm::buildWindow() {
   paintButtonFace(txtErkennFile);
   cmdOpenAutoFile =
       form.button("cmdOpenAutoFile", "  open detect file    ", QRect(10920, 600, 2055, 375));
+}
 
+void MainForm::buildTabs(const ui::FormBuilder& form) {
   QTabWidget* SSTab1 = form.make<QTabWidget>("SSTab1", QRect(3240, 1200, 9735, 5775));
   const char* const pageNames[] = {"SSTab1_page0", "SSTab1_page1", "SSTab1_page2", "SSTab1_page3",
                                    "SSTab1_page4"};
@@ -211,7 +219,10 @@ void MainForm::buildWindow() {
   cmdFinderTabs->setFocusPolicy(Qt::TabFocus);
   cmdFinderTabs->setToolTip(QStringLiteral("The finder (Ctrl+F)"));
   SSTab1->setCornerWidget(cmdFinderTabs, Qt::TopRightCorner);
+}
 
+// The drawing strip with its scroll bar, the progress bar and the position.
+void MainForm::buildStrip(const ui::FormBuilder& form) {
   outPic = form.make<ui::SurfaceWidget>("outPic", QRect(120, 120, 2775, 8655));
   outPic->setBackground(Qt::white);
   outPic->fitSurfaceToWidget();

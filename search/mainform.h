@@ -187,6 +187,11 @@ class MainForm : public QWidget, public FinderHost {
 
  private:
   void buildWindow();
+  // The two open buttons with their path boxes; the tab control with its
+  // pages; the strip, its scroll bar and the position display.
+  void buildFileBoxes(const ui::FormBuilder& form);
+  void buildTabs(const ui::FormBuilder& form);
+  void buildStrip(const ui::FormBuilder& form);
   void buildVisualSearchPage(const ui::FormBuilder& page);
   void buildDetectEditPage(const ui::FormBuilder& page);
   void buildManualInputPage(const ui::FormBuilder& page);
