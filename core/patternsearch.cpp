@@ -129,9 +129,10 @@ MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns, Occurrence
       printables <= FingerprintIndex::kMaxPatterns && FingerprintIndex::available();
   for (uint32_t p = 0; p < unique.size(); ++p) {
     const size_t length = unique[p].bytes.size();
-    if (length >= WordScan::Wide::kGroup) {
-      words.add(p);
-    } else if (byPrint && printable(unique[p].bytes)) {
+    // A printable pattern is shorter than a wide group, and every pattern of
+    // a wide group or longer is long enough for the narrow one too.
+    static_assert(WordScan::Wide::kGroup >= WordScan::Narrow::kGroup);
+    if (byPrint && printable(unique[p].bytes)) {
       prints.add(p);
     } else if (length >= WordScan::Narrow::kGroup) {
       words.add(p);

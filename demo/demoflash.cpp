@@ -151,7 +151,7 @@ void put(std::vector<uint8_t>& image, uint64_t at, std::string_view bytes) {
 // A resource block: each picture behind a small header (width, height,
 // bytes per row, a kind byte), as a phone's resource area packs them.
 uint64_t placeBlock(std::vector<uint8_t>& image, uint64_t at,
-                    std::vector<PlacedPicture*> pictures) {
+                    const std::vector<PlacedPicture*>& pictures) {
   for (PlacedPicture* p : pictures) {
     const uint8_t header[4] = {static_cast<uint8_t>(p->bytesPerRow * 8),
                                static_cast<uint8_t>(p->rows), static_cast<uint8_t>(p->bytesPerRow),

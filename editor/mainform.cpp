@@ -645,16 +645,15 @@ void MainForm::RestoreINI() {
   if (!existFile(txtFullflashFile->text()))
     txtFullflashFile->setText(QString::fromLatin1(kNoFileOpened));
   if (!existFile(txtSaveFile->text())) txtSaveFile->setText(QString::fromLatin1(kNoFileOpened));
-  if (existFile(txtErkennfile->text()) && refuseBinaryDetectFile(txtErkennfile->text())) {
-    // A remembered detect file that has become binary data is forgotten.
-    txtErkennfile->setText(QString::fromLatin1(kNoFileOpened));
-  } else if (existFile(txtErkennfile->text())) {
+  if (existFile(txtErkennfile->text()) && !refuseBinaryDetectFile(txtErkennfile->text())) {
     addStatus(QStringLiteral("loading..."), true);
     openErkennFile(txtErkennfile->text());
     if (restoreSearches_ && existFile(txtFullflashFile->text()) && isChecked(chkAutoScan))
       SearchElements(txtFullflashFile->text());
     addStatus(QStringLiteral("ok"), false);
   } else {
+    // A remembered detect file that is gone, or has become binary data, is
+    // forgotten.
     txtErkennfile->setText(QString::fromLatin1(kNoFileOpened));
   }
   lbl_temp->setVisible(isChecked(chkHexData));

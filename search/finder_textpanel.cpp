@@ -193,11 +193,11 @@ void TextHitsPanel::onWorkerFinished() {
     finished.swap(finished_);
   }
   if (finished) {
-    finishSearch(finished->generation, std::move(finished->codes), std::move(finished->found));
+    finishSearch(finished->generation, finished->codes, std::move(finished->found));
   }
 }
 
-void TextHitsPanel::finishSearch(uint64_t generation, std::string codes, TextHits found) {
+void TextHitsPanel::finishSearch(uint64_t generation, const std::string& codes, TextHits found) {
   if (generation != generation_ || found.cancelled) return;
   if (worker_.joinable()) worker_.join();
   running_ = false;

@@ -256,7 +256,7 @@ struct ByteTable {
       colours[p] = {core::toArgb(pairs[p][0]), core::toArgb(pairs[p][1])};
     for (size_t zoom = 1; zoom < pixels.size(); ++zoom) {
       std::vector<uint32_t>& table = pixels[zoom];
-      table.resize(3 * 256 * 8 * zoom);
+      table.resize(size_t{3} * 256 * 8 * zoom);
       size_t at = 0;
       for (size_t p = 0; p < 3; ++p)
         for (size_t v = 0; v < 256; ++v)
