@@ -75,6 +75,47 @@ std::string searchCandidate(const Candidate& candidate, std::span<const uint8_t>
 namespace {
 
 constexpr uint64_t kProgressStep = 1 << 20;
+#if defined(__SSE2__)
+__m128i load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// The first and the last of a pattern's neighbour differences, compared at
+// sixteen alignments at once.
+class EdgeFilter {
+ public:
+  explicit EdgeFilter(const std::vector<uint8_t>& diffs)
+      : m_(diffs.size()),
+        first_(_mm_set1_epi8(static_cast<char>(diffs.front()))),
+        last_(_mm_set1_epi8(static_cast<char>(diffs.back()))) {}
+
+  // Bit k: alignment at + k passes both. mask 0: none from p to end does.
+  struct Block {
+    uint64_t at;
+    unsigned mask;
+  };
+
+  // The first block of sixteen alignments from p on (in steps of 16, up to
+  // end) where an alignment passes both differences.
+  Block next(const uint8_t* data, uint64_t p, uint64_t end) const {
+    for (; p < end; p += 16) {
+      const __m128i head =
+          _mm_cmpeq_epi8(_mm_sub_epi8(load16(data + p + 1), load16(data + p)), first_);
+      const __m128i tail =
+          _mm_cmpeq_epi8(_mm_sub_epi8(load16(data + p + m_), load16(data + p + m_ - 1)), last_);
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(head, tail)));
+      if (mask != 0) return {p, mask};
+    }
+    return {end, 0};
+  }
+
+ private:
+  size_t m_;
+  __m128i first_;
+  __m128i last_;
+};
+#endif
+
+// Past every offset: where a scan that has finished would go on.
+constexpr uint64_t kDone = UINT64_MAX;
 
 // The byte pattern of every candidate, and the candidates that have one.
 struct Patterns {
@@ -152,7 +193,8 @@ class ShiftedScan {
         total_(image.size()),
         last_(total_ - rel_.size()),
         progress_(progress),
-        results_(results) {
+        results_(results),
+        nextReport_(progress ? kProgressStep : UINT64_MAX) {
     for (size_t i : patterns.searched) {
       const auto first = static_cast<uint8_t>(patterns.bytes[i][0]);
       if (!pending_[first]) ++remaining_;
@@ -194,20 +236,23 @@ class ShiftedScan {
     return --remaining_ == 0;
   }
 
-  // False when progress asked to stop.
-  bool report(uint64_t p) {
-    if (progress_ && p >= nextReport_) {
-      nextReport_ = p + kProgressStep;
-      if (!progress_(std::min(p, total_), total_)) stopped_ = true;
-    }
+  // Tells progress at every kProgressStep bytes; false when it asked to
+  // stop. The scans keep the offset of the next report in a local (due), as
+  // the members may change, for all the compiler knows, in any call.
+  bool report(uint64_t p, uint64_t& due) {
+    if (p < due) return true;
+    nextReport_ = p + kProgressStep;
+    if (!progress_(std::min(p, total_), total_)) stopped_ = true;
+    due = nextReport_;
     return !stopped_;
   }
 
   uint8_t diffAt(uint64_t q) const { return static_cast<uint8_t>(data_[q + 1] - data_[q]); }
 
   void scanBytes() {
+    uint64_t due = nextReport_;
     for (uint64_t p = 0; p <= last_; ++p) {
-      if (accept(p) || !report(p)) break;
+      if (accept(p) || !report(p, due)) break;
     }
   }
 
@@ -223,42 +268,46 @@ class ShiftedScan {
     }
     uint64_t p = 0;
 #if defined(__SSE2__)
-    if (scanSixteenAtATime(diffs, p)) return;
+    p = scanSixteenAtATime(diffs);
 #endif
     scanByHorspool(diffs, p);
   }
 
 #if defined(__SSE2__)
-  // Sixteen alignments at a time from p on: the first and the last
-  // difference are compared for all of them at once, and only the alignments
-  // that pass both are checked in full, in order. True when done; p is then
-  // where the rest of the scan starts.
-  bool scanSixteenAtATime(const std::vector<uint8_t>& diffs, uint64_t& p) {
-    const size_t m = diffs.size();
-    const __m128i firstDiff = _mm_set1_epi8(static_cast<char>(diffs[0]));
-    const __m128i lastDiff = _mm_set1_epi8(static_cast<char>(diffs[m - 1]));
-    auto load = [this](uint64_t at) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + at));
-    };
-    for (; p + 15 <= last_; p += 16) {
-      const __m128i head = _mm_cmpeq_epi8(_mm_sub_epi8(load(p + 1), load(p)), firstDiff);
-      const __m128i tail = _mm_cmpeq_epi8(_mm_sub_epi8(load(p + m), load(p + m - 1)), lastDiff);
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(head, tail)));
-      for (; mask != 0; mask &= mask - 1) {
-        if (accept(p + static_cast<unsigned>(__builtin_ctz(mask)))) return true;
+  // Sixteen alignments at a time: the first and the last difference are
+  // compared for all of them at once, and only the alignments that pass both
+  // are checked in full, in order. Returns where the rest of the scan starts:
+  // kDone when there is nothing left to do.
+  uint64_t scanSixteenAtATime(const std::vector<uint8_t>& diffs) {
+    const EdgeFilter filter(diffs);
+    const uint64_t blocksEnd = (last_ + 1) / 16 * 16;  // each block's 16 alignments all fit
+    uint64_t due = nextReport_;
+    uint64_t p = 0;
+    while (p < blocksEnd) {
+      // Up to the first block at which a report is due.
+      const uint64_t end =
+          due >= blocksEnd ? blocksEnd : std::min(blocksEnd, (due + 15) / 16 * 16 + 16);
+      const EdgeFilter::Block block = filter.next(data_, p, end);
+      for (unsigned mask = block.mask; mask != 0; mask &= mask - 1) {
+        if (accept(block.at + static_cast<unsigned>(__builtin_ctz(mask)))) return kDone;
       }
-      if (!report(p)) return true;
+      const uint64_t looked = block.mask != 0 ? block.at : end - 16;  // the last block looked at
+      if (!report(looked, due)) return kDone;
+      p = looked + 16;
     }
-    return false;
+    return p;
   }
 #endif
 
+  // Nothing when p is kDone.
   void scanByHorspool(const std::vector<uint8_t>& diffs, uint64_t p) {
     const size_t m = diffs.size();
     std::array<size_t, 256> skip;
     skip.fill(m);
     for (size_t j = 0; j + 1 < m; ++j) skip[diffs[j]] = m - 1 - j;
-    while (p <= last_) {
+    const uint64_t last = last_;
+    uint64_t due = nextReport_;
+    while (p <= last) {
       const uint8_t c = diffAt(p + m - 1);
       if (c == diffs[m - 1]) {
         size_t j = m - 1;
@@ -266,7 +315,7 @@ class ShiftedScan {
         if (j == 0 && accept(p)) return;
       }
       p += skip[c];
-      if (!report(p)) return;
+      if (!report(p, due)) return;
     }
   }
 
@@ -282,7 +331,7 @@ class ShiftedScan {
   std::array<std::vector<size_t>, 256> byFirst_;
   std::array<bool, 256> pending_{};
   size_t remaining_ = 0;
-  uint64_t nextReport_ = kProgressStep;
+  uint64_t nextReport_;  // never when there is no progress to tell
   bool stopped_ = false;
 };
 
