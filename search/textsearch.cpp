@@ -4,13 +4,10 @@
 #include <array>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "flashfile.h"
 #include "mathconv.h"
 #include "patternsearch.h"
+#include "shifteddiffs.h"
 
 namespace quendal {
 
@@ -75,44 +72,6 @@ std::string searchCandidate(const Candidate& candidate, std::span<const uint8_t>
 namespace {
 
 constexpr uint64_t kProgressStep = 1 << 20;
-#if defined(__SSE2__)
-__m128i load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
-// The first and the last of a pattern's neighbour differences, compared at
-// sixteen alignments at once.
-class EdgeFilter {
- public:
-  explicit EdgeFilter(const std::vector<uint8_t>& diffs)
-      : m_(diffs.size()),
-        first_(_mm_set1_epi8(static_cast<char>(diffs.front()))),
-        last_(_mm_set1_epi8(static_cast<char>(diffs.back()))) {}
-
-  // Bit k: alignment at + k passes both. mask 0: none from p to end does.
-  struct Block {
-    uint64_t at;
-    unsigned mask;
-  };
-
-  // The first block of sixteen alignments from p on (in steps of 16, up to
-  // end) where an alignment passes both differences.
-  Block next(const uint8_t* data, uint64_t p, uint64_t end) const {
-    for (; p < end; p += 16) {
-      const __m128i head =
-          _mm_cmpeq_epi8(_mm_sub_epi8(load16(data + p + 1), load16(data + p)), first_);
-      const __m128i tail =
-          _mm_cmpeq_epi8(_mm_sub_epi8(load16(data + p + m_), load16(data + p + m_ - 1)), last_);
-      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(head, tail)));
-      if (mask != 0) return {p, mask};
-    }
-    return {end, 0};
-  }
-
- private:
-  size_t m_;
-  __m128i first_;
-  __m128i last_;
-};
-#endif
 
 // Past every offset: where a scan that has finished would go on.
 constexpr uint64_t kDone = UINT64_MAX;
@@ -132,15 +91,6 @@ Patterns patternsOf(const std::vector<Candidate>& candidates) {
     if (!patterns.bytes[i].empty()) patterns.searched.push_back(i);
   }
   return patterns;
-}
-
-// Byte j of the pattern minus its first byte.
-std::vector<int> differencesFromFirst(const std::string& pattern) {
-  std::vector<int> rel(pattern.size());
-  for (size_t j = 0; j < pattern.size(); ++j) {
-    rel[j] = static_cast<uint8_t>(pattern[j]) - static_cast<uint8_t>(pattern[0]);
-  }
-  return rel;
 }
 
 // All the same text shifted? Then byte j of every pattern is its first byte
@@ -261,14 +211,10 @@ class ShiftedScan {
   // one and by Horspool for the rest. Alignments are tried from left to
   // right, so each candidate's first match is its first occurrence.
   void scanDifferences() {
-    std::vector<uint8_t> diffs(base_.size() - 1);
-    for (size_t j = 0; j < diffs.size(); ++j) {
-      diffs[j] =
-          static_cast<uint8_t>(static_cast<uint8_t>(base_[j + 1]) - static_cast<uint8_t>(base_[j]));
-    }
+    const std::vector<uint8_t> diffs = neighbourDifferences(base_);
     uint64_t p = 0;
 #if defined(__SSE2__)
-    p = scanSixteenAtATime(diffs);
+    p = scanSixteenAtATime();
 #endif
     scanByHorspool(diffs, p);
   }
@@ -278,8 +224,8 @@ class ShiftedScan {
   // compared for all of them at once, and only the alignments that pass both
   // are checked in full, in order. Returns where the rest of the scan starts:
   // kDone when there is nothing left to do.
-  uint64_t scanSixteenAtATime(const std::vector<uint8_t>& diffs) {
-    const EdgeFilter filter(diffs);
+  uint64_t scanSixteenAtATime() {
+    const EdgeDifferences edges(base_);
     const uint64_t blocksEnd = (last_ + 1) / 16 * 16;  // each block's 16 alignments all fit
     uint64_t due = nextReport_;
     uint64_t p = 0;
@@ -287,7 +233,7 @@ class ShiftedScan {
       // Up to the first block at which a report is due.
       const uint64_t end =
           due >= blocksEnd ? blocksEnd : std::min(blocksEnd, (due + 15) / 16 * 16 + 16);
-      const EdgeFilter::Block block = filter.next(data_, p, end);
+      const EdgeDifferences::Block block = edges.next(data_, p, end);
       for (unsigned mask = block.mask; mask != 0; mask &= mask - 1) {
         if (accept(block.at + static_cast<unsigned>(__builtin_ctz(mask)))) return kDone;
       }
