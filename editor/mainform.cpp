@@ -249,6 +249,29 @@ void MainForm::buildChangePicturesPage(QWidget* page) {
   named(chkZoomPreview, "chkZoomPreview");
   addPageControl(page, chkZoomPreview, QRect(6600, 4080, 975, 375));
 
+  buildPreview(page);
+
+  auto pageButton = [&](const char* name, const QString& caption, QRect design) {
+    auto* b = new QPushButton(caption);
+    named(b, name);
+    addPageControl(page, b, design);
+    return b;
+  };
+  cmd_invert = pageButton("cmd_invert", QStringLiteral("invert"), QRect(7560, 480, 975, 255));
+  cmd_savebmp = pageButton("cmd_savebmp", QStringLiteral("save bmp"), QRect(7560, 1080, 975, 375));
+  cmdOpenPicture = pageButton("cmdOpenPicture", QStringLiteral("..."), QRect(7560, 1560, 975, 375));
+  cmdEditPicture =
+      pageButton("cmdEditPicture", QStringLiteral("edit..."), QRect(7560, 2040, 975, 375));
+  cmdLoadAllPics =
+      pageButton("cmdLoadAllPics", QStringLiteral("Load All"), QRect(7560, 3120, 975, 375));
+  cmdSaveAllPics =
+      pageButton("cmdSaveAllPics", QStringLiteral("Save All"), QRect(7560, 3600, 975, 375));
+  buildNearControls(page);
+}
+
+// The preview frame: its two picture surfaces, and the scroll bars of a
+// preview larger than the frame.
+void MainForm::buildPreview(QWidget* page) {
   frmPreview = new QGroupBox(QStringLiteral("preview"));
   named(frmPreview, "frmPreview");
   addPageControl(page, frmPreview, QRect(5160, 360, 2295, 3615));
@@ -275,23 +298,6 @@ void MainForm::buildChangePicturesPage(QWidget* page) {
     bar->setMaximum(0);
     connect(bar, &QScrollBar::valueChanged, this, [this] { ScrollPreview(); });
   }
-
-  auto pageButton = [&](const char* name, const QString& caption, QRect design) {
-    auto* b = new QPushButton(caption);
-    named(b, name);
-    addPageControl(page, b, design);
-    return b;
-  };
-  cmd_invert = pageButton("cmd_invert", QStringLiteral("invert"), QRect(7560, 480, 975, 255));
-  cmd_savebmp = pageButton("cmd_savebmp", QStringLiteral("save bmp"), QRect(7560, 1080, 975, 375));
-  cmdOpenPicture = pageButton("cmdOpenPicture", QStringLiteral("..."), QRect(7560, 1560, 975, 375));
-  cmdEditPicture =
-      pageButton("cmdEditPicture", QStringLiteral("edit..."), QRect(7560, 2040, 975, 375));
-  cmdLoadAllPics =
-      pageButton("cmdLoadAllPics", QStringLiteral("Load All"), QRect(7560, 3120, 975, 375));
-  cmdSaveAllPics =
-      pageButton("cmdSaveAllPics", QStringLiteral("Save All"), QRect(7560, 3600, 975, 375));
-  buildNearControls(page);
 }
 
 void MainForm::buildFlashCounterPage(QWidget* page) {

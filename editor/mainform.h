@@ -156,6 +156,7 @@ class MainForm : public QWidget {
   void buildControls();
   void buildFilesFrame();
   void buildChangePicturesPage(QWidget* page);
+  void buildPreview(QWidget* page);
   void buildFlashCounterPage(QWidget* page);
   void buildSetupPage(QWidget* page);
   void buildHelpPage(QWidget* page);
