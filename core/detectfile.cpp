@@ -1,4 +1,4 @@
-#include "detectfile.h"
+#include "core/detectfile.h"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "atomicfile.h"
-#include "labeltext.h"
-#include "mathconv.h"
-#include "posixfile.h"
-#include "result.h"
+#include "core/atomicfile.h"
+#include "core/labeltext.h"
+#include "core/mathconv.h"
+#include "core/posixfile.h"
+#include "core/result.h"
 
 namespace core {
 

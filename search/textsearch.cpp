@@ -1,13 +1,13 @@
-#include "textsearch.h"
+#include "search/textsearch.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "flashfile.h"
-#include "mathconv.h"
-#include "patternsearch.h"
-#include "shifteddiffs.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "core/patternsearch.h"
+#include "search/shifteddiffs.h"
 
 namespace quendal {
 

@@ -1,12 +1,12 @@
-#include "textshifts.h"
+#include "search/textshifts.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "mathconv.h"
-#include "shifteddiffs.h"
-#include "textsearch.h"
+#include "core/mathconv.h"
+#include "search/shifteddiffs.h"
+#include "search/textsearch.h"
 
 namespace quendal {
 namespace {
