@@ -33,6 +33,7 @@
 #include "imaging/settingsstore.h"
 #include "imaging/surface.h"
 #include "ui/growlayout.h"
+#include "ui/returnkey.h"
 #include "ui/surfacewidget.h"
 #include "ui/translation.h"
 
@@ -515,10 +516,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
   // KeyUp of the tree shows the element that the key moved to (KeyDown and
   // KeyPress reach TreeView1_Click through currentItemChanged).
   if (watched == TreeView1 && event->type() == QEvent::KeyRelease) TreeView1_Click();
-  if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) openWorkbench(selectedNode());
-  }
+  if (watched == TreeView1 && ui::isReturnPress(event)) openWorkbench(selectedNode());
   // A picture file dropped onto the preview is "..." with that file.
   if (watched == frmPreview &&
       (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
