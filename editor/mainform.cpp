@@ -1,9 +1,9 @@
 // Sorvane's window itself: its controls, page by page, the start-up, the
-// settings, the status line, the state while a long job runs, and closing.
-// The handlers live beside it by page: mainform_open.cpp (the "Files" frame's
-// open buttons and the searches), mainform_preview.cpp (the tree and the
+// status line, the state while a long job runs, and closing. The handlers
+// live beside it by page: mainform_open.cpp (the "Files" frame's open
+// buttons and the searches), mainform_preview.cpp (the tree and the
 // preview), mainform_pictures.cpp (the picture buttons, Save All, Load All)
-// and mainform_save.cpp (saving).
+// and mainform_save.cpp (saving); the settings are in mainform_settings.cpp.
 #include "editor/mainform.h"
 
 #include <QCheckBox>
@@ -112,23 +112,6 @@ void makeTextBox(QLineEdit* box) {
   QPalette palette = box->palette();
   palette.setColor(QPalette::Base, palette.color(QPalette::Button));
   box->setPalette(palette);
-}
-
-// The check box states of the settings are 0 unchecked, 1 checked, 2 greyed.
-int stateNumber(const QCheckBox* box) {
-  switch (box->checkState()) {
-    case Qt::Checked:
-      return 1;
-    case Qt::PartiallyChecked:
-      return 2;
-    default:
-      return 0;
-  }
-}
-
-void setStateNumber(QCheckBox* box, int state) {
-  box->setTristate(state == 2);
-  box->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
 }  // namespace
@@ -593,74 +576,6 @@ void MainForm::fitToScreen(const QRect& area) {
 void MainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (scroller_) scroller_->setGeometry(rect());
-}
-
-// ---------------------------------------------------------------- settings
-
-void MainForm::SaveINI() {
-  auto put = [this](const char* name, const QString& value) {
-    settings_.write(name, value.toStdString());
-  };
-  auto putState = [&](const char* name, const QCheckBox* box) {
-    put(name, QString::number(stateNumber(box)));
-  };
-  put("cright", captionWithVersion());
-  put("Backupfile", txtFullflashFile->text());
-  put("ErkennFile", txtErkennfile->text());
-  put("SaveFile", txtSaveFile->text());
-  putState("SearchInvers", chkSearchInvers);
-  putState("AutoScan", chkAutoScan);
-  putState("ViewHexData", chkHexData);
-  putState("ShowStatus", chkShowStatus);
-  putState("chkZoomPreview", chkZoomPreview);
-  putState("chkFastPrint", chkFastPrint);
-  growLayout_->saveSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
-  writeRecentFiles();
-  // A store that cannot be written is skipped without a message.
-  (void)settings_.sync();
-}
-
-void MainForm::RestoreINI() {
-  auto readBox = [this](const char* name, QLineEdit* box) {
-    if (std::optional<std::string> value = settings_.read(name))
-      box->setText(QString::fromStdString(*value));
-  };
-  auto readState = [this](const char* name, QCheckBox* box, int fallback) {
-    const std::optional<int> state = core::checkStateFromText(settings_.read(name));
-    setStateNumber(box, state ? *state : fallback);
-  };
-  readBox("Backupfile", txtFullflashFile);
-  readBox("ErkennFile", txtErkennfile);
-  readBox("SaveFile", txtSaveFile);
-  readState("ShowStatus", chkShowStatus, 1);
-  readState("chkZoomPreview", chkZoomPreview, 1);
-  readState("chkFastPrint", chkFastPrint, 1);
-  chkZoomPreview_Click();
-  setStateNumber(chkSearchInvers, 0);
-  readState("AutoScan", chkAutoScan, 0);
-  readState("ViewHexData", chkHexData, 0);
-  if (std::optional<std::string> share = settings_.read("NearShare")) {
-    // A whole percentage; anything else keeps the default.
-    bool ok = false;
-    const int percent = QString::fromStdString(*share).trimmed().toInt(&ok);
-    if (ok) session_.setNearShare(std::clamp(percent, 0, core::kNearShareMax));
-  }
-
-  if (!existFile(txtFullflashFile->text()))
-    txtFullflashFile->setText(QString::fromLatin1(kNoFileOpened));
-  if (!existFile(txtSaveFile->text())) txtSaveFile->setText(QString::fromLatin1(kNoFileOpened));
-  if (existFile(txtErkennfile->text()) && !refuseBinaryDetectFile(txtErkennfile->text())) {
-    addStatus(QStringLiteral("loading..."), true);
-    openErkennFile(txtErkennfile->text());
-    if (restoreSearches_ && existFile(txtFullflashFile->text()) && isChecked(chkAutoScan))
-      SearchElements(txtFullflashFile->text());
-    addStatus(QStringLiteral("ok"), false);
-  } else {
-    // A remembered detect file that is gone, or has become binary data, is
-    // forgotten.
-    txtErkennfile->setText(QString::fromLatin1(kNoFileOpened));
-  }
-  lbl_temp->setVisible(isChecked(chkHexData));
 }
 
 // ------------------------------------------------------------ status, state
