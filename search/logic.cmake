@@ -15,6 +15,7 @@ set_target_properties(quendal_text PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_C
 
 add_library(quendal_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bitmaphex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detectdocument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detectedit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/finderlogic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manualinput.cpp
@@ -44,6 +45,7 @@ sorvane_cli_program(quendal-cli
 sorvane_test(quendal_logic_tests GTEST
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/bitmaphex_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/detectdocument_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/detectedit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/finderlogic_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/manualinput_test.cpp
