@@ -213,7 +213,20 @@ void FinderSimilarTest::cancelEndsTheSearchAndTheWindowGoesOn() {
     QVERIFY(finder.find->isEnabled() && !finder.cancel->isEnabled());
     QCOMPARE(finder.list->count(), 0);
     QVERIFY(QTest::qWaitFor([&] { return running == 0; }));
+    // Another, and during it another fullflash from the main window: the
+    // panel lets go of the search, whose places were those of the old one.
+    QVERIFY(q::click(finder.find));
+    QVERIFY(QTest::qWaitFor([&] { return running == 1; }));
+    const QString other = f.write("other.bin", QByteArray(4096, '\x22'));
+    QVERIFY(q::activate(f.form.get()));
+    QVERIFY(f.openFlash(other));
+    QCOMPARE(finder.window->flashPath(), other);
+    QVERIFY(!finder.panel->searching() && finder.find->isEnabled());
+    QCOMPARE(finder.count->text(), QString());
+    QVERIFY(QTest::qWaitFor([&] { return running == 0; }));
+    QCOMPARE(finder.list->count(), 0);
     // Another, still running when the program ends.
+    QVERIFY(q::activate(finder.window));
     QVERIFY(q::click(finder.find));
     QVERIFY(QTest::qWaitFor([&] { return running == 1; }));
   }
