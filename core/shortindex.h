@@ -48,6 +48,8 @@ class ShortIndex {
     while (pairSlots_[slot].key != pair + 1) slot = (slot + 1) & mask;
     return pairSlots_[slot].bucket;
   }
+  void offerPair(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t i,
+                 uint32_t pair);
   void recordSingle(uint32_t p, uint64_t o);
   void recordAnchored(uint32_t p, uint64_t o, uint32_t bucket, uint32_t pair);
 
@@ -60,9 +62,21 @@ class ShortIndex {
   // erased areas test the pairs 0x0000 and 0xFFFF at every offset, and a
   // hashed filter that let one of them through would look up every one.
   std::vector<uint64_t> pairFilter_;
-  std::vector<uint32_t> pairEntries_;  // patterns by anchor pair
-  std::vector<Bucket> buckets_;        // one a pair in use
-  std::vector<PairSlot> pairSlots_;    // pair -> bucket, open addressing
+  // No anchor is 0x0000 or 0xFFFF: eight bytes of one of those values are
+  // passed over at once (a third of a flash image).
+  bool skipBlank_ = false;
+  // A pattern on a pair, with where the pair lies in it and its first eight
+  // bytes (or fewer) and their mask: most offsets whose pair passes are
+  // given up on one word, in the bucket, before the pattern is read.
+  struct Entry {
+    uint32_t pattern = 0;
+    uint32_t anchor = 0;
+    uint64_t word = 0;
+    uint64_t mask = 0;
+  };
+  std::vector<Entry> pairEntries_;   // patterns by anchor pair
+  std::vector<Bucket> buckets_;      // one a pair in use
+  std::vector<PairSlot> pairSlots_;  // pair -> bucket, open addressing
   unsigned slotShift_ = 32;
   size_t pairsRemaining_ = 0;
   uint64_t anchorMax_ = 0;
