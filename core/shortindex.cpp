@@ -65,10 +65,27 @@ void ShortIndex::finish() {
     while (pairSlots_[slot].key != 0) slot = (slot + 1) & mask;
     pairSlots_[slot] = PairSlot{pair + 1, k};
   }
+  buildTriples();
   skipBlank_ = std::none_of(anchored_.begin(), anchored_.end(), [](const auto& anchored) {
     return anchored.first == 0x0000 || anchored.first == 0xFFFF;
   });
   std::vector<std::pair<uint16_t, uint32_t>>().swap(anchored_);
+}
+
+// With every pattern of three bytes or more: the anchor and the byte after
+// it, or before it where the anchor ends the pattern.
+void ShortIndex::buildTriples() {
+  for (const auto& [pair, p] : anchored_) {
+    if (unique_[p].bytes.size() < 3) return;
+  }
+  tripleAfter_.assign(kTripleWords, 0);
+  tripleBefore_.assign(kTripleWords, 0);
+  for (const Entry& entry : pairEntries_) {
+    const auto* b = reinterpret_cast<const uint8_t*>(unique_[entry.pattern].bytes.data());
+    const bool after = entry.anchor + 2 < unique_[entry.pattern].bytes.size();
+    const uint32_t t = tripleOf(b + entry.anchor - (after ? 0 : 1));
+    (after ? tripleAfter_ : tripleBefore_)[t >> 6] |= uint64_t{1} << (t & 63);
+  }
 }
 
 void ShortIndex::recordSingle(uint32_t p, uint64_t o) {
@@ -119,6 +136,7 @@ void ShortIndex::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end
     for (const uint64_t stop = std::min(last, i + 7); i <= stop; ++i) {
       const uint32_t pair = pairAt(h + i);
       if (((filter[pair >> 6] >> (pair & 63)) & 1) == 0) continue;
+      if (!tripleAfter_.empty() && !mayHoldTriple(h, n, i)) continue;
       offerPair(h, n, begin, end, i, pair);
       if (pairsRemaining_ == 0) return;
     }
