@@ -50,13 +50,6 @@ QByteArray flashBytes() {
   return bytes;
 }
 
-void drag(QWidget* widget, QPoint from, QPoint to) {
-  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
-  QTest::mouseMove(widget, QPoint(from.x(), from.y() + 1));
-  QTest::mouseMove(widget, to);
-  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
-}
-
 }  // namespace
 
 class FinderSimilarTest : public QObject {
@@ -77,6 +70,7 @@ void FinderSimilarTest::bandListsSimilarPlacesAndAClickShowsOne() {
   window->resize(1000, 700);
   window->show();
   QVERIFY(QTest::qWaitForWindowExposed(window));
+  QVERIFY(quendal::testing::becomesActive(window));
   FinderView* view = window->view();
   window->setRowWidth(kWidth);
   window->showOffset(0x1200);
@@ -94,12 +88,12 @@ void FinderSimilarTest::bandListsSimilarPlacesAndAClickShowsOne() {
   QCOMPARE(find->text(), QString("find similar"));
 
   // One row of 4 bytes: too short.
-  drag(view, at(12, 0), at(12, 3));
+  QVERIFY(quendal::testing::drag(view, at(12, 0), at(12, 3)));
   QTest::mouseClick(find, Qt::LeftButton);
   QCOMPARE(count->text(), QString("a band of 8 bytes or more"));
   QCOMPARE(list->count(), 0);
 
-  drag(view, at(17, 3), at(12, 0));
+  QVERIFY(quendal::testing::drag(view, at(17, 3), at(12, 0)));
   QCOMPARE(view->band(), (quendal::Band{kPicture, 6, kWidth}));
   QVERIFY(find->isVisible() && find->isEnabled());
   QTest::mouseClick(find, Qt::LeftButton);
