@@ -121,6 +121,38 @@ inline constexpr int kGuessAgreeBits = 2;
 // ... each coded over its agreeing run and this many bytes on either side:
 // 0: 253 (1,494); 64: 257 (1,511); 256: 257 (1,513), as the whole region.
 inline constexpr size_t kGuessWindowBytes = 256;
+// On a screenful a small picture amid code agrees less than the code's
+// lanes do over the whole of it: each tile of kGuessTileBytes nominates the
+// kGuessTileWidths widths of 1 to kGuessTileMaxWidth that agree best in it
+// (with their best run there), and the kGuessTileCandidates best of those
+// whose width is not coded there yet are coded too, with
+// kGuessTileWindowBytes on either side. Tuning pictures with 1 KiB of
+// their image on either side, the width of the picture the region shows
+// most of first: 147 of 263 without; tiles of 64 bytes (all widths, every
+// nomination coded) 186, at 6.6 times the time over 8 KiB of ARM code; of
+// 128, the 16 best: 176; widths up to 16 only: 205 (fewer of the code's
+// wide rows nominated); 12 best: 204, 8: 203. Tiles of 64: 205. Margins of
+// 64 or 256 bytes: the same.
+inline constexpr size_t kGuessTileBytes = 128;
+inline constexpr size_t kGuessTileWidths = 2;
+inline constexpr size_t kGuessTileMaxWidth = 16;
+inline constexpr size_t kGuessTileCandidates = 12;
+inline constexpr size_t kGuessTileWindowBytes = 64;
+// A screenful holds pictures of several widths amid code (a resource block
+// packs them back to back), and one width's best run goes on over the next
+// picture of another width, which it still codes shorter than the lanes.
+// So the region is covered by stretches, each background or a picture at
+// one coded width, the cover that saves most (against the lanes and the
+// row model, so that code whose rows repeat saves less), each stretch of
+// picture paying this many bits; the widths of its pieces come first, the
+// longest piece first, and each names its longest piece as where its
+// picture lies. Most-shown width first with 256 B / 1 KiB / 2 KiB around
+// the tuning pictures, pictures given exactly: by evidence alone 202 /
+// 175 / 156, 257; the cover against the lanes alone, 24 bits: 197 / 169 /
+// 150, 253 (the longest piece first); 64 bits: 209 / 196 / 171, 257;
+// against lanes and rows, 64 bits: 222 / 201 / 173, 256; 100 bits: 223 /
+// 202 / 180, 257; 150 bits: 217 / 193 / 174, 257.
+inline constexpr double kGuessSwitchBits = 100;
 
 // No picture in a phone's flash is taller than this many bytes (a 240 x 320
 // screen at one bit a pixel holds 9,600); a longer region is a repeating
