@@ -153,6 +153,19 @@ inline constexpr size_t kGuessTileWindowBytes = 64;
 // against lanes and rows, 64 bits: 222 / 201 / 173, 256; 100 bits: 223 /
 // 202 / 180, 257; 150 bits: 217 / 193 / 174, 257.
 inline constexpr double kGuessSwitchBits = 100;
+// A width without a piece whose best run lies on nearly the same bytes as
+// another width's piece, this share of both together, and has more
+// evidence reads those bytes better against the lanes (the row model,
+// which the cover codes against too, goes against pictures whose rows
+// repeat: a glyph strip of 5 bytes a row was covered at 10): it ranks with
+// that piece, before its width. A run that goes on over the piece's
+// neighbours does not (twice a picture's width amid others agrees over
+// them too). Of the 1,532 tuning pictures alone given exactly, 1,511 first
+// right without, 1,513 with (as before the cover); screenfuls 223 / 212 /
+// 191 without, 218 / 212 / 194 when a run need only take in the piece (a
+// flag between two drawings then goes to twice its width), 223 / 212 / 194
+// at four fifths.
+inline constexpr double kGuessSameBytesShare = 0.8;
 
 // No picture in a phone's flash is taller than this many bytes (a 240 x 320
 // screen at one bit a pixel holds 9,600); a longer region is a repeating

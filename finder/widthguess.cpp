@@ -16,8 +16,6 @@ namespace {
 // The cover follows the background and at most 63 coded windows (a bit
 // each in a 64-bit word).
 constexpr size_t kCoverStates = 64;
-constexpr size_t kSameBytesShare = 4;
-constexpr size_t kSameBytesOutOf = 5;
 
 // Bytes [begin, end) of the region and what they score.
 struct Run {
@@ -354,12 +352,8 @@ std::vector<WidthScore> evidence(std::span<const uint8_t> region, WidthCoder& co
 }
 
 // A width without a piece whose best run lies on nearly the same bytes as
-// another width's piece (kSameBytesShare / kSameBytesOutOf of both
-// together) and has more evidence reads those bytes better against the
-// lanes (the row model, which the cover codes against too, goes against
-// pictures whose rows repeat, glyph strips among them): it ranks with that
-// piece, before its width. A run that goes on over neighbours of the
-// piece (twice the width of a picture amid others) does not.
+// another width's piece (kGuessSameBytesShare of both together) and has
+// more evidence ranks with that piece, before its width (see there).
 void rankBeside(const WidthScore& s, const std::vector<WidthScore>& scores,
                 const std::vector<size_t>& longest, std::vector<size_t>& rank) {
   if (longest[static_cast<size_t>(s.width)] != 0) return;
@@ -371,7 +365,7 @@ void rankBeside(const WidthScore& s, const std::vector<WidthScore>& scores,
     const size_t overlap = to > from ? to - from : 0;
     const size_t both =
         std::max(s.offset + s.length, o.offset + o.length) - std::min(s.offset, o.offset);
-    if (overlap * kSameBytesOutOf >= both * kSameBytesShare)
+    if (static_cast<double>(overlap) >= config::kGuessSameBytesShare * static_cast<double>(both))
       rank[static_cast<size_t>(s.width)] = std::max(rank[static_cast<size_t>(s.width)], piece);
   }
 }
