@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "finder/backgroundmodel.h"
 #include "finder/judge.h"
@@ -256,7 +257,7 @@ class WidthCoder {
 
 // A stretch of the region that the best cover puts at one width.
 struct Piece {
-  size_t width = 0;
+  size_t window = 0;  // the coded window it lies in
   size_t begin = 0;
   size_t end = 0;
 };
@@ -270,14 +271,13 @@ struct CoverPath {
 };
 
 // The pieces of the best path that ends in state `last`, walked backwards.
-std::vector<Piece> piecesOf(const CoverPath& path, const std::vector<CodedWindow>& coded,
-                            size_t last) {
+std::vector<Piece> piecesOf(const CoverPath& path, size_t last) {
   std::vector<Piece> pieces;
   size_t state = last;
   size_t end = path.from.size();
   for (size_t i = end; i-- > 0;) {
     if ((path.entered[i] >> state & 1) == 0) continue;
-    if (state != 0) pieces.push_back({coded[state - 1].width, i, end});
+    if (state != 0) pieces.push_back({state - 1, i, end});
     state = path.from[i];
     end = i;
   }
@@ -332,8 +332,7 @@ std::vector<Piece> bestCover(const std::vector<CodedWindow>& coded, size_t n) {
       path.from[i] = static_cast<uint8_t>(top);
     }
   }
-  return piecesOf(path, coded,
-                  static_cast<size_t>(std::max_element(v.begin(), v.end()) - v.begin()));
+  return piecesOf(path, static_cast<size_t>(std::max_element(v.begin(), v.end()) - v.begin()));
 }
 
 // Each width's best evidence over its windows.
@@ -376,15 +375,21 @@ std::vector<WidthScore> scoreWidths(std::span<const uint8_t> region) {
   if (region.size() < static_cast<size_t>(config::kMinRows)) return {};
   WidthCoder coder(region);
   std::vector<WidthScore> scores = evidence(region, coder);
-  // The widths of the cover's pieces, each placed at its longest piece.
+  // The widths of the cover's pieces, each placed at its longest piece, as
+  // whole rows from where the rows start (judge.h's rowPhase).
   std::vector<size_t> longest(kMaxGuessWidth + 1, 0);
   for (const Piece& p : bestCover(coder.coded(), region.size())) {
-    if (p.end - p.begin <= longest[p.width]) continue;
-    longest[p.width] = p.end - p.begin;
+    const size_t w = coder.coded()[p.window].width;
+    if (p.end - p.begin <= longest[w]) continue;
+    longest[w] = p.end - p.begin;
+    const size_t phase = rowPhase(region, p.begin, p.end, w);
+    const size_t top =
+        p.begin >= (p.begin + w - phase) % w ? p.begin - (p.begin + w - phase) % w : p.begin;
+    const size_t rows = std::min(region.size() - top, p.end - top + w - 1) / w;
     for (WidthScore& s : scores)
-      if (s.width == static_cast<int>(p.width)) {
-        s.offset = p.begin;
-        s.length = p.end - p.begin;
+      if (s.width == static_cast<int>(w)) {
+        s.offset = top;
+        s.length = rows * w;
       }
   }
   std::vector<size_t> rank = longest;

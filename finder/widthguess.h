@@ -41,8 +41,9 @@ struct WidthScore {
   double score = 0;   // the evidence a byte of the best run
   double saving = 0;  // the evidence: the bits the best run saves, less its place's
   // Where the picture found at this width lies, in bytes from the region's
-  // start: the longest piece of the cover at this width, or its best run
-  // when the cover has none.
+  // start: the longest piece of the cover at this width, as whole rows
+  // from where its rows start (judge.h's rowPhase), or its best run when
+  // the cover has none.
   size_t offset = 0;
   size_t length = 0;
   bool operator==(const WidthScore&) const = default;

@@ -229,7 +229,7 @@ TEST(GuessWidth, OnAScreenfulThePictureItShowsMostOf) {
 // At most `best`, each width once, every one picture-like; the score is the
 // evidence a byte; the widths after the cover's in order of evidence; a
 // picture given exactly is placed over its rows with ink (all but its blank
-// top rows).
+// top rows), from a row start.
 TEST(GuessWidth, ListsTheBestWidthsInOrder) {
   const std::vector<uint8_t> picture = testing::drawnPicture(4, 40);
   const std::vector<WidthScore> all = scoreWidths(picture);
@@ -244,6 +244,7 @@ TEST(GuessWidth, ListsTheBestWidthsInOrder) {
   const std::vector<WidthScore> three = guessWidth(picture, 3);
   ASSERT_EQ(three.size(), 3u);
   EXPECT_EQ(three[0].width, 4);
+  EXPECT_EQ(three[0].offset % 4, 0u);  // at a row start
   EXPECT_EQ(three[0].offset + three[0].length, picture.size());
   EXPECT_GE(three[0].length * 5, picture.size() * 4);
   for (size_t i = 0; i < three.size(); ++i) {
