@@ -109,8 +109,12 @@ inline constexpr double kFillMinSavingPerByte = 0.25;
 // lines of a 16-pixel font has 72 bytes of them). Tuning, alone on fill:
 // 64 found 2,667, 128 2,700, 256 2,719 but one picture fewer in the images.
 inline constexpr size_t kFillJoinBytes = 128;
-// The widths at which a stretch on fill is coded: those whose rows differ
-// least from the row above.
+// The widths at which a stretch on fill is coded: the kFillWidths whose
+// rows differ least from the row above, and the kFillWidths whose rows
+// differ least against the widths beside them (a sparse picture differs
+// little at every width). Tuning, alone on fill: the first 8 alone found
+// 2,700 of 3,064; with the second 8 too 2,732; all 64 widths 2,748 at
+// twice the time of the images.
 inline constexpr size_t kFillWidths = 8;
 // The bytes of stretches on fill that a chunk judges at most (each is coded
 // at kFillWidths widths): a content of short stretches between fill costs

@@ -48,6 +48,13 @@ struct FillPicture {
   double saving = 0;  // bits, against the lanes
 };
 
+// The stretch as a picture at width w, its rows from fillRowStart, and what
+// it saves against laneBits (the lanes' bits of image[low ..]) mixed with
+// the row model; nothing when its rows do not lie within the lanes' bits or
+// are fewer than kMinRows.
+std::optional<FillPicture> fillPictureAt(std::span<const uint8_t> image, const FillStretch& s,
+                                         size_t w, std::span<const float> laneBits, size_t low);
+
 // The stretch judged as a picture at each width 1..kMaxWidth that gives it
 // kMinRows rows: the width that saves most against laneBits (the lanes'
 // bits of image[low ..]) mixed with the row model, when it saves
