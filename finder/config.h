@@ -62,6 +62,14 @@ inline constexpr size_t kJoinTiles = 4;
 // apart: UTF-16 text nominated width 2 in 95 % of its tiles without it.
 inline constexpr int kLaneContrastShare = 4;
 
+// The stretches the first pass nominates in a chunk are coded, those with
+// the most votes first, until they hold this share of the chunk's bytes
+// (growing included): a content whose every tile nominates (tables of
+// records) costs no more than that. Tuning images: all (0.2 of an image's
+// bytes and their growing) 40 found with 170 false; 0.4: 39 with 164, and
+// a 6 MiB table of 32-bit numbers 0.28 s against 0.57; 0.3: 38 with 164.
+inline constexpr double kJudgeShare = 0.4;
+
 // A stretch whose run of saving ends within half this many rows of its end
 // is grown by as much again (at least this many rows) and judged again: a
 // run that ends at a costly row may go on after it.

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "finder/backgroundmodel.h"
+#include "finder/bitcost.h"
 #include "finder/config.h"
 #include "finder/judge.h"
 #include "finder/picturemodel.h"
@@ -78,7 +79,7 @@ size_t fillRowStart(std::span<const uint8_t> image, const FillStretch& s, size_t
   // shows its inside, not the fill); which bit columns, counted from first,
   // hold ink in any row.
   size_t ones = 0;
-  for (size_t i = s.first; i < s.last; ++i) ones += static_cast<size_t>(std::popcount(image[i]));
+  for (size_t i = s.first; i < s.last; ++i) ones += static_cast<size_t>(bitsSet(image[i]));
   const uint8_t flip = ones * 2 <= n * 8 ? 0x00 : 0xFF;
   std::vector<uint8_t> ink(width, 0);
   for (size_t i = s.first; i < s.last; ++i)
@@ -136,7 +137,7 @@ std::vector<size_t> agreeingWidths(std::span<const uint8_t> image, const FillStr
     if (n < w * (config::kMinRows - 1) + 1) break;
     size_t bits = 0;
     for (size_t i = s.first + w; i < s.last; ++i)
-      bits += static_cast<size_t>(std::popcount(static_cast<uint8_t>(image[i] ^ image[i - w])));
+      bits += static_cast<size_t>(bitsSet(static_cast<uint8_t>(image[i] ^ image[i - w])));
     perByte.push_back(static_cast<double>(bits) / static_cast<double>(n - w));
   }
   std::vector<std::pair<double, size_t>> byBits;
@@ -200,7 +201,7 @@ std::optional<FillPicture> fillPictureAt(std::span<const uint8_t> image, const F
   // inverted picture is coded as its complement, with blank rows above it
   // in place of the fill.
   size_t ones = 0;
-  for (size_t i = s.first; i < s.last; ++i) ones += static_cast<size_t>(std::popcount(image[i]));
+  for (size_t i = s.first; i < s.last; ++i) ones += static_cast<size_t>(bitsSet(image[i]));
   const uint8_t flip = ones * 2 <= (s.last - s.first) * 8 ? 0x00 : 0xFF;
   const size_t top = fillRowStart(image, s, w);
   const size_t count = (s.last - top + w - 1) / w;

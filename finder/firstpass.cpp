@@ -143,6 +143,7 @@ std::vector<Stretch> candidateStretches(std::span<const uint8_t> image, size_t b
     size_t last = 0;
     bool open = false;
     bool repeats = true;  // every tile the same as the row after it
+    int votes = 0;
   };
   std::array<Open, config::kMaxWidth + 1> open{};
   auto close = [&](int w) {
@@ -153,16 +154,18 @@ std::vector<Stretch> candidateStretches(std::span<const uint8_t> image, size_t b
     // A pattern repeated exactly over more than the tallest picture is no
     // picture, and the models need not look at it.
     if (from < to && !(o.repeats && to - from > config::kMaxRegionBytes))
-      stretches.push_back({from, to, w});
+      stretches.push_back({from, to, w, o.votes});
     o.open = false;
   };
   for (size_t at = begin; at < end; at += kTile) {
-    for (int w : nominateWidths(image, at)) {
-      if (w == 0) break;
+    const Nomination nominated = nominateWidths(image, at);
+    for (size_t rank = 0; rank < nominated.size() && nominated[rank] != 0; ++rank) {
+      const int w = nominated[rank];
       Open& o = open[static_cast<size_t>(w)];
       if (o.open && at > o.last + config::kJoinTiles * kTile) close(w);
-      if (!o.open) o = {at, at, true, true};
+      if (!o.open) o = {at, at, true, true, 0};
       o.last = at;
+      o.votes += config::kWidthsPerTile - static_cast<int>(rank);
       o.repeats = o.repeats && std::memcmp(image.data() + at,
                                            image.data() + at + static_cast<size_t>(w), kTile) == 0;
     }

@@ -105,13 +105,16 @@ bool grown(Stretch& s, const std::vector<Segment>& segments, const Window& win) 
 }
 
 // The candidates of one stretch: its runs of saving, each placed as rows.
-void judgeStretch(std::span<const uint8_t> image, Stretch s, const Window& win,
-                  const std::vector<ByteRange>& excluded, Saver& coder, std::vector<float>& saving,
-                  std::vector<Candidate>& out) {
+// Returns the bytes it coded.
+size_t judgeStretch(std::span<const uint8_t> image, Stretch s, const Window& win,
+                    const std::vector<ByteRange>& excluded, Saver& coder,
+                    std::vector<float>& saving, std::vector<Candidate>& out) {
   const auto w = static_cast<size_t>(s.width);
   std::vector<Segment> segments = segmentsOf(image, s, win, excluded, coder, saving);
+  size_t coded = s.end - s.begin;
   for (int step = 0; step < config::kGrowSteps && grown(s, segments, win); ++step) {
     segments = segmentsOf(image, s, win, excluded, coder, saving);
+    coded += s.end - s.begin;
   }
   for (const Segment& seg : segments) {
     if (seg.end - seg.begin > kMaxRegionBytes) continue;
@@ -124,6 +127,27 @@ void judgeStretch(std::span<const uint8_t> image, Stretch s, const Window& win,
         placed->saving < config::kMinSavingPerByte * static_cast<double>(bytes))
       continue;
     out.push_back({placed->offset, bytes, s.width, placed->saving});
+  }
+  return coded;
+}
+
+// The candidates of the stretches the first pass nominated in the window,
+// those with the most votes first, until the stretches coded hold
+// kJudgeShare of the chunk: a content whose every tile nominates a width
+// (tables of records) costs no more than that.
+void judgeNominated(std::span<const uint8_t> image, const Window& win,
+                    const std::vector<ByteRange>& excluded, Saver& coder,
+                    std::vector<float>& saving, std::vector<Candidate>& out) {
+  std::vector<Stretch> stretches =
+      candidateStretches(image, win.chunkBegin, win.high, win.low, win.high);
+  std::stable_sort(stretches.begin(), stretches.end(),
+                   [](const Stretch& a, const Stretch& b) { return a.votes > b.votes; });
+  const auto budget =
+      static_cast<size_t>(config::kJudgeShare * static_cast<double>(win.chunkEnd - win.chunkBegin));
+  size_t coded = 0;
+  for (const Stretch& s : stretches) {
+    if (coded >= budget) break;
+    coded += judgeStretch(image, s, win, excluded, coder, saving, out);
   }
 }
 
@@ -209,10 +233,7 @@ core::Result<std::vector<Region>> findPictures(std::span<const uint8_t> image,
     win.high = std::min(n, win.chunkEnd + kMaxRegionBytes + kBack);
     codeBackground(image, win, win.chunkEnd >= kBack ? win.chunkEnd - kBack : 0, *background);
     std::vector<Candidate> candidates;
-    for (const Stretch& s :
-         candidateStretches(image, win.chunkBegin, win.high, win.low, win.high)) {
-      judgeStretch(image, s, win, excluded, coder, saving, candidates);
-    }
+    judgeNominated(image, win, excluded, coder, saving, candidates);
     judgeFillStretches(image, win, excluded, candidates);
     // Regions of earlier chunks that end before this one can no longer
     // overlap a new one.
