@@ -125,10 +125,11 @@ inline constexpr size_t kFillJoinBytes = 128;
 // twice the time of the images.
 inline constexpr size_t kFillWidths = 8;
 // The bytes of stretches on fill that a chunk judges at most (each is coded
-// at kFillWidths widths): a content of short stretches between fill costs
-// no more than that a chunk. 16 KiB: data costs 56 ms per MiB, 32 KiB 68,
-// with the same pictures found.
-inline constexpr size_t kFillBudgetBytes = size_t{16} * 1024;
+// at up to twice kFillWidths widths): a content of short stretches between
+// fill costs no more than that a chunk. With the widths of both measures,
+// 6 MiB of data (best of three, one core): 16 KiB 52 ms per MiB, 12 KiB 48,
+// the tuning images' 39 pictures found alike (false regions 164 and 159).
+inline constexpr size_t kFillBudgetBytes = size_t{12} * 1024;
 // The row boundary of a picture on fill lies right before its ink unless
 // the inkless columns after the ink are this many bits more: then a byte
 // earlier. Of the corpus's 436 tuning pictures, 431 have a left margin
