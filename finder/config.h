@@ -124,6 +124,12 @@ inline constexpr size_t kFillJoinBytes = 128;
 // 2,700 of 3,064; with the second 8 too 2,732; all 64 widths 2,748 at
 // twice the time of the images.
 inline constexpr size_t kFillWidths = 8;
+// A stretch on fill is taken at a divisor of the width that saves most
+// when that divisor saves this share of it: a picture codes nearly as
+// short at twice its width (two rows side by side), small symbols shorter.
+// Tuning, alone on fill / images found: none 2,732 / 39; 0.6 2,754 / 39;
+// 0.8 2,755 / 40; 0.9 2,749 / 39.
+inline constexpr double kFillDivisorShare = 0.8;
 // The bytes of stretches on fill that a chunk judges at most (each is coded
 // at up to twice kFillWidths widths): a content of short stretches between
 // fill costs no more than that a chunk. With the widths of both measures,

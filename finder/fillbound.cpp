@@ -237,7 +237,19 @@ std::optional<FillPicture> judgeFillStretch(std::span<const uint8_t> image, cons
     const auto p = fillPictureAt(image, s, w, laneBits, low);
     if (p && (!best || p->saving > best->saving)) best = p;
   }
-  if (!best || best->saving < config::kFillMinSavingBits ||
+  if (!best) return std::nullopt;
+  // A picture codes nearly as short at a multiple of its width (two of its
+  // rows side by side): a divisor that saves nearly as much is the width.
+  const auto widest = static_cast<size_t>(best->width);
+  for (size_t d = 1; d < widest; ++d) {
+    if (widest % d != 0) continue;
+    const auto p = fillPictureAt(image, s, d, laneBits, low);
+    if (p && p->saving >= config::kFillDivisorShare * best->saving) {
+      best = p;
+      break;
+    }
+  }
+  if (best->saving < config::kFillMinSavingBits ||
       best->saving < config::kFillMinSavingPerByte * best->rows * best->width)
     return std::nullopt;
   return best;
