@@ -39,6 +39,38 @@ TEST(PictureContext, RowTwoAboveRowAboveAndLeft) {
   EXPECT_EQ(pictureContext(image, 0, 0, 2), 0u);
 }
 
+// The coder against the model written out pixel by pixel (context, cost,
+// update), bit for bit, on a picture with blank rows and bytes (which the
+// coder takes a byte at a time) beside ink; both coders of codeTwo alike.
+TEST(PictureCoder, IsThePixelModelWrittenOut) {
+  std::vector<uint8_t> image(16 * 4, 0);
+  const std::vector<uint8_t> picture = testing::drawnPicture(4, 30);
+  image.insert(image.end(), picture.begin(), picture.end());
+  image.insert(image.end(), 16 * 4, 0);
+  const PicturePriors& priors = learnedPicturePriors();
+  std::vector<int32_t> p(priors.begin(), priors.end());
+  std::vector<float> expected;
+  for (size_t i = 8; i < image.size(); ++i) {
+    float bits = 0;
+    for (int k = 0; k < 8; ++k) {
+      int32_t& q = p[pictureContext(image, i, k, 4)];
+      const bool one = ((image[i] >> (7 - k)) & 1) != 0;
+      bits += costTable()[static_cast<size_t>(one ? q : kProbabilityOne - q)];
+      q += ((one ? kProbabilityOne : 0) - q) >> config::kPictureAdaptShift;
+    }
+    expected.push_back(bits);
+  }
+  PictureCoder coder;
+  PictureCoder other;
+  std::vector<float> got(expected.size()), two(expected.size()), otherTwo(expected.size());
+  coder.code(image, 8, image.size(), 4, got.data());
+  EXPECT_EQ(got, expected);
+  coder.reset();
+  coder.codeTwo(image, 8, image.size(), 4, other, two.data(), otherTwo.data());
+  EXPECT_EQ(two, expected);
+  EXPECT_EQ(otherTwo, expected);
+}
+
 TEST(PictureCoder, CodesAPictureShortestAtItsWidth) {
   for (int width : {1, 3, 6, 12}) {
     const std::vector<uint8_t> picture = testing::drawnPicture(width, 40);
