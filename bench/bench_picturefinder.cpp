@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "picturefinder.h"
-#include "ratiotable.h"
+#include "bench/ratiotable.h"
+#include "core/picturefinder.h"
 #include "testing/firmwareimage.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "ratiotable.h"
+#include "bench/ratiotable.h"
+#include "core/widthguess.h"
 #include "testing/picturezoo.h"
-#include "widthguess.h"
 
 namespace {
 

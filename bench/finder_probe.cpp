@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "detectfile.h"
+#include "core/detectfile.h"
+#include "core/flashfile.h"
+#include "core/knownranges.h"
 #include "finder/backgroundmodel.h"
 #include "finder/fillbound.h"
 #include "finder/firstpass.h"
@@ -25,8 +27,6 @@
 #include "finder/saving.h"
 #include "finder/scan.h"
 #include "finder/widthguess.h"
-#include "flashfile.h"
-#include "knownranges.h"
 #include "testing/firmwareimage.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "picturefinder.h"
+#include "core/picturefinder.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <optional>
 
-#include "picturefinder_avx2.h"
-#include "picturefinder_internal.h"
-#include "port/cpu.h"
+#include "core/picturefinder_avx2.h"
+#include "core/picturefinder_internal.h"
+#include "core/port/cpu.h"
 
 namespace core {
 

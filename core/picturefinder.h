@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "progress.h"
-#include "result.h"
+#include "core/progress.h"
+#include "core/result.h"
 
 namespace core {
 

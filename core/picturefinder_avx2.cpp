@@ -1,8 +1,8 @@
 // The picture finder's first pass in AVX2 vectors (picturefinder_avx2.h):
 // the same results as the plain loops of picturefinder.cpp.
-#include "picturefinder_avx2.h"
+#include "core/picturefinder_avx2.h"
 
-#include "port/cpu.h"
+#include "core/port/cpu.h"
 
 #ifdef PORT_X86
 #include <immintrin.h>

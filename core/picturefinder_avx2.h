@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "picturefinder_internal.h"
+#include "core/picturefinder_internal.h"
 
 namespace core::picturefinder {
 

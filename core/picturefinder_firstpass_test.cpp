@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "demoflash.h"
-#include "picturefinder_internal.h"
+#include "core/picturefinder_internal.h"
+#include "demo/demoflash.h"
 #include "testing/firmwareimage.h"
 
 namespace core::picturefinder {

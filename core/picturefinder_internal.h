@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "picturefinder.h"
+#include "core/picturefinder.h"
 
 namespace core::picturefinder {
 

@@ -1,4 +1,4 @@
-#include "picturefinder.h"
+#include "core/picturefinder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "demoflash.h"
+#include "demo/demoflash.h"
 #include "testing/firmwareimage.h"
 
 namespace core {

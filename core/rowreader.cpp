@@ -1,4 +1,4 @@
-#include "rowreader.h"
+#include "core/rowreader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "rowreader.h"
+#include "core/rowreader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "widthguess.h"
+#include "core/widthguess.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <numeric>
 
-#include "port/cpu.h"
-#include "widthguess_internal.h"
+#include "core/port/cpu.h"
+#include "core/widthguess_internal.h"
 
 namespace core {
 

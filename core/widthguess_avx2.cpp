@@ -1,6 +1,6 @@
 // The width guess's row counting in AVX2 vectors (widthguess_internal.h).
-#include "port/cpu.h"
-#include "widthguess_internal.h"
+#include "core/port/cpu.h"
+#include "core/widthguess_internal.h"
 
 #ifdef PORT_X86
 #include <immintrin.h>

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "widthguess.h"
+#include "core/widthguess.h"
 
 namespace core::widthguess {
 

@@ -1,4 +1,4 @@
-#include "widthguess.h"
+#include "core/widthguess.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mathconv.h"
+#include "core/mathconv.h"
 #include "testing/files.h"
 
 namespace {

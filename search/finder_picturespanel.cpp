@@ -1,4 +1,4 @@
-#include "finder_picturespanel.h"
+#include "search/finder_picturespanel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "mathconv.h"
+#include "core/mathconv.h"
 
 namespace quendal {
 

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "picturefinder.h"
+#include "core/picturefinder.h"
 
 class QLabel;
 class QProgressBar;

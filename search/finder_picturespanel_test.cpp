@@ -16,10 +16,10 @@
 
 #include <unistd.h>
 
-#include "demoflash.h"
-#include "finder_picturespanel.h"
-#include "flashfile.h"
-#include "mathconv.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "demo/demoflash.h"
+#include "search/finder_picturespanel.h"
 
 using quendal::PicturesPanel;
 

@@ -1,4 +1,4 @@
-#include "finder_widthpanel.h"
+#include "search/finder_widthpanel.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "widthguess.h"
+#include "core/widthguess.h"
 
 namespace quendal {
 

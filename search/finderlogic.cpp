@@ -1,11 +1,11 @@
-#include "finderlogic.h"
+#include "search/finderlogic.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "mathconv.h"
-#include "visualsearch.h"
+#include "core/mathconv.h"
+#include "search/visualsearch.h"
 
 namespace quendal {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cliargs.h"
-#include "knownranges.h"
-#include "result.h"
+#include "cli/common/cliargs.h"
+#include "core/knownranges.h"
+#include "core/result.h"
 
 namespace quendal::cli {
 
