@@ -118,8 +118,15 @@ TEST(BackgroundCoder, LearnsFillLanesAndLeavesNoiseAtEightBits) {
     const uint32_t v = 0x08012000u + 4 * i;
     for (int k = 0; k < 4; ++k) table.push_back(static_cast<uint8_t>(v >> (8 * k)));
   }
+  // A staircase: each value of a counting table a few times, then the
+  // next; each value is new to the lanes' contexts, its step from the one
+  // before is 0 or 1 again and again.
+  std::vector<uint8_t> staircase;
+  for (uint32_t i = 0; staircase.size() < 8000; ++i)
+    staircase.insert(staircase.end(), 1 + (i * 7) % 3, static_cast<uint8_t>(i));
   const Case cases[] = {
       {"zero fill", std::vector<uint8_t>(8000, 0x00), 0.1, 0.0},
+      {"a staircase", staircase, 1.25, 0.2},
       {"UTF-16 text", utf16, 2.6, 0.5},
       {"a table of 32-bit offsets", table, 3.2, 0.3},
       {"noise", testing::noiseBytes(8000, 3), 8.6, 7.8},
