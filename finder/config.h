@@ -68,7 +68,9 @@ inline constexpr int kLaneContrastShare = 4;
 // records) costs no more than that. Tuning images: all (0.2 of an image's
 // bytes and their growing) 40 found with 170 false; 0.4: 39 with 164, and
 // a 6 MiB table of 32-bit numbers 0.28 s against 0.57; 0.3: 38 with 164.
-inline constexpr double kJudgeShare = 0.4;
+// Once the models were faster, with kGrowMinSavingBits: 0.5 41 with 109
+// false, 0.6 43 with 111 (32-bit tables 48 ms per MiB).
+inline constexpr double kJudgeShare = 0.6;
 
 // A stretch whose run of saving ends within half this many rows of its end
 // is grown by as much again (at least this many rows) and judged again: a
@@ -76,6 +78,12 @@ inline constexpr double kJudgeShare = 0.4;
 inline constexpr size_t kGrowRows = 8;
 // At most this many times: each step codes the stretch again.
 inline constexpr int kGrowSteps = 3;
+// A run of this much saving grows its stretch, though it is less than a
+// region needs: a stretch nominated by a picture's last tiles only holds
+// part of it (a word's lower half saves some 70 bits). Tuning images, with
+// kJudgeShare 0.6: 80 bits (a region's least) found 40 with 96 false
+// regions, 40 bits 43 with 111.
+inline constexpr double kGrowMinSavingBits = 40;
 
 // The judgement: a region must save at least kMinSavingBits in all and
 // kMinSavingPerByte on average as a picture; its rows end once the saving

@@ -80,7 +80,7 @@ std::vector<Segment> segmentsOf(std::span<const uint8_t> image, const Stretch& s
   saver.savings(image, s.begin, s.end, static_cast<size_t>(s.width),
                 std::span(win.background).subspan(s.begin - win.low, s.end - s.begin), saving);
   markExcluded(saving, s.begin, excluded);
-  return savingSegments(saving, config::kEndDropBits, config::kMinSavingBits);
+  return savingSegments(saving, config::kEndDropBits, config::kGrowMinSavingBits);
 }
 
 // The stretch grown where a run of saving reaches one of its ends: the first
