@@ -28,7 +28,7 @@ BackgroundCoder::BackgroundCoder()
   weights_.fill(1.0f / kModels);
 }
 
-void BackgroundCoder::halve(uint8_t* counts, uint16_t& total) {
+void halveCounts(uint8_t* counts, uint16_t& total) {
   if (++total < config::kLaneCountLimit) return;
   // Eight counts at a time: each halved within its byte, then summed by
   // pairs, fours and eights within the word (no sum can carry over).
@@ -92,21 +92,27 @@ float BackgroundCoder::code(uint8_t b) {
   for (size_t k = 0; k < kLanes; ++k) {
     const size_t row = k * 256 + contexts[k];
     ++mix.counts[row * 256 + b];
-    halve(mix.counts + row * 256, mix.totals[row]);
+    halveCounts(mix.counts + row * 256, mix.totals[row]);
   }
   for (size_t j = 0; j < kSteps; ++j) {
     ++mix.steps[j * 256 + differences[j]];
-    halve(mix.steps + j * 256, stepTotals[j]);
+    halveCounts(mix.steps + j * 256, stepTotals[j]);
   }
   mix.history = history << 8 | b;
   return -fastLog2(mixed);
 }
 
-RowLagCoder::RowLagCoder() : counts_(size_t{256} * 256, 0) {}
+RowLagCoder::RowLagCoder(bool withFlips) : counts_(size_t{256} * 256, 0), withFlips_(withFlips) {
+  reset();
+}
 
 void RowLagCoder::reset() {
   ++stamp_;
-  weight_ = 0.5f;
+  flips_.fill(0);
+  flipTotal_ = 0;
+  // Without the flips their weight is none and stays so.
+  weights_ = withFlips_ ? std::array<float, 3>{1.0f / 3, 1.0f / 3, 1.0f / 3}
+                        : std::array<float, 3>{0.5f, 0.0f, 0.5f};
 }
 
 float RowLagCoder::code(uint8_t b, uint8_t above, float laneBits) {
@@ -116,20 +122,22 @@ float RowLagCoder::code(uint8_t b, uint8_t above, float laneBits) {
     totals_[above] = 0;
   }
   uint8_t* row = counts_.data() + above * 256;
-  const float lanes = fastExp2Neg(laneBits);
-  const float rowP =
-      (static_cast<float>(row[b]) + config::kLanePseudoCount) * inverseTotals()[totals_[above]];
-  const float mixed = weight_ * rowP + (1 - weight_) * lanes;
-  weight_ = (1 - config::kLaneShare) * weight_ * rowP / mixed + config::kLaneShare / 2;
+  const auto flip = static_cast<uint8_t>(b ^ above);
+  const auto& inverse = inverseTotals();
+  const std::array<float, 3> p = {
+      (static_cast<float>(row[b]) + config::kLanePseudoCount) * inverse[totals_[above]],
+      (static_cast<float>(flips_[flip]) + config::kLanePseudoCount) * inverse[flipTotal_],
+      fastExp2Neg(laneBits)};
+  const float mixed = weights_[0] * p[0] + weights_[1] * p[1] + weights_[2] * p[2];
+  const float inverseMixed = 1.0f / mixed;
+  const float share = config::kLaneShare / (withFlips_ ? 3.0f : 2.0f);
+  for (size_t k = 0; k < 3; ++k)
+    weights_[k] = (1 - config::kLaneShare) * weights_[k] * p[k] * inverseMixed + share;
+  if (!withFlips_) weights_[1] = 0;
   ++row[b];
-  if (++totals_[above] >= config::kLaneCountLimit) {
-    uint16_t total = 0;
-    for (size_t v = 0; v < 256; ++v) {
-      row[v] = static_cast<uint8_t>(row[v] >> 1);
-      total = static_cast<uint16_t>(total + row[v]);
-    }
-    totals_[above] = total;
-  }
+  halveCounts(row, totals_[above]);
+  ++flips_[flip];
+  halveCounts(flips_.data(), flipTotal_);
   return -fastLog2(mixed);
 }
 

@@ -21,6 +21,10 @@
 
 namespace finder {
 
+// Counts one more byte of a context (its counts are bytes): once its total
+// reaches kLaneCountLimit, halves them all, so that it follows its content.
+void halveCounts(uint8_t* counts, uint16_t& total);
+
 class BackgroundCoder {
  public:
   BackgroundCoder();
@@ -36,8 +40,6 @@ class BackgroundCoder {
   // again and again, which no lane sees, each value being new to it).
   static constexpr int kSteps = 1;
   static constexpr int kModels = kLanes + kSteps + 1;
-  // Halves a context's counts once its total reaches the limit.
-  static void halve(uint8_t* counts, uint16_t& total);
   // What changes from byte to byte, held apart from the tables of counts
   // while bytes are coded, so that the counts' stores (bytes may alias
   // anything) do not send it back to memory after each.
@@ -69,7 +71,9 @@ class BackgroundCoder {
 // not see.
 class RowLagCoder {
  public:
-  RowLagCoder();
+  // withFlips: beside the bytes below each byte, the bits in which each
+  // byte differs from the one above (below).
+  explicit RowLagCoder(bool withFlips = true);
   // Forgets what it learned (cheaply: each context is cleared when next used).
   void reset();
   // The bits for byte b below byte above, given its bits under the lanes.
@@ -80,7 +84,13 @@ class RowLagCoder {
   std::array<uint16_t, 256> totals_{};
   std::array<uint32_t, 256> stamps_{};
   uint32_t stamp_ = 1;
-  float weight_ = 0.5f;  // of the row model against the lanes
+  // The bits in which a byte differs from the one above, counted in no
+  // context: the fields of a record, or an unrolled loop's instructions,
+  // that change in the same bits row after row.
+  bool withFlips_;
+  std::array<uint8_t, 256> flips_{};
+  uint16_t flipTotal_ = 0;
+  std::array<float, 3> weights_{};  // the row model, the flips, the lanes
 };
 
 }  // namespace finder

@@ -120,6 +120,9 @@ inline constexpr size_t kFillBoundBytes = 16;
 // 2,535 with 218; 8 and 0.1 2,571 with 256.
 inline constexpr double kFillMinSavingBits = 16;
 inline constexpr double kFillMinSavingPerByte = 0.25;
+// ... and at least this much against the lanes, the row model and the
+// flips from the row above (records whose fields change in the same bits).
+inline constexpr double kFillMinFlipSavingBits = 8;
 // Stretches on fill apart by less fill than this are also judged as one:
 // the blank rows between the lines of a banner (a 9-byte banner of two
 // lines of a 16-pixel font has 72 bytes of them). Tuning, alone on fill:

@@ -157,5 +157,26 @@ TEST(RowLagCoder, LearnsTheBytesBelowEachByteAndForgets) {
   EXPECT_GT(rows.code(7, 0x42, 8.0f), 7.9f);  // no better than the lanes
 }
 
+// An unrolled loop's instructions, or records: each byte differs from the
+// one above in the same few bits, the bytes themselves new each time. The
+// row model sees new contexts; the flips see the same change again.
+TEST(RowLagCoder, LearnsTheFlipsFromTheRowAbove) {
+  const std::vector<uint8_t> above = testing::noiseBytes(400, 9);
+  auto bits = [&](bool withFlips) {
+    RowLagCoder rows(withFlips);
+    double total = 0;
+    for (size_t i = 0; i < above.size(); ++i) {
+      const auto b = static_cast<uint8_t>(above[i] ^ (i % 4 == 0 ? 0x04 : 0x00));
+      if (i >= above.size() / 2)
+        total += rows.code(b, above[i], 8.0f);
+      else
+        rows.code(b, above[i], 8.0f);
+    }
+    return total / static_cast<double>(above.size() / 2);
+  };
+  EXPECT_LT(bits(true), 1.5);
+  EXPECT_GT(bits(false), 5.0);
+}
+
 }  // namespace
 }  // namespace finder
