@@ -154,6 +154,10 @@ inline constexpr size_t kFillBudgetBytes = size_t{12} * 1024;
 // four of 15 and 16 bits right against the four centred ones of a byte or
 // more), and the centred symbols of the project's own demo too.
 inline constexpr size_t kMarginShiftBits = 15;
+// Two regions of one width whose rows go on across at most this many blank
+// rows (all 0x00 or all 0xFF) between them are one: the lines of a banner
+// (a two-line banner of a 16-pixel font has some 18 between its lines).
+inline constexpr size_t kJoinBlankRows = 24;
 // The least rows of a region: two rows show no shape.
 inline constexpr int kMinRows = 3;
 

@@ -80,11 +80,13 @@ BlankByte blankByte(int shift) {
   return t;
 }
 
-// The tables for the adaptation the scan's models use; none for others.
+// The tables for the adaptations the scan's models use; none for others.
 const BlankByte* blankByteFor(int shift) {
-  static_assert(config::kPictureAdaptShift == config::kTableAdaptShift, "one table");
-  static const BlankByte table = blankByte(config::kPictureAdaptShift);
-  return shift == config::kPictureAdaptShift ? &table : nullptr;
+  static const BlankByte picture = blankByte(config::kPictureAdaptShift);
+  static const BlankByte table = blankByte(config::kTableAdaptShift);
+  if (shift == config::kPictureAdaptShift) return &picture;
+  if (shift == config::kTableAdaptShift) return &table;
+  return nullptr;
 }
 
 inline bool blankInBlank(const Windows& win) { return (win.up2 | win.up | win.cur) == 0; }

@@ -241,9 +241,49 @@ core::Result<std::vector<Region>> findPictures(std::span<const uint8_t> image,
     choose(candidates, taken, regions);
     if (!core::keepGoing(progress, win.chunkEnd, n)) return cancelled;
   }
+  regions = joinedAcrossBlankRows(image, std::move(regions));
   std::stable_sort(regions.begin(), regions.end(),
                    [](const Region& a, const Region& b) { return a.score > b.score; });
   return regions;
+}
+
+// Whether bytes [begin, end) of image are all 0x00 or all 0xFF.
+namespace {
+
+bool blankBetween(std::span<const uint8_t> image, uint64_t begin, uint64_t end) {
+  const uint8_t v = image[begin];
+  if (v != 0x00 && v != 0xFF) return false;
+  return std::all_of(image.begin() + static_cast<ptrdiff_t>(begin),
+                     image.begin() + static_cast<ptrdiff_t>(end),
+                     [v](uint8_t b) { return b == v; });
+}
+
+}  // namespace
+
+std::vector<Region> joinedAcrossBlankRows(std::span<const uint8_t> image,
+                                          std::vector<Region> regions) {
+  std::sort(regions.begin(), regions.end(),
+            [](const Region& a, const Region& b) { return a.offset < b.offset; });
+  std::vector<Region> out;
+  for (const Region& r : regions) {
+    if (!out.empty()) {
+      Region& last = out.back();
+      const auto w = static_cast<uint64_t>(r.width);
+      const uint64_t end = last.offset + w * static_cast<uint64_t>(last.rows);
+      const uint64_t bytes = r.offset + w * static_cast<uint64_t>(r.rows) - last.offset;
+      if (last.width == r.width && r.offset > end && (r.offset - end) % w == 0 &&
+          r.offset - end <= config::kJoinBlankRows * w && bytes <= kMaxRegionBytes &&
+          blankBetween(image, end, r.offset)) {
+        const double saving = last.score * static_cast<double>(w) * last.rows +
+                              r.score * static_cast<double>(w) * r.rows;
+        last.rows = static_cast<int>(bytes / w);
+        last.score = saving / static_cast<double>(bytes);
+        continue;
+      }
+    }
+    out.push_back(r);
+  }
+  return out;
 }
 
 }  // namespace finder
