@@ -29,7 +29,6 @@ BackgroundCoder::BackgroundCoder()
 }
 
 void halveCounts(uint8_t* counts, uint16_t& total) {
-  if (++total < config::kLaneCountLimit) return;
   // Eight counts at a time: each halved within its byte, then summed by
   // pairs, fours and eights within the word (no sum can carry over).
   uint64_t sum = 0;
@@ -92,11 +91,11 @@ float BackgroundCoder::code(uint8_t b) {
   for (size_t k = 0; k < kLanes; ++k) {
     const size_t row = k * 256 + contexts[k];
     ++mix.counts[row * 256 + b];
-    halveCounts(mix.counts + row * 256, mix.totals[row]);
+    countedOne(mix.counts + row * 256, mix.totals[row]);
   }
   for (size_t j = 0; j < kSteps; ++j) {
     ++mix.steps[j * 256 + differences[j]];
-    halveCounts(mix.steps + j * 256, stepTotals[j]);
+    countedOne(mix.steps + j * 256, stepTotals[j]);
   }
   mix.history = history << 8 | b;
   return -fastLog2(mixed);
@@ -116,6 +115,10 @@ void RowLagCoder::reset() {
 }
 
 float RowLagCoder::code(uint8_t b, uint8_t above, float laneBits) {
+  return -fastLog2(probability(b, above, fastExp2Neg(laneBits)));
+}
+
+float RowLagCoder::probability(uint8_t b, uint8_t above, float laneProbability) {
   if (stamps_[above] != stamp_) {
     stamps_[above] = stamp_;
     std::fill_n(counts_.begin() + above * 256, 256, uint8_t{0});
@@ -127,7 +130,7 @@ float RowLagCoder::code(uint8_t b, uint8_t above, float laneBits) {
   const std::array<float, 3> p = {
       (static_cast<float>(row[b]) + config::kLanePseudoCount) * inverse[totals_[above]],
       (static_cast<float>(flips_[flip]) + config::kLanePseudoCount) * inverse[flipTotal_],
-      fastExp2Neg(laneBits)};
+      laneProbability};
   const float mixed = weights_[0] * p[0] + weights_[1] * p[1] + weights_[2] * p[2];
   const float inverseMixed = 1.0f / mixed;
   const float share = config::kLaneShare / (withFlips_ ? 3.0f : 2.0f);
@@ -135,10 +138,10 @@ float RowLagCoder::code(uint8_t b, uint8_t above, float laneBits) {
     weights_[k] = (1 - config::kLaneShare) * weights_[k] * p[k] * inverseMixed + share;
   if (!withFlips_) weights_[1] = 0;
   ++row[b];
-  halveCounts(row, totals_[above]);
+  countedOne(row, totals_[above]);
   ++flips_[flip];
-  halveCounts(flips_.data(), flipTotal_);
-  return -fastLog2(mixed);
+  countedOne(flips_.data(), flipTotal_);
+  return mixed;
 }
 
 void BackgroundCoder::code(std::span<const uint8_t> bytes, float* out) {

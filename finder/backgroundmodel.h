@@ -17,13 +17,20 @@
 #include <vector>
 
 #include "finder/bitcost.h"
+#include "finder/config.h"
 #include "finder/picturemodel.h"
 
 namespace finder {
 
-// Counts one more byte of a context (its counts are bytes): once its total
-// reaches kLaneCountLimit, halves them all, so that it follows its content.
+// Halves the 256 counts of a context and sets their total anew.
 void halveCounts(uint8_t* counts, uint16_t& total);
+
+// Counts one more byte of a context whose count the caller has raised:
+// once its total reaches kLaneCountLimit, halves them all, so that the
+// context follows its content.
+inline void countedOne(uint8_t* counts, uint16_t& total) {
+  if (++total >= config::kLaneCountLimit) halveCounts(counts, total);
+}
 
 class BackgroundCoder {
  public:
@@ -78,6 +85,8 @@ class RowLagCoder {
   void reset();
   // The bits for byte b below byte above, given its bits under the lanes.
   float code(uint8_t b, uint8_t above, float laneBits);
+  // The same as a probability, given the lanes' probability of b.
+  float probability(uint8_t b, uint8_t above, float laneProbability);
 
  private:
   std::vector<uint8_t> counts_;  // [above][byte]

@@ -45,6 +45,11 @@ inline constexpr float kLaneShare = 0.02f;
 // outbids the others), in the same time; more than four are rarely
 // nominated.
 inline constexpr size_t kTileBytes = 64;
+// Tiles start this many bytes apart, overlapping by half: a small picture
+// that two tiles of 64 share half and half lies in one tile mostly. Tuning
+// images: 64 apart 42 found, 32 apart 45, with 18 false regions either way
+// (the first pass's time twice; a tuning image 0.27 s against 0.25).
+inline constexpr size_t kTileStep = 32;
 inline constexpr int kWidthsPerTile = 4;
 inline constexpr int kMinContrastBits = 6;
 // ... and by at least a third of the differing bits beside them.
@@ -69,8 +74,9 @@ inline constexpr int kLaneContrastShare = 4;
 // bytes and their growing) 40 found with 170 false; 0.4: 39 with 164, and
 // a 6 MiB table of 32-bit numbers 0.28 s against 0.57; 0.3: 38 with 164.
 // Once the models were faster, with kGrowMinSavingBits: 0.5 41 with 109
-// false, 0.6 43 with 111 (32-bit tables 48 ms per MiB).
-inline constexpr double kJudgeShare = 0.6;
+// false, 0.6 43 with 111 (32-bit tables 48 ms per MiB); with the tiles 32
+// bytes apart, 0.4 and 0.6 both 45 found with 18 false.
+inline constexpr double kJudgeShare = 0.4;
 
 // A stretch whose run of saving ends within half this many rows of its end
 // is grown by as much again (at least this many rows) and judged again: a

@@ -94,6 +94,13 @@ Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
   } else {
     differingBitsPlain(p, differing.data());
   }
+  // A width is nominated only where its rows differ in at most two thirds
+  // of the bits at the widths beside it (kContrastShare), so at most two
+  // thirds of the most at any width: most tiles of code and data, whose
+  // rows differ alike at every width, are done here.
+  const auto [fewest, most] =
+      std::minmax_element(differing.begin() + config::kMinWidth, differing.end());
+  if (*fewest * config::kContrastShare > *most * (config::kContrastShare - 1)) return chosen;
   const std::array<int, config::kMaxWidth + 1> besides = besideCounts(differing);
   std::array<int, config::kWidthsPerTile> contrast{};
   for (int w = config::kMinWidth; w <= config::kMaxWidth; ++w) {
@@ -157,7 +164,7 @@ std::vector<Stretch> candidateStretches(std::span<const uint8_t> image, size_t b
       stretches.push_back({from, to, w, o.votes});
     o.open = false;
   };
-  for (size_t at = begin; at < end; at += kTile) {
+  for (size_t at = begin; at < end; at += config::kTileStep) {
     const Nomination nominated = nominateWidths(image, at);
     for (size_t rank = 0; rank < nominated.size() && nominated[rank] != 0; ++rank) {
       const int w = nominated[rank];

@@ -59,9 +59,9 @@ TEST(FirstPass, StretchesCoverThePictureWithinTheBounds) {
     return s.width == 6 && s.begin <= 3001 + 2 * 6 && s.end >= 3001 + 300 - config::kTileBytes;
   });
   ASSERT_NE(it, all.end());
-  // Its votes: at most kWidthsPerTile for each tile it spans, and more than
+  // Its votes: at most kWidthsPerTile for each tile that starts in it, and more than
   // any stretch the noise gives.
-  EXPECT_LE(it->votes, static_cast<int>((it->end - it->begin) / config::kTileBytes + 1) *
+  EXPECT_LE(it->votes, static_cast<int>((it->end - it->begin) / config::kTileStep + 1) *
                            config::kWidthsPerTile);
   for (const Stretch& s : all)
     if (s.end <= 3001 || s.begin >= 3301) {
