@@ -101,17 +101,18 @@ float BackgroundCoder::code(uint8_t b) {
   return -fastLog2(mixed);
 }
 
-RowLagCoder::RowLagCoder(bool withFlips) : counts_(size_t{256} * 256, 0), withFlips_(withFlips) {
+RowLagCoder::RowLagCoder(bool withChanges)
+    : counts_(size_t{256} * 256, 0), withChanges_(withChanges) {
   reset();
 }
 
 void RowLagCoder::reset() {
   ++stamp_;
-  flips_.fill(0);
-  flipTotal_ = 0;
-  // Without the flips their weight is none and stays so.
-  weights_ = withFlips_ ? std::array<float, 3>{1.0f / 3, 1.0f / 3, 1.0f / 3}
-                        : std::array<float, 3>{0.5f, 0.0f, 0.5f};
+  changes_.fill(0);
+  changeTotals_.fill(0);
+  // Without the changes their weights are none and stay so.
+  weights_ = withChanges_ ? std::array<float, 4>{0.25f, 0.25f, 0.25f, 0.25f}
+                          : std::array<float, 4>{0.5f, 0.0f, 0.0f, 0.5f};
 }
 
 float RowLagCoder::code(uint8_t b, uint8_t above, float laneBits) {
@@ -125,22 +126,29 @@ float RowLagCoder::probability(uint8_t b, uint8_t above, float laneProbability) 
     totals_[above] = 0;
   }
   uint8_t* row = counts_.data() + above * 256;
-  const auto flip = static_cast<uint8_t>(b ^ above);
+  const std::array<size_t, 2> change = {size_t{static_cast<uint8_t>(b ^ above)},
+                                        size_t{256} + static_cast<uint8_t>(b - above)};
   const auto& inverse = inverseTotals();
-  const std::array<float, 3> p = {
+  const std::array<float, 4> p = {
       (static_cast<float>(row[b]) + config::kLanePseudoCount) * inverse[totals_[above]],
-      (static_cast<float>(flips_[flip]) + config::kLanePseudoCount) * inverse[flipTotal_],
+      (static_cast<float>(changes_[change[0]]) + config::kLanePseudoCount) *
+          inverse[changeTotals_[0]],
+      (static_cast<float>(changes_[change[1]]) + config::kLanePseudoCount) *
+          inverse[changeTotals_[1]],
       laneProbability};
-  const float mixed = weights_[0] * p[0] + weights_[1] * p[1] + weights_[2] * p[2];
+  float mixed = 0;
+  for (size_t k = 0; k < 4; ++k) mixed += weights_[k] * p[k];
   const float inverseMixed = 1.0f / mixed;
-  const float share = config::kLaneShare / (withFlips_ ? 3.0f : 2.0f);
-  for (size_t k = 0; k < 3; ++k)
+  const float share = config::kLaneShare / (withChanges_ ? 4.0f : 2.0f);
+  for (size_t k = 0; k < 4; ++k)
     weights_[k] = (1 - config::kLaneShare) * weights_[k] * p[k] * inverseMixed + share;
-  if (!withFlips_) weights_[1] = 0;
+  if (!withChanges_) weights_[1] = weights_[2] = 0;
   ++row[b];
   countedOne(row, totals_[above]);
-  ++flips_[flip];
-  countedOne(flips_.data(), flipTotal_);
+  for (size_t j = 0; j < 2; ++j) {
+    ++changes_[change[j]];
+    countedOne(changes_.data() + 256 * j, changeTotals_[j]);
+  }
   return mixed;
 }
 

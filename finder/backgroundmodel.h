@@ -78,9 +78,9 @@ class BackgroundCoder {
 // not see.
 class RowLagCoder {
  public:
-  // withFlips: beside the bytes below each byte, the bits in which each
-  // byte differs from the one above (below).
-  explicit RowLagCoder(bool withFlips = true);
+  // withChanges: beside the bytes below each byte, how each byte changes
+  // from the one above: the bits it flips and the step it takes.
+  explicit RowLagCoder(bool withChanges = true);
   // Forgets what it learned (cheaply: each context is cleared when next used).
   void reset();
   // The bits for byte b below byte above, given its bits under the lanes.
@@ -93,13 +93,14 @@ class RowLagCoder {
   std::array<uint16_t, 256> totals_{};
   std::array<uint32_t, 256> stamps_{};
   uint32_t stamp_ = 1;
-  // The bits in which a byte differs from the one above, counted in no
-  // context: the fields of a record, or an unrolled loop's instructions,
-  // that change in the same bits row after row.
-  bool withFlips_;
-  std::array<uint8_t, 256> flips_{};
-  uint16_t flipTotal_ = 0;
-  std::array<float, 3> weights_{};  // the row model, the flips, the lanes
+  // How a byte changes from the one above, counted in no context: the bits
+  // it flips (the fields of a record, an unrolled loop's instructions, that
+  // change in the same bits row after row) and the step it takes (b - above:
+  // a sorted table's numbers, that grow by like steps).
+  bool withChanges_;
+  std::array<uint8_t, 2 * 256> changes_{};  // [flips, steps][change]
+  std::array<uint16_t, 2> changeTotals_{};
+  std::array<float, 4> weights_{};  // the row model, the flips, the steps, the lanes
 };
 
 }  // namespace finder

@@ -127,8 +127,10 @@ inline constexpr size_t kFillBoundBytes = 16;
 inline constexpr double kFillMinSavingBits = 16;
 inline constexpr double kFillMinSavingPerByte = 0.25;
 // ... and at least this much against the lanes, the row model and the
-// flips from the row above (records whose fields change in the same bits).
-inline constexpr double kFillMinFlipSavingBits = 8;
+// changes from the row above (records whose fields change alike row after
+// row). Tuning: none 41 found with 23 false, alone on fill 2,745; 8 bits 41
+// with 18, 2,738; 16 41 with 15, 2,706; 32 40 with 7, 2,598.
+inline constexpr double kFillMinChangeSavingBits = 8;
 // Stretches on fill apart by less fill than this are also judged as one:
 // the blank rows between the lines of a banner (a 9-byte banner of two
 // lines of a 16-pixel font has 72 bytes of them). Tuning, alone on fill:

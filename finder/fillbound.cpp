@@ -209,7 +209,7 @@ std::optional<FillPicture> fillPictureAt(std::span<const uint8_t> image, const F
   if (top < low || bottom - low > laneBits.size() || count < config::kMinRows) return std::nullopt;
   thread_local PictureCoder coder;
   thread_local RowLagCoder byRows(false);
-  thread_local RowLagCoder byRowsAndFlips(true);
+  thread_local RowLagCoder byRowsAndChanges(true);
   thread_local std::vector<float> bits;
   thread_local std::vector<uint8_t> rows;
   rows.assign(2 * w, 0);
@@ -217,20 +217,20 @@ std::optional<FillPicture> fillPictureAt(std::span<const uint8_t> image, const F
   bits.assign(bottom - top, 0.0f);
   const std::vector<size_t> starts = codeBetweenBlankRows(coder, rows, w, bits);
   // Against the lanes and the bytes a row above (tables of records
-  // between zeros): both learn nothing of pictures; and with the flips
+  // between zeros): both learn nothing of pictures; and with the changes
   // from the row above too.
   FillPicture p{top, static_cast<int>(w), static_cast<int>(count), 0, 0};
   size_t next = 0;  // of starts
   for (size_t i = top; i < bottom; ++i) {
     if (next < starts.size() && i == top + starts[next] * w) {
       byRows.reset();  // afresh with the picture model
-      byRowsAndFlips.reset();
+      byRowsAndChanges.reset();
       ++next;
     }
     if (inFillRun(image, i)) continue;  // neither learns the blank rows
     p.saving += byRows.code(image[i], image[i - w], laneBits[i - low]) - bits[i - top];
-    p.againstFlips +=
-        byRowsAndFlips.code(image[i], image[i - w], laneBits[i - low]) - bits[i - top];
+    p.againstChanges +=
+        byRowsAndChanges.code(image[i], image[i - w], laneBits[i - low]) - bits[i - top];
   }
   return p;
 }
@@ -255,7 +255,7 @@ std::optional<FillPicture> judgeFillStretch(std::span<const uint8_t> image, cons
     }
   }
   if (best->saving < config::kFillMinSavingBits ||
-      best->againstFlips < config::kFillMinFlipSavingBits ||
+      best->againstChanges < config::kFillMinChangeSavingBits ||
       best->saving < config::kFillMinSavingPerByte * best->rows * best->width)
     return std::nullopt;
   return best;

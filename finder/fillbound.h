@@ -45,8 +45,8 @@ struct FillPicture {
   size_t offset = 0;
   int width = 0;
   int rows = 0;
-  double saving = 0;        // bits, against the lanes and the row model
-  double againstFlips = 0;  // bits, against them and the flips from the row above
+  double saving = 0;          // bits, against the lanes and the row model
+  double againstChanges = 0;  // bits, against them and the changes from the row above
 };
 
 // The stretch as a picture at width w, its rows from fillRowStart, and what

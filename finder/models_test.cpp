@@ -158,24 +158,26 @@ TEST(RowLagCoder, LearnsTheBytesBelowEachByteAndForgets) {
 }
 
 // An unrolled loop's instructions, or records: each byte differs from the
-// one above in the same few bits, the bytes themselves new each time. The
-// row model sees new contexts; the flips see the same change again.
-TEST(RowLagCoder, LearnsTheFlipsFromTheRowAbove) {
+// one above in the same few bits, or (a sorted table) by the same step, the
+// bytes themselves new each time. The row model sees new contexts; the
+// changes see the same change again.
+TEST(RowLagCoder, LearnsTheChangesFromTheRowAbove) {
   const std::vector<uint8_t> above = testing::noiseBytes(400, 9);
-  auto bits = [&](bool withFlips) {
-    RowLagCoder rows(withFlips);
+  auto bits = [&](bool withChanges, bool steps) {
+    RowLagCoder rows(withChanges);
     double total = 0;
     for (size_t i = 0; i < above.size(); ++i) {
-      const auto b = static_cast<uint8_t>(above[i] ^ (i % 4 == 0 ? 0x04 : 0x00));
-      if (i >= above.size() / 2)
-        total += rows.code(b, above[i], 8.0f);
-      else
-        rows.code(b, above[i], 8.0f);
+      const auto change = static_cast<uint8_t>(i % 4 == 0 ? 0x04 : 0x00);
+      const auto b = static_cast<uint8_t>(steps ? above[i] + change : above[i] ^ change);
+      const float got = rows.code(b, above[i], 8.0f);
+      if (i >= above.size() / 2) total += got;
     }
     return total / static_cast<double>(above.size() / 2);
   };
-  EXPECT_LT(bits(true), 1.5);
-  EXPECT_GT(bits(false), 5.0);
+  for (const bool steps : {false, true}) {
+    EXPECT_LT(bits(true, steps), 1.5) << steps;
+    EXPECT_GT(bits(false, steps), 5.0) << steps;
+  }
 }
 
 }  // namespace
