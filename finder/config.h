@@ -95,8 +95,10 @@ inline constexpr double kGrowMinSavingBits = 40;
 // kMinSavingPerByte on average as a picture; its rows end once the saving
 // has fallen kEndDropBits below its best. On the tuning images: 60 and 0.3
 // found 32 with 359 false regions, 80 and 0.4 28 with 175, 100 and 0.5 21
-// with 83.
-inline constexpr double kMinSavingBits = 80;
+// with 83. With the steps and changes in the background: 80 and 0.4 45
+// with 12; 60 and 0.4 47 with 12; 50 and 0.4 47 with 14; 60 and 0.35 48
+// with 22; 60 and 0.3 48 with 38.
+inline constexpr double kMinSavingBits = 60;
 inline constexpr double kMinSavingPerByte = 0.4;
 inline constexpr double kEndDropBits = 40;
 // ... or a share of that best, whichever is more: a picture that has saved
