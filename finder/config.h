@@ -125,8 +125,10 @@ inline constexpr size_t kFillBoundBytes = 16;
 // A stretch on fill is a picture when it saves this much against the lanes
 // in all and a byte. On the tuning images and alone cases: 24 and 0.5 found
 // 2,450 of 3,064 alone with 194 false regions in the images; 16 and 0.25
-// 2,535 with 218; 8 and 0.1 2,571 with 256.
-inline constexpr double kFillMinSavingBits = 16;
+// 2,535 with 218; 8 and 0.1 2,571 with 256. With the steps and changes in
+// the background: 16 and 0.25 2,754 with 12 (47 found); 10 and 0.25 2,765
+// with 14 (47).
+inline constexpr double kFillMinSavingBits = 10;
 inline constexpr double kFillMinSavingPerByte = 0.25;
 // ... and at least this much against the lanes, the row model and the
 // changes from the row above (records whose fields change alike row after
