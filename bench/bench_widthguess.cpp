@@ -1,14 +1,18 @@
 // The width guess over a screenful of the finder: 8 KiB of zeroed flash, ARM
-// code, a logo of 15 bytes a row, Thumb code and zeroed flash. Goal: under 1 ms. The guess is
-// checked against the logo's true width before anything is timed.
+// code, a logo of 15 bytes a row, Thumb code and zeroed flash; and 8 KiB of
+// ARM code alone, which has no picture-like width. Goals: the rule-based
+// guess (core/) under 1 ms, the model's (finder/) under 2 ms on either
+// region. Each guess is checked before anything is timed.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "bench/ratiotable.h"
 #include "core/widthguess.h"
+#include "finder/widthguess.h"
 #include "testing/picturezoo.h"
 
 namespace {
@@ -16,6 +20,7 @@ namespace {
 constexpr size_t kRegionSize = 8192;
 constexpr int kTrueWidth = 15;
 constexpr double kGoalMs = 1.0;
+constexpr double kModelGoalMs = 2.0;
 
 const std::vector<uint8_t>& region() {
   static const std::vector<uint8_t> bytes = [] {
@@ -33,12 +38,52 @@ const std::vector<uint8_t>& region() {
   return bytes;
 }
 
-void BM_GuessWidth8KiB(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::guessWidth(region()));
+// Times guess(bytes), counting the bytes.
+template <typename Guess>
+void timeGuesses(benchmark::State& state, const std::vector<uint8_t>& bytes, Guess guess) {
+  for (auto _ : state) benchmark::DoNotOptimize(guess(bytes));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kRegionSize));
+                          static_cast<int64_t>(bytes.size()));
+}
+
+void BM_GuessWidth8KiB(benchmark::State& state) {
+  timeGuesses(state, region(), [](std::span<const uint8_t> r) { return core::guessWidth(r); });
 }
 BENCHMARK(BM_GuessWidth8KiB)->Unit(benchmark::kMicrosecond);
+
+const std::vector<uint8_t>& armCode() {
+  static const std::vector<uint8_t> bytes = testing_support::armCode(kRegionSize, 4);
+  return bytes;
+}
+
+std::vector<finder::WidthScore> modelGuess(std::span<const uint8_t> bytes) {
+  return finder::guessWidth(bytes);
+}
+
+void BM_ModelGuessWidth8KiB(benchmark::State& state) { timeGuesses(state, region(), modelGuess); }
+BENCHMARK(BM_ModelGuessWidth8KiB)->Unit(benchmark::kMicrosecond);
+
+void BM_ModelGuessWidthArm8KiB(benchmark::State& state) {
+  timeGuesses(state, armCode(), modelGuess);
+}
+BENCHMARK(BM_ModelGuessWidthArm8KiB)->Unit(benchmark::kMicrosecond);
+
+// Whether the model's guess puts the logo's width first and finds no
+// picture in the code.
+bool modelGuessRight() {
+  const std::vector<finder::WidthScore> logo = finder::guessWidth(region());
+  if (logo.empty() || logo.front().width != kTrueWidth) {
+    std::fprintf(stderr, "the model's guess is wrong: %s%d instead of %d\n",
+                 logo.empty() ? "nothing picture-like, " : "",
+                 logo.empty() ? 0 : logo.front().width, kTrueWidth);
+    return false;
+  }
+  if (!finder::guessWidth(armCode()).empty()) {
+    std::fprintf(stderr, "the model's guess takes ARM code for a picture\n");
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -50,12 +95,16 @@ int main(int argc, char** argv) {
                  guess.empty() ? 0 : guess.front().width, kTrueWidth);
     return 1;
   }
+  if (!modelGuessRight()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nMeasured / goal (wall time per guess, one core):\n");
   reporter.goal("width guess over 8 KiB", "BM_GuessWidth8KiB", kGoalMs);
+  reporter.goal("model's width guess over 8 KiB", "BM_ModelGuessWidth8KiB", kModelGoalMs);
+  reporter.goal("model's width guess over 8 KiB of ARM code", "BM_ModelGuessWidthArm8KiB",
+                kModelGoalMs);
   benchmark::Shutdown();
   return reporter.finish();
 }
