@@ -50,33 +50,20 @@ bool agreesAtADivisor(const std::array<int, config::kMaxWidth + 2>& differing, i
   return false;
 }
 
-// For each width w, the fewest differing bits at the widths one, two and
-// four beside it: code and text whose bytes go in lanes of two or four
-// agree at every multiple of their lane, a picture at its own width only.
-// Multiples of w are no evidence (only widths up to 4 have them beside);
-// width 1 has only multiples beside and takes width 2's count.
-std::array<int, config::kMaxWidth + 1> besideCounts(
-    const std::array<int, config::kMaxWidth + 2>& differing) {
+// The fewest differing bits at the widths one, two and four beside w: code
+// and text whose bytes go in lanes of two or four agree at every multiple
+// of their lane, a picture at its own width only. Multiples of w are no
+// evidence (only widths up to 4 have them beside); width 1 has only
+// multiples beside and takes width 2's count.
+int besideCount(const std::array<int, config::kMaxWidth + 2>& differing, int w) {
   constexpr int kNone = 1 << 20;
-  constexpr size_t kPad = 4;
-  std::array<int, config::kMaxWidth + 2 + 2 * kPad> padded;
-  padded.fill(kNone);
-  for (size_t v = 1; v <= config::kMaxWidth + 1; ++v) padded[v + kPad] = differing[v];
-  std::array<int, config::kMaxWidth + 1> besides{};
-  for (size_t w = 1; w <= config::kMaxWidth; ++w) {
-    const size_t i = w + kPad;
-    besides[w] = std::min(
-        {padded[i - 4], padded[i - 2], padded[i - 1], padded[i + 1], padded[i + 2], padded[i + 4]});
+  int beside = kNone;
+  for (const int d : {-4, -2, -1, 1, 2, 4}) {
+    const int v = w + d;
+    if (v >= 1 && v <= config::kMaxWidth + 1 && (w > 4 || d % w != 0))
+      beside = std::min(beside, differing[static_cast<size_t>(v)]);
   }
-  for (int w = 1; w <= 4; ++w) {
-    int beside = kNone;
-    for (int d : {-4, -2, -1, 1, 2, 4}) {
-      if (w + d >= 1 && d % w != 0)
-        beside = std::min(beside, differing[static_cast<size_t>(w + d)]);
-    }
-    besides[static_cast<size_t>(w)] = beside == kNone ? differing[2] : beside;
-  }
-  return besides;
+  return beside == kNone ? differing[2] : beside;
 }
 
 }  // namespace
@@ -101,11 +88,19 @@ Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
   const auto [fewest, most] =
       std::minmax_element(differing.begin() + config::kMinWidth, differing.end());
   if (*fewest * config::kContrastShare > *most * (config::kContrastShare - 1)) return chosen;
-  const std::array<int, config::kMaxWidth + 1> besides = besideCounts(differing);
   std::array<int, config::kWidthsPerTile> contrast{};
   for (int w = config::kMinWidth; w <= config::kMaxWidth; ++w) {
-    const int beside = besides[static_cast<size_t>(w)];
-    const int c = beside - differing[static_cast<size_t>(w)];
+    const int own = differing[static_cast<size_t>(w)];
+    // The widths one beside are among those beside: a width they do not
+    // pass cannot pass (the most of the tiles' widths end here).
+    if (w > 4) {
+      const int near =
+          std::min(differing[static_cast<size_t>(w - 1)], differing[static_cast<size_t>(w + 1)]);
+      if (near - own < config::kMinContrastBits || (near - own) * config::kContrastShare < near)
+        continue;
+    }
+    const int beside = besideCount(differing, w);
+    const int c = beside - own;
     if (c < config::kMinContrastBits || c * config::kContrastShare < beside) continue;
     // Rows that agree as well at a divisor of w (records of that size)
     // are that width's: a picture's rows agree at its own width only.
