@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "finder/backgroundmodel.h"
 #include "finder/fillbound.h"
@@ -260,24 +261,48 @@ bool blankBetween(std::span<const uint8_t> image, uint64_t begin, uint64_t end) 
 
 }  // namespace
 
+namespace {
+
+// The two regions a and b (a before b, one width, blank bytes between them)
+// as one, its rows at the phase of the one that saves more; nothing when
+// that takes in bytes that are not blank, or more than kJoinBlankRows rows
+// lie between them, or the whole is taller than any picture.
+std::optional<Region> joined(std::span<const uint8_t> image, const Region& a, const Region& b) {
+  const auto w = static_cast<uint64_t>(a.width);
+  const uint64_t aEnd = a.offset + w * static_cast<uint64_t>(a.rows);
+  const uint64_t bEnd = b.offset + w * static_cast<uint64_t>(b.rows);
+  if (b.offset <= aEnd || b.offset - aEnd > config::kJoinBlankRows * w ||
+      !blankBetween(image, aEnd, b.offset))
+    return std::nullopt;
+  const double aSaving = a.score * static_cast<double>(w * static_cast<uint64_t>(a.rows));
+  const double bSaving = b.score * static_cast<double>(w * static_cast<uint64_t>(b.rows));
+  const uint64_t phase = (aSaving >= bSaving ? a.offset : b.offset) % w;
+  const uint64_t begin = a.offset - (a.offset + w - phase) % w;
+  const uint64_t end = bEnd + (phase + w - bEnd % w) % w;
+  if (end > image.size() || end - begin > kMaxRegionBytes) return std::nullopt;
+  // Bytes taken in beside the two: the blank of the rows between them.
+  const uint8_t blank = image[aEnd];
+  auto blankIn = [&](uint64_t from, uint64_t to) {
+    return std::all_of(image.begin() + static_cast<ptrdiff_t>(from),
+                       image.begin() + static_cast<ptrdiff_t>(to),
+                       [blank](uint8_t v) { return v == blank; });
+  };
+  if (!blankIn(begin, a.offset) || !blankIn(bEnd, end)) return std::nullopt;
+  return Region{begin, a.width, static_cast<int>((end - begin) / w),
+                (aSaving + bSaving) / static_cast<double>(end - begin)};
+}
+
+}  // namespace
+
 std::vector<Region> joinedAcrossBlankRows(std::span<const uint8_t> image,
                                           std::vector<Region> regions) {
   std::sort(regions.begin(), regions.end(),
             [](const Region& a, const Region& b) { return a.offset < b.offset; });
   std::vector<Region> out;
   for (const Region& r : regions) {
-    if (!out.empty()) {
-      Region& last = out.back();
-      const auto w = static_cast<uint64_t>(r.width);
-      const uint64_t end = last.offset + w * static_cast<uint64_t>(last.rows);
-      const uint64_t bytes = r.offset + w * static_cast<uint64_t>(r.rows) - last.offset;
-      if (last.width == r.width && r.offset > end && (r.offset - end) % w == 0 &&
-          r.offset - end <= config::kJoinBlankRows * w && bytes <= kMaxRegionBytes &&
-          blankBetween(image, end, r.offset)) {
-        const double saving = last.score * static_cast<double>(w) * last.rows +
-                              r.score * static_cast<double>(w) * r.rows;
-        last.rows = static_cast<int>(bytes / w);
-        last.score = saving / static_cast<double>(bytes);
+    if (!out.empty() && out.back().width == r.width) {
+      if (const auto both = joined(image, out.back(), r)) {
+        out.back() = *both;
         continue;
       }
     }

@@ -172,8 +172,9 @@ TEST(FindPictures, TheLinesOfABannerOnFillAreOneRegion) {
 }
 
 // Regions of one width on either side of blank rows are one, their rows
-// going on across; not when the rows' phase differs, the band is not blank
-// or too wide, or the widths differ.
+// going on across; not when the band is not blank or too wide, or the
+// widths differ; at the phase of the one that saves more when their phases
+// differ, if the bytes that takes in are blank too.
 TEST(JoinedAcrossBlankRows, TheRegionsOnEitherSideOfABlankBand) {
   std::vector<uint8_t> image = testing::noiseBytes(4096, 4);
   std::fill_n(image.begin() + 1000 + 6 * 10, 6 * 5, uint8_t{0});   // rows 10 .. 14
@@ -197,6 +198,16 @@ TEST(JoinedAcrossBlankRows, TheRegionsOnEitherSideOfABlankBand) {
         std::pair{farTop, farBottom}, std::pair{inNoise, belowNoise}})
     EXPECT_EQ(joinedAcrossBlankRows(image, {pair.first, pair.second}).size(), 2u)
         << pair.second.offset << " " << pair.second.width;
+  // Two lines of a banner on fill, each placed at its own phase.
+  std::vector<uint8_t> onFill(4096, 0x00);
+  const std::vector<uint8_t> ink = testing::noiseBytes(60, 5);
+  std::copy(ink.begin(), ink.end(), onFill.begin() + 1000);
+  std::copy(ink.begin(), ink.begin() + 48, onFill.begin() + 1092);
+  const auto lines =
+      joinedAcrossBlankRows(onFill, {Region{1000, 6, 10, 2.0}, Region{1092, 6, 8, 1.0}});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].offset, 1000u);
+  EXPECT_EQ(lines[0].rows, 24);  // to 1144, the first line's phase
 }
 
 std::vector<ByteRange> listedIn(const demo::DemoFlash& d) {
