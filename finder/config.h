@@ -154,9 +154,14 @@ inline constexpr size_t kMaxRegionBytes = 16384;
 // (and two rows) come right before or after its run of saving.
 inline constexpr size_t kFillRunBytes = 64;
 // A stretch with at least this many bytes of 0x00 or 0xFF on either side
-// is judged as a picture of its own (fillbound.h): the corpus's pictures on
-// fill have 16 bytes or more of it around them.
-inline constexpr size_t kFillBoundBytes = 16;
+// is judged as a picture of its own (fillbound.h). The corpus's pictures on
+// fill have 16 bytes or more of it around them; but shorter fill bounds
+// much in data (between records), which the main stage now judges better
+// against its full background. Tuning images / alone on fill: 16 bytes 47
+// found with 14 false / 2,773; 32 50 with 5 / 2,791; 64 51 with 3 / 2,791
+// (128 52 with none, but the demo's padlock then takes in the bytes after
+// it).
+inline constexpr size_t kFillBoundBytes = 64;
 // A stretch on fill is a picture when it saves this much against the lanes
 // in all and a byte. On the tuning images and alone cases: 24 and 0.5 found
 // 2,450 of 3,064 alone with 194 false regions in the images; 16 and 0.25
