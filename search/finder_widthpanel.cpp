@@ -1,12 +1,12 @@
 #include "search/finder_widthpanel.h"
 
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "core/widthguess.h"
+#include "ui/returnkey.h"
 
 namespace quendal {
 
@@ -27,9 +27,7 @@ WidthGuessPanel::WidthGuessPanel(QWidget* parent)
   layout->addWidget(list_);
   connect(guessButton_, &QPushButton::clicked, this, &WidthGuessPanel::guess);
   connect(list_, &QListWidget::itemClicked, this, &WidthGuessPanel::choose);
-  // Return and Enter on the list are taken here: itemActivated would also
-  // fire on a double-click, after the click has chosen already.
-  list_->installEventFilter(this);
+  ui::chooseOnReturn(list_, [this] { choose(list_->currentItem()); });
 }
 
 void WidthGuessPanel::setRegionSource(std::function<std::vector<uint8_t>()> source) {
@@ -64,17 +62,6 @@ void WidthGuessPanel::choose(QListWidgetItem* item) {
   if (!item) return;
   const QVariant width = item->data(kWidthRole);
   if (width.isValid()) emit widthChosen(width.toInt());
-}
-
-bool WidthGuessPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      choose(list_->currentItem());
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quendal
