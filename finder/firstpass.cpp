@@ -66,6 +66,32 @@ int besideCount(const std::array<int, config::kMaxWidth + 2>& differing, int w) 
   return beside == kNone ? differing[2] : beside;
 }
 
+// Inserts w where its contrast c belongs among the widths kept, best first.
+void keepBestFirst(Nomination& chosen, std::array<int, config::kWidthsPerTile>& contrast, int w,
+                   int c) {
+  for (size_t slot = 0; slot < chosen.size(); ++slot) {
+    if (chosen[slot] == 0 || c > contrast[slot]) {
+      for (size_t j = chosen.size() - 1; j > slot; --j) {
+        chosen[j] = chosen[j - 1];
+        contrast[j] = contrast[j - 1];
+      }
+      chosen[slot] = w;
+      contrast[slot] = c;
+      return;
+    }
+  }
+}
+
+// A picture agrees at the multiples of its width too: the smallest of them
+// is the one to judge.
+void keepSmallestOfMultiples(Nomination& chosen) {
+  for (size_t j = 1; j < chosen.size(); ++j) {
+    if (chosen[j] != 0 && chosen[j] % chosen[0] == 0) chosen[j] = 0;
+    if (chosen[j] != 0 && chosen[0] % chosen[j] == 0)
+      std::swap(chosen[0], chosen[j]), chosen[j] = 0;
+  }
+}
+
 }  // namespace
 
 Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
@@ -112,26 +138,9 @@ Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
                 config::kLaneContrastShare <
             differing[static_cast<size_t>(2 * w)])
       continue;
-    // Kept best first: insert w where its contrast belongs.
-    for (size_t slot = 0; slot < chosen.size(); ++slot) {
-      if (chosen[slot] == 0 || c > contrast[slot]) {
-        for (size_t j = chosen.size() - 1; j > slot; --j) {
-          chosen[j] = chosen[j - 1];
-          contrast[j] = contrast[j - 1];
-        }
-        chosen[slot] = w;
-        contrast[slot] = c;
-        break;
-      }
-    }
+    keepBestFirst(chosen, contrast, w, c);
   }
-  // A picture agrees at the multiples of its width too: the smallest of
-  // them is the one to judge.
-  for (size_t j = 1; j < chosen.size(); ++j) {
-    if (chosen[j] != 0 && chosen[j] % chosen[0] == 0) chosen[j] = 0;
-    if (chosen[j] != 0 && chosen[0] % chosen[j] == 0)
-      std::swap(chosen[0], chosen[j]), chosen[j] = 0;
-  }
+  keepSmallestOfMultiples(chosen);
   return chosen;
 }
 
