@@ -5,13 +5,12 @@
 // regionChosen. A file cut short before or during a scan shows its error
 // instead of regions (setUnchangedCheck). The panel reads the image in place.
 //
-// Nothing the user does waits for a scan: "cancel", another image and the
-// panel's end let go of a running scan at once (the panel is idle again, the
-// scan's result will be dropped) and only ask it to stop; its thread ends
-// on its own. So that it may read on meanwhile, the image comes with an
-// owner (keepAlive) that the scan holds until it ends. An image given
-// without one must stay alive and unchanged until the panel is given
-// another or destroyed, which then wait for a scan still reading it.
+// Nothing the user does waits for a scan (finder_jobs.h): "cancel", another
+// image and the panel's end let go of a running scan at once. So that it
+// may read on meanwhile, the image comes with an owner (keepAlive) that the
+// scan holds until it ends. An image given without one must stay alive and
+// unchanged until the panel is given another or destroyed, which then wait
+// for a scan still reading it.
 #pragma once
 
 #include <QWidget>
@@ -19,10 +18,10 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "core/picturefinder.h"
+#include "search/finder_jobs.h"
 
 class QLabel;
 class QProgressBar;
@@ -59,7 +58,7 @@ class PicturesPanel : public QWidget {
   // image given next; none: no check.
   void setUnchangedCheck(std::function<core::Status()> check) { unchanged_ = std::move(check); }
   // A scan runs whose result the panel waits for.
-  bool scanning() const { return current_ != nullptr; }
+  bool scanning() const { return jobs_.running(); }
   // The regions of the last finished scan, best first, as listed.
   const std::vector<core::PictureRegion>& regions() const { return regions_; }
 
@@ -67,7 +66,7 @@ class PicturesPanel : public QWidget {
   void regionChosen(quint64 offset, int width, int rows);
   // A scan ended: finished, cancelled or refused.
   void scanEnded();
-  // Sent by a scan's thread: the scan has news for the panel (see ScanState).
+  // Sent by a scan's thread: the scan has news for the panel.
   void scanNews(QPrivateSignal);
 
  private:
@@ -77,18 +76,6 @@ class PicturesPanel : public QWidget {
   void onScanNews();
   void onScanDone(core::Result<std::vector<core::PictureRegion>> result);
   void updateControls();
-  // Asks the running scan to stop and drops what it will report.
-  void letGoOfScan();
-  // Joins the threads that have ended; with wait, also those that still
-  // read an image without an owner.
-  void reapThreads(bool wait);
-
-  struct ScanState;
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<ScanState> state;
-    bool owned = false;  // the scan holds the image's owner
-  };
 
   std::span<const uint8_t> image_;
   std::shared_ptr<const void> keepAlive_;
@@ -96,14 +83,13 @@ class PicturesPanel : public QWidget {
   std::vector<core::PictureRegion> regions_;
   Scan scan_;
   std::function<core::Status()> unchanged_;
-  std::shared_ptr<ScanState> current_;  // the scan whose result is awaited
-  std::vector<Worker> workers_;
 
   QPushButton* cmdFind_;
   QProgressBar* barProgress_;
   QPushButton* cmdCancel_;
   QTreeWidget* lstRegions_;
   QLabel* lblStatus_;
+  PanelJobs<core::Result<std::vector<core::PictureRegion>>> jobs_;  // last: ends first
 };
 
 }  // namespace quendal
