@@ -2,7 +2,8 @@
 // code, a logo of 15 bytes a row, Thumb code and zeroed flash; and 8 KiB of
 // ARM code alone, which has no picture-like width. Goals: the rule-based
 // guess (core/) under 1 ms, the model's (finder/) under 2 ms on either
-// region. Each guess is checked before anything is timed.
+// region. Each guess is checked before anything is timed: the model's must
+// also place the logo (where its rows with ink lie).
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,9 @@ constexpr size_t kRegionSize = 8192;
 constexpr int kTrueWidth = 15;
 constexpr double kGoalMs = 1.0;
 constexpr double kModelGoalMs = 2.0;
+
+constexpr size_t kLogoAt = 3000 + 301;
+constexpr size_t kLogoBytes = 15 * 40;
 
 const std::vector<uint8_t>& region() {
   static const std::vector<uint8_t> bytes = [] {
@@ -68,14 +72,23 @@ void BM_ModelGuessWidthArm8KiB(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelGuessWidthArm8KiB)->Unit(benchmark::kMicrosecond);
 
-// Whether the model's guess puts the logo's width first and finds no
-// picture in the code.
+// Whether the model's guess puts the logo's width first, placed on the
+// logo, and finds no picture in the code.
 bool modelGuessRight() {
   const std::vector<finder::WidthScore> logo = finder::guessWidth(region());
   if (logo.empty() || logo.front().width != kTrueWidth) {
     std::fprintf(stderr, "the model's guess is wrong: %s%d instead of %d\n",
                  logo.empty() ? "nothing picture-like, " : "",
                  logo.empty() ? 0 : logo.front().width, kTrueWidth);
+    return false;
+  }
+  const finder::WidthScore& first = logo.front();
+  // Give or take a row at either end.
+  constexpr auto kRow = static_cast<size_t>(kTrueWidth);
+  if (first.offset + kRow < kLogoAt || first.offset + first.length > kLogoAt + kLogoBytes + kRow ||
+      first.length * 2 < kLogoBytes) {
+    std::fprintf(stderr, "the model's guess places the logo at %zu, %zu bytes (it is at %zu)\n",
+                 first.offset, first.length, kLogoAt);
     return false;
   }
   if (!finder::guessWidth(armCode()).empty()) {
