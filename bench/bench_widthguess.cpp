@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "finder/widthguess.h"
 #include "ratiotable.h"
 #include "testing/picturezoo.h"
-#include "widthguess.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ const std::vector<uint8_t>& region() {
 }
 
 void BM_GuessWidth8KiB(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::guessWidth(region()));
+  for (auto _ : state) benchmark::DoNotOptimize(finder::guessWidth(region()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(kRegionSize));
 }
@@ -43,7 +43,7 @@ BENCHMARK(BM_GuessWidth8KiB)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<core::WidthScore> guess = core::guessWidth(region());
+  const std::vector<finder::WidthScore> guess = finder::guessWidth(region());
   if (region().size() != kRegionSize || guess.empty() || guess.front().width != kTrueWidth) {
     std::fprintf(stderr, "the guess is wrong: %s%d instead of %d\n",
                  guess.empty() ? "nothing picture-like, " : "",

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "finderlogic.h"
 #include "mathconv.h"
 
 namespace quendal {
@@ -36,7 +37,7 @@ struct PicturesPanel::ScanState {
   // Under the lock.
   PicturesPanel* panel = nullptr;
   int progress = -1;  // the bar's newest value; -1 when the panel has it
-  std::optional<core::Result<std::vector<core::PictureRegion>>> result;
+  std::optional<core::Result<std::vector<finder::Region>>> result;
 
   // keep(*this) under the lock; then tells the panel, if it still waits for
   // this scan.
@@ -50,7 +51,10 @@ struct PicturesPanel::ScanState {
 
 PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent,
                              std::shared_ptr<const void> keepAlive)
-    : QWidget(parent), image_(image), keepAlive_(std::move(keepAlive)), scan_(core::findPictures) {
+    : QWidget(parent),
+      image_(image),
+      keepAlive_(std::move(keepAlive)),
+      scan_(finder::findPictures) {
   cmdFind_ = new QPushButton(tr("find pictures"), this);
   cmdFind_->setObjectName("cmdFindPictures");
   barProgress_ = new QProgressBar(this);
@@ -131,7 +135,7 @@ void PicturesPanel::setImage(std::span<const uint8_t> image,
   updateControls();
 }
 
-void PicturesPanel::setExcluded(std::vector<core::ByteRange> ranges) {
+void PicturesPanel::setExcluded(std::vector<finder::ByteRange> ranges) {
   excluded_ = std::move(ranges);
 }
 
@@ -158,7 +162,7 @@ void PicturesPanel::onFindClicked() {
       state->post([value](ScanState& s) { s.progress = value; });
       return !state->cancel.load();
     };
-    core::Result<std::vector<core::PictureRegion>> result = scan(image, excluded, progress);
+    core::Result<std::vector<finder::Region>> result = scan(image, excluded, progress);
     if (result.ok() && unchanged) {
       if (core::Status same = unchanged(); !same.ok()) result = same;
     }
@@ -174,7 +178,7 @@ void PicturesPanel::onScanNews() {
   if (current_ == nullptr) return;
   const std::shared_ptr<ScanState> state = current_;
   int progress = -1;
-  std::optional<core::Result<std::vector<core::PictureRegion>>> result;
+  std::optional<core::Result<std::vector<finder::Region>>> result;
   {
     const std::lock_guard<std::mutex> lock(state->mutex);
     progress = std::exchange(state->progress, -1);
@@ -194,19 +198,22 @@ void PicturesPanel::onCancelClicked() {
   emit scanEnded();
 }
 
-void PicturesPanel::onScanDone(core::Result<std::vector<core::PictureRegion>> result) {
+void PicturesPanel::onScanDone(core::Result<std::vector<finder::Region>> result) {
   current_.reset();
   reapThreads(false);
   lstRegions_->clear();
   regions_.clear();
   if (result.ok()) {
     regions_ = std::move(*result);
-    for (const core::PictureRegion& r : regions_) {
+    for (const finder::Region& r : regions_) {
       auto* item = new QTreeWidgetItem(lstRegions_);
       item->setText(0, QString::fromStdString(core::hexOffset(r.offset)));
       item->setText(1, QString::number(r.width));
       item->setText(2, QString::number(r.rows));
       item->setText(3, QString::number(r.score, 'f', 2));
+      const QString words = savingInWords(r.score, r.width);
+      for (int column = 0; column < lstRegions_->columnCount(); ++column)
+        item->setToolTip(column, words);
     }
     barProgress_->setValue(kProgressSteps);
     lblStatus_->setText(tr("%n region(s)", nullptr, static_cast<int>(regions_.size())));
@@ -221,7 +228,7 @@ void PicturesPanel::onScanDone(core::Result<std::vector<core::PictureRegion>> re
 void PicturesPanel::onItemChosen(QTreeWidgetItem* item) {
   const int i = lstRegions_->indexOfTopLevelItem(item);
   if (i < 0 || static_cast<size_t>(i) >= regions_.size()) return;
-  const core::PictureRegion& r = regions_[static_cast<size_t>(i)];
+  const finder::Region& r = regions_[static_cast<size_t>(i)];
   emit regionChosen(static_cast<quint64>(r.offset), r.width, r.rows);
 }
 

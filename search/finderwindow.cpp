@@ -350,7 +350,7 @@ std::vector<uint8_t> FinderWindow::regionBytes() const {
 void FinderWindow::setKnownRanges(std::vector<KnownRange> ranges) {
   // What is known is tinted, and the picture scan leaves it out.
   if (picturesPanel_ != nullptr) {
-    std::vector<core::ByteRange> excluded;
+    std::vector<finder::ByteRange> excluded;
     excluded.reserve(ranges.size());
     for (const KnownRange& known : ranges)
       excluded.push_back({known.offset, known.offset + known.length});

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "cliargs.h"
+#include "finder/scan.h"
+#include "finder/widthguess.h"
 #include "flashfile.h"
 #include "jsonwriter.h"
 #include "knownranges.h"
@@ -23,12 +25,10 @@
 #include "mathconv.h"
 #include "moduleload.h"
 #include "numbercodes.h"
-#include "picturefinder.h"
 #include "posixfile.h"
 #include "quendal_cli.h"
 #include "textsearch.h"
 #include "textshifts.h"
-#include "widthguess.h"
 
 namespace quendal::cli {
 namespace {
@@ -215,8 +215,8 @@ int runGuessWidth(int argc, char** argv) {
                                      std::to_string(file.size()) + " bytes)");
   }
   const auto length = static_cast<size_t>(std::min<uint64_t>(*bytes, file.size() - from));
-  const std::vector<core::WidthScore> widths =
-      core::guessWidth(file.bytes().subspan(static_cast<size_t>(from), length), 5);
+  const std::vector<finder::WidthScore> widths =
+      finder::guessWidth(file.bytes().subspan(static_cast<size_t>(from), length), 5);
   if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
     return printError(unchanged.message());
   }
@@ -225,7 +225,7 @@ int runGuessWidth(int argc, char** argv) {
   if (parsed->has("--json")) {
     core::JsonWriter doc;
     doc.beginObject().key("widths").beginArray();
-    for (const core::WidthScore& w : widths) {
+    for (const finder::WidthScore& w : widths) {
       doc.newline().beginObject().key("width").number(int64_t{w.width});
       doc.key("score").number(w.score, 3).endObject();
     }
@@ -233,7 +233,7 @@ int runGuessWidth(int argc, char** argv) {
     out = doc.take();
   } else {
     char line[64];
-    for (const core::WidthScore& w : widths) {
+    for (const finder::WidthScore& w : widths) {
       const int n = std::snprintf(line, sizeof line, "%d\t%.3f\n", w.width, w.score);
       if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
     }
@@ -256,7 +256,7 @@ int runFindPictures(int argc, char** argv) {
   if (const std::string why = core::unreadableReason(flash); !why.empty()) {
     return printFileError(flash, why);
   }
-  std::vector<core::ByteRange> exclude;
+  std::vector<finder::ByteRange> exclude;
   if (parsed->has("--detect")) {
     const core::Result<std::vector<core::KnownRange>> known =
         knownRanges(std::string(parsed->value("--detect")), flash);
@@ -266,8 +266,8 @@ int runFindPictures(int argc, char** argv) {
   }
   core::MappedFile file;
   if (!openFlash(flash, file)) return kExitFailed;
-  const core::Result<std::vector<core::PictureRegion>> regions =
-      core::findPictures(file.bytes(), exclude);
+  const core::Result<std::vector<finder::Region>> regions =
+      finder::findPictures(file.bytes(), exclude);
   if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
     return printError(unchanged.message());
   }
@@ -276,7 +276,7 @@ int runFindPictures(int argc, char** argv) {
   if (parsed->has("--json")) {
     core::JsonWriter doc;
     doc.beginObject().key("regions").beginArray();
-    for (const core::PictureRegion& r : *regions) {
+    for (const finder::Region& r : *regions) {
       doc.newline().beginObject();
       doc.key("offset").number(r.offset).key("offsetHex").string(core::hexOffset(r.offset));
       doc.key("width").number(int64_t{r.width}).key("rows").number(int64_t{r.rows});
@@ -286,7 +286,7 @@ int runFindPictures(int argc, char** argv) {
     out = doc.take();
   } else {
     char line[64];
-    for (const core::PictureRegion& r : *regions) {
+    for (const finder::Region& r : *regions) {
       const int n = std::snprintf(line, sizeof line, "\t%d\t%d\t%.3f\n", r.width, r.rows, r.score);
       out += core::hexOffset(r.offset);
       if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));

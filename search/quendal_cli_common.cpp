@@ -62,7 +62,9 @@ const Command kGuessWidthCommand = {
     "  --bytes N      how many bytes to look at, 1 to 1048576 (cut at the end of\n"
     "                 the file)\n"
     "  --json         print one JSON document instead of the lines:\n"
-    "                 {\"widths\": [{\"width\", \"score\"}, ...]}\n",
+    "                 {\"widths\": [{\"width\", \"score\"}, ...]}\n"
+    "SCORE: the bits a byte that the width's best run of bytes codes shorter as a\n"
+    "picture than as code, data or text.\n",
 };
 
 const Command kFindPicturesCommand = {
@@ -76,6 +78,8 @@ const Command kFindPicturesCommand = {
     "  --json               print one JSON document instead of the lines:\n"
     "                       {\"regions\": [{\"offset\", \"offsetHex\", \"width\", \"rows\",\n"
     "                       \"score\"}, ...]}, offset a number, offsetHex \"0x\" + hex\n"
+    "SCORE: the bits a byte that the region codes shorter as a picture than as\n"
+    "code, data or text.\n"
     "DETECTFILE may be - for standard input (FULLFLASH may not).\n",
 };
 

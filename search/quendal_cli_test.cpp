@@ -19,9 +19,9 @@
 
 #include "../cli/subprocess.h"
 #include "demoflash.h"
+#include "finder/scan.h"
 #include "logictestsupport.h"
 #include "mathconv.h"
-#include "picturefinder.h"
 #include "rowreader.h"
 #include "stripmarks.h"
 #include "testing/cutshort.h"
@@ -311,11 +311,14 @@ TEST(QuendalCli, Bmp2HexPrintsTheTrimmedHexAndItsLength) {
 
 // A picture between code and erased flash: its width comes first, five
 // lines at most, the score with three decimals; the bytes are cut at the
-// end of the file.
+// end of the file. Erased flash alone holds no picture: nothing is printed
+// and the reason goes to stderr.
 TEST(QuendalCli, GuessWidthPrintsTheBestWidths) {
   QTemporaryDir dir;
   const QString flash = dir.filePath("ff.bin");
-  std::vector<uint8_t> bytes = testing_support::armCode(0x1000, 5);
+  std::vector<uint8_t> bytes = testing_support::fill(0x800, 0xFF, 5, 3);
+  const std::vector<uint8_t> code = testing_support::armCode(0x800, 5);
+  bytes.insert(bytes.end(), code.begin(), code.end());
   const testing_support::ZooPicture bell = testing_support::pictureZoo()[13];
   ASSERT_EQ(bell.name, "bell 40");
   bytes.insert(bytes.end(), bell.bytes.begin(), bell.bytes.end());
@@ -344,8 +347,9 @@ TEST(QuendalCli, GuessWidthPrintsTheBestWidths) {
   EXPECT_EQ(run.out, exact.out);
   EXPECT_TRUE(run.out.startsWith("5\t")) << run.out.toStdString();
 
-  // Code alone: nothing on the output, and the reason on stderr.
-  run = runCli({"guess-width", flash, "--offset", "0", "--bytes", "4096"});
+  // Erased flash with a few stray bytes: nothing on the output, and the
+  // reason on stderr.
+  run = runCli({"guess-width", flash, "--offset", "0", "--bytes", "2048"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "quendal-cli: no width looks like a picture\n");
@@ -422,9 +426,9 @@ TEST(QuendalCli, FifoIsRefusedWithoutWaiting) {
 }
 
 // One line per region as the finder gives them.
-QByteArray regionLines(const std::vector<core::PictureRegion>& regions) {
+QByteArray regionLines(const std::vector<finder::Region>& regions) {
   QByteArray out;
-  for (const core::PictureRegion& r : regions) {
+  for (const finder::Region& r : regions) {
     out += QByteArray::fromStdString(core::hexOffset(r.offset)) + '\t' +
            QByteArray::number(r.width) + '\t' + QByteArray::number(r.rows) + '\t' +
            QByteArray::number(r.score, 'f', 3) + '\n';
@@ -441,24 +445,24 @@ TEST(QuendalCli, FindPicturesListsTheRegionsAndLeavesOutTheListedElements) {
   writeFile(flash, d.image);
   writeFile(detect, std::vector<uint8_t>(d.detectFile.begin(), d.detectFile.end()));
 
-  const auto all = core::findPictures(d.image, {});
+  const auto all = finder::findPictures(d.image, {});
   ASSERT_TRUE(all.ok());
   CliRun run = runCli({"find-pictures", flash});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, regionLines(*all));
   EXPECT_FALSE(run.out.isEmpty());
 
-  std::vector<core::ByteRange> listed;
+  std::vector<finder::ByteRange> listed;
   for (const demo::PlacedPicture& p : d.pictures) {
     if (p.detectRow != 0) listed.push_back({p.offset, p.offset + p.bytes.size()});
   }
-  const auto unlisted = core::findPictures(d.image, listed);
+  const auto unlisted = finder::findPictures(d.image, listed);
   ASSERT_TRUE(unlisted.ok());
   run = runCli({"find-pictures", flash, "--detect", detect});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, regionLines(*unlisted));
-  for (const core::ByteRange& e : listed) {
-    for (const core::PictureRegion& r : *unlisted) {
+  for (const finder::ByteRange& e : listed) {
+    for (const finder::Region& r : *unlisted) {
       EXPECT_FALSE(r.offset < e.end && e.begin < r.offset + uint64_t(r.width) * uint64_t(r.rows));
     }
   }

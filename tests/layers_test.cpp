@@ -102,7 +102,8 @@ std::string layerOf(const std::string& path) {
   if (folder == "cli")
     return among({"pictures_module", "export_import"}) ? "sorvane-cli-pictures" : "sorvane-cli";
   if (folder == "search") {
-    if (among({"numbercodes", "textsearch", "textshifts"})) return "search-text";
+    if (among({"knownranges", "numbercodes", "rowreader", "textsearch", "textshifts"}))
+      return "search-text";
     if (among({"quendal_cli", "quendal_cli_common"})) return "quendal-cli";
     if (stem == "quendal_cli_pictures") return "quendal-cli-pictures";
     if (among({"bitmaphex", "detectedit", "finderlogic", "manualinput", "numberinput", "stripmarks",
