@@ -30,11 +30,11 @@
 #include <memory>
 #include <string>
 
-#include "bitmaphex.h"
-#include "mainform.h"
-#include "ratiotable.h"
-#include "settingsstore.h"
-#include "ui/scriptedprompter.h"
+#include "bench/ratiotable.h"
+#include "imaging/settingsstore.h"
+#include "search/bitmaphex.h"
+#include "search/mainform.h"
+#include "testing/scriptedprompter.h"
 
 namespace {
 

@@ -30,14 +30,14 @@
 #include <string>
 #include <vector>
 
-#include "elementtable.h"
-#include "flashimage.h"
-#include "mainform.h"
-#include "mathconv.h"
-#include "patternsearch.h"
-#include "ratiotable.h"
-#include "settingsstore.h"
-#include "ui/scriptedprompter.h"
+#include "bench/flashimage.h"
+#include "bench/ratiotable.h"
+#include "core/elementtable.h"
+#include "core/mathconv.h"
+#include "core/patternsearch.h"
+#include "editor/mainform.h"
+#include "imaging/settingsstore.h"
+#include "testing/scriptedprompter.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "finderlogic.h"
-#include "flashimage.h"
-#include "ratiotable.h"
-#include "visualsearch.h"
+#include "bench/flashimage.h"
+#include "bench/ratiotable.h"
+#include "search/finderlogic.h"
+#include "search/visualsearch.h"
 
 namespace {
 

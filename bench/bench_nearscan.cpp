@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "flashimage.h"
-#include "mathconv.h"
-#include "nearsearch.h"
-#include "processrun.h"
-#include "ratiotable.h"
+#include "bench/flashimage.h"
+#include "bench/processrun.h"
+#include "bench/ratiotable.h"
+#include "core/mathconv.h"
+#include "core/nearsearch.h"
 
 extern char** environ;
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "flashimage.h"
-#include "processrun.h"
-#include "ratiotable.h"
-#include "rowreader.h"
-#include "visualsearch.h"
+#include "bench/flashimage.h"
+#include "bench/processrun.h"
+#include "bench/ratiotable.h"
+#include "search/rowreader.h"
+#include "search/visualsearch.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "flashimage.h"
-#include "mathconv.h"
-#include "raster.h"
-#include "ratiotable.h"
+#include "bench/flashimage.h"
+#include "bench/ratiotable.h"
+#include "core/mathconv.h"
+#include "imaging/raster.h"
 #include "testing/bitstrings.h"
 
 namespace {

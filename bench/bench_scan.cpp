@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "flashimage.h"
-#include "mathconv.h"
-#include "processrun.h"
-#include "ratiotable.h"
+#include "bench/flashimage.h"
+#include "bench/processrun.h"
+#include "bench/ratiotable.h"
+#include "core/mathconv.h"
 
 extern char** environ;
 

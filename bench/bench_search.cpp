@@ -29,13 +29,13 @@
 #include <string_view>
 #include <vector>
 
-#include "elementsearch.h"
-#include "elementtable.h"
-#include "flashfile.h"
-#include "flashimage.h"
-#include "mathconv.h"
-#include "patternsearch.h"
-#include "ratiotable.h"
+#include "bench/flashimage.h"
+#include "bench/ratiotable.h"
+#include "core/elementsearch.h"
+#include "core/elementtable.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "core/patternsearch.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "elementtable.h"
-#include "flashimage.h"
-#include "knownranges.h"
-#include "mathconv.h"
-#include "ratiotable.h"
-#include "texthits.h"
-#include "textsearch.h"
+#include "bench/flashimage.h"
+#include "bench/ratiotable.h"
+#include "core/elementtable.h"
+#include "core/mathconv.h"
+#include "search/knownranges.h"
+#include "search/texthits.h"
+#include "search/textsearch.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "flashimage.h"
-#include "mathconv.h"
-#include "patternsearch.h"
-#include "ratiotable.h"
-#include "textsearch.h"
-#include "visualsearch.h"
+#include "bench/flashimage.h"
+#include "bench/ratiotable.h"
+#include "core/mathconv.h"
+#include "core/patternsearch.h"
+#include "search/textsearch.h"
+#include "search/visualsearch.h"
 
 namespace {
 

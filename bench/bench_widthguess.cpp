@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/ratiotable.h"
 #include "finder/widthguess.h"
-#include "ratiotable.h"
 #include "testing/picturezoo.h"
 
 namespace {

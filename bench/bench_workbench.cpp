@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
-#include "pictureimage.h"
-#include "ratiotable.h"
+#include "bench/ratiotable.h"
+#include "editor/picture.h"
+#include "editor/pictureimage.h"
 
 namespace {
 

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "detectfile.h"
+#include "core/detectfile.h"
+#include "core/flashfile.h"
 #include "finder/backgroundmodel.h"
 #include "finder/firstpass.h"
 #include "finder/judge.h"
@@ -24,8 +25,7 @@
 #include "finder/saving.h"
 #include "finder/scan.h"
 #include "finder/widthguess.h"
-#include "flashfile.h"
-#include "knownranges.h"
+#include "search/knownranges.h"
 #include "testing/firmwareimage.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "flashimage.h"
+#include "bench/flashimage.h"
 
 #include <string.h>  // memmem
 #include <unistd.h>

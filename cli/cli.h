@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cliargs.h"
-#include "detectfile.h"
-#include "elementtable.h"
-#include "result.h"
+#include "cli/common/cliargs.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/result.h"
 
 namespace cli {
 
@@ -35,7 +35,7 @@ struct Subcommand {
 };
 
 // Arguments after the subcommand's name, split into the flags it knows and
-// its operands (core/cliargs.h: options anywhere, "--" ends them, "-" is an
+// its operands (cli/common/cliargs.h: options anywhere, "--" ends them, "-" is an
 // operand).
 using core::parseArgs;
 using core::ParsedArgs;

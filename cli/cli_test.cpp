@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "subprocess.h"
 #include "testing/cutshort.h"
 #include "testing/gifwriter.h"
+#include "testing/subprocess.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // shared with the editor's tests). The code runs from the picture library,
 // loaded only for these two commands.
 
-#include "cli.h"
-#include "picturejobs.h"
+#include "cli/cli.h"
+#include "cli/picturejobs.h"
 
 namespace cli {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "jsonwriter.h"
-#include "labeltext.h"
+#include "cli/cli.h"
+#include "cli/common/jsonwriter.h"
+#include "core/labeltext.h"
 
 namespace cli {
 

@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "cli.h"
-#include "elementsearch.h"
-#include "flashfile.h"
-#include "jsonwriter.h"
-#include "labeltext.h"
-#include "mathconv.h"
-#include "nearsearch.h"
+#include "cli/cli.h"
+#include "cli/common/jsonwriter.h"
+#include "core/elementsearch.h"
+#include "core/flashfile.h"
+#include "core/labeltext.h"
+#include "core/mathconv.h"
+#include "core/nearsearch.h"
 
 namespace cli {
 

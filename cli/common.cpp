@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "labeltext.h"
-#include "posixfile.h"
+#include "cli/cli.h"
+#include "core/labeltext.h"
+#include "core/posixfile.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "export_import.h"
+#include "cli/export_import.h"
 
 #include <sys/stat.h>
 
@@ -12,15 +12,15 @@
 #include <system_error>
 #include <vector>
 
-#include "cli.h"
-#include "detectfile.h"
-#include "editorlogic.h"
-#include "elementsearch.h"
-#include "elementtable.h"
-#include "flashfile.h"
-#include "mathconv.h"
-#include "session.h"
-#include "surface.h"
+#include "cli/cli.h"
+#include "core/detectfile.h"
+#include "core/elementsearch.h"
+#include "core/elementtable.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "editor/editorlogic.h"
+#include "editor/session.h"
+#include "imaging/surface.h"
 
 namespace cli {
 

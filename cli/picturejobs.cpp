@@ -1,9 +1,9 @@
-#include "picturejobs.h"
+#include "cli/picturejobs.h"
 
 #include <string>
 
-#include "cli.h"
-#include "moduleload.h"
+#include "cli/cli.h"
+#include "cli/common/moduleload.h"
 
 namespace cli {
 

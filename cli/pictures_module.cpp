@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "cli.h"
-#include "export_import.h"
-#include "picturejobs.h"
+#include "cli/cli.h"
+#include "cli/export_import.h"
+#include "cli/picturejobs.h"
 
 extern "C" __attribute__((visibility("default"))) int sorvane_cli_picture_job(int job, int argc,
                                                                               char** argv) {

@@ -1,4 +1,4 @@
-#include "atomicfile.h"
+#include "core/atomicfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <ctime>
 #include <limits>
 
-#include "flashfile.h"
-#include "posixfile.h"
+#include "core/flashfile.h"
+#include "core/posixfile.h"
 
 namespace core {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "posixfile.h"
-#include "status.h"
+#include "core/posixfile.h"
+#include "core/status.h"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "detectfile.h"
+#include "core/detectfile.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "atomicfile.h"
-#include "labeltext.h"
-#include "mathconv.h"
-#include "posixfile.h"
+#include "core/atomicfile.h"
+#include "core/labeltext.h"
+#include "core/mathconv.h"
+#include "core/posixfile.h"
 
 namespace core {
 

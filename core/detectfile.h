@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "elementtable.h"
-#include "status.h"
+#include "core/elementtable.h"
+#include "core/status.h"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "detectfile.h"
+#include "core/detectfile.h"
 #include "testing/files.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "elementsearch.h"
+#include "core/elementsearch.h"
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "flashfile.h"
-#include "mathconv.h"
-#include "patternsearch.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "core/patternsearch.h"
 
 namespace core {
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "elementtable.h"
-#include "nearsearch.h"
-#include "progress.h"
-#include "result.h"
-#include "statusline.h"
+#include "core/elementtable.h"
+#include "core/nearsearch.h"
+#include "core/progress.h"
+#include "core/result.h"
+#include "core/statusline.h"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "elementsearch.h"
+#include "core/elementsearch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "mathconv.h"
+#include "core/mathconv.h"
 
 namespace core {
 namespace {

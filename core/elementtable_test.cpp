@@ -1,4 +1,4 @@
-#include "elementtable.h"
+#include "core/elementtable.h"
 
 #include <gtest/gtest.h>
 

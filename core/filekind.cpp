@@ -1,11 +1,11 @@
-#include "filekind.h"
+#include "core/filekind.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "posixfile.h"
+#include "core/posixfile.h"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "filekind.h"
+#include "core/filekind.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "detectfile.h"
+#include "core/detectfile.h"
 #include "testing/files.h"
 #include "testing/tempdir.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "patternindex.h"
-#include "port/cpu.h"
+#include "core/patternindex.h"
+#include "core/port/cpu.h"
 
 namespace core::patternindex {
 

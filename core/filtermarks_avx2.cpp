@@ -1,9 +1,9 @@
 // The filter test of eight words at a time with AVX2: the halves' hashes by
 // 32-bit multiplication, the filter words by gathers. Other processors get
 // the plain test (port::hasAvx2() false).
-#include "filtermarks.h"
+#include "core/filtermarks.h"
 
-#include "port/cpu.h"
+#include "core/port/cpu.h"
 
 #ifdef PORT_X86
 #include <immintrin.h>

@@ -1,4 +1,4 @@
-#include "filtermarks.h"
+#include "core/filtermarks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fingerprintindex.h"
+#include "core/fingerprintindex.h"
 
 #include <algorithm>
 #include <bit>

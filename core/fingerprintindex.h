@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "patternindex.h"
+#include "core/patternindex.h"
 
 namespace core::patternindex {
 

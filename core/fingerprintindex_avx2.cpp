@@ -1,11 +1,11 @@
 // The vector part of the fingerprint index: the AVX2 scan of 32 offsets a
 // step. Other processors get a scan that does nothing, and available()
 // (port::hasAvx2()) false keeps patterns from the index there.
-#include "fingerprintindex.h"
+#include "core/fingerprintindex.h"
 
 #include <bit>
 
-#include "port/cpu.h"
+#include "core/port/cpu.h"
 
 #ifdef PORT_X86
 #include <immintrin.h>

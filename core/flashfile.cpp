@@ -1,4 +1,4 @@
-#include "flashfile.h"
+#include "core/flashfile.h"
 
 #include <signal.h>
 #include <sys/mman.h>

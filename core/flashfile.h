@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "posixfile.h"
-#include "status.h"
+#include "core/posixfile.h"
+#include "core/status.h"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "flashfile.h"
+#include "core/flashfile.h"
 #include "testing/files.h"
 #include "testing/tempdir.h"
 
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "mathconv.h"
+#include "core/mathconv.h"
 
 namespace core {
 namespace {

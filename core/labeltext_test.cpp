@@ -1,4 +1,4 @@
-#include "labeltext.h"
+#include "core/labeltext.h"
 
 #include <gtest/gtest.h>
 

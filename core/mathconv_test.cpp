@@ -1,4 +1,4 @@
-#include "mathconv.h"
+#include "core/mathconv.h"
 
 #include <gtest/gtest.h>
 

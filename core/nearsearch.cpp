@@ -1,4 +1,4 @@
-#include "nearsearch.h"
+#include "core/nearsearch.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "patternindex.h"
-#include "patternsearch.h"
+#include "core/patternindex.h"
+#include "core/patternsearch.h"
 
 namespace core {
 namespace {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "progress.h"
+#include "core/progress.h"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "nearsearch.h"
+#include "core/nearsearch.h"
 
 #include <gtest/gtest.h>
 

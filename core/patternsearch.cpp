@@ -1,16 +1,16 @@
-#include "patternsearch.h"
+#include "core/patternsearch.h"
 
 #include <string.h>  // memmem
 #include <algorithm>
 #include <array>
 
-#include "elementtable.h"
-#include "fingerprintindex.h"
-#include "flashfile.h"
-#include "mathconv.h"
-#include "patternindex.h"
-#include "shortindex.h"
-#include "wordindex.h"
+#include "core/elementtable.h"
+#include "core/fingerprintindex.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "core/patternindex.h"
+#include "core/shortindex.h"
+#include "core/wordindex.h"
 
 namespace core {
 

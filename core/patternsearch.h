@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "progress.h"
-#include "result.h"
-#include "status.h"
+#include "core/progress.h"
+#include "core/result.h"
+#include "core/status.h"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "patternsearch.h"
+#include "core/patternsearch.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "mathconv.h"
+#include "core/mathconv.h"
 
 namespace core {
 namespace {

@@ -1,4 +1,4 @@
-#include "posixfile.h"
+#include "core/posixfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "result.h"
-#include "status.h"
+#include "core/result.h"
+#include "core/status.h"
 
 namespace core {
 

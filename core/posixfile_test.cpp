@@ -1,4 +1,4 @@
-#include "posixfile.h"
+#include "core/posixfile.h"
 #include "testing/files.h"
 #include "testing/tempdir.h"
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "flashfile.h"
+#include "core/flashfile.h"
 
 namespace core {
 namespace {

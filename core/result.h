@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-#include "status.h"
+#include "core/status.h"
 
 namespace core {
 

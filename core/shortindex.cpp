@@ -1,4 +1,4 @@
-#include "shortindex.h"
+#include "core/shortindex.h"
 
 #include <algorithm>
 #include <cstring>

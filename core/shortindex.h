@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "patternindex.h"
+#include "core/patternindex.h"
 
 namespace core::patternindex {
 

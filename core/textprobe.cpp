@@ -1,4 +1,4 @@
-#include "textprobe.h"
+#include "core/textprobe.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "posixfile.h"
+#include "core/posixfile.h"
 
 namespace core {
 

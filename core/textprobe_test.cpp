@@ -1,4 +1,4 @@
-#include "textprobe.h"
+#include "core/textprobe.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>

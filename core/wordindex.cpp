@@ -1,6 +1,6 @@
-#include "wordindex.h"
+#include "core/wordindex.h"
 
-#include "filtermarks.h"
+#include "core/filtermarks.h"
 
 #include <limits>
 

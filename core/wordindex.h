@@ -33,8 +33,8 @@
 #include <cstring>
 #include <vector>
 
-#include "filtermarks.h"
-#include "patternindex.h"
+#include "core/filtermarks.h"
+#include "core/patternindex.h"
 
 namespace core::patternindex {
 

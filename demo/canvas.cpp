@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "demo/canvas.h"
 
 #include <algorithm>
 #include <array>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "mathconv.h"
-#include "subprocess.h"
+#include "core/mathconv.h"
+#include "testing/subprocess.h"
 
 namespace {
 

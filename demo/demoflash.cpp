@@ -1,4 +1,4 @@
-#include "demoflash.h"
+#include "demo/demoflash.h"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <functional>
 #include <string_view>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "flashwriter.h"
-#include "mathconv.h"
-#include "pictures.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/mathconv.h"
+#include "demo/flashwriter.h"
+#include "demo/pictures.h"
 
 namespace demo {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "atomicfile.h"
-#include "demoflash.h"
+#include "core/atomicfile.h"
+#include "demo/demoflash.h"
 
 namespace {
 

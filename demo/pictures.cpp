@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "demo/pictures.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
 // The demo pictures, each drawn by code on a Canvas.
 #pragma once
 
-#include "canvas.h"
+#include "demo/canvas.h"
 
 namespace demo {
 

@@ -1,16 +1,16 @@
-#include "bitmapfolder.h"
+#include "editor/bitmapfolder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 
-#include "atomicfile.h"
-#include "detectfile.h"
-#include "drawing.h"
-#include "filemessage.h"
-#include "imageio.h"
-#include "posixfile.h"
-#include "raster.h"
+#include "core/atomicfile.h"
+#include "core/detectfile.h"
+#include "core/posixfile.h"
+#include "editor/drawing.h"
+#include "editor/filemessage.h"
+#include "imaging/imageio.h"
+#include "imaging/raster.h"
 
 namespace editor {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "elementsearch.h"
-#include "elementtable.h"
-#include "jobresults.h"
-#include "progress.h"
-#include "status.h"
-#include "statusline.h"
-#include "surface.h"
+#include "core/elementsearch.h"
+#include "core/elementtable.h"
+#include "core/progress.h"
+#include "core/status.h"
+#include "core/statusline.h"
+#include "editor/jobresults.h"
+#include "imaging/surface.h"
 
 namespace editor {
 

@@ -1,11 +1,11 @@
-#include "drawing.h"
+#include "editor/drawing.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "imageio.h"
-#include "mathconv.h"
-#include "raster.h"
+#include "core/mathconv.h"
+#include "imaging/imageio.h"
+#include "imaging/raster.h"
 
 namespace editor {
 

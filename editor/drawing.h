@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "jobresults.h"
-#include "surface.h"
+#include "editor/jobresults.h"
+#include "imaging/surface.h"
 
 namespace editor {
 

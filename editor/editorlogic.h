@@ -7,6 +7,6 @@
 // several.
 #pragma once
 
-#include "bitmapfolder.h"
-#include "drawing.h"
-#include "flashsave.h"
+#include "editor/bitmapfolder.h"
+#include "editor/drawing.h"
+#include "editor/flashsave.h"

@@ -1,4 +1,4 @@
-#include "editorlogic.h"
+#include "editor/editorlogic.h"
 #include "testing/files.h"
 #include "testing/tempdir.h"
 
@@ -20,14 +20,14 @@
 #include <utility>
 #include <vector>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "export_import.h"
-#include "flashfile.h"
-#include "imageio.h"
-#include "mathconv.h"
-#include "raster.h"
-#include "surface.h"
+#include "cli/export_import.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "imaging/imageio.h"
+#include "imaging/raster.h"
+#include "imaging/surface.h"
 #include "testing/bitstrings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "flashsave.h"
+#include "editor/flashsave.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <vector>
 
-#include "atomicfile.h"
-#include "detectfile.h"
-#include "filemessage.h"
-#include "flashfile.h"
-#include "mathconv.h"
-#include "posixfile.h"
-#include "raster.h"
+#include "core/atomicfile.h"
+#include "core/detectfile.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "core/posixfile.h"
+#include "editor/filemessage.h"
+#include "imaging/raster.h"
 
 namespace editor {
 

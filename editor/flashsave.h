@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "elementsearch.h"
-#include "elementtable.h"
-#include "jobresults.h"
-#include "posixfile.h"
-#include "status.h"
-#include "statusline.h"
+#include "core/elementsearch.h"
+#include "core/elementtable.h"
+#include "core/posixfile.h"
+#include "core/status.h"
+#include "core/statusline.h"
+#include "editor/jobresults.h"
 
 namespace editor {
 

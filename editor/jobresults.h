@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "flashfile.h"
-#include "result.h"
-#include "status.h"
+#include "core/flashfile.h"
+#include "core/result.h"
+#include "core/status.h"
 
 namespace editor {
 

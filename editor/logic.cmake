@@ -1,5 +1,5 @@
 # The editor's logic: everything the window and the command line share, free of
-# widgets, so that it links against the Qt-backed core only: the session (the
+# widgets, so that it links against the picture library only: the session (the
 # document and its rules) and the jobs on pictures and files.
 add_library(sorvane_editor_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/drawing.cpp
@@ -10,8 +10,7 @@ add_library(sorvane_editor_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/workbenchtools.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictureimage.cpp
 )
-target_include_directories(sorvane_editor_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(sorvane_editor_logic PUBLIC sorvane_core_qt)
+target_link_libraries(sorvane_editor_logic PUBLIC sorvane_imaging)
 set_target_properties(sorvane_editor_logic PROPERTIES AUTOMOC OFF)
 
 # The tests run the command line's batch jobs too, so they build its source.
@@ -23,8 +22,7 @@ add_executable(editor_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../cli/common.cpp
 )
-target_include_directories(editor_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../cli)
-target_link_libraries(editor_logic_tests PRIVATE sorvane_editor_logic GTest::gtest
+target_link_libraries(editor_logic_tests PRIVATE sorvane_editor_logic sorvane_cli_common GTest::gtest
                       GTest::gtest_main)
 gtest_discover_tests(editor_logic_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "mainform.h"
-#include "settingsstore.h"
+#include "editor/mainform.h"
+#include "imaging/settingsstore.h"
 #include "ui/prompter.h"
 #include "ui/translation.h"
 #include "ui/windowargs.h"

@@ -4,7 +4,7 @@
 // open buttons and the searches), mainform_preview.cpp (the tree and the
 // preview), mainform_pictures.cpp (the picture buttons, Save All, Load All)
 // and mainform_save.cpp (saving).
-#include "mainform.h"
+#include "editor/mainform.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,13 +28,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "mainform_common.h"
-#include "settingsstore.h"
-#include "surface.h"
+#include "editor/mainform_common.h"
+#include "editor/workbench.h"
+#include "imaging/settingsstore.h"
+#include "imaging/surface.h"
 #include "ui/growlayout.h"
 #include "ui/surfacewidget.h"
 #include "ui/translation.h"
-#include "workbench.h"
 
 #ifndef SORVANE_VERSION_MAJOR
 #define SORVANE_VERSION_MAJOR 1

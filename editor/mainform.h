@@ -32,12 +32,12 @@
 #include <utility>
 #include <vector>
 
-#include "editorlogic.h"
-#include "elementsearch.h"
-#include "elementtable.h"
-#include "recentfiles.h"
-#include "session.h"
-#include "settingsstore.h"
+#include "core/elementsearch.h"
+#include "core/elementtable.h"
+#include "editor/editorlogic.h"
+#include "editor/session.h"
+#include "imaging/recentfiles.h"
+#include "imaging/settingsstore.h"
 #include "ui/jobguard.h"
 #include "ui/prompter.h"
 

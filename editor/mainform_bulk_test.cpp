@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "windowtestsupport.h"
+#include "testing/editorwindowtest.h"
 
 using namespace wintest;
 

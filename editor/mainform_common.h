@@ -10,10 +10,10 @@
 #include <exception>
 #include <string>
 
-#include "flashfile.h"
-#include "labeltext.h"
-#include "mainform.h"
-#include "surface.h"
+#include "core/flashfile.h"
+#include "core/labeltext.h"
+#include "editor/mainform.h"
+#include "imaging/surface.h"
 
 namespace editor {
 

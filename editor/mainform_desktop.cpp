@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 
-#include "mainform.h"
-#include "mainform_common.h"
+#include "editor/mainform.h"
+#include "editor/mainform_common.h"
 #include "ui/desktopfiles.h"
 
 namespace editor {

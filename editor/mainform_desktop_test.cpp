@@ -8,10 +8,10 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "testing/editorwindowtest.h"
+#include "testing/recentmenutesting.h"
 #include "ui/desktopfiles.h"
-#include "ui/recentmenutesting.h"
 #include "ui/windowargs.h"
-#include "windowtestsupport.h"
 
 using namespace wintest;
 using ui::Answer;

@@ -13,9 +13,9 @@
 #include <QScreen>
 #include <QTreeWidget>
 
-#include "mathconv.h"
-#include "windowtestsupport.h"
-#include "workbench.h"
+#include "core/mathconv.h"
+#include "editor/workbench.h"
+#include "testing/editorwindowtest.h"
 
 using namespace wintest;
 using ui::Answer;

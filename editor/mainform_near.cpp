@@ -10,8 +10,8 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
-#include "mainform.h"
-#include "mainform_common.h"
+#include "editor/mainform.h"
+#include "editor/mainform_common.h"
 
 namespace editor {
 

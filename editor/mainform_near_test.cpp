@@ -9,8 +9,8 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "surface.h"
-#include "windowtestsupport.h"
+#include "imaging/surface.h"
+#include "testing/editorwindowtest.h"
 
 using namespace wintest;
 

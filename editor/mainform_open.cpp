@@ -6,12 +6,12 @@
 #include <QUndoStack>
 #include <optional>
 
-#include "detectfile.h"
-#include "flashfile.h"
-#include "mainform.h"
-#include "mainform_common.h"
-#include "textprobe.h"
-#include "workbench.h"
+#include "core/detectfile.h"
+#include "core/flashfile.h"
+#include "core/textprobe.h"
+#include "editor/mainform.h"
+#include "editor/mainform_common.h"
+#include "editor/workbench.h"
 
 namespace editor {
 

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "windowtestsupport.h"
+#include "testing/editorwindowtest.h"
 
 using namespace wintest;
 using ui::Answer;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "editorlogic.h"
-#include "imageio.h"
-#include "mainform.h"
-#include "mainform_common.h"
-#include "surface.h"
+#include "editor/editorlogic.h"
+#include "editor/mainform.h"
+#include "editor/mainform_common.h"
+#include "editor/workbench.h"
+#include "imaging/imageio.h"
+#include "imaging/surface.h"
 #include "ui/surfacewidget.h"
-#include "workbench.h"
 
 namespace editor {
 

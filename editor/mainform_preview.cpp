@@ -13,12 +13,12 @@
 #include <cmath>
 #include <exception>
 
-#include "editorlogic.h"
-#include "labeltext.h"
-#include "mainform.h"
-#include "mainform_common.h"
-#include "mathconv.h"
-#include "surface.h"
+#include "core/labeltext.h"
+#include "core/mathconv.h"
+#include "editor/editorlogic.h"
+#include "editor/mainform.h"
+#include "editor/mainform_common.h"
+#include "imaging/surface.h"
 #include "ui/surfacewidget.h"
 
 namespace editor {

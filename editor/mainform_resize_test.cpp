@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 
-#include "windowtestsupport.h"
+#include "testing/editorwindowtest.h"
 
 using namespace wintest;
 

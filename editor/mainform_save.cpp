@@ -8,12 +8,12 @@
 #include <exception>
 #include <optional>
 
-#include "editorlogic.h"
-#include "flashfile.h"
-#include "mainform.h"
-#include "mainform_common.h"
+#include "core/flashfile.h"
+#include "editor/editorlogic.h"
+#include "editor/mainform.h"
+#include "editor/mainform_common.h"
+#include "editor/workbench.h"
 #include "ui/translation.h"
-#include "workbench.h"
 
 namespace editor {
 

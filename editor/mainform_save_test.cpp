@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <functional>
 
-#include "ui/scriptedprompter.h"
-#include "windowtestsupport.h"
+#include "testing/editorwindowtest.h"
+#include "testing/scriptedprompter.h"
 
 using namespace wintest;
 using ui::Answer;

@@ -6,8 +6,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "windowtestsupport.h"
-#include "workbench.h"
+#include "editor/workbench.h"
+#include "testing/editorwindowtest.h"
 
 using namespace wintest;
 

@@ -9,10 +9,10 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "hostile_support.h"
-#include "texteditorforms.h"
-#include "ui/scriptedprompter.h"
-#include "windowtestsupport.h"
+#include "testing/editorwindowtest.h"
+#include "testing/hostile_support.h"
+#include "testing/scriptedprompter.h"
+#include "testing/texteditorforms.h"
 
 using namespace wintest;
 using ui::Answer;

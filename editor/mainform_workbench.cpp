@@ -12,9 +12,9 @@
 #include <QScreen>
 #include <QTreeWidget>
 
-#include "mainform.h"
-#include "mainform_common.h"
-#include "workbench.h"
+#include "editor/mainform.h"
+#include "editor/mainform_common.h"
+#include "editor/workbench.h"
 
 namespace editor {
 

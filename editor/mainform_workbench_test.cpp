@@ -22,9 +22,9 @@
 #include <QWheelEvent>
 #include <map>
 
-#include "mathconv.h"
-#include "windowtestsupport.h"
-#include "workbench.h"
+#include "core/mathconv.h"
+#include "editor/workbench.h"
+#include "testing/editorwindowtest.h"
 
 using namespace wintest;
 using ui::Answer;

@@ -1,4 +1,4 @@
-#include "picture.h"
+#include "editor/picture.h"
 
 #include <algorithm>
 #include <bit>

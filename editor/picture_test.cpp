@@ -1,4 +1,4 @@
-#include "picture.h"
+#include "editor/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "mathconv.h"
-#include "pictureimage.h"
+#include "core/mathconv.h"
+#include "editor/pictureimage.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QUndoCommand>
 #include <functional>
 
-#include "picture.h"
+#include "editor/picture.h"
 
 namespace editor {
 

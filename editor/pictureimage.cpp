@@ -1,4 +1,4 @@
-#include "pictureimage.h"
+#include "editor/pictureimage.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "raster.h"
-#include "surface.h"
+#include "imaging/raster.h"
+#include "imaging/surface.h"
 
 namespace editor {
 

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "picture.h"
+#include "editor/picture.h"
 
 namespace editor {
 

@@ -1,11 +1,11 @@
-#include "session.h"
+#include "editor/session.h"
 
 #include <QFile>
 
-#include "editorlogic.h"
-#include "imageio.h"
-#include "mathconv.h"
-#include "surface.h"
+#include "core/mathconv.h"
+#include "editor/editorlogic.h"
+#include "imaging/imageio.h"
+#include "imaging/surface.h"
 
 namespace editor {
 

@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "detectfile.h"
-#include "elementsearch.h"
-#include "elementtable.h"
-#include "flashfile.h"
-#include "jobresults.h"
-#include "status.h"
+#include "core/detectfile.h"
+#include "core/elementsearch.h"
+#include "core/elementtable.h"
+#include "core/flashfile.h"
+#include "core/status.h"
+#include "editor/jobresults.h"
 
 namespace core {
 class Surface;

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "editor/session.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "editorlogic.h"
-#include "elementsearch.h"
-#include "imageio.h"
-#include "mathconv.h"
-#include "surface.h"
+#include "core/elementsearch.h"
+#include "core/mathconv.h"
+#include "editor/editorlogic.h"
+#include "imaging/imageio.h"
+#include "imaging/surface.h"
 #include "testing/files.h"
 #include "testing/tempdir.h"
 

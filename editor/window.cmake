@@ -20,7 +20,6 @@ add_library(sorvane_window OBJECT
   mainform_common.h
   resources.qrc
 )
-target_include_directories(sorvane_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(sorvane_window PUBLIC sorvane_editor_logic sorvane_ui Qt6::Widgets)
 target_compile_definitions(sorvane_window PRIVATE
   SORVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
@@ -39,10 +38,8 @@ install(TARGETS sorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 file(GLOB SORVANE_WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/mainform*_test.cpp)
 foreach(src ${SORVANE_WINDOW_TESTS})
   get_filename_component(name ${src} NAME_WE)
-  add_executable(${name} ${src} windowtestsupport.h)
+  add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE sorvane_window sorvane_ui_testing Qt6::Test)
-  # hostile_support.h: jobs in a child process under a memory limit.
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                        TIMEOUT 300)

@@ -1,4 +1,4 @@
-#include "workbench.h"
+#include "editor/workbench.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -27,14 +27,14 @@
 #include <array>
 #include <cmath>
 
-#include "imageio.h"
-#include "labeltext.h"
-#include "mathconv.h"
-#include "pictureedit.h"
-#include "pictureimage.h"
-#include "session.h"
+#include "core/labeltext.h"
+#include "core/mathconv.h"
+#include "editor/pictureedit.h"
+#include "editor/pictureimage.h"
+#include "editor/session.h"
+#include "editor/workbenchcanvas.h"
+#include "imaging/imageio.h"
 #include "ui/prompter.h"
-#include "workbenchcanvas.h"
 
 namespace editor {
 

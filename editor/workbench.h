@@ -32,8 +32,8 @@
 #include <optional>
 #include <vector>
 
-#include "picture.h"
-#include "workbenchtools.h"
+#include "editor/picture.h"
+#include "editor/workbenchtools.h"
 
 class QAction;
 class QBoxLayout;

@@ -15,8 +15,8 @@
 #include <array>
 #include <tuple>
 
-#include "workbench.h"
-#include "workbenchcanvas.h"
+#include "editor/workbench.h"
+#include "editor/workbenchcanvas.h"
 
 namespace editor {
 

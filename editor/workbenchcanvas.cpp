@@ -1,10 +1,10 @@
-#include "workbenchcanvas.h"
+#include "editor/workbenchcanvas.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "pictureimage.h"
+#include "editor/pictureimage.h"
 
 namespace editor {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "picture.h"
+#include "editor/picture.h"
 
 namespace editor {
 

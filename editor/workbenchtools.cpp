@@ -1,4 +1,4 @@
-#include "workbenchtools.h"
+#include "editor/workbenchtools.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "picture.h"
+#include "editor/picture.h"
 
 namespace editor {
 

@@ -1,6 +1,6 @@
 #include "finder/firstpass.h"
 
-#include "port/cpu.h"
+#include "core/port/cpu.h"
 
 #include <algorithm>
 #include <bit>

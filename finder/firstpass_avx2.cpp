@@ -1,8 +1,8 @@
 // The first pass's counts with the instructions of AVX2 processors: the
 // same counts as differingBitsPlain, eight words against eight at once (two
 // vectors), the bits counted by nibble lookups and summed per byte lane.
+#include "core/port/cpu.h"
 #include "finder/firstpass.h"
-#include "port/cpu.h"
 
 #ifdef PORT_X86
 #include <immintrin.h>

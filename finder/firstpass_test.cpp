@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/port/cpu.h"
 #include "finder/testing/fixtures.h"
-#include "port/cpu.h"
 
 namespace finder {
 namespace {

@@ -16,9 +16,9 @@
 #include <span>
 #include <vector>
 
+#include "core/progress.h"
+#include "core/result.h"
 #include "finder/config.h"
-#include "progress.h"
-#include "result.h"
 
 namespace finder {
 

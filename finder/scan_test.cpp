@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "demoflash.h"
+#include "demo/demoflash.h"
 #include "finder/testing/fixtures.h"
 
 namespace finder {

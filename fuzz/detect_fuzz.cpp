@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "fuzzcheck.h"
-#include "mathconv.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/mathconv.h"
+#include "fuzz/fuzzcheck.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 
 #include "finder/scan.h"
 #include "finder/widthguess.h"
-#include "fuzzcheck.h"
+#include "fuzz/fuzzcheck.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "mathconv.h"
+#include "core/mathconv.h"
 #include "testing/files.h"
 #include "testing/picturezoo.h"
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzzcheck.h"
-#include "manualinput.h"
-#include "mathconv.h"
+#include "core/mathconv.h"
+#include "fuzz/fuzzcheck.h"
+#include "search/manualinput.h"
 
 namespace {
 

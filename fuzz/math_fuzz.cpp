@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzzcheck.h"
-#include "mathconv.h"
+#include "core/mathconv.h"
+#include "fuzz/fuzzcheck.h"
 #include "testing/bitstrings.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzzcheck.h"
-#include "imageio.h"
-#include "mathconv.h"
-#include "raster.h"
-#include "surface.h"
+#include "core/mathconv.h"
+#include "fuzz/fuzzcheck.h"
+#include "imaging/imageio.h"
+#include "imaging/raster.h"
+#include "imaging/surface.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PICTURE_FUZZ_ASAN 1

@@ -32,9 +32,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzzcheck.h"
-#include "mathconv.h"
-#include "patternsearch.h"
+#include "core/mathconv.h"
+#include "core/patternsearch.h"
+#include "fuzz/fuzzcheck.h"
 
 namespace {
 

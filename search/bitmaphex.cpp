@@ -1,9 +1,9 @@
-#include "bitmaphex.h"
-#include "mathconv.h"
+#include "search/bitmaphex.h"
+#include "core/mathconv.h"
 
 #include <algorithm>
 
-#include "numberinput.h"
+#include "search/numberinput.h"
 
 namespace quendal {
 

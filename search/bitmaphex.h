@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "progress.h"
-#include "surface.h"
+#include "core/progress.h"
+#include "imaging/surface.h"
 
 namespace quendal {
 

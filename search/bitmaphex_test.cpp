@@ -1,4 +1,4 @@
-#include "bitmaphex.h"
+#include "search/bitmaphex.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "logictestsupport.h"
-#include "surface.h"
+#include "imaging/surface.h"
+#include "testing/searchlogictest.h"
 
 namespace quendal {
 namespace {

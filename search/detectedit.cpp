@@ -1,7 +1,7 @@
-#include "detectedit.h"
+#include "search/detectedit.h"
 
-#include "labeltext.h"
-#include "mathconv.h"
+#include "core/labeltext.h"
+#include "core/mathconv.h"
 
 namespace quendal {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "elementtable.h"
-#include "numberinput.h"
-#include "result.h"
+#include "core/elementtable.h"
+#include "core/result.h"
+#include "search/numberinput.h"
 
 namespace quendal {
 

@@ -1,4 +1,4 @@
-#include "detectedit.h"
+#include "search/detectedit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "labeltext.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/labeltext.h"
 
 namespace quendal {
 namespace {

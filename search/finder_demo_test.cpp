@@ -15,13 +15,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "demoflash.h"
-#include "finder_picturespanel.h"
-#include "finderview.h"
-#include "finderwindow.h"
-#include "mainform.h"
-#include "mathconv.h"
-#include "windowtestsupport.h"
+#include "core/mathconv.h"
+#include "demo/demoflash.h"
+#include "search/finder_picturespanel.h"
+#include "search/finderview.h"
+#include "search/finderwindow.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 
 using quendal::FinderWindow;
 

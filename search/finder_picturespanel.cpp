@@ -1,4 +1,4 @@
-#include "finder_picturespanel.h"
+#include "search/finder_picturespanel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <utility>
 
-#include "finderlogic.h"
-#include "mathconv.h"
+#include "core/mathconv.h"
+#include "search/finderlogic.h"
 
 namespace quendal {
 

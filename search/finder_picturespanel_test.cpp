@@ -16,11 +16,11 @@
 
 #include <unistd.h>
 
-#include "demoflash.h"
-#include "finder_picturespanel.h"
-#include "finderlogic.h"
-#include "flashfile.h"
-#include "mathconv.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "demo/demoflash.h"
+#include "search/finder_picturespanel.h"
+#include "search/finderlogic.h"
 
 using quendal::PicturesPanel;
 

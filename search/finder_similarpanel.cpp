@@ -1,4 +1,4 @@
-#include "finder_similarpanel.h"
+#include "search/finder_similarpanel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "nearsearch.h"
+#include "core/nearsearch.h"
 
 class QLabel;
 class QListWidget;

@@ -10,11 +10,11 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "finder_similarpanel.h"
-#include "finderview.h"
-#include "finderwindow.h"
-#include "mainform.h"
-#include "windowtestsupport.h"
+#include "search/finder_similarpanel.h"
+#include "search/finderview.h"
+#include "search/finderwindow.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 
 using quendal::FinderView;
 using quendal::FinderWindow;

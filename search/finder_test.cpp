@@ -29,15 +29,15 @@
 #include <memory>
 #include <thread>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "finder_picturespanel.h"
-#include "finder_textpanel.h"
-#include "finderview.h"
-#include "finderwindow.h"
-#include "mainform.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "search/finder_picturespanel.h"
+#include "search/finder_textpanel.h"
+#include "search/finderview.h"
+#include "search/finderwindow.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 #include "ui/prompter.h"
-#include "windowtestsupport.h"
 
 using quendal::FinderView;
 using quendal::FinderWindow;

@@ -1,4 +1,4 @@
-#include "finder_textpanel.h"
+#include "search/finder_textpanel.h"
 
 #include <QAbstractTableModel>
 #include <QFontDatabase>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "mathconv.h"
+#include "core/mathconv.h"
 #include "ui/translation.h"
 
 namespace quendal {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "texthits.h"
+#include "search/texthits.h"
 
 class QLabel;
 class QLineEdit;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "finder_textpanel.h"
+#include "search/finder_textpanel.h"
 
 using quendal::TextHitsPanel;
 

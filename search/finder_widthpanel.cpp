@@ -1,4 +1,4 @@
-#include "finder_widthpanel.h"
+#include "search/finder_widthpanel.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "finder/widthguess.h"
-#include "finderlogic.h"
+#include "search/finderlogic.h"
 
 namespace quendal {
 

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <vector>
 
-#include "finder_widthpanel.h"
+#include "search/finder_widthpanel.h"
 #include "testing/picturezoo.h"
 
 using quendal::WidthGuessPanel;

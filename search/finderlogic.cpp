@@ -1,4 +1,4 @@
-#include "finderlogic.h"
+#include "search/finderlogic.h"
 
 #include <QCoreApplication>
 
@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "mathconv.h"
-#include "visualsearch.h"
+#include "core/mathconv.h"
+#include "search/visualsearch.h"
 
 namespace quendal {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "result.h"
-#include "surface.h"
+#include "core/result.h"
+#include "imaging/surface.h"
 
 namespace quendal {
 

@@ -1,10 +1,10 @@
-#include "finderlogic.h"
+#include "search/finderlogic.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "visualsearch.h"
+#include "search/visualsearch.h"
 
 namespace quendal {
 namespace {

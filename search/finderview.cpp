@@ -1,4 +1,4 @@
-#include "finderview.h"
+#include "search/finderview.h"
 
 #include <QApplication>
 #include <QHelpEvent>

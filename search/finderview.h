@@ -19,7 +19,7 @@
 #include <span>
 #include <vector>
 
-#include "finderlogic.h"
+#include "search/finderlogic.h"
 
 namespace quendal {
 

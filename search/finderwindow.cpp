@@ -1,4 +1,4 @@
-#include "finderwindow.h"
+#include "search/finderwindow.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -17,15 +17,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "elementtable.h"
-#include "finder_picturespanel.h"
-#include "finder_similarpanel.h"
-#include "finder_textpanel.h"
-#include "finder_widthpanel.h"
-#include "finderview.h"
-#include "knownranges.h"
-#include "labeltext.h"
-#include "mainform.h"
+#include "core/elementtable.h"
+#include "core/labeltext.h"
+#include "search/finder_picturespanel.h"
+#include "search/finder_similarpanel.h"
+#include "search/finder_textpanel.h"
+#include "search/finder_widthpanel.h"
+#include "search/finderview.h"
+#include "search/knownranges.h"
+#include "search/mainform.h"
 #include "ui/prompter.h"
 
 namespace quendal {

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "finderlogic.h"
-#include "flashfile.h"
+#include "core/flashfile.h"
+#include "search/finderlogic.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,10 +1,10 @@
-#include "knownranges.h"
+#include "search/knownranges.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "mathconv.h"
-#include "patternsearch.h"
+#include "core/mathconv.h"
+#include "core/patternsearch.h"
 
 namespace core {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "elementtable.h"
+#include "core/elementtable.h"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "knownranges.h"
+#include "search/knownranges.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "detectfile.h"
-#include "mathconv.h"
+#include "core/detectfile.h"
+#include "core/mathconv.h"
 
 namespace core {
 

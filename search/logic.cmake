@@ -13,7 +13,6 @@ add_library(quendal_text STATIC
   ${CMAKE_CURRENT_LIST_DIR}/textsearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textshifts.cpp
 )
-target_include_directories(quendal_text PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quendal_text PUBLIC sorvane_core sorvane_finder)
 set_target_properties(quendal_text PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
 
@@ -27,8 +26,7 @@ add_library(quendal_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/texthits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/visualsearch.cpp
 )
-target_include_directories(quendal_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(quendal_logic PUBLIC quendal_text sorvane_core_qt)
+target_link_libraries(quendal_logic PUBLIC quendal_text sorvane_imaging)
 set_target_properties(quendal_logic PROPERTIES AUTOMOC OFF)
 
 # quendal-cli links the Qt-free part only; strip and bmp2hex need the image
@@ -36,7 +34,7 @@ set_target_properties(quendal_logic PROPERTIES AUTOMOC OFF)
 # for, so that the other commands and --help load no Qt.
 add_executable(quendal-cli ${CMAKE_CURRENT_LIST_DIR}/quendal_cli.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_common.cpp)
-target_link_libraries(quendal-cli PRIVATE quendal_text sorvane_core ${CMAKE_DL_LIBS})
+target_link_libraries(quendal-cli PRIVATE quendal_text sorvane_cli_common)
 # Its own C++ run time: the start-up skips loading and relocating the shared one.
 target_link_options(quendal-cli PRIVATE -static-libstdc++ -static-libgcc)
 set_target_properties(quendal-cli PROPERTIES AUTOMOC OFF)
@@ -52,7 +50,7 @@ install(TARGETS quendal-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # symbols kept inside), beside the program in the build tree.
 add_library(quendal_cli_pictures MODULE ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_pictures.cpp
                                         ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_common.cpp)
-target_link_libraries(quendal_cli_pictures PRIVATE quendal_logic)
+target_link_libraries(quendal_cli_pictures PRIVATE quendal_logic sorvane_cli_common)
 target_link_options(quendal_cli_pictures PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 set_target_properties(quendal_cli_pictures PROPERTIES
   AUTOMOC OFF

@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "mainform.h"
-#include "settingsstore.h"
+#include "imaging/settingsstore.h"
+#include "search/mainform.h"
 #include "ui/prompter.h"
 #include "ui/translation.h"
 #include "ui/windowargs.h"

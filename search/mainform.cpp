@@ -1,6 +1,6 @@
 // The window as a whole: its controls, start-up, closing, the two open
 // buttons and the settings. The pages' handlers live in mainform_*.cpp.
-#include "mainform.h"
+#include "search/mainform.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,10 +26,10 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-#include "finderwindow.h"
-#include "flashfile.h"
-#include "labeltext.h"
-#include "textprobe.h"
+#include "core/flashfile.h"
+#include "core/labeltext.h"
+#include "core/textprobe.h"
+#include "search/finderwindow.h"
 #include "ui/growlayout.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"

@@ -25,15 +25,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "recentfiles.h"
-#include "result.h"
-#include "settingsstore.h"
-#include "status.h"
-#include "textsearch.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/result.h"
+#include "core/status.h"
+#include "imaging/recentfiles.h"
+#include "imaging/settingsstore.h"
+#include "search/textsearch.h"
+#include "search/visualsearch.h"
 #include "ui/jobguard.h"
-#include "visualsearch.h"
 
 class QAction;
 class QCheckBox;

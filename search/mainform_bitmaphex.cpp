@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "bitmaphex.h"
-#include "flashfile.h"
-#include "imageio.h"
-#include "mainform.h"
-#include "raster.h"
+#include "core/flashfile.h"
+#include "imaging/imageio.h"
+#include "imaging/raster.h"
+#include "search/bitmaphex.h"
+#include "search/mainform.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
 

@@ -13,11 +13,11 @@
 #include <QTextLayout>
 #include <functional>
 
-#include "mainform.h"
-#include "surface.h"
+#include "imaging/surface.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
-#include "windowtestsupport.h"
 
 using quendal::MainForm;
 

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 
-#include "mainform.h"
+#include "search/mainform.h"
 #include "ui/desktopfiles.h"
 #include "ui/prompter.h"
 

@@ -10,10 +10,10 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "testing/recentmenutesting.h"
+#include "testing/searchwindowtest.h"
 #include "ui/desktopfiles.h"
-#include "ui/recentmenutesting.h"
 #include "ui/windowargs.h"
-#include "windowtestsupport.h"
 
 using namespace quendal;
 using namespace quendal::testing;

@@ -26,11 +26,11 @@
 #include <optional>
 #include <utility>
 
-#include "detectedit.h"
-#include "flashfile.h"
-#include "labeltext.h"
-#include "mainform.h"
-#include "raster.h"
+#include "core/flashfile.h"
+#include "core/labeltext.h"
+#include "imaging/raster.h"
+#include "search/detectedit.h"
+#include "search/mainform.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
 

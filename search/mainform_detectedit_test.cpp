@@ -12,15 +12,15 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "hostile_support.h"
-#include "mainform.h"
-#include "surface.h"
-#include "texteditorforms.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "imaging/surface.h"
+#include "search/mainform.h"
+#include "testing/hostile_support.h"
+#include "testing/searchwindowtest.h"
+#include "testing/texteditorforms.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
-#include "windowtestsupport.h"
 
 using quendal::MainForm;
 

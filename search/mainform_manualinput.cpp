@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "mainform.h"
-#include "manualinput.h"
-#include "raster.h"
+#include "imaging/raster.h"
+#include "search/mainform.h"
+#include "search/manualinput.h"
+#include "search/visualsearch.h"
 #include "ui/surfacewidget.h"
-#include "visualsearch.h"
 
 namespace quendal {
 

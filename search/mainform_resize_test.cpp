@@ -7,10 +7,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "mainform.h"
-#include "surface.h"
+#include "imaging/surface.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 #include "ui/surfacewidget.h"
-#include "windowtestsupport.h"
 
 using quendal::MainForm;
 

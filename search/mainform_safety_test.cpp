@@ -18,15 +18,15 @@
 #include <functional>
 #include <memory>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "mainform.h"
-#include "settingsstore.h"
-#include "surface.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "imaging/settingsstore.h"
+#include "imaging/surface.h"
+#include "search/mainform.h"
+#include "testing/scriptedprompter.h"
+#include "testing/searchwindowtest.h"
 #include "ui/prompter.h"
-#include "ui/scriptedprompter.h"
 #include "ui/surfacewidget.h"
-#include "windowtestsupport.h"
 
 using quendal::Job;
 using quendal::MainForm;

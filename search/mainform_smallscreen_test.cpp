@@ -9,9 +9,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "finderwindow.h"
-#include "mainform.h"
-#include "windowtestsupport.h"
+#include "search/finderwindow.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "mainform.h"
-#include "surface.h"
+#include "imaging/surface.h"
+#include "search/mainform.h"
+#include "testing/scriptedprompter.h"
+#include "testing/searchwindowtest.h"
 #include "ui/prompter.h"
-#include "ui/scriptedprompter.h"
 #include "ui/surfacewidget.h"
-#include "windowtestsupport.h"
 
 using quendal::MainForm;
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "mainform.h"
-#include "textsearch.h"
+#include "search/mainform.h"
+#include "search/textsearch.h"
 
 namespace quendal {
 

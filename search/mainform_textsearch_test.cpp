@@ -10,11 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "mainform.h"
-#include "surface.h"
+#include "imaging/surface.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
-#include "windowtestsupport.h"
 
 using quendal::MainForm;
 

@@ -22,11 +22,11 @@
 #include <memory>
 #include <vector>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "mainform.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 #include "ui/prompter.h"
-#include "windowtestsupport.h"
 
 using quendal::MainForm;
 

@@ -14,15 +14,15 @@
 #include <QThread>
 #include <algorithm>
 
-#include "finderview.h"
-#include "finderwindow.h"
-#include "flashfile.h"
-#include "mainform.h"
-#include "raster.h"
-#include "surface.h"
+#include "core/flashfile.h"
+#include "imaging/raster.h"
+#include "imaging/surface.h"
+#include "search/finderview.h"
+#include "search/finderwindow.h"
+#include "search/mainform.h"
+#include "search/visualsearch.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
-#include "visualsearch.h"
 
 namespace quendal {
 

@@ -16,11 +16,11 @@
 #include <QTimer>
 #include <vector>
 
-#include "mainform.h"
-#include "surface.h"
+#include "imaging/surface.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
-#include "windowtestsupport.h"
 
 using quendal::MainForm;
 

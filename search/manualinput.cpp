@@ -1,8 +1,8 @@
-#include "manualinput.h"
+#include "search/manualinput.h"
 
 #include <utility>
 
-#include "mathconv.h"
+#include "core/mathconv.h"
 
 namespace quendal {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "numberinput.h"
-#include "result.h"
+#include "core/result.h"
+#include "search/numberinput.h"
 
 namespace quendal {
 

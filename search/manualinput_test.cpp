@@ -1,4 +1,4 @@
-#include "manualinput.h"
+#include "search/manualinput.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mathconv.h"
+#include "core/mathconv.h"
 
 namespace quendal {
 namespace {

@@ -1,8 +1,8 @@
-#include "numbercodes.h"
+#include "search/numbercodes.h"
 
 #include <charconv>
 
-#include "mathconv.h"
+#include "core/mathconv.h"
 
 namespace quendal {
 

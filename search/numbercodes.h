@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace quendal {
 

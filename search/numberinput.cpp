@@ -1,4 +1,4 @@
-#include "numberinput.h"
+#include "search/numberinput.h"
 
 #include <charconv>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace quendal {
 

@@ -15,20 +15,20 @@
 #include <utility>
 #include <vector>
 
-#include "cliargs.h"
+#include "cli/common/cliargs.h"
+#include "cli/common/jsonwriter.h"
+#include "cli/common/moduleload.h"
+#include "core/flashfile.h"
+#include "core/labeltext.h"
+#include "core/mathconv.h"
+#include "core/posixfile.h"
 #include "finder/scan.h"
 #include "finder/widthguess.h"
-#include "flashfile.h"
-#include "jsonwriter.h"
-#include "knownranges.h"
-#include "labeltext.h"
-#include "mathconv.h"
-#include "moduleload.h"
-#include "numbercodes.h"
-#include "posixfile.h"
-#include "quendal_cli.h"
-#include "textsearch.h"
-#include "textshifts.h"
+#include "search/knownranges.h"
+#include "search/numbercodes.h"
+#include "search/quendal_cli.h"
+#include "search/textsearch.h"
+#include "search/textshifts.h"
 
 namespace quendal::cli {
 namespace {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cliargs.h"
-#include "knownranges.h"
-#include "result.h"
+#include "cli/common/cliargs.h"
+#include "core/result.h"
+#include "search/knownranges.h"
 
 namespace quendal::cli {
 

@@ -1,11 +1,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "flashfile.h"
-#include "posixfile.h"
-#include "quendal_cli.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/flashfile.h"
+#include "core/posixfile.h"
+#include "search/quendal_cli.h"
 
 namespace quendal::cli {
 

@@ -17,17 +17,17 @@
 #include <string_view>
 #include <vector>
 
-#include "atomicfile.h"
-#include "bitmaphex.h"
-#include "cliargs.h"
-#include "flashfile.h"
-#include "imageio.h"
-#include "mathconv.h"
-#include "posixfile.h"
-#include "quendal_cli.h"
-#include "rowreader.h"
-#include "stripmarks.h"
-#include "visualsearch.h"
+#include "cli/common/cliargs.h"
+#include "core/atomicfile.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "core/posixfile.h"
+#include "imaging/imageio.h"
+#include "search/bitmaphex.h"
+#include "search/quendal_cli.h"
+#include "search/rowreader.h"
+#include "search/stripmarks.h"
+#include "search/visualsearch.h"
 
 namespace quendal::cli {
 namespace {

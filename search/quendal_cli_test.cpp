@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "../cli/subprocess.h"
-#include "demoflash.h"
+#include "core/mathconv.h"
+#include "demo/demoflash.h"
 #include "finder/scan.h"
-#include "logictestsupport.h"
-#include "mathconv.h"
-#include "rowreader.h"
-#include "stripmarks.h"
+#include "search/rowreader.h"
+#include "search/stripmarks.h"
 #include "testing/cutshort.h"
 #include "testing/picturezoo.h"
+#include "testing/searchlogictest.h"
+#include "testing/subprocess.h"
 
 namespace quendal {
 namespace {

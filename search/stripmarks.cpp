@@ -1,11 +1,11 @@
-#include "stripmarks.h"
+#include "search/stripmarks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "visualsearch.h"
+#include "search/visualsearch.h"
 
 namespace quendal {
 

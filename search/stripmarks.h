@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "knownranges.h"
-#include "result.h"
-#include "surface.h"
+#include "core/result.h"
+#include "imaging/surface.h"
+#include "search/knownranges.h"
 
 namespace quendal {
 

@@ -1,12 +1,12 @@
 // The window's side of the text search: typed texts (QString) taken as the
 // codes that textsearch.cpp and textshifts.cpp search, and the texts the
 // finder shows of a hit.
-#include "texthits.h"
+#include "search/texthits.h"
 
 #include <QByteArray>
 #include <algorithm>
 
-#include "textsearch.h"
+#include "search/textsearch.h"
 
 namespace quendal {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "progress.h"
-#include "textshifts.h"
+#include "core/progress.h"
+#include "search/textshifts.h"
 
 namespace quendal {
 

@@ -1,4 +1,4 @@
-#include "texthits.h"
+#include "search/texthits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "mathconv.h"
-#include "textsearch.h"
+#include "core/mathconv.h"
+#include "search/textsearch.h"
 
 namespace quendal {
 

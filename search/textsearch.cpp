@@ -1,4 +1,4 @@
-#include "textsearch.h"
+#include "search/textsearch.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "flashfile.h"
-#include "mathconv.h"
-#include "patternsearch.h"
+#include "core/flashfile.h"
+#include "core/mathconv.h"
+#include "core/patternsearch.h"
 
 namespace quendal {
 

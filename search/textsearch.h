@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "progress.h"
-#include "result.h"
+#include "core/progress.h"
+#include "core/result.h"
 
 // Only the window's typed texts are QString; quendal-cli takes bytes.
 class QString;

@@ -1,4 +1,4 @@
-#include "textsearch.h"
+#include "search/textsearch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "logictestsupport.h"
-#include "mathconv.h"
+#include "core/mathconv.h"
+#include "testing/searchlogictest.h"
 
 namespace quendal {
 namespace {

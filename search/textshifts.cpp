@@ -1,4 +1,4 @@
-#include "textshifts.h"
+#include "search/textshifts.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "mathconv.h"
-#include "textsearch.h"
+#include "core/mathconv.h"
+#include "search/textsearch.h"
 
 namespace quendal {
 namespace {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "progress.h"
+#include "core/progress.h"
 
 namespace quendal {
 

@@ -1,4 +1,4 @@
-#include "visualsearch.h"
+#include "search/visualsearch.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -6,9 +6,9 @@
 #include <climits>
 #include <limits>
 
-#include "mathconv.h"
-#include "numbercodes.h"
-#include "raster.h"
+#include "core/mathconv.h"
+#include "imaging/raster.h"
+#include "search/numbercodes.h"
 
 namespace quendal {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "numberinput.h"
-#include "result.h"
-#include "rowreader.h"
-#include "surface.h"
+#include "core/result.h"
+#include "imaging/surface.h"
+#include "search/numberinput.h"
+#include "search/rowreader.h"
 
 namespace quendal {
 

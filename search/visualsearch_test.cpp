@@ -1,4 +1,4 @@
-#include "visualsearch.h"
+#include "search/visualsearch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "logictestsupport.h"
-#include "numbercodes.h"
-#include "rowreader.h"
+#include "search/numbercodes.h"
+#include "search/rowreader.h"
+#include "testing/searchlogictest.h"
 
 namespace quendal {
 namespace {

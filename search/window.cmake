@@ -17,7 +17,6 @@ add_library(quendal_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mainform_textsearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainform_visualsearch.cpp
 )
-target_include_directories(quendal_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quendal_window PUBLIC quendal_logic sorvane_ui Qt6::Widgets)
 
 add_executable(quendal
@@ -47,8 +46,6 @@ foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
     ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
   )
   target_link_libraries(quendal_${name} PRIVATE quendal_window sorvane_ui_testing Qt6::Test)
-  # hostile_support.h: jobs in a child process under a memory limit.
-  target_include_directories(quendal_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME quendal_${name} COMMAND quendal_${name})
   set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "${QUENDAL_TEST_PLATFORM}")
 endforeach()
@@ -62,7 +59,6 @@ foreach(name finder_picturespanel_test finder_demo_test)
   add_executable(quendal_${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(quendal_${name} PRIVATE quendal_window sorvane_demo sorvane_ui_testing
                                                 Qt6::Test)
-  target_include_directories(quendal_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME quendal_${name} COMMAND quendal_${name})
   set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "${QUENDAL_TEST_PLATFORM}")
 endforeach()

@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <string>
 
-#include "editorlogic.h"
-#include "elementsearch.h"
-#include "elementtable.h"
-#include "hostile_support.h"
-#include "imageio.h"
-#include "mathconv.h"
-#include "surface.h"
+#include "core/elementsearch.h"
+#include "core/elementtable.h"
+#include "core/mathconv.h"
+#include "editor/editorlogic.h"
+#include "imaging/imageio.h"
+#include "imaging/surface.h"
+#include "testing/hostile_support.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "hostile_support.h"
-#include "manualinput.h"
-#include "surface.h"
+#include "imaging/surface.h"
+#include "search/manualinput.h"
+#include "search/textsearch.h"
+#include "search/visualsearch.h"
+#include "testing/hostile_support.h"
 #include "testing/picturezoo.h"
-#include "textsearch.h"
-#include "visualsearch.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <string>
 
-#include "detectfile.h"
-#include "editorlogic.h"
-#include "elementsearch.h"
-#include "elementtable.h"
-#include "hostile_support.h"
-#include "mathconv.h"
-#include "raster.h"
-#include "surface.h"
+#include "core/detectfile.h"
+#include "core/elementsearch.h"
+#include "core/elementtable.h"
+#include "core/mathconv.h"
+#include "editor/editorlogic.h"
+#include "imaging/raster.h"
+#include "imaging/surface.h"
+#include "testing/hostile_support.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "detectfile.h"
-#include "elementsearch.h"
-#include "elementtable.h"
-#include "hostile_support.h"
-#include "mathconv.h"
+#include "core/detectfile.h"
+#include "core/elementsearch.h"
+#include "core/elementtable.h"
+#include "core/mathconv.h"
+#include "testing/hostile_support.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "hostile_support.h"
 #include "testing/cutshort.h"
-#include "victimflash.h"
+#include "testing/hostile_support.h"
+#include "tests/victimflash.h"
 
 namespace {
 

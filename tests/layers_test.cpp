@@ -3,12 +3,14 @@
 // only the Qt modules its layer links: the engine knows no Qt, the picture
 // files and the logic of both programs no widgets, and neither program
 // includes the other. The test reads every product source under the
-// repository's root, resolves each quoted include as the build does (beside
-// the file first, then the include folders) and names every include that goes
-// up a layer or sideways.
+// repository's root, resolves each quoted include from the root (the one
+// include folder of the build) and names every include that goes up a layer
+// or sideways.
 //
 // Test support, tests, benchmarks and fuzzers are not layered: they may reach
-// into any layer to test it.
+// into any layer to test it. Every file, layered or not, writes the includes
+// of our own files from the root ("core/detectfile.h"): one that names a file
+// beside it ("mainform.h") is named too (tools/fix_includes.py rewrites it).
 
 #include <gtest/gtest.h>
 
@@ -40,18 +42,21 @@ struct Layer {
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> all = {
       {"engine", Qt::None, {}},
+      {"cli-common", Qt::None, {"engine"}},
       {"demo", Qt::None, {"engine"}},
       {"search-text", Qt::None, {"engine"}},
       {"imaging", Qt::Gui, {"engine"}},
       {"ui", Qt::Widgets, {"engine", "imaging"}},
       {"editor-logic", Qt::Gui, {"engine", "imaging"}},
       {"search-logic", Qt::Gui, {"engine", "imaging", "search-text"}},
-      {"sorvane-cli", Qt::None, {"engine"}},
-      {"sorvane-cli-pictures", Qt::Gui, {"engine", "imaging", "editor-logic", "sorvane-cli"}},
-      {"quendal-cli", Qt::None, {"engine", "search-text"}},
+      {"sorvane-cli", Qt::None, {"engine", "cli-common"}},
+      {"sorvane-cli-pictures",
+       Qt::Gui,
+       {"engine", "cli-common", "imaging", "editor-logic", "sorvane-cli"}},
+      {"quendal-cli", Qt::None, {"engine", "cli-common", "search-text"}},
       {"quendal-cli-pictures",
        Qt::Gui,
-       {"engine", "imaging", "search-text", "search-logic", "quendal-cli"}},
+       {"engine", "cli-common", "imaging", "search-text", "search-logic", "quendal-cli"}},
       {"editor-window", Qt::Widgets, {"engine", "imaging", "ui", "editor-logic"}},
       {"search-window", Qt::Widgets, {"engine", "imaging", "ui", "search-text", "search-logic"}},
   };
@@ -64,15 +69,13 @@ const Layer* layerNamed(const std::string& name) {
   return nullptr;
 }
 
-bool isTestSupport(const std::string& path) {
-  const std::string file = fs::path(path).filename().string();
-  return path.find("_test.") != std::string::npos || path.find("/testing/") != std::string::npos ||
-         path.rfind("testing/", 0) == 0 || file == "windowtestsupport.h" ||
-         file == "logictestsupport.h" || file == "recentmenutesting.h" ||
-         file == "scriptedprompter.h" || file == "scriptedprompter.cpp" || file == "subprocess.h";
-}
-
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Test support lives in testing/ (the finder's own in finder/testing/).
+bool isTestSupport(const std::string& path) {
+  return path.find("_test.") != std::string::npos || path.find("/testing/") != std::string::npos ||
+         startsWith(path, "testing/");
+}
 
 // The layer of a product file (a path from the root), or "" for a file that
 // is not layered.
@@ -83,15 +86,10 @@ std::string layerOf(const std::string& path) {
   auto among = [&stem](std::initializer_list<const char*> names) {
     return std::any_of(names.begin(), names.end(), [&stem](const char* n) { return stem == n; });
   };
-  if (folder == "core/ui") return "ui";
-  if (folder == "core" || startsWith(folder, "core/")) {
-    // The settings' interface is the engine's; the store on QSettings is not.
-    if (fs::path(path).filename() == "settingsstore.cpp") return "imaging";
-    return among({"imageio", "imagekind", "imagecheck", "imagecheck_bmp",
-                  "imagecheck_png_gif_jpeg_ico", "imagecheck_pnm_xbm_xpm", "raster", "surface"})
-               ? "imaging"
-               : "engine";
-  }
+  if (folder == "core" || startsWith(folder, "core/")) return "engine";
+  if (folder == "imaging") return "imaging";
+  if (folder == "ui") return "ui";
+  if (folder == "cli/common") return "cli-common";
   if (folder == "finder" || startsWith(folder, "finder/")) return "engine";
   if (folder == "demo") return stem == "main" ? "" : "demo";
   if (folder == "editor")
@@ -145,23 +143,20 @@ std::vector<Include> includesOf(const fs::path& file) {
 
 class LayerCheck {
  public:
-  explicit LayerCheck(fs::path root) : root_(std::move(root)) {
-    for (const char* dir : {"core", "editor", "search", "cli", "demo", "finder", "tests"})
-      includeDirs_.push_back(root_ / dir);
-    includeDirs_.push_back(root_);
+  explicit LayerCheck(fs::path root) : root_(std::move(root)) {}
+
+  // Where a quoted include leads: the file it names from the root, or ""
+  // where it names none (a generated .moc, say).
+  std::string resolve(const std::string& name) const {
+    std::error_code ec;
+    if (name.find("..") != std::string::npos || !fs::is_regular_file(root_ / name, ec)) return "";
+    return name;
   }
 
-  // Where a quoted include of `from` leads, as a path from the root; "" where
-  // it names no file of ours (a generated .moc, say).
-  std::string resolve(const fs::path& from, const std::string& name) const {
-    std::vector<fs::path> tries = {from.parent_path() / name};
-    for (const fs::path& dir : includeDirs_) tries.push_back(dir / name);
-    for (const fs::path& p : tries) {
-      std::error_code ec;
-      if (fs::is_regular_file(p, ec))
-        return fs::relative(fs::weakly_canonical(p), fs::weakly_canonical(root_)).generic_string();
-    }
-    return "";
+  // Whether a quoted include names a file beside `from` rather than from the root.
+  static bool besideOnly(const fs::path& from, const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(from.parent_path() / name, ec);
   }
 
   // What of Qt a system include is: a Qt Widgets header, another Qt header,
@@ -180,10 +175,15 @@ class LayerCheck {
       if (startsWith(rel, "build") || startsWith(rel, ".")) continue;
       if (!entry.is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h")) continue;
       const std::string name = layerOf(rel);
-      if (name.empty()) continue;
-      const Layer* layer = layerNamed(name);
+      const Layer* layer = name.empty() ? nullptr : layerNamed(name);
       for (const Include& inc : includesOf(p)) {
         const std::string where = rel + ":" + std::to_string(inc.line) + ": ";
+        const std::string target = inc.quoted ? resolve(inc.name) : "";
+        if (inc.quoted && target.empty() && besideOnly(p, inc.name)) {
+          out.push_back(where + "\"" + inc.name + "\" is not written from the root");
+          continue;
+        }
+        if (layer == nullptr) continue;
         if (!inc.quoted) {
           const Qt qt = qtOf(inc.name);
           if (qt > layer->qt)
@@ -191,7 +191,6 @@ class LayerCheck {
                           " may use");
           continue;
         }
-        const std::string target = resolve(p, inc.name);
         if (target.empty()) continue;
         const std::string targetLayer = layerOf(target);
         if (targetLayer.empty()) {
@@ -222,7 +221,6 @@ class LayerCheck {
   }
 
   fs::path root_;
-  std::vector<fs::path> includeDirs_;
 };
 
 TEST(Layers, TheQtWidgetsHeadersAreKnown) {
@@ -248,21 +246,30 @@ TEST(Layers, NamesEachIncludeThatGoesUpOrSideways) {
   const fs::path root = fs::temp_directory_path() / ("layers_test_" + std::to_string(::getpid()));
   fs::remove_all(root);
   writeFile(root / "core/engine.h", "#include <vector>\n#include <QImage>\n");
-  writeFile(root / "core/surface.h", "#include <QImage>\n#include \"engine.h\"\n");
-  writeFile(root / "core/imageio.cpp", "#include <QFileDialog>\n");
-  writeFile(root / "search/visualsearch.h", "#include \"surface.h\"\n");
+  writeFile(root / "imaging/surface.h", "#include <QImage>\n#include \"core/engine.h\"\n");
+  writeFile(root / "imaging/imageio.cpp", "#include <QFileDialog>\n");
+  writeFile(root / "search/visualsearch.h", "#include \"imaging/surface.h\"\n");
   writeFile(root / "editor/mainform.cpp",
-            "#include <QWidget>\n#include \"surface.h\"\n#include \"visualsearch.h\"\n"
-            "#include \"testing/files.h\"\n#include \"mainform.moc\"\n");
-  writeFile(root / "core/testing/files.h", "#include <QWidget>\n#include \"../../editor/x.h\"\n");
+            "#include <QWidget>\n#include \"imaging/surface.h\"\n"
+            "#include \"search/visualsearch.h\"\n#include \"testing/files.h\"\n"
+            "#include \"mainform.moc\"\n#include \"mainform.h\"\n");
+  writeFile(root / "editor/mainform.h", "#include \"core/engine.h\"\n");
+  writeFile(root / "cli/common/cliargs.h", "#include \"core/engine.h\"\n");
+  writeFile(root / "core/flashfile.h", "#include \"cli/common/cliargs.h\"\n");
+  writeFile(
+      root / "testing/files.h",
+      "#include <QWidget>\n#include \"editor/mainform.h\"\n#include \"../editor/mainform.h\"\n");
   const std::vector<std::string> problems = LayerCheck(root).problems();
   fs::remove_all(root);
   const std::vector<std::string> expected = {
       "core/engine.h:2: <QImage> is more of Qt than the layer engine may use",
-      "core/imageio.cpp:1: <QFileDialog> is more of Qt than the layer imaging may use",
-      "editor/mainform.cpp:3: \"visualsearch.h\" (search-logic) is not below the layer "
+      "core/flashfile.h:1: \"cli/common/cliargs.h\" (cli-common) is not below the layer engine",
+      "editor/mainform.cpp:3: \"search/visualsearch.h\" (search-logic) is not below the layer "
       "editor-window",
       "editor/mainform.cpp:4: \"testing/files.h\" is test support, included by product code",
+      "editor/mainform.cpp:6: \"mainform.h\" is not written from the root",
+      "imaging/imageio.cpp:1: <QFileDialog> is more of Qt than the layer imaging may use",
+      "testing/files.h:3: \"../editor/mainform.h\" is not written from the root",
   };
   EXPECT_EQ(problems, expected);
 }

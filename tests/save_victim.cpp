@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-#include "editorlogic.h"
-#include "elementsearch.h"
-#include "victimflash.h"
+#include "core/elementsearch.h"
+#include "editor/editorlogic.h"
+#include "tests/victimflash.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "detectfile.h"
-#include "elementtable.h"
-#include "hostile_support.h"
-#include "mathconv.h"
+#include "core/detectfile.h"
+#include "core/elementtable.h"
+#include "core/mathconv.h"
+#include "testing/hostile_support.h"
 
 namespace victim {
 

@@ -1,4 +1,4 @@
-#include "port/cpu.h"
+#include "core/port/cpu.h"
 
 namespace port {
 

@@ -34,15 +34,17 @@
 #include <functional>
 #include <memory>
 
-#include "mainform.h"
-#include "settingsstore.h"
-#include "ui/scriptedprompter.h"
+#include "imaging/settingsstore.h"
+#include "testing/scriptedprompter.h"
 #include "ui/translation.h"
-#include "windowtestsupport.h"
 #if defined(TRANSLATED_EDITOR)
-#include "workbench.h"
+#include "editor/mainform.h"
+#include "editor/workbench.h"
+#include "testing/editorwindowtest.h"
 #else
-#include "finderwindow.h"
+#include "search/finderwindow.h"
+#include "search/mainform.h"
+#include "testing/searchwindowtest.h"
 #endif
 
 #if defined(TRANSLATED_EDITOR)

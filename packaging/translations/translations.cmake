@@ -2,7 +2,7 @@
 # texts into English, <program>_de.ts the English ones into German (the
 # texts in the code are their source). lrelease makes the .qm files, which
 # are packed into the target as the resources :/i18n/<program>_<lang>.qm
-# (core/ui/translation.h chooses one from the locale).
+# (ui/translation.h chooses one from the locale).
 find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
 
 function(sorvane_add_translations target program)

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "faultexpect.h"
-#include "faultsupport.h"
-#include "windowtestsupport.h"
+#include "testing/editorwindowtest.h"
+#include "testing/faultexpect.h"
+#include "testing/faultsupport.h"
 
 namespace faults {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "faultexpect.h"
-#include "faultsupport.h"
-#include "windowtestsupport.h"
+#include "testing/editorwindowtest.h"
+#include "testing/faultexpect.h"
+#include "testing/faultsupport.h"
 
 namespace faults {
 namespace {

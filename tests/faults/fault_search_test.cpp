@@ -8,12 +8,12 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "faultexpect.h"
-#include "faultsupport.h"
-#include "mainform.h"
-#include "settingsstore.h"
+#include "imaging/settingsstore.h"
+#include "search/mainform.h"
+#include "testing/faultexpect.h"
+#include "testing/faultsupport.h"
+#include "testing/scriptedprompter.h"
 #include "ui/prompter.h"
-#include "ui/scriptedprompter.h"
 
 namespace faults {
 namespace {
