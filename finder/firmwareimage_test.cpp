@@ -1,4 +1,4 @@
-// The scan on the project's own firmware-like test image (core/testing/
+// The scan on the project's own firmware-like test image (testing/
 // firmwareimage.h: 6 MiB of generated code, tables, text and fill with 30
 // pictures drawn into it) and on others of its kind with the same pictures
 // elsewhere. These images are made by the generator that the first, rule-

@@ -1,10 +1,10 @@
-// The width guess on the project's own picture set (core/testing/
-// picturezoo.h: icons, banners, logos, dithered and inverted pictures drawn
-// by code) and on its generated code, tables and text. Like the firmware
-// image, these are the generator's pictures, not real ones: what the tests
-// measure is how the guess does on them, with floors at what it reaches
-// today, to be raised as it does; the guess is tuned and judged on the
-// real-data corpus (docs/picture-corpus.md).
+// The width guess on the project's own picture set (testing/picturezoo.h:
+// icons, banners, logos, dithered and inverted pictures drawn by code) and
+// on its generated code, tables and text. Like the firmware image, these
+// are the generator's pictures, not real ones: what the tests measure is
+// how the guess does on them, with floors at what it reaches today, to be
+// raised as it does; the guess is tuned and judged on the real-data corpus
+// (docs/picture-corpus.md).
 #include <gtest/gtest.h>
 
 #include <string>
