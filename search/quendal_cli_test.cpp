@@ -274,22 +274,42 @@ TEST(QuendalCli, FindTextAllPrintsEveryHit) {
   EXPECT_FALSE(doc.value("more").toBool(true));
 }
 
-TEST(QuendalCli, FindTextInAFileCutShortWhileSearchedFailsWithTheReason) {
+// The fullflash cut short once mapped: each command that reads it says so
+// and prints nothing of what it read (the picture's bytes at 5 MiB are gone).
+TEST(QuendalCli, AFileCutShortWhileReadFailsWithTheReason) {
   QTemporaryDir dir;
   const std::string flash = dir.filePath("ff.bin").toStdString();
   std::vector<uint8_t> bytes(6u << 20, 0x11);
   bytes[(5u << 20) + 1] = 'a';
   bytes[(5u << 20) + 2] = 'b';
-  writeFile(QString::fromStdString(flash), bytes);
-  const testing_support::CutRun run = testing_support::runCuttingWhenMapped(
-      QUENDAL_CLI_PATH, {"findtext", flash, "ab"}, flash, bytes.size(), 4096,
-      dir.filePath("out").toStdString(), dir.filePath("err").toStdString());
-  ASSERT_TRUE(run.cut) << "the search never mapped the fullflash";
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err,
-            "quendal-cli: the file " + flash + " has changed (cut short) while it was read\n");
-  EXPECT_EQ(run.out, "");
+  const testing_support::ZooPicture bell = testing_support::pictureZoo()[13];
+  ASSERT_EQ(bell.name, "bell 40");
+  std::fill(bytes.begin() + (5 << 20) + 0x1000, bytes.begin() + (5 << 20) + 0x2000, 0);
+  std::copy(bell.bytes.begin(), bell.bytes.end(), bytes.begin() + (5 << 20) + 0x1800);
+  const std::vector<std::vector<std::string>> commands = {
+      {"findtext", flash, "ab"},
+      {"find-pictures", flash},
+      {"guess-width", flash, "--offset", "501800", "--bytes", "200"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0]);
+    writeFile(QString::fromStdString(flash), bytes);
+    // Whole, the file has something to print.
+    QStringList whole;
+    for (const std::string& arg : args) whole << QString::fromStdString(arg);
+    const CliRun first = runCli(whole);
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_FALSE(first.out.isEmpty());
+    const testing_support::CutRun run = testing_support::runCuttingWhenMapped(
+        QUENDAL_CLI_PATH, args, flash, bytes.size(), 4096, dir.filePath("out").toStdString(),
+        dir.filePath("err").toStdString());
+    ASSERT_TRUE(run.cut) << "the command never mapped the fullflash";
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "quendal-cli: the file " + flash + " has changed (cut short) while it was read\n");
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 TEST(QuendalCli, Bmp2HexPrintsTheTrimmedHexAndItsLength) {
