@@ -14,15 +14,12 @@ target_link_libraries(sorvane_editor_logic PUBLIC sorvane_imaging)
 set_target_properties(sorvane_editor_logic PROPERTIES AUTOMOC OFF)
 
 # The tests run the command line's batch jobs too, so they build its source.
-add_executable(editor_logic_tests
-  ${CMAKE_CURRENT_LIST_DIR}/editorlogic_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/session_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/picture_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/workbenchtools_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../cli/common.cpp
-)
-target_link_libraries(editor_logic_tests PRIVATE sorvane_editor_logic sorvane_cli_common GTest::gtest
-                      GTest::gtest_main)
-gtest_discover_tests(editor_logic_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+sorvane_test(editor_logic_tests GTEST
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/editorlogic_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/session_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/workbenchtools_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../cli/common.cpp
+  LIBRARIES sorvane_editor_logic sorvane_cli_common)

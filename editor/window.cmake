@@ -38,9 +38,6 @@ install(TARGETS sorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 file(GLOB SORVANE_WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/mainform*_test.cpp)
 foreach(src ${SORVANE_WINDOW_TESTS})
   get_filename_component(name ${src} NAME_WE)
-  add_executable(${name} ${src})
-  target_link_libraries(${name} PRIVATE sorvane_window sorvane_ui_testing Qt6::Test)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                       TIMEOUT 300)
+  sorvane_test(${name} SOURCES ${src} LIBRARIES sorvane_window sorvane_ui_testing Qt6::Test
+               TIMEOUT 300)
 endforeach()

@@ -63,24 +63,21 @@ add_dependencies(quendal-cli quendal_cli_pictures)
 install(TARGETS quendal_cli_pictures LIBRARY DESTINATION ${QUENDAL_PICTURE_LIBDIR})
 
 # One test file per page, and the command line tested as a user runs it.
-add_executable(quendal_logic_tests
-  ${CMAKE_CURRENT_LIST_DIR}/bitmaphex_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/detectedit_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/finderlogic_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/knownranges_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manualinput_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/numberinput_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/rowreader_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/texthits_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/textsearch_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/visualsearch_test.cpp
-)
-target_link_libraries(quendal_logic_tests PRIVATE quendal_logic sorvane_demo GTest::gtest
-                      GTest::gtest_main)
+sorvane_test(quendal_logic_tests GTEST
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/bitmaphex_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/detectedit_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/finderlogic_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/knownranges_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/manualinput_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/numberinput_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/quendal_cli_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rowreader_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texthits_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/textsearch_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visualsearch_test.cpp
+  LIBRARIES quendal_logic sorvane_demo)
 set_target_properties(quendal_logic_tests PROPERTIES AUTOMOC OFF)
 add_dependencies(quendal_logic_tests quendal-cli)
 target_compile_definitions(quendal_logic_tests PRIVATE
   QUENDAL_CLI_PATH="$<TARGET_FILE:quendal-cli>")
-gtest_discover_tests(quendal_logic_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -41,26 +41,23 @@ foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
         mainform_safety_test finder_textpanel_test finder_test finder_widthpanel_test
         finder_similarpanel_test
         mainform_resize_test mainform_smallscreen_test)
-  add_executable(quendal_${name}
-    ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
-  )
-  target_link_libraries(quendal_${name} PRIVATE quendal_window sorvane_ui_testing Qt6::Test)
-  add_test(NAME quendal_${name} COMMAND quendal_${name})
-  set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "${QUENDAL_TEST_PLATFORM}")
+  # The small screen test has the same screen at twice the scale: 800 x 500
+  # of the window's pixels, smaller than the design.
+  set(environment "${QUENDAL_TEST_PLATFORM}")
+  if(name STREQUAL "mainform_smallscreen_test")
+    list(APPEND environment QT_SCALE_FACTOR=2)
+  endif()
+  sorvane_test(quendal_${name}
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp ${CMAKE_CURRENT_LIST_DIR}/resources.qrc
+    LIBRARIES quendal_window sorvane_ui_testing Qt6::Test
+    ENVIRONMENT ${environment})
 endforeach()
-# The same screen at twice the scale: 800 x 500 of the window's pixels,
-# smaller than the design.
-set_tests_properties(quendal_mainform_smallscreen_test PROPERTIES ENVIRONMENT
-                     "${QUENDAL_TEST_PLATFORM};QT_SCALE_FACTOR=2")
 
 # The finder's panels, each on its own over the demo fullflash.
 foreach(name finder_picturespanel_test finder_demo_test)
-  add_executable(quendal_${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
-  target_link_libraries(quendal_${name} PRIVATE quendal_window sorvane_demo sorvane_ui_testing
-                                                Qt6::Test)
-  add_test(NAME quendal_${name} COMMAND quendal_${name})
-  set_tests_properties(quendal_${name} PROPERTIES ENVIRONMENT "${QUENDAL_TEST_PLATFORM}")
+  sorvane_test(quendal_${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
+               LIBRARIES quendal_window sorvane_demo sorvane_ui_testing Qt6::Test
+               ENVIRONMENT "${QUENDAL_TEST_PLATFORM}")
 endforeach()
 # The way from the finder to an element that sorvane-cli scan finds.
 target_compile_definitions(quendal_finder_demo_test PRIVATE
