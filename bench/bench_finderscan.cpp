@@ -3,7 +3,9 @@
 // milliseconds per MiB for each kind of content (2 MiB of each, made by
 // code so that no download is needed) against the goal of 50 ms per MiB.
 // Before timing, the program prints the scan's regions on the test image
-// as found and false, against the goals of 27 found and one false region for three.
+// as found and false. The test image is made by the project's own
+// generator, which the rule-based scan of old was fitted to (it found 27 of
+// the 30); what the scan finds is measured on real data (tools/corpus/).
 //
 //   bench_finderscan [benchmark flags]
 //   bench_finderscan --table        the per-content table only
@@ -101,7 +103,8 @@ void printFound() {
   for (const auto& p : image().pictures)
     hits += testing_support::found(image(), *regions, p) ? 1 : 0;
   std::printf(
-      "test image: found %zu of %zu pictures (goal 27), %zu false regions (goal at most %zu)\n",
+      "test image: found %zu of %zu pictures, %zu false regions (at most %zu: one for three "
+      "found)\n",
       hits, image().pictures.size(), testing_support::falseRegions(image(), *regions), hits / 3);
 }
 
