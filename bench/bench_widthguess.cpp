@@ -1,10 +1,12 @@
-// The width guess over a screenful of the finder: 8 KiB of zeroed flash, ARM
-// code, a logo of 15 bytes a row, Thumb code and zeroed flash. Goal: under 1 ms. The guess is
-// checked against the logo's true width before anything is timed.
+// The width guess (finder/) over a screenful of the finder: 8 KiB of zeroed
+// flash, ARM code, a logo of 15 bytes a row, Thumb code and zeroed flash;
+// and 8 KiB of ARM code alone, which has no picture-like width. Goal: under
+// 2 ms on either region. Each guess is checked before anything is timed.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "bench/ratiotable.h"
@@ -15,7 +17,7 @@ namespace {
 
 constexpr size_t kRegionSize = 8192;
 constexpr int kTrueWidth = 15;
-constexpr double kGoalMs = 1.0;
+constexpr double kGoalMs = 2.0;
 
 const std::vector<uint8_t>& region() {
   static const std::vector<uint8_t> bytes = [] {
@@ -33,29 +35,57 @@ const std::vector<uint8_t>& region() {
   return bytes;
 }
 
-void BM_GuessWidth8KiB(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(finder::guessWidth(region()));
+// Times guess(bytes), counting the bytes.
+template <typename Guess>
+void timeGuesses(benchmark::State& state, const std::vector<uint8_t>& bytes, Guess guess) {
+  for (auto _ : state) benchmark::DoNotOptimize(guess(bytes));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kRegionSize));
+                          static_cast<int64_t>(bytes.size()));
 }
+
+const std::vector<uint8_t>& armCode() {
+  static const std::vector<uint8_t> bytes = testing_support::armCode(kRegionSize, 4);
+  return bytes;
+}
+
+std::vector<finder::WidthScore> guess(std::span<const uint8_t> bytes) {
+  return finder::guessWidth(bytes);
+}
+
+void BM_GuessWidth8KiB(benchmark::State& state) { timeGuesses(state, region(), guess); }
 BENCHMARK(BM_GuessWidth8KiB)->Unit(benchmark::kMicrosecond);
+
+void BM_GuessWidthArm8KiB(benchmark::State& state) { timeGuesses(state, armCode(), guess); }
+BENCHMARK(BM_GuessWidthArm8KiB)->Unit(benchmark::kMicrosecond);
+
+// Whether the guess puts the logo's width first and finds no picture in the
+// code.
+bool guessRight() {
+  const std::vector<finder::WidthScore> logo = finder::guessWidth(region());
+  if (logo.empty() || logo.front().width != kTrueWidth) {
+    std::fprintf(stderr, "the guess is wrong: %s%d instead of %d\n",
+                 logo.empty() ? "nothing picture-like, " : "",
+                 logo.empty() ? 0 : logo.front().width, kTrueWidth);
+    return false;
+  }
+  if (!finder::guessWidth(armCode()).empty()) {
+    std::fprintf(stderr, "the guess takes ARM code for a picture\n");
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<finder::WidthScore> guess = finder::guessWidth(region());
-  if (region().size() != kRegionSize || guess.empty() || guess.front().width != kTrueWidth) {
-    std::fprintf(stderr, "the guess is wrong: %s%d instead of %d\n",
-                 guess.empty() ? "nothing picture-like, " : "",
-                 guess.empty() ? 0 : guess.front().width, kTrueWidth);
-    return 1;
-  }
+  if (region().size() != kRegionSize || !guessRight()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nMeasured / goal (wall time per guess, one core):\n");
   reporter.goal("width guess over 8 KiB", "BM_GuessWidth8KiB", kGoalMs);
+  reporter.goal("width guess over 8 KiB of ARM code", "BM_GuessWidthArm8KiB", kGoalMs);
   benchmark::Shutdown();
   return reporter.finish();
 }

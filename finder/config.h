@@ -81,12 +81,47 @@ inline constexpr double kEndDropBits = 40;
 // much goes on over a line of new shapes (the first row of a glyph costs the
 // picture model more than the background) and over blank rows.
 inline constexpr double kEndDropShare = 0.75;
-// The width guess asks less of a region given to it: it ranks widths, and
-// a picture given exactly may be small (a 7-row symbol saves some 20 bits).
-// With the scan's 100 bits, 282 of the 436 tuning pictures had a width at
-// all; the true width came first for 397 without a threshold.
-inline constexpr double kGuessMinSavingBits = 16;
-inline constexpr double kGuessMinSavingPerByte = 0.25;
+// The width guess (widthguess.h). A width's evidence is what its best run
+// saves (against the lanes alone: the table and row models of the scan code
+// a picture given exactly nearly as well at its own width, which blurred the
+// ranking) less the bits that say where the run lies in the region. The
+// figures: of the tuning images' 263 pictures given exactly, the true width
+// first; of the 1,532 tuning pictures alone (bare and framed, plain and
+// inverted), the same; of 48 regions of 512 to 8,192 bytes of the
+// synthetic ARM and Thumb code that the command line's and panel's checks
+// use, those with no picture-like width.
+// The bits to say where a run begins grow by this many with each doubling
+// of the bytes before it, and the same for its end (an Elias gamma code of
+// the distance): a short run amid 8 KiB of code pays some 48 bits for its
+// place, a picture given exactly nothing. 1: 259 first right, 20 of the 48
+// code regions without a width; 1.5: 259, 41; 2: 257, 48; 3: 251, 48.
+inline constexpr double kGuessPlaceBitsPerDoubling = 2;
+// A picture given exactly is whole rows: a width at which the region is not
+// whole rows, whose run takes all of it but for less than kGuessSpanRows
+// rows at either end, pays this. 10-row symbols of 2 bytes otherwise come
+// out at 6 (three rows, and two bytes over), glyph strips at their glyphs'
+// height. 0 bits: 249 (1,488 alone); 16: 252 (1,508); 32: 257 (1,513); 64:
+// the same. 1 row: 256 (1,508); 2: 257 (1,513); 3: 257 (1,515).
+inline constexpr double kGuessNotWholeRowsBits = 32;
+inline constexpr size_t kGuessSpanRows = 2;
+// A width is picture-like when its evidence passes one bit, the bit that
+// says "a picture here". 0: 259 right, 47 of the 48 code regions without a
+// width; 1: 257 (the 6-byte symbols left without one), 48; 2: 256; 4: 254.
+inline constexpr double kGuessMinEvidenceBits = 1;
+// The widths the models code: those whose rows agree best, by the best run
+// of bytes that agree with the byte a row above (kGuessAgreeBits a byte
+// less the bits that differ), and the divisors of the best of them (a
+// dither whose rows alternate agrees at twice its width only: 1,513 alone
+// against 1,509 without, and the project's own dithered square). 4: 255
+// (1,507); 8: 257 (1,513), as 12, 16 and all 64 (which take 2 to 3.4
+// times as long). kGuessAgreeBits 1: 257 (1,511); 2, 3 and 4: 257
+// (1,513).
+inline constexpr int kGuessCandidates = 8;
+inline constexpr int kGuessAgreeBits = 2;
+// ... each coded over its agreeing run and this many bytes on either side:
+// 0: 253 (1,494); 64: 257 (1,511); 256: 257 (1,513), as the whole region.
+inline constexpr size_t kGuessWindowBytes = 256;
+
 // No picture in a phone's flash is taller than this many bytes (a 240 x 320
 // screen at one bit a pixel holds 9,600); a longer region is a repeating
 // pattern, which is no picture.

@@ -37,11 +37,10 @@ std::string shown(const std::vector<WidthScore>& guess) {
 }
 
 // Each picture of the set given exactly: the true width first for at least
-// kTrueWidthFirst of them. Today 34 of the 40; the misses are dithered
-// pictures guessed at twice their width, an inverted square and the
-// one-byte arrow (nothing picture-like).
+// kTrueWidthFirst of them. Today 36 of the 40; the misses are dithered
+// pictures guessed at twice their width.
 TEST(WidthGuessOnTheZoo, TrueWidthFirstForMostPictures) {
-  constexpr size_t kTrueWidthFirst = 34;
+  constexpr size_t kTrueWidthFirst = 36;
   const std::vector<ZooPicture> zoo = pictureZoo();
   ASSERT_GE(zoo.size(), 30u);
   size_t hits = 0;
@@ -77,11 +76,11 @@ TEST(WidthGuessOnTheZoo, APictureAmongCode) {
 
 // Fill, erased or zeroed, is never picture-like. Of the generated code,
 // tables, text and noise (1 and 8 KiB, three seeds each), at least
-// kNothingFound give no width at all. Today only 3 of the 42 (noise): in
-// all the others some run of bytes saves the guess's least bits at some
-// width, at up to 5.5 bits a byte.
+// kNothingFound give no width at all. Today 33 of the 42: the sorted
+// pointers are taken for pictures at multiples of 4 (under half a bit a
+// byte), and one seed's text at its words' length.
 TEST(WidthGuessOnTheZoo, NothingPictureLikeInFillAndInCodeTablesAndText) {
-  constexpr int kNothingFound = 3;
+  constexpr int kNothingFound = 33;
   int nothing = 0;
   int cases = 0;
   std::string guessed;
@@ -108,7 +107,6 @@ TEST(WidthGuessOnTheZoo, NothingPictureLikeInFillAndInCodeTablesAndText) {
         } else {
           guessed += " [" + std::string(name) + at + ": " + shown(guess) + "]";
         }
-        EXPECT_EQ(scoreWidths(bytes).size(), static_cast<size_t>(kMaxGuessWidth));
       }
     }
   }

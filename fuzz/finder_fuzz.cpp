@@ -3,8 +3,9 @@
 // tries, best first, none overlapping another or reaching into a range left
 // out, the same on a second run; the progress told from 0 to the image's
 // size, and a scan that is cancelled fails with "cancelled" and nothing
-// else; every width scored once, most saved first, and the guess the
-// picture-like head of those scores.
+// else; each candidate width scored once, with at least its least rows in
+// the region, the most evidence first, and the guess the picture-like head
+// of those scores.
 //
 // Input:
 //   byte 0  bits 0-2: ranges left out (0 to 7); bit 3: cancel the scan at
@@ -95,16 +96,16 @@ void checkScan(const std::vector<uint8_t>& image, const std::vector<finder::Byte
 
 void checkGuess(std::span<const uint8_t> region, int best) {
   const std::vector<finder::WidthScore> scores = finder::scoreWidths(region);
-  const size_t widths =
-      region.size() < 2 ? 0 : std::min<size_t>(finder::kMaxGuessWidth, region.size() / 2);
-  FUZZ_CHECK(scores.size() == widths, std::to_string(scores.size()) + " scores");
-  std::vector<bool> seen(widths + 1, false);
+  const auto rows = static_cast<size_t>(finder::config::kMinRows);
+  FUZZ_CHECK(region.size() >= rows || scores.empty(), std::to_string(scores.size()) + " scores");
+  std::vector<bool> seen(finder::kMaxGuessWidth + 1, false);
   for (size_t i = 0; i < scores.size(); ++i) {
     const finder::WidthScore& s = scores[i];
-    FUZZ_CHECK(s.width >= 1 && static_cast<size_t>(s.width) <= widths && !seen[s.width],
-               "width " + std::to_string(s.width));
+    FUZZ_CHECK(s.width >= 1 && s.width <= finder::kMaxGuessWidth && !seen[s.width] &&
+                   static_cast<size_t>(s.width) * rows <= region.size(),
+               "width " + std::to_string(s.width) + " in " + std::to_string(region.size()));
     seen[static_cast<size_t>(s.width)] = true;
-    FUZZ_CHECK(std::isfinite(s.saving) && std::isfinite(s.score) && s.saving >= 0,
+    FUZZ_CHECK(std::isfinite(s.saving) && std::isfinite(s.score),
                "width " + std::to_string(s.width));
     if (i > 0) {
       const finder::WidthScore& p = scores[i - 1];
@@ -115,9 +116,7 @@ void checkGuess(std::span<const uint8_t> region, int best) {
   std::vector<finder::WidthScore> likely;
   for (const finder::WidthScore& s : scores) {
     if (static_cast<int>(likely.size()) >= best) break;
-    if (s.saving >= finder::config::kGuessMinSavingBits &&
-        s.score >= finder::config::kGuessMinSavingPerByte)
-      likely.push_back(s);
+    if (s.saving > finder::config::kGuessMinEvidenceBits) likely.push_back(s);
   }
   FUZZ_CHECK(finder::guessWidth(region, best) == likely,
              "the guess is not the picture-like head of the scores");

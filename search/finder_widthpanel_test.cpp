@@ -108,10 +108,11 @@ void WidthGuessPanelTest::noPictureLikeWidth() {
   panel.show();
   QVERIFY(QTest::qWaitForWindowExposed(&panel));
   QSignalSpy chosen(&panel, &WidthGuessPanel::widthChosen);
-  // Without a source, and with erased flash: the one line says so and is not
-  // a width.
-  for (int round = 0; round < 2; ++round) {
+  // Without a source, with erased flash and with code: the one line says so
+  // and is not a width.
+  for (int round = 0; round < 3; ++round) {
     if (round == 1) panel.setRegionSource([] { return testing_support::fill(8192, 0xFF, 6, 4); });
+    if (round == 2) panel.setRegionSource([] { return testing_support::armCode(8192, 4); });
     QTest::mouseClick(button(panel), Qt::LeftButton);
     QVERIFY(panel.listedWidths().empty());
     QCOMPARE(list(panel)->count(), 1);

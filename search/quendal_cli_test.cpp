@@ -331,8 +331,8 @@ TEST(QuendalCli, Bmp2HexPrintsTheTrimmedHexAndItsLength) {
 
 // A picture between code and erased flash: its width comes first, five
 // lines at most, the score with three decimals; the bytes are cut at the
-// end of the file. Erased flash alone holds no picture: nothing is printed
-// and the reason goes to stderr.
+// end of the file. Erased flash or code alone holds no picture: nothing is
+// printed and the reason goes to stderr.
 TEST(QuendalCli, GuessWidthPrintsTheBestWidths) {
   QTemporaryDir dir;
   const QString flash = dir.filePath("ff.bin");
@@ -367,12 +367,15 @@ TEST(QuendalCli, GuessWidthPrintsTheBestWidths) {
   EXPECT_EQ(run.out, exact.out);
   EXPECT_TRUE(run.out.startsWith("5\t")) << run.out.toStdString();
 
-  // Erased flash with a few stray bytes: nothing on the output, and the
-  // reason on stderr.
-  run = runCli({"guess-width", flash, "--offset", "0", "--bytes", "2048"});
-  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "quendal-cli: no width looks like a picture\n");
+  // Erased flash with a few stray bytes, and code alone: nothing on the
+  // output, and the reason on stderr.
+  for (const char* offset : {"0", "800"}) {
+    SCOPED_TRACE(offset);
+    run = runCli({"guess-width", flash, "--offset", offset, "--bytes", "2048"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quendal-cli: no width looks like a picture\n");
+  }
 }
 
 TEST(QuendalCli, GuessWidthRefusals) {
