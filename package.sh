@@ -14,10 +14,9 @@ set -euo pipefail
 # shellcheck source=test.sh
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/test.sh"
 
-# What the package holds: the four programs, the picture libraries of the
+# What the package holds: the four programs, the picture module of the
 # command lines and the compressed documents.
-SORVANE_PACKED_TARGETS=(sorvane quendal sorvane-cli quendal-cli sorvane_cli_pictures
-                        quendal_cli_pictures sorvane-docs)
+SORVANE_PACKED_TARGETS=(sorvane quendal sorvane-cli quendal-cli sorvane_cli_pictures sorvane-docs)
 
 main() {
   local build="$SORVANE_ROOT/build/package-build" out="$SORVANE_ROOT/build/package"

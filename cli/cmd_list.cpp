@@ -11,14 +11,87 @@
 
 namespace cli {
 
-extern const Subcommand kListCommand;
+extern const Command kListCommand;
 
 namespace {
 
 constexpr std::array<std::string_view, 2> kFlags = {"--search-program", "--json"};
 
+// A record of the tree as list prints it: a group, or an element with its
+// row and, where that row is usable, its entry.
+struct Listed {
+  const core::TreeNode* node;
+  bool group;
+  int row;
+  const core::DetectEntry* entry;  // nullptr for a group and an unusable row
+};
+
+std::vector<Listed> listedRecords(const core::ElementTable& table, const core::NodeTree& tree,
+                                  core::DetectVariant variant) {
+  std::vector<Listed> records;
+  for (int pos = 1; pos <= tree.count(); ++pos) {
+    const core::TreeNode& node = tree.node(pos);
+    const bool group = node.picture == core::kPictureGroup;
+    const int row = group ? pos : core::rowOfNode(tree, pos, variant);
+    // An element without a usable row number has no width and bytes to show.
+    const core::DetectEntry* entry =
+        !group && row >= 1 && row <= core::kMaxRows ? &table.row(row) : nullptr;
+    records.push_back({&node, group, row, entry});
+  }
+  return records;
+}
+
+std::string asJson(const std::vector<Listed>& records) {
+  core::JsonWriter doc;
+  doc.beginObject().key("records").beginArray();
+  for (const Listed& record : records) {
+    doc.newline().beginObject();
+    doc.key("kind").string(record.group ? "group" : "element");
+    doc.key("row").number(int64_t{record.row});
+    doc.key("label").string(core::labelText(record.node->text));
+    if (!record.group) {
+      doc.key("width");
+      if (record.entry != nullptr) {
+        doc.number(int64_t{record.entry->intZeilenumbruch});
+      } else {
+        doc.null();
+      }
+      doc.key("hex");
+      if (record.entry != nullptr) {
+        doc.string(core::labelText(record.entry->strErkennung));
+      } else {
+        doc.null();
+      }
+    }
+    doc.endObject();
+  }
+  doc.newline().endArray().endObject().newline();
+  return doc.take();
+}
+
+std::string asLines(const std::vector<Listed>& records) {
+  std::string out;
+  for (const Listed& record : records) {
+    if (record.group) {
+      out +=
+          "G\t" + std::to_string(record.row) + "\t" + core::labelColumn(record.node->text) + "\n";
+      continue;
+    }
+    out += "E\t" + std::to_string(record.row) + "\t" + core::labelColumn(record.node->text) + "\t";
+    if (record.entry != nullptr) {
+      // Stored as read, so it may hold a tab or a stray byte as well.
+      out += std::to_string(record.entry->intZeilenumbruch) + "\t" +
+             core::labelColumn(record.entry->strErkennung);
+    } else {
+      out += "\t";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 int runList(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string_view> args = commandArgs(argc, argv);
   const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
   if (!parsedArgs.ok()) return usageError(kListCommand, parsedArgs.status().message());
   const ParsedArgs& parsed = *parsedArgs;
@@ -35,65 +108,15 @@ int runList(int argc, char** argv) {
 
   // The records read before an error are printed as well: they are what the
   // window would show after the message box.
-  const bool json = parsed.has("--json");
-  core::JsonWriter doc;
-  std::string out;
-  if (json) doc.beginObject().key("records").beginArray();
-  for (int pos = 1; pos <= tree.count(); ++pos) {
-    const core::TreeNode& node = tree.node(pos);
-    const bool group = node.picture == core::kPictureGroup;
-    const int row = group ? pos : core::rowOfNode(tree, pos, variant);
-    // An element without a usable row number has no width and bytes to show.
-    const core::DetectEntry* entry =
-        !group && row >= 1 && row <= core::kMaxRows ? &table.row(row) : nullptr;
-    if (json) {
-      doc.newline().beginObject();
-      doc.key("kind").string(group ? "group" : "element");
-      doc.key("row").number(int64_t{row});
-      doc.key("label").string(core::labelText(node.text));
-      if (!group) {
-        doc.key("width");
-        if (entry != nullptr) {
-          doc.number(int64_t{entry->intZeilenumbruch});
-        } else {
-          doc.null();
-        }
-        doc.key("hex");
-        if (entry != nullptr) {
-          doc.string(core::labelText(entry->strErkennung));
-        } else {
-          doc.null();
-        }
-      }
-      doc.endObject();
-      continue;
-    }
-    if (group) {
-      out += "G\t" + std::to_string(pos) + "\t" + core::labelColumn(node.text) + "\n";
-      continue;
-    }
-    out += "E\t" + std::to_string(row) + "\t" + core::labelColumn(node.text) + "\t";
-    if (entry != nullptr) {
-      // Stored as read, so it may hold a tab or a stray byte as well.
-      out +=
-          std::to_string(entry->intZeilenumbruch) + "\t" + core::labelColumn(entry->strErkennung);
-    } else {
-      out += "\t";
-    }
-    out += "\n";
-  }
-  if (json) {
-    doc.newline().endArray().endObject().newline();
-    out = doc.take();
-  }
-  if (!writeOut(out)) return kExitFailed;
+  const std::vector<Listed> records = listedRecords(table, tree, variant);
+  if (!writeOut(parsed.has("--json") ? asJson(records) : asLines(records))) return kExitFailed;
   if (!load.result.ok()) printDetectError(path, load.result);
   return load.exitCode;
 }
 
 }  // namespace
 
-const Subcommand kListCommand = {
+const Command kListCommand = {
     "list",
     "[--search-program] [--json] DETECTFILE",
     "Print the groups and elements of a detect file, one line per record.",

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/common/inputs.h"
 #include "cli/common/jsonwriter.h"
 #include "core/elementsearch.h"
 #include "core/flashfile.h"
@@ -21,7 +22,7 @@
 
 namespace cli {
 
-extern const Subcommand kScanCommand;
+extern const Command kScanCommand;
 
 namespace {
 
@@ -48,8 +49,85 @@ unsigned nearThreads() {
 
 constexpr std::array<std::string_view, 4> kFlags = {"--single", "--invers", "--json", "--near"};
 
+std::vector<int> elementRowsOf(const core::NodeTree& tree) {
+  std::vector<int> rows;
+  for (int pos = 1; pos <= tree.count(); ++pos) {
+    if (tree.node(pos).picture != core::kPictureGroup) rows.push_back(pos);
+  }
+  return rows;
+}
+
+// What the search found, as scan prints it.
+struct Scanned {
+  const core::ElementTable& table;
+  const core::NodeTree& tree;
+  std::vector<int> elementRows;
+  bool near = false;  // --near: the near matches are printed
+  core::NearMatches nearMatches;
+  std::string status;  // the status line's text
+
+  const std::optional<core::NearMatch>& nearOf(int row) const {
+    static const std::optional<core::NearMatch> kNone;
+    return static_cast<size_t>(row) < nearMatches.size() ? nearMatches[static_cast<size_t>(row)]
+                                                         : kNone;
+  }
+};
+
+std::string asJson(const Scanned& scanned) {
+  core::JsonWriter doc;
+  doc.beginObject().key("elements").beginArray();
+  for (int row : scanned.elementRows) {
+    const std::string& found = scanned.table.row(row).strGefunden;
+    doc.newline().beginObject();
+    doc.key("row").number(int64_t{row});
+    doc.key("label").string(core::labelText(scanned.tree.node(row).text));
+    const std::optional<uint64_t> offset = offsetOf(found);
+    if (scanned.near) {
+      doc.key("found").boolean(offset.has_value());
+    } else {
+      doc.key("found").string(found);
+    }
+    doc.key("offset");
+    if (offset) {
+      doc.number(*offset).key("offsetHex").string(found);
+    } else {
+      doc.null().key("offsetHex").null();
+    }
+    if (scanned.near) {
+      doc.key("near");
+      if (const std::optional<core::NearMatch>& match = scanned.nearOf(row)) {
+        doc.beginObject().key("offset").number(match->offset);
+        doc.key("offsetHex").string(core::hexOffset(match->offset));
+        doc.key("bits").number(int64_t{match->bits}).endObject();
+      } else {
+        doc.null();
+      }
+    }
+    doc.endObject();
+  }
+  doc.newline().endArray().key("status").string(scanned.status).endObject().newline();
+  return doc.take();
+}
+
+std::string asLines(const Scanned& scanned) {
+  std::string out;
+  out.reserve(scanned.elementRows.size() * 32 + 64);
+  for (int row : scanned.elementRows) {
+    out.append(std::to_string(row)).push_back('\t');
+    out.append(core::labelColumn(scanned.tree.node(row).text)).push_back('\t');
+    if (const std::optional<core::NearMatch>& match = scanned.nearOf(row)) {
+      out.append("near ").append(core::hexOffset(match->offset)).push_back(' ');
+      out.append(std::to_string(match->bits)).push_back('\n');
+    } else {
+      out.append(scanned.table.row(row).strGefunden).push_back('\n');
+    }
+  }
+  out.append(scanned.status).push_back('\n');
+  return out;
+}
+
 int runScan(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string_view> args = commandArgs(argc, argv);
   const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
   if (!parsedArgs.ok()) return usageError(kScanCommand, parsedArgs.status().message());
   const ParsedArgs& parsed = *parsedArgs;
@@ -75,17 +153,11 @@ int runScan(int argc, char** argv) {
   }
   // The window would search anyway and mark everything "no"; a script is
   // better served by being told that the fullflash is the problem.
-  if (const std::string reason = core::unreadableReason(flash); !reason.empty()) {
-    printFileError(flash, reason);
-    return kExitFailed;
-  }
+  if (!checkReadable(flash)) return kExitFailed;
 
   // Taken before the search: the search of all elements clears boolElement
   // of the rows it did not find, but they are still element rows to report.
-  std::vector<int> elementRows;
-  for (int pos = 1; pos <= tree.count(); ++pos) {
-    if (tree.node(pos).picture != core::kPictureGroup) elementRows.push_back(pos);
-  }
+  Scanned scanned{table, tree, elementRowsOf(tree), near, {}, {}};
 
   core::TextStatusLine status;
   const core::SearchResult summary = single
@@ -93,92 +165,29 @@ int runScan(int argc, char** argv) {
                                          : core::MultiSearchElements(table, tree, flash, status);
 
   // Near matches of the rows left "no", in the same mapping of the file.
-  core::NearMatches nearMatches;
   core::Status nearFailure;
   if (near && summary) {
     core::Result<core::NearMatches> found =
         core::NearSearchElements(table, tree, flash, core::kNearShareDefault, {}, nearThreads());
     if (found) {
-      nearMatches = std::move(found).value();
+      scanned.nearMatches = std::move(found).value();
     } else {
       nearFailure = found.status();
     }
   }
-  auto nearOf = [&](int row) -> const std::optional<core::NearMatch>& {
-    static const std::optional<core::NearMatch> kNone;
-    return static_cast<size_t>(row) < nearMatches.size() ? nearMatches[static_cast<size_t>(row)]
-                                                         : kNone;
-  };
+  scanned.status = status.text();
 
   // Written in one go, like the editor's status line after the search.
-  std::string out;
-  if (parsed.has("--json")) {
-    core::JsonWriter doc;
-    doc.beginObject().key("elements").beginArray();
-    for (int row : elementRows) {
-      const std::string& found = table.row(row).strGefunden;
-      doc.newline().beginObject();
-      doc.key("row").number(int64_t{row});
-      doc.key("label").string(core::labelText(tree.node(row).text));
-      const std::optional<uint64_t> offset = offsetOf(found);
-      if (near) {
-        doc.key("found").boolean(offset.has_value());
-      } else {
-        doc.key("found").string(found);
-      }
-      doc.key("offset");
-      if (offset) {
-        doc.number(*offset).key("offsetHex").string(found);
-      } else {
-        doc.null().key("offsetHex").null();
-      }
-      if (near) {
-        doc.key("near");
-        if (const std::optional<core::NearMatch>& match = nearOf(row)) {
-          doc.beginObject().key("offset").number(match->offset);
-          doc.key("offsetHex").string(core::hexOffset(match->offset));
-          doc.key("bits").number(int64_t{match->bits}).endObject();
-        } else {
-          doc.null();
-        }
-      }
-      doc.endObject();
-    }
-    doc.newline().endArray().key("status").string(status.text()).endObject().newline();
-    out = doc.take();
-  } else {
-    out.reserve(elementRows.size() * 32 + 64);
-    for (int row : elementRows) {
-      out.append(std::to_string(row)).push_back('\t');
-      out.append(core::labelColumn(tree.node(row).text)).push_back('\t');
-      if (const std::optional<core::NearMatch>& match = nearOf(row)) {
-        out.append("near ").append(core::hexOffset(match->offset)).push_back(' ');
-        out.append(std::to_string(match->bits)).push_back('\n');
-      } else {
-        out.append(table.row(row).strGefunden).push_back('\n');
-      }
-    }
-    out.append(status.text()).push_back('\n');
-  }
-  if (!writeOut(out)) return kExitFailed;
-  if (!summary) {
-    printError(summary.status().message());
-    return kExitFailed;
-  }
-  if (!nearFailure.ok()) {
-    printError(nearFailure.message());
-    return kExitFailed;
-  }
-  if (summary->cancelled) {
-    printError("the search ended early");
-    return kExitFailed;
-  }
+  if (!writeOut(parsed.has("--json") ? asJson(scanned) : asLines(scanned))) return kExitFailed;
+  if (!summary) return printError(summary.status().message());
+  if (!nearFailure.ok()) return printError(nearFailure.message());
+  if (summary->cancelled) return printError("the search ended early");
   return kExitOk;
 }
 
 }  // namespace
 
-const Subcommand kScanCommand = {
+const Command kScanCommand = {
     "scan",
     "[--single [--invers]] [--near] [--json] FULLFLASH DETECTFILE",
     "Search a fullflash for every element of a detect file, as the editor does.",

@@ -12,7 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/batch_commands.h"
 #include "cli/cli.h"
+#include "cli/common/inputs.h"
 #include "core/detectfile.h"
 #include "core/elementsearch.h"
 #include "core/elementtable.h"
@@ -83,12 +85,7 @@ bool openAndSearch(const std::string& fullflash, const std::string& detectFile,
                    editor::Session& session, PrintedStatusLine& status) {
   // Both are looked at before anything opens them: a FIFO would make the
   // open wait for a writer.
-  for (const std::string* path : {&fullflash, &detectFile}) {
-    if (const std::string reason = core::unreadableReason(*path); !reason.empty()) {
-      printFileError(*path, reason);
-      return false;
-    }
-  }
+  if (!checkReadable(fullflash) || !checkReadable(detectFile)) return false;
   const core::Status read = session.openDetectFile(detectFile);
   if (core::notOpened(read)) {
     printFileError(detectFile, core::readFailureReason(detectFile));
@@ -177,13 +174,14 @@ constexpr size_t kNamedFiles = 10;
 }  // namespace
 
 int runExport(int argc, char** argv) {
+  // Also when it runs without the program, as the editor's tests run it.
+  setProgramName(kProgram);
   constexpr std::string_view kFlags[] = {"--force"};
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string_view> args = commandArgs(argc, argv);
   const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
-  if (!parsedArgs.ok())
-    return core::printUsageError(kProgram, "export", parsedArgs.status().message());
+  if (!parsedArgs.ok()) return usageError(kExportCommand, parsedArgs.status().message());
   if (parsedArgs->operands.size() != 3)
-    return core::printUsageError(kProgram, "export", "expects FULLFLASH DETECTFILE FOLDER");
+    return usageError(kExportCommand, "expects FULLFLASH DETECTFILE FOLDER");
   const ParsedArgs& parsed = *parsedArgs;
   ApplicationScope app;
   const std::string fullflash(parsed.operands[0]);
@@ -221,22 +219,13 @@ int runExport(int argc, char** argv) {
   return kExitOk;
 }
 
-int runImport(int argc, char** argv) {
-  constexpr std::string_view kFlags[] = {"--in-place", "--force"};
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
-  if (!parsedArgs.ok())
-    return core::printUsageError(kProgram, "import", parsedArgs.status().message());
-  if (parsedArgs->operands.size() != 4)
-    return core::printUsageError(kProgram, "import", "expects FULLFLASH DETECTFILE FOLDER OUTFILE");
-  const ParsedArgs& parsed = *parsedArgs;
-  const std::string fullflash(parsed.operands[0]);
-  const std::string detectFile(parsed.operands[1]);
-  const std::string folder = asFolder(std::string(parsed.operands[2]));
-  const std::string outFile(parsed.operands[3]);
+namespace {
 
-  // The fullflash is the user's backup, and an existing OUTFILE may be
-  // another one: neither is written unless the command line says so.
+// The fullflash is the user's backup, and an existing OUTFILE may be another
+// one: neither is written unless the command line says so. kExitOk, or
+// kExitUsage after saying why not.
+int checkOutFile(const ParsedArgs& parsed, const std::string& outFile,
+                 const std::string& fullflash) {
   if (editor::Session::saveTarget(outFile, fullflash).isFullflash) {
     if (!parsed.has("--in-place")) {
       printError(outFile + " is the fullflash " + fullflash +
@@ -249,36 +238,41 @@ int runImport(int argc, char** argv) {
       return kExitUsage;
     }
   }
+  return kExitOk;
+}
 
-  ApplicationScope app;
-  // An empty file has no picture to patch; a copy of it would pass for a
-  // saved fullflash.
+// An empty file has no picture to patch; a copy of it would pass for a
+// saved fullflash. False after saying so; a size the window would ask about
+// is only warned of.
+bool checkFullflashSize(const std::string& fullflash) {
   if (const std::optional<uint64_t> length = core::fileLength(fullflash); length) {
     if (*length == 0) {
       printError(fullflash + ": the fullflash is empty (0 bytes); nothing to patch");
-      return kExitFailed;
+      return false;
     }
     if (editor::Session::sizeNeedsQuestion(length))
       printError(fullflash + ": unknown Fullflash File, open anyway?");
   }
+  return true;
+}
 
-  editor::Session session;
-  PrintedStatusLine status;
-  if (!openAndSearch(fullflash, detectFile, session, status)) return kExitFailed;
-
+// Load All from the folder. False, after saying why, when the folder is none
+// or a bitmap in it was refused: a bitmap that is there but was not taken
+// would leave its old picture in the copy while the user believes it
+// changed, so nothing is saved then.
+bool loadBitmaps(editor::Session& session, const std::string& folder, const std::string& outFile,
+                 PrintedStatusLine& status) {
   // A mistyped folder would otherwise give a plain copy of the fullflash.
   if (struct stat st; ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     const int cause = errno == ENOENT ? ENOENT : ENOTDIR;
     status.flush();
     printFileError(withoutSlash(folder), core::errnoText(cause));
-    return kExitFailed;
+    return false;
   }
   core::Surface picSave;
   const editor::LoadAllReport loaded = session.loadAll(folder, picSave, status);
   status.addStatus(editor::loadAllSummary(loaded), true);
   status.flush();
-  // A bitmap that is there but was not taken would leave its old picture in
-  // the copy while the user believes it changed: nothing is saved.
   if (const int refused = loaded.count(core::StatusCode::Refused); refused > 0) {
     for (const editor::LoadAllItem& item : loaded.items) {
       if (!item.status.ok() && item.status.code() == core::StatusCode::Refused)
@@ -286,8 +280,35 @@ int runImport(int argc, char** argv) {
     }
     printError(std::to_string(refused) + (refused == 1 ? " picture was" : " pictures were") +
                " refused; " + outFile + " is not written");
-    return kExitFailed;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int runImport(int argc, char** argv) {
+  // Also when it runs without the program, as the editor's tests run it.
+  setProgramName(kProgram);
+  constexpr std::string_view kFlags[] = {"--in-place", "--force"};
+  const std::vector<std::string_view> args = commandArgs(argc, argv);
+  const core::Result<ParsedArgs> parsedArgs = parseArgs(args, kFlags);
+  if (!parsedArgs.ok()) return usageError(kImportCommand, parsedArgs.status().message());
+  if (parsedArgs->operands.size() != 4)
+    return usageError(kImportCommand, "expects FULLFLASH DETECTFILE FOLDER OUTFILE");
+  const ParsedArgs& parsed = *parsedArgs;
+  const std::string fullflash(parsed.operands[0]);
+  const std::string detectFile(parsed.operands[1]);
+  const std::string folder = asFolder(std::string(parsed.operands[2]));
+  const std::string outFile(parsed.operands[3]);
+  if (const int status = checkOutFile(parsed, outFile, fullflash); status != kExitOk) return status;
+
+  ApplicationScope app;
+  if (!checkFullflashSize(fullflash)) return kExitFailed;
+  editor::Session session;
+  PrintedStatusLine status;
+  if (!openAndSearch(fullflash, detectFile, session, status)) return kExitFailed;
+  if (!loadBitmaps(session, folder, outFile, status)) return kExitFailed;
 
   const editor::SaveResult outcome =
       editor::saveFlash(fullflash, outFile, session.table(), session.tree(), status);

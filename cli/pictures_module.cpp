@@ -1,35 +1,28 @@
-// The picture jobs of sorvane-cli (export and import) as a shared library of
-// their own. They need the image code, and with it Qt; the program loads
-// this library only when one of them runs (picturejobs.cpp), so that list,
-// scan and --help start without it.
+// The picture module of both command lines: the commands that need the image
+// code, and with it Qt, as a shared library of their own
+// (cli/common/picturemodule.h), loaded only when one of them runs, so that
+// the other commands and --help start without Qt.
 
-#include <exception>
-#include <new>
-#include <string>
-
+#include "cli/batch_commands.h"
 #include "cli/cli.h"
+#include "cli/common/picturemodule.h"
 #include "cli/export_import.h"
-#include "cli/picturejobs.h"
+#include "search/cli/picture_commands.h"
+#include "search/cli/quendal_cli.h"
 
-extern "C" __attribute__((visibility("default"))) int sorvane_cli_picture_job(int job, int argc,
+namespace {
+
+constexpr cli::PictureJob kJobs[] = {
+    {cli::kProgram, cli::kExportCommand.name, &cli::runExport},
+    {cli::kProgram, cli::kImportCommand.name, &cli::runImport},
+    {quendal::cli::kProgram, quendal::cli::kStripCommand.name, &quendal::cli::runStrip},
+    {quendal::cli::kProgram, quendal::cli::kBmp2HexCommand.name, &quendal::cli::runBmp2Hex},
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int sorvane_cli_picture_job(const char* program,
+                                                                              int argc,
                                                                               char** argv) {
-  // Nothing thrown here may reach the program: it has a C++ run time of its
-  // own.
-  try {
-    switch (job) {
-      case cli::kExportJob:
-        return cli::runExport(argc, argv);
-      case cli::kImportJob:
-        return cli::runImport(argc, argv);
-      default:
-        return cli::kExitFailed;
-    }
-  } catch (const std::bad_alloc&) {
-    cli::printError("out of memory");
-  } catch (const std::exception& e) {
-    cli::printError(std::string("internal error: ") + e.what());
-  } catch (...) {
-    cli::printError("internal error");
-  }
-  return cli::kExitFailed;
+  return cli::runPictureJob(kJobs, program, argc, argv);
 }

@@ -13,13 +13,12 @@ add_library(sorvane_editor_logic STATIC
 target_link_libraries(sorvane_editor_logic PUBLIC sorvane_imaging)
 set_target_properties(sorvane_editor_logic PROPERTIES AUTOMOC OFF)
 
-# The tests run the command line's batch jobs too, so they build its source.
+# The tests run the command line's batch jobs too (sorvane-cli's picture
+# commands, cli/CMakeLists.txt).
 sorvane_test(editor_logic_tests GTEST
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/editorlogic_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/session_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/workbenchtools_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../cli/export_import.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../cli/common.cpp
-  LIBRARIES sorvane_editor_logic sorvane_cli_common)
+  LIBRARIES sorvane_editor_logic sorvane_cli_picture_jobs)

@@ -4,14 +4,15 @@
 #include <memory>
 
 #include "editor/mainform.h"
+#include "imaging/settingskeys.h"
 #include "imaging/settingsstore.h"
 #include "ui/prompter.h"
 #include "ui/translation.h"
 #include "ui/windowargs.h"
 
 int main(int argc, char** argv) {
-  QApplication::setOrganizationName(QStringLiteral("Halvex"));
-  QApplication::setApplicationName(QStringLiteral("Sorvane"));
+  QApplication::setOrganizationName(QString::fromLatin1(core::kEditorOrganization));
+  QApplication::setApplicationName(QString::fromLatin1(core::kEditorApplication));
   QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
 
   const QStringList files =
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
   ui::installTranslation(app, QStringLiteral("sorvane"));
 
   // Per-user settings: a normal user cannot write a per-machine store here.
-  std::unique_ptr<core::SettingsStore> settings = core::openUserSettings("Halvex", "Sorvane");
+  std::unique_ptr<core::SettingsStore> settings =
+      core::openUserSettings(core::kEditorOrganization, core::kEditorApplication);
   if (!settings) settings = std::make_unique<core::MemorySettingsStore>();
   ui::ForwardingPrompter forward;
   editor::MainForm form(forward, *settings);

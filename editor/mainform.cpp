@@ -3,7 +3,8 @@
 // The handlers live beside it by page: mainform_open.cpp (the "Files" frame's
 // open buttons and the searches), mainform_preview.cpp (the tree and the
 // preview), mainform_pictures.cpp (the picture buttons, Save All, Load All)
-// and mainform_save.cpp (saving).
+// and mainform_save.cpp (saving); the plain pages "flash counter", "setup"
+// and "help" are made in mainform_pages.cpp.
 #include "editor/mainform.h"
 
 #include <QCheckBox>
@@ -30,8 +31,10 @@
 
 #include "editor/mainform_common.h"
 #include "editor/workbench.h"
+#include "imaging/settingskeys.h"
 #include "imaging/settingsstore.h"
 #include "imaging/surface.h"
+#include "ui/formbuilder.h"
 #include "ui/growlayout.h"
 #include "ui/surfacewidget.h"
 #include "ui/translation.h"
@@ -62,48 +65,7 @@ namespace {
 // How often a long job's progress bar is drawn at most: once a frame.
 constexpr qint64 kProgressFrameMs = 16;
 
-// The form is laid out in twips at 15 twips per pixel (96 dpi).
-constexpr int kDesignTwipsPerPixel = 15;
-QRect twips(int left, int top, int width, int height) {
-  return QRect(left / kDesignTwipsPerPixel, top / kDesignTwipsPerPixel,
-               width / kDesignTwipsPerPixel, height / kDesignTwipsPerPixel);
-}
-
-QWidget* named(QWidget* w, const char* name) {
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-
-const char kHelpText[] =
-    "How to change the pictures of your phone:\n"
-    "\n"
-    "- First make a full backup of the phone's flash memory with a flash-reading tool. Its manual "
-    "explains how to connect the phone and read the whole flash into one file. Keep that file "
-    "safe: it is your way back.\n"
-    "- Load the backup with \"open fullflash\".\n"
-    "- Get a detect file for your phone model and load it with \"open detect file\". The German "
-    "ones are called \"Erkennfile.txt\"; you can use them without knowing the language. You can "
-    "build your own detect file with Quendal, the picture search program, and current detect "
-    "files are shared in the modders' forums.\n"
-    "- Search the pictures: automatically, with \"Autoscan for the elements\" on the page "
-    "\"setup\", or with the \"Search\" button.\n"
-    "- Save a picture with \"save bmp\", edit it in any paint program, and load it back with "
-    "\"...\". \"Save All\" and \"Load All\" do the same for all pictures at once through a "
-    "folder.\n"
-    "- To draw a picture pixel by pixel, select a found element and double-click it, press "
-    "Return or click \"edit...\": its workbench opens. The left mouse button draws black, the "
-    "right one white; P pen, L line, R rectangle, B fill, S select, I invert, H and V mirror, "
-    "Ctrl+Z undo, Ctrl+plus and Ctrl+minus zoom; hold C (or Shift+C) to compare with the "
-    "fullflash. \"Apply\" (Ctrl+Return) writes the picture into the element: only applied "
-    "pictures are saved, and a save asks about edits not applied yet.\n"
-    "- An element shown in bold with a red dot differs from the opened fullflash. A save to "
-    "another file leaves the opened fullflash as it was, so the mark stays; \"revert\" in the "
-    "element's context menu brings back the fullflash's picture.\n"
-    "- When you are done, save the new fullflash with \"save file as...\" under a new name, so "
-    "that your first file stays as a backup.\n"
-    "- Compute the new checksum of the flash image with a checksum tool: the phone will not start "
-    "with a wrong one.\n"
-    "- Write the firmware back into the phone with the flash-reading tool.\n";
+using ui::twips;
 
 void makeTextBox(QLineEdit* box) {
   box->setReadOnly(true);
@@ -152,23 +114,22 @@ MainForm::~MainForm() {
   for (const QPointer<Workbench>& bench : workbenches_) delete bench.data();
 }
 
-QWidget* MainForm::addPageControl(QWidget* page, QWidget* control, QRect designTwips) {
-  control->setParent(page);
-  QRect rect = twips(designTwips.x(), designTwips.y(), designTwips.width(), designTwips.height());
+void MainForm::keepPagePlace(QWidget* control, const QRect& design) {
+  QRect rect = design;
   // Qt's check boxes do not wrap their captions: give them the room they need.
   if (auto* box = qobject_cast<QCheckBox*>(control))
     rect.setWidth(std::max(rect.width(), box->sizeHint().width()));
   pageControls_.emplace_back(control, rect);
   control->setGeometry(rect);
-  return control;
 }
 
 void MainForm::buildControls() {
-  buildFilesFrame();
+  // The controls in their tab order; every rectangle is the design's, in
+  // twips (on a tab page, counted from the tab control's corner).
+  const ui::FormBuilder form(this);
+  buildFilesFrame(form);
 
-  SSTab1 = new QTabWidget(this);
-  named(SSTab1, "SSTab1");
-  SSTab1->setGeometry(twips(120, 2160, 8775, 4695));
+  SSTab1 = form.make<QTabWidget>("SSTab1", QRect(120, 2160, 8775, 4695));
   auto* pageChange = new QWidget;
   auto* pageCounter = new QWidget;
   auto* pageSetup = new QWidget;
@@ -178,11 +139,18 @@ void MainForm::buildControls() {
   SSTab1->addTab(pageSetup, QStringLiteral("setup"));
   SSTab1->addTab(pageHelp, QStringLiteral("help"));
 
-  buildChangePicturesPage(pageChange);
-  buildFlashCounterPage(pageCounter);
-  buildSetupPage(pageSetup);
-  buildHelpPage(pageHelp);
-  buildStatusArea();
+  // The pages' controls are placed anew once the tab row's height is known.
+  const auto onPage = [this, &form](QWidget* page) {
+    ui::FormBuilder builder = form.onto(page);
+    builder.setPlaced(
+        [this](QWidget* control, const QRect& pixels) { keepPagePlace(control, pixels); });
+    return builder;
+  };
+  buildChangePicturesPage(onPage(pageChange));
+  buildFlashCounterPage(onPage(pageCounter));
+  buildSetupPage(onPage(pageSetup));
+  buildHelpPage(onPage(pageHelp));
+  buildStatusArea(form);
   connectHandlers();
 
   // Designed state before start-up: the preview shows the zoomed box.
@@ -195,80 +163,58 @@ void MainForm::buildControls() {
 }
 
 // The "Files" frame: the three path boxes with their buttons.
-void MainForm::buildFilesFrame() {
-  auto* frm_Files = new QGroupBox(QStringLiteral("Files"), this);
-  named(frm_Files, "frm_Files");
-  frm_Files->setGeometry(twips(120, 120, 8775, 1935));
-
-  auto pathBox = [&](const char* name, QRect geometry) {
-    auto* box = new QLineEdit(frm_Files);
-    named(box, name);
+void MainForm::buildFilesFrame(const ui::FormBuilder& form) {
+  QGroupBox* frm_Files =
+      form.frame("frm_Files", QStringLiteral("Files"), QRect(120, 120, 8775, 1935));
+  const ui::FormBuilder files = form.inside(frm_Files);
+  const auto pathBox = [&files](const char* name, const QRect& design) {
+    QLineEdit* box = files.lineEdit(name, QString(), design);
     makeTextBox(box);
-    box->setGeometry(geometry);
     return box;
   };
-  auto button = [&](QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* b = new QPushButton(caption, parent);
-    named(b, name);
-    b->setGeometry(geometry);
-    return b;
-  };
-  txtFullflashFile = pathBox("txtFullflashFile", twips(240, 360, 6495, 255));
+  txtFullflashFile = pathBox("txtFullflashFile", QRect(240, 360, 6495, 255));
   cmd_open =
-      button(frm_Files, "cmd_open", QStringLiteral("open fullflash"), twips(6840, 360, 1695, 375));
-  txtErkennfile = pathBox("txtErkennfile", twips(240, 840, 6495, 255));
-  cmd_openErkennfile = button(frm_Files, "cmd_openErkennfile", QStringLiteral("open detect file"),
-                              twips(6840, 840, 1695, 375));
-  txtSaveFile = pathBox("txtSaveFile", twips(240, 1320, 5295, 255));
-  cmdSavenow =
-      button(frm_Files, "cmdSavenow", QStringLiteral("save"), twips(5640, 1320, 1095, 375));
-  cmd_saveFile = button(frm_Files, "cmd_saveFile", QStringLiteral("save file as..."),
-                        twips(6840, 1320, 1695, 375));
+      files.button("cmd_open", QStringLiteral("open fullflash"), QRect(6840, 360, 1695, 375));
+  txtErkennfile = pathBox("txtErkennfile", QRect(240, 840, 6495, 255));
+  cmd_openErkennfile = files.button("cmd_openErkennfile", QStringLiteral("open detect file"),
+                                    QRect(6840, 840, 1695, 375));
+  txtSaveFile = pathBox("txtSaveFile", QRect(240, 1320, 5295, 255));
+  cmdSavenow = files.button("cmdSavenow", QStringLiteral("save"), QRect(5640, 1320, 1095, 375));
+  cmd_saveFile =
+      files.button("cmd_saveFile", QStringLiteral("save file as..."), QRect(6840, 1320, 1695, 375));
 }
 
 // The tree, the search button, the preview and the picture buttons.
-void MainForm::buildChangePicturesPage(QWidget* page) {
-  TreeView1 = new QTreeWidget;
-  named(TreeView1, "TreeView1");
+void MainForm::buildChangePicturesPage(const ui::FormBuilder& page) {
+  TreeView1 = page.make<QTreeWidget>("TreeView1", QRect(120, 480, 4935, 3975));
   TreeView1->setHeaderHidden(true);
   TreeView1->setColumnCount(1);
   TreeView1->setIconSize(QSize(16, 16));
   TreeView1->setUniformRowHeights(true);
   ui::keepItemTexts(TreeView1);  // the detect file's labels
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
-  addPageControl(page, TreeView1, QRect(120, 480, 4935, 3975));
 
-  cmd_Search = new QPushButton(QStringLiteral("Search"));
-  named(cmd_Search, "cmd_Search");
-  addPageControl(page, cmd_Search, QRect(5160, 4080, 975, 375));
+  cmd_Search = page.button("cmd_Search", QStringLiteral("Search"), QRect(5160, 4080, 975, 375));
   cmd_Search->setVisible(false);
-  cmdMultiSearch = new QPushButton(QStringLiteral("Search"));
-  named(cmdMultiSearch, "cmdMultiSearch");
-  addPageControl(page, cmdMultiSearch, QRect(5160, 4080, 1335, 375));
-  chkZoomPreview = new QCheckBox(QStringLiteral("Zoom fit"));
-  named(chkZoomPreview, "chkZoomPreview");
-  addPageControl(page, chkZoomPreview, QRect(6600, 4080, 975, 375));
+  cmdMultiSearch =
+      page.button("cmdMultiSearch", QStringLiteral("Search"), QRect(5160, 4080, 1335, 375));
+  chkZoomPreview =
+      page.checkBox("chkZoomPreview", QStringLiteral("Zoom fit"), QRect(6600, 4080, 975, 375));
 
-  frmPreview = new QGroupBox(QStringLiteral("preview"));
-  named(frmPreview, "frmPreview");
-  addPageControl(page, frmPreview, QRect(5160, 360, 2295, 3615));
+  frmPreview = page.frame("frmPreview", QStringLiteral("preview"), QRect(5160, 360, 2295, 3615));
+  // The preview's own controls stay where they are made.
+  ui::FormBuilder preview = page.inside(frmPreview);
+  preview.setPlaced({});
   const QColor buttonFace = palette().color(QPalette::Button);
-  testPicture = new ui::SurfaceWidget(frmPreview);
-  named(testPicture, "testPicture");
-  testPicture->setGeometry(twips(120, 240, 1815, 3015));
+  testPicture = preview.make<ui::SurfaceWidget>("testPicture", QRect(120, 240, 1815, 3015));
   testPicture->setBackground(buttonFace);
-  outPic = new ui::SurfaceWidget(frmPreview);
-  named(outPic, "outPic");
-  outPic->setGeometry(twips(120, 240, 2055, 3255));
+  outPic = preview.make<ui::SurfaceWidget>("outPic", QRect(120, 240, 2055, 3255));
   outPic->setBackground(buttonFace);
   outPic->fitSurfaceToWidget();
-  TestScrollH = new QScrollBar(Qt::Horizontal, frmPreview);
-  named(TestScrollH, "TestScrollH");
-  TestScrollH->setGeometry(twips(120, 3240, 1815, 255));
+  TestScrollH = preview.make<QScrollBar>("TestScrollH", QRect(120, 3240, 1815, 255));
+  TestScrollH->setOrientation(Qt::Horizontal);
   TestScrollH->setVisible(false);
-  testScrollV = new QScrollBar(Qt::Vertical, frmPreview);
-  named(testScrollV, "testScrollV");
-  testScrollV->setGeometry(twips(1920, 240, 255, 3015));
+  testScrollV = preview.make<QScrollBar>("testScrollV", QRect(1920, 240, 255, 3015));
   testScrollV->setVisible(false);
   for (QScrollBar* bar : {TestScrollH, testScrollV}) {
     bar->setMinimum(0);
@@ -276,117 +222,51 @@ void MainForm::buildChangePicturesPage(QWidget* page) {
     connect(bar, &QScrollBar::valueChanged, this, [this] { ScrollPreview(); });
   }
 
-  auto pageButton = [&](const char* name, const QString& caption, QRect design) {
-    auto* b = new QPushButton(caption);
-    named(b, name);
-    addPageControl(page, b, design);
-    return b;
-  };
-  cmd_invert = pageButton("cmd_invert", QStringLiteral("invert"), QRect(7560, 480, 975, 255));
-  cmd_savebmp = pageButton("cmd_savebmp", QStringLiteral("save bmp"), QRect(7560, 1080, 975, 375));
-  cmdOpenPicture = pageButton("cmdOpenPicture", QStringLiteral("..."), QRect(7560, 1560, 975, 375));
+  cmd_invert = page.button("cmd_invert", QStringLiteral("invert"), QRect(7560, 480, 975, 255));
+  cmd_savebmp = page.button("cmd_savebmp", QStringLiteral("save bmp"), QRect(7560, 1080, 975, 375));
+  cmdOpenPicture =
+      page.button("cmdOpenPicture", QStringLiteral("..."), QRect(7560, 1560, 975, 375));
   cmdEditPicture =
-      pageButton("cmdEditPicture", QStringLiteral("edit..."), QRect(7560, 2040, 975, 375));
+      page.button("cmdEditPicture", QStringLiteral("edit..."), QRect(7560, 2040, 975, 375));
   cmdLoadAllPics =
-      pageButton("cmdLoadAllPics", QStringLiteral("Load All"), QRect(7560, 3120, 975, 375));
+      page.button("cmdLoadAllPics", QStringLiteral("Load All"), QRect(7560, 3120, 975, 375));
   cmdSaveAllPics =
-      pageButton("cmdSaveAllPics", QStringLiteral("Save All"), QRect(7560, 3600, 975, 375));
+      page.button("cmdSaveAllPics", QStringLiteral("Save All"), QRect(7560, 3600, 975, 375));
   buildNearControls(page);
-}
-
-void MainForm::buildFlashCounterPage(QWidget* page) {
-  auto* Label1 = new QLabel(QStringLiteral("not available at the moment"));
-  named(Label1, "Label1");
-  Label1->setAlignment(Qt::AlignCenter);
-  {
-    QPalette p = Label1->palette();
-    p.setColor(QPalette::WindowText, Qt::gray);
-    Label1->setPalette(p);
-  }
-  addPageControl(page, Label1, QRect(120, 2160, 8535, 255));
-}
-
-void MainForm::buildSetupPage(QWidget* page) {
-  auto setupBox = [&](const char* name, const QString& caption, QRect design) {
-    auto* box = new QCheckBox(caption);
-    named(box, name);
-    addPageControl(page, box, design);
-    return box;
-  };
-  chkSearchInvers =
-      setupBox("chkSearchInvers", QStringLiteral("Search for invers elements too (may be slower)"),
-               QRect(240, 600, 2295, 495));
-  chkAutoScan = setupBox("chkAutoScan", QStringLiteral("Autoscan for the elements"),
-                         QRect(240, 1080, 2175, 495));
-  chkHexData = setupBox("chkHexData", QStringLiteral("View Hex Data"), QRect(240, 1560, 2295, 495));
-  chkShowStatus =
-      setupBox("chkShowStatus", QStringLiteral("Show Status"), QRect(240, 2040, 2055, 495));
-  chkFastPrint = setupBox("chkFastPrint",
-                          QStringLiteral("print pictures faster (may cause problems with win98)"),
-                          QRect(240, 2520, 2295, 495));
-}
-
-void MainForm::buildHelpPage(QWidget* page) {
-  auto* txt_help = new QPlainTextEdit;
-  named(txt_help, "txt_help");
-  txt_help->setReadOnly(true);
-  txt_help->setFrameShape(QFrame::NoFrame);
-  txt_help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  {
-    QPalette p = txt_help->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    txt_help->setPalette(p);
-  }
-  txt_help->setPlainText(QString::fromUtf8(kHelpText));
-  addPageControl(page, txt_help, QRect(120, 480, 8535, 3975));
 }
 
 // The banner with the hidden work box PicSavePicture, the hex line, the
 // progress bar and the status line.
-void MainForm::buildStatusArea() {
+void MainForm::buildStatusArea(const ui::FormBuilder& form) {
   const QColor buttonFace = palette().color(QPalette::Button);
-  auto* Picture1 = new ui::SurfaceWidget(this);
-  named(Picture1, "Picture1");
+  auto* Picture1 = form.make<ui::SurfaceWidget>("Picture1", QRect(9000, 240, 1560, 6615));
   Picture1->setBackground(palette().color(QPalette::Window));
-  {
-    const QImage banner(QStringLiteral(":/sorvane/banner.png"));
-    const QRect place = twips(9000, 240, 1560, 6615);
-    if (!banner.isNull()) {
-      Picture1->surface().setImage(banner);
-      Picture1->setGeometry(QRect(place.topLeft(), banner.size()));
-    } else {
-      Picture1->setGeometry(place);
-    }
+  const QImage banner(QStringLiteral(":/sorvane/banner.png"));
+  if (!banner.isNull()) {
+    Picture1->surface().setImage(banner);
+    Picture1->resize(banner.size());
   }
-  PicSavePicture = new ui::SurfaceWidget(Picture1);
-  named(PicSavePicture, "PicSavePicture");
-  PicSavePicture->setGeometry(twips(120, 1560, 495, 495));
+  PicSavePicture =
+      form.inside(Picture1).make<ui::SurfaceWidget>("PicSavePicture", QRect(120, 1560, 495, 495));
   PicSavePicture->setBackground(buttonFace);
   PicSavePicture->fitSurfaceToWidget();
   PicSavePicture->setVisible(false);
 
-  auto* txtiNetAdresse = new QLineEdit(QStringLiteral("Sorvane picture editor"), this);
-  named(txtiNetAdresse, "txtiNetAdresse");
+  QLineEdit* txtiNetAdresse = form.lineEdit(
+      "txtiNetAdresse", QStringLiteral("Sorvane picture editor"), QRect(8040, 6960, 2535, 285));
   makeTextBox(txtiNetAdresse);
   txtiNetAdresse->setAlignment(Qt::AlignRight);
-  txtiNetAdresse->setGeometry(twips(8040, 6960, 2535, 285));
 
-  lbl_temp = new QLineEdit(this);
-  named(lbl_temp, "lbl_temp");
+  lbl_temp = form.lineEdit("lbl_temp", QString(), QRect(120, 6960, 7815, 285));
   makeTextBox(lbl_temp);
-  lbl_temp->setGeometry(twips(120, 6960, 7815, 285));
 
-  ProgressBar1 = new QProgressBar(this);
-  named(ProgressBar1, "ProgressBar1");
-  ProgressBar1->setGeometry(twips(120, 6960, 7815, 255));
+  ProgressBar1 = form.make<QProgressBar>("ProgressBar1", QRect(120, 6960, 7815, 255));
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setVisible(false);
 
-  auto* StatusBar1 = new QStatusBar(this);
-  named(StatusBar1, "StatusBar1");
+  auto* StatusBar1 = form.make<QStatusBar>("StatusBar1", QRect(0, 7245, 10710, 375));
   StatusBar1->setSizeGripEnabled(false);
-  StatusBar1->setGeometry(twips(0, 7245, 10710, 375));
   statusPanel_ = new QLabel(StatusBar1);
   statusPanel_->setObjectName(QStringLiteral("StatusBar1Panel1"));
   statusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -533,7 +413,7 @@ void MainForm::startUp(const QStringList& files) {
   updateControls();
   setWindowTitle(captionWithVersion());
   intLastShownNode_ = -1;
-  growLayout_->restoreSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
+  growLayout_->restoreSize(settings_, core::kWindowWidthKey, core::kWindowHeightKey);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     fitToScreen(area);
@@ -600,17 +480,17 @@ void MainForm::SaveINI() {
   auto putState = [&](const char* name, const QCheckBox* box) {
     put(name, QString::number(stateNumber(box)));
   };
-  put("cright", captionWithVersion());
-  put("Backupfile", txtFullflashFile->text());
-  put("ErkennFile", txtErkennfile->text());
-  put("SaveFile", txtSaveFile->text());
-  putState("SearchInvers", chkSearchInvers);
-  putState("AutoScan", chkAutoScan);
-  putState("ViewHexData", chkHexData);
-  putState("ShowStatus", chkShowStatus);
-  putState("chkZoomPreview", chkZoomPreview);
-  putState("chkFastPrint", chkFastPrint);
-  growLayout_->saveSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
+  put(core::kBannerKey, captionWithVersion());
+  put(core::kFullflashKey, txtFullflashFile->text());
+  put(core::kDetectFileKey, txtErkennfile->text());
+  put(core::kSaveFileKey, txtSaveFile->text());
+  putState(core::kSearchInversKey, chkSearchInvers);
+  putState(core::kAutoScanKey, chkAutoScan);
+  putState(core::kViewHexDataKey, chkHexData);
+  putState(core::kShowStatusKey, chkShowStatus);
+  putState(core::kZoomPreviewKey, chkZoomPreview);
+  putState(core::kFastPrintKey, chkFastPrint);
+  growLayout_->saveSize(settings_, core::kWindowWidthKey, core::kWindowHeightKey);
   writeRecentFiles();
   // A store that cannot be written is skipped without a message.
   (void)settings_.sync();
@@ -625,17 +505,17 @@ void MainForm::RestoreINI() {
     const std::optional<int> state = core::checkStateFromText(settings_.read(name));
     setStateNumber(box, state ? *state : fallback);
   };
-  readBox("Backupfile", txtFullflashFile);
-  readBox("ErkennFile", txtErkennfile);
-  readBox("SaveFile", txtSaveFile);
-  readState("ShowStatus", chkShowStatus, 1);
-  readState("chkZoomPreview", chkZoomPreview, 1);
-  readState("chkFastPrint", chkFastPrint, 1);
+  readBox(core::kFullflashKey, txtFullflashFile);
+  readBox(core::kDetectFileKey, txtErkennfile);
+  readBox(core::kSaveFileKey, txtSaveFile);
+  readState(core::kShowStatusKey, chkShowStatus, 1);
+  readState(core::kZoomPreviewKey, chkZoomPreview, 1);
+  readState(core::kFastPrintKey, chkFastPrint, 1);
   chkZoomPreview_Click();
   setStateNumber(chkSearchInvers, 0);
-  readState("AutoScan", chkAutoScan, 0);
-  readState("ViewHexData", chkHexData, 0);
-  if (std::optional<std::string> share = settings_.read("NearShare")) {
+  readState(core::kAutoScanKey, chkAutoScan, 0);
+  readState(core::kViewHexDataKey, chkHexData, 0);
+  if (std::optional<std::string> share = settings_.read(core::kNearShareKey)) {
     // A whole percentage; anything else keeps the default.
     bool ok = false;
     const int percent = QString::fromStdString(*share).trimmed().toInt(&ok);

@@ -57,6 +57,7 @@ class QTreeWidgetItem;
 class QUndoStack;
 
 namespace ui {
+class FormBuilder;
 class GrowLayout;
 class SurfaceWidget;
 struct DroppedFiles;
@@ -154,12 +155,12 @@ class MainForm : public QWidget {
   // tab control with its four pages, the banner and the status area, then
   // the handlers connected.
   void buildControls();
-  void buildFilesFrame();
-  void buildChangePicturesPage(QWidget* page);
-  void buildFlashCounterPage(QWidget* page);
-  void buildSetupPage(QWidget* page);
-  void buildHelpPage(QWidget* page);
-  void buildStatusArea();
+  void buildFilesFrame(const ui::FormBuilder& form);
+  void buildChangePicturesPage(const ui::FormBuilder& page);
+  void buildFlashCounterPage(const ui::FormBuilder& page);
+  void buildSetupPage(const ui::FormBuilder& page);
+  void buildHelpPage(const ui::FormBuilder& page);
+  void buildStatusArea(const ui::FormBuilder& form);
   void connectHandlers();
   void placePageControls();
   // On a screen whose usable area is smaller than the window, the window
@@ -170,7 +171,8 @@ class MainForm : public QWidget {
   void anchorControls();
   // The preview's boxes are that much larger than designed.
   QSize previewGrowth() const;
-  QWidget* addPageControl(QWidget* page, QWidget* control, QRect designTwips);
+  // A page control's design place (in pixels), kept for placePageControls.
+  void keepPagePlace(QWidget* control, const QRect& design);
 
   // Handlers.
   void cmd_open_Click();
@@ -216,7 +218,7 @@ class MainForm : public QWidget {
   void cmdAcceptNear_Click();
   void acceptNearMatch(int node);
   QString nearText(int node) const;
-  void buildNearControls(QWidget* page);
+  void buildNearControls(const ui::FormBuilder& page);
   // "..." with a chosen file, after its dialog.
   void replacePictureFrom(const QString& path);
   // The mark of every element whose bytes differ from the fullflash's.

@@ -12,6 +12,7 @@
 
 #include "editor/mainform.h"
 #include "editor/mainform_common.h"
+#include "ui/formbuilder.h"
 
 namespace editor {
 
@@ -70,11 +71,10 @@ class WrappingButton : public QPushButton {
 
 }  // namespace
 
-void MainForm::buildNearControls(QWidget* page) {
-  cmdAcceptNear = new WrappingButton(QStringLiteral("accept near match"));
-  cmdAcceptNear->setObjectName(QStringLiteral("cmdAcceptNear"));
+void MainForm::buildNearControls(const ui::FormBuilder& page) {
   // In the gap between "edit..." and "Load All", as wide as they are.
-  addPageControl(page, cmdAcceptNear, QRect(7560, 2500, 975, 540));
+  cmdAcceptNear = page.adopt(new WrappingButton(QStringLiteral("accept near match")),
+                             "cmdAcceptNear", QRect(7560, 2500, 975, 540));
   connect(cmdAcceptNear, &QPushButton::clicked, this, [this] { cmdAcceptNear_Click(); });
 
   nearUndo_ = new QUndoStack(this);

@@ -6,6 +6,7 @@ add_library(sorvane_window OBJECT
   mainform_desktop.cpp
   mainform_open.cpp
   mainform_near.cpp
+  mainform_pages.cpp
   mainform_preview.cpp
   mainform_pictures.cpp
   mainform_save.cpp

@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "imaging/settingskeys.h"
 #include "imaging/settingsstore.h"
 
 namespace core {
 
 inline constexpr int kRecentFilesKept = 8;
-
-// The names of the lists in the settings of both programs.
-inline constexpr char kRecentFullflashKey[] = "RecentFullflash";
-inline constexpr char kRecentDetectFileKey[] = "RecentDetectFile";
 
 class RecentFiles {
  public:

@@ -1,6 +1,7 @@
 #include "search/finderwindow.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@
 #include "search/finder_widthpanel.h"
 #include "search/finderview.h"
 #include "search/knownranges.h"
-#include "search/mainform.h"
 #include "ui/prompter.h"
 
 namespace quendal {
@@ -52,15 +52,15 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-FinderWindow::FinderWindow(MainForm& form, ui::Prompter& prompter)
-    : QWidget(&form, Qt::Window), form_(form), prompter_(prompter) {
+FinderWindow::FinderWindow(FinderHost& host, ui::Prompter& prompter, QWidget* owner)
+    : QWidget(owner, Qt::Window), host_(host), prompter_(prompter) {
   setObjectName(QStringLiteral("finder"));
   setWindowTitle(QStringLiteral("finder"));
   build();
   addOwnPanels();
   // 1000 x 700, or what a smaller screen (a large scale factor) has room for.
   QSize size(1000, 700);
-  if (const QScreen* screen = form.screen())
+  if (const QScreen* screen = owner != nullptr ? owner->screen() : this->screen())
     size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48))
                .expandedTo(minimumSizeHint());
   resize(size);
@@ -253,7 +253,7 @@ void FinderWindow::build() {
   });
   connect(view_, &FinderView::hovered, hoverLabel_, &QLabel::setText);
   connect(view_, &FinderView::rowClicked, this, [this](quint64 rowStart) {
-    form_.setVisualSearchOffset(rowStart);
+    host_.setVisualSearchOffset(rowStart);
     statusLabel_->setText(QStringLiteral("offset 0x%1 put into the visual search's Offset box")
                               .arg(QString::number(rowStart, 16).toUpper()));
   });
@@ -294,7 +294,7 @@ bool FinderWindow::openFlash(const QString& path) {
   path_.clear();
   if (widthPanel_ != nullptr) widthPanel_->clearGuess();
   auto file = std::make_shared<core::MappedFile>();
-  const core::Status opened = file->open(toLocalPath(path));
+  const core::Status opened = file->open(QFile::encodeName(path).toStdString());
   if (!opened.ok()) {
     setWindowTitle(QStringLiteral("finder"));
     updateControls();
@@ -447,9 +447,9 @@ void FinderWindow::addAsElement() {
     if (answer != ui::Answer::Yes) return;
   }
   const std::optional<ui::NewElementChoice> choice = prompter_.askNewElement(
-      form_.detectGroupLabels(), proposedElementLabel(band.offset), proposedGroup());
+      host_.detectGroupLabels(), proposedElementLabel(band.offset), proposedGroup());
   if (!choice) return;
-  const core::Result<int> added = form_.addElementToGroup(choice->group, choice->label,
+  const core::Result<int> added = host_.addElementToGroup(choice->group, choice->label,
                                                           bandHex(band, flashBytes()), band.width);
   if (!added.ok()) {
     prompter_.message(QString::fromStdString(added.status().message()), QString(),
@@ -477,8 +477,8 @@ void FinderWindow::trimBand() {
 }
 
 void FinderWindow::saveDetectFile() {
-  const bool saved = form_.saveDetectFile();
-  statusLabel_->setText(saved ? QStringLiteral("saved to ") + form_.erkennFilePath()
+  const bool saved = host_.saveDetectFile();
+  statusLabel_->setText(saved ? QStringLiteral("saved to ") + host_.erkennFilePath()
                               : QStringLiteral("the detect file was not saved"));
   takeFocusBack();  // after a save dialog or a message
 }

@@ -7,7 +7,7 @@
 // the detect file saved (Ctrl+S). Ctrl+G goes to an offset typed in hex, or
 // in decimal after a "#", which then starts the top row. Further panels (width guess, picture
 // finding, text hits) are added in the side column by addPanel. One per MainForm, which opens it
-// and tells it about another fullflash.
+// and tells it about another fullflash; what the finder asks of it goes through FinderHost.
 #pragma once
 
 #include <QString>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/flashfile.h"
+#include "search/finderhost.h"
 #include "search/finderlogic.h"
 
 class QLabel;
@@ -39,7 +40,6 @@ class Prompter;
 namespace quendal {
 
 class FinderView;
-class MainForm;
 class PicturesPanel;
 class TextHitsPanel;
 class WidthGuessPanel;
@@ -51,8 +51,9 @@ class FinderWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // A top-level window owned by form (closed and destroyed with it).
-  FinderWindow(MainForm& form, ui::Prompter& prompter);
+  // A top-level window, owned by owner when given (closed and destroyed
+  // with it).
+  FinderWindow(FinderHost& host, ui::Prompter& prompter, QWidget* owner = nullptr);
   ~FinderWindow() override;
   FinderWindow(const FinderWindow&) = delete;
   FinderWindow& operator=(const FinderWindow&) = delete;
@@ -114,7 +115,7 @@ class FinderWindow : public QWidget {
   void addSimilarPanel();
   void showTextHit(quint64 offset, int length);
 
-  MainForm& form_;
+  FinderHost& host_;
   ui::Prompter& prompter_;
   // Shared with the picture scans that still read it after the finder has
   // moved on to another fullflash.

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "imaging/settingskeys.h"
 #include "imaging/settingsstore.h"
 #include "search/mainform.h"
 #include "ui/prompter.h"
@@ -10,8 +11,8 @@
 #include "ui/windowargs.h"
 
 int main(int argc, char* argv[]) {
-  QApplication::setApplicationName(QStringLiteral("Quendal"));
-  QApplication::setOrganizationName(QStringLiteral("Mirovex"));
+  QApplication::setApplicationName(QString::fromLatin1(core::kSearchApplication));
+  QApplication::setOrganizationName(QString::fromLatin1(core::kSearchOrganization));
   // The version of the whole package (the caption keeps the window's own).
   QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
 
@@ -22,7 +23,8 @@ int main(int argc, char* argv[]) {
   // The desktop's language: German or English throughout.
   ui::installTranslation(app, QStringLiteral("quendal"));
 
-  std::unique_ptr<core::SettingsStore> settings = core::openUserSettings("Mirovex", "Quendal");
+  std::unique_ptr<core::SettingsStore> settings =
+      core::openUserSettings(core::kSearchOrganization, core::kSearchApplication);
   if (!settings) settings = std::make_unique<core::MemorySettingsStore>();
   ui::ForwardingPrompter forward;
   quendal::MainForm form(forward, *settings);

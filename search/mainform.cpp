@@ -23,13 +23,14 @@
 #include <QStylePainter>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include "core/flashfile.h"
 #include "core/labeltext.h"
 #include "core/textprobe.h"
+#include "imaging/settingskeys.h"
 #include "search/finderwindow.h"
+#include "ui/formbuilder.h"
 #include "ui/growlayout.h"
 #include "ui/prompter.h"
 #include "ui/surfacewidget.h"
@@ -38,8 +39,6 @@ namespace quendal {
 
 namespace {
 
-// The form was laid out in twips; the screen has 15 of them to a pixel.
-constexpr int kTwipsPerPixel = 15;
 // Controls on the pages were placed relative to the whole tab control, tab
 // row included; a page widget starts below the tab row.
 constexpr int kTabRowTwips = 360;
@@ -52,30 +51,11 @@ constexpr char kSampleInput[] =
     "FFFFE0100200FFFFFFF8300301FFFFF00020010003FFFC002001000FFFFE002001001FFFFF1F2161"
     "\r\n";
 
-QRect twips(int left, int top, int width, int height) {
-  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-               height / kTwipsPerPixel);
-}
-
-template <typename W>
-W* make(QWidget* parent, const QString& name, const QRect& geometry) {
-  W* widget = new W(parent);
-  widget->setObjectName(name);
-  widget->setGeometry(geometry);
-  return widget;
-}
-
-// On a tab page: the same twips, less the tab row.
-QRect onPage(int left, int top, int width, int height) {
-  return twips(left, top - kTabRowTwips, width, height);
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& r) {
-  QLabel* label = make<QLabel>(parent, name, r);
-  label->setText(caption);
-  // The design's narrow dialog font fitted captions that ours would clip.
-  if (label->sizeHint().width() > r.width()) label->resize(label->sizeHint().width(), r.height());
-  return label;
+// The design's narrow dialog font fitted captions that ours would clip.
+void fitCaption(QWidget* control, const QRect& design) {
+  auto* label = qobject_cast<QLabel*>(control);
+  if (label != nullptr && label->sizeHint().width() > design.width())
+    label->resize(label->sizeHint().width(), design.height());
 }
 
 // A check box whose box stands at the right of its caption, which wraps
@@ -107,26 +87,6 @@ class RightBoxCheckBox : public QCheckBox {
   }
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QRect& r) {
-  QPushButton* button = make<QPushButton>(parent, name, r);
-  button->setText(caption);
-  button->setAutoDefault(false);
-  return button;
-}
-
-QLineEdit* makeLineEdit(QWidget* parent, const QString& name, const QString& text, const QRect& r) {
-  QLineEdit* edit = make<QLineEdit>(parent, name, r);
-  edit->setText(text);
-  return edit;
-}
-
-QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, const QRect& r) {
-  QGroupBox* frame = make<QGroupBox>(parent, name, r);
-  frame->setTitle(caption);
-  return frame;
-}
 
 // The grey of the design's "button face" boxes.
 void paintButtonFace(QWidget* box) {
@@ -185,6 +145,7 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
   Treeview[core::kPictureNotFound] = QIcon(QStringLiteral(":/quendal/node-notfound.png"));
   Treeview[core::kPictureNotSearched] = QIcon(QStringLiteral(":/quendal/node-notsearched.png"));
   buildWindow();
+  showDocument();
   connectHandlers();
   anchorControls();
   updateControls();
@@ -192,11 +153,8 @@ MainForm::MainForm(ui::Prompter& prompter, core::SettingsStore& settings, QWidge
 
 // A loop still running below (events pumped from a click handler) sees its
 // window gone through jobGuard_ and returns without touching it again.
-// The undo stack, a child, tells of its clearing while it is destroyed:
-// the form must not hear it any more.
-MainForm::~MainForm() {
-  if (detectUndo_ != nullptr) detectUndo_->disconnect(this);
-}
+// The document goes before the controls: it stops telling the view first.
+MainForm::~MainForm() { doc_.setView({}); }
 
 void MainForm::buildWindow() {
   // "[*]" shows where the mark of unsaved detect file changes goes.
@@ -206,25 +164,37 @@ void MainForm::buildWindow() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(13110 / kTwipsPerPixel, 8940 / kTwipsPerPixel);
+  setFixedSize(ui::twips(0, 0, 13110, 8940).size());
   // The design's 8-point dialog font: 11 pixels at 96 dots per inch.
   QFont formFont = font();
   formFont.setPixelSize(11);
   setFont(formFont);
 
-  txtOpendFile = makeLineEdit(this, "txtOpendFile", kNoFileInitial, twips(3240, 120, 7575, 255));
+  // The controls in their tab order; every rectangle is the design's, in
+  // twips (on a tab page, counted from the tab control's corner).
+  ui::FormBuilder form(this);
+  form.setPlaced(fitCaption);
+  buildFileBoxes(form);
+  buildTabs(form);
+  buildStrip(form);
+}
+
+void MainForm::buildFileBoxes(const ui::FormBuilder& form) {
+  txtOpendFile = form.lineEdit("txtOpendFile", kNoFileInitial, QRect(3240, 120, 7575, 255));
   txtOpendFile->setReadOnly(true);
   makeBorderless(txtOpendFile);
   paintButtonFace(txtOpendFile);
-  cmdOpenFuBu = makeButton(this, "cmdOpenFuBu", "open fullflash   ", twips(10920, 120, 2055, 375));
-  txtErkennFile = makeLineEdit(this, "txtErkennFile", kNoFileInitial, twips(3240, 600, 7575, 255));
+  cmdOpenFuBu = form.button("cmdOpenFuBu", "open fullflash   ", QRect(10920, 120, 2055, 375));
+  txtErkennFile = form.lineEdit("txtErkennFile", kNoFileInitial, QRect(3240, 600, 7575, 255));
   txtErkennFile->setReadOnly(true);
   makeBorderless(txtErkennFile);
   paintButtonFace(txtErkennFile);
   cmdOpenAutoFile =
-      makeButton(this, "cmdOpenAutoFile", "  open detect file    ", twips(10920, 600, 2055, 375));
+      form.button("cmdOpenAutoFile", "  open detect file    ", QRect(10920, 600, 2055, 375));
+}
 
-  QTabWidget* SSTab1 = make<QTabWidget>(this, "SSTab1", twips(3240, 1200, 9735, 5775));
+void MainForm::buildTabs(const ui::FormBuilder& form) {
+  QTabWidget* SSTab1 = form.make<QTabWidget>("SSTab1", QRect(3240, 1200, 9735, 5775));
   const char* const pageNames[] = {"SSTab1_page0", "SSTab1_page1", "SSTab1_page2", "SSTab1_page3",
                                    "SSTab1_page4"};
   const char* const captions[] = {"Visual Search ", "Detectfile Edit", " Manual Input   ",
@@ -235,40 +205,44 @@ void MainForm::buildWindow() {
     pages[i]->setObjectName(pageNames[i]);
     SSTab1->addTab(pages[i], QString::fromUtf8(captions[i]));
   }
-  buildVisualSearchPage(pages[0]);
-  buildDetectEditPage(pages[1]);
-  buildManualInputPage(pages[2]);
-  buildBmpToHexPage(pages[3]);
-  buildTextSearchPage(pages[4]);
+  const QPoint belowTabRow(0, kTabRowTwips);
+  buildVisualSearchPage(form.onto(pages[0], belowTabRow));
+  buildDetectEditPage(form.onto(pages[1], belowTabRow));
+  buildManualInputPage(form.onto(pages[2], belowTabRow));
+  buildBmpToHexPage(form.onto(pages[3], belowTabRow));
+  buildTextSearchPage(form.onto(pages[4], belowTabRow));
   SSTab1->setCurrentIndex(1);
   // Ours: the finder from every page, at the free end of the tab row, and
   // with Ctrl+F.
-  cmdFinderTabs = new QPushButton(QStringLiteral("finder..."), SSTab1);
-  cmdFinderTabs->setObjectName(QStringLiteral("cmdFinderTabs"));
-  cmdFinderTabs->setAutoDefault(false);
+  // The tab control gives it its place.
+  cmdFinderTabs = form.onto(SSTab1).button("cmdFinderTabs", "finder...", QRect());
   cmdFinderTabs->setFocusPolicy(Qt::TabFocus);
   cmdFinderTabs->setToolTip(QStringLiteral("The finder (Ctrl+F)"));
   SSTab1->setCornerWidget(cmdFinderTabs, Qt::TopRightCorner);
+}
 
-  outPic = make<ui::SurfaceWidget>(this, "outPic", twips(120, 120, 2775, 8655));
+// The drawing strip with its scroll bar, the progress bar and the position.
+void MainForm::buildStrip(const ui::FormBuilder& form) {
+  outPic = form.make<ui::SurfaceWidget>("outPic", QRect(120, 120, 2775, 8655));
   outPic->setBackground(Qt::white);
   outPic->fitSurfaceToWidget();
   rowOffsets_.assign(static_cast<size_t>(outPic->surface().height()), -1);
-  VScroll1 = make<QScrollBar>(this, "VScroll1", twips(2880, 120, 255, 8655));
+  VScroll1 = form.make<QScrollBar>("VScroll1", QRect(2880, 120, 255, 8655));
   VScroll1->setOrientation(Qt::Vertical);
   VScroll1->setMinimum(0);
   VScroll1->setMaximum(0);
-  SearchBar = make<QProgressBar>(this, "SearchBar", twips(3240, 7200, 9735, 375));
+  SearchBar = form.make<QProgressBar>("SearchBar", QRect(3240, 7200, 9735, 375));
   SearchBar->setTextVisible(false);
   SearchBar->hide();
-  QGroupBox* Frame5 = makeFrame(this, "Frame5", "actual Position  ", twips(3240, 7680, 9735, 1095));
-  makeLabel(Frame5, "Label6", "Offset:", twips(240, 360, 855, 255));
-  txtPosOffset = makeLineEdit(Frame5, "txtPosOffset", QString(), twips(840, 360, 2655, 285));
+  QGroupBox* Frame5 = form.frame("Frame5", "actual Position  ", QRect(3240, 7680, 9735, 1095));
+  const ui::FormBuilder inFrame5 = form.inside(Frame5);
+  inFrame5.label("Label6", "Offset:", QRect(240, 360, 855, 255));
+  txtPosOffset = inFrame5.lineEdit("txtPosOffset", QString(), QRect(840, 360, 2655, 285));
   txtPosOffset->setReadOnly(true);
   makeBorderless(txtPosOffset);
   paintButtonFace(txtPosOffset);
-  makeLabel(Frame5, "Label4", "kBytes", twips(240, 720, 1215, 255));
-  txtkBytes = makeLineEdit(Frame5, "txtkBytes", QString(), twips(840, 720, 2775, 255));
+  inFrame5.label("Label4", "kBytes", QRect(240, 720, 1215, 255));
+  txtkBytes = inFrame5.lineEdit("txtkBytes", QString(), QRect(840, 720, 2775, 255));
   makeBorderless(txtkBytes);
   paintButtonFace(txtkBytes);
   // The labels sit under the boxes in the design; keep the boxes on top.
@@ -276,117 +250,117 @@ void MainForm::buildWindow() {
   txtkBytes->raise();
 }
 
-void MainForm::buildVisualSearchPage(QWidget* page) {
-  cmdOpen = makeButton(page, "cmdOpen", "Start", onPage(240, 720, 1575, 495));
-  cmdStop = makeButton(page, "cmdStop", "Stop ", onPage(240, 1320, 1575, 495));
-  cmdReverse = makeButton(page, "cmdReverse", "reverse", onPage(240, 1920, 1575, 495));
+void MainForm::buildVisualSearchPage(const ui::FormBuilder& page) {
+  cmdOpen = page.button("cmdOpen", "Start", QRect(240, 720, 1575, 495));
+  cmdStop = page.button("cmdStop", "Stop ", QRect(240, 1320, 1575, 495));
+  cmdReverse = page.button("cmdReverse", "reverse", QRect(240, 1920, 1575, 495));
   // Ours: in the free space under reverse, above the search mode.
-  cmdFinder = makeButton(page, "cmdFinder", "finder...", onPage(240, 2520, 1575, 495));
-  QGroupBox* Frame1 = makeFrame(page, "Frame1", "Description ", onPage(3840, 600, 5535, 1935));
-  QPlainTextEdit* txtVisuellBeschreibung =
-      make<QPlainTextEdit>(Frame1, "txtVisuellBeschreibung", twips(120, 360, 5295, 855));
-  txtVisuellBeschreibung->setPlainText(
+  cmdFinder = page.button("cmdFinder", "finder...", QRect(240, 2520, 1575, 495));
+  QGroupBox* Frame1 = page.frame("Frame1", "Description ", QRect(3840, 600, 5535, 1935));
+  const ui::FormBuilder inFrame1 = page.inside(Frame1);
+  QPlainTextEdit* txtVisuellBeschreibung = inFrame1.make<QPlainTextEdit>(
+      "txtVisuellBeschreibung", QRect(120, 360, 5295, 855),
       QString::fromUtf8("Die Visuelle Suche ist dafür da, noch nie gefundene Bilder zu suchen"));
   txtVisuellBeschreibung->setReadOnly(true);
   makeBorderless(txtVisuellBeschreibung);
   paintButtonFace(txtVisuellBeschreibung);
 
-  QGroupBox* frmSetup = makeFrame(page, "frmSetup", " Search mode ", onPage(240, 3240, 9255, 2295));
-  setupLBL[0] =
-      makeLabel(frmSetup, "setupLBL_0", "New line after :   ", twips(240, 360, 1815, 255));
-  txtZeilenumbruch = makeLineEdit(frmSetup, "txtZeilenumbruch", "7", twips(1920, 360, 1095, 285));
-  setupLBL[2] = makeLabel(frmSetup, "setupLBL_2", "Bytes (dec)", twips(3120, 360, 855, 255));
-  setupLBL[3] = makeLabel(frmSetup, "setupLBL_3", "Offset:", twips(240, 720, 1815, 255));
-  txtOffset = makeLineEdit(frmSetup, "txtOffset", "0", twips(1920, 720, 1095, 285));
-  setupLBL[1] = makeLabel(frmSetup, "setupLBL_1", "Bytes (hex)", twips(3120, 720, 855, 255));
-  chkPause = make<RightBoxCheckBox>(frmSetup, "chkPause", twips(240, 1200, 1575, 495));
-  chkPause->setText("Pause after single draw   ");
-  txtPausetime = makeLineEdit(frmSetup, "txtPausetime", "1", twips(1920, 1320, 1095, 285));
-  makeLabel(frmSetup, "Label2", "* 0.1s", twips(3120, 1320, 615, 255));
+  QGroupBox* frmSetup = page.frame("frmSetup", " Search mode ", QRect(240, 3240, 9255, 2295));
+  const ui::FormBuilder infrmSetup = page.inside(frmSetup);
+  setupLBL[0] = infrmSetup.label("setupLBL_0", "New line after :   ", QRect(240, 360, 1815, 255));
+  txtZeilenumbruch = infrmSetup.lineEdit("txtZeilenumbruch", "7", QRect(1920, 360, 1095, 285));
+  setupLBL[2] = infrmSetup.label("setupLBL_2", "Bytes (dec)", QRect(3120, 360, 855, 255));
+  setupLBL[3] = infrmSetup.label("setupLBL_3", "Offset:", QRect(240, 720, 1815, 255));
+  txtOffset = infrmSetup.lineEdit("txtOffset", "0", QRect(1920, 720, 1095, 285));
+  setupLBL[1] = infrmSetup.label("setupLBL_1", "Bytes (hex)", QRect(3120, 720, 855, 255));
+  chkPause = infrmSetup.make<RightBoxCheckBox>("chkPause", QRect(240, 1200, 1575, 495),
+                                               "Pause after single draw   ");
+  txtPausetime = infrmSetup.lineEdit("txtPausetime", "1", QRect(1920, 1320, 1095, 285));
+  infrmSetup.label("Label2", "* 0.1s", QRect(3120, 1320, 615, 255));
   txtZeilenumbruch->raise();
   txtOffset->raise();
 }
 
-void MainForm::buildDetectEditPage(QWidget* page) {
-  TreeView1 = makeTreeView1(page);
-  TreeView1->setObjectName(QStringLiteral("TreeView1"));
-  TreeView1->setGeometry(onPage(120, 480, 4935, 4455));
+void MainForm::buildDetectEditPage(const ui::FormBuilder& page) {
+  TreeView1 = page.adopt(makeTreeView1(page.parent()), "TreeView1", QRect(120, 480, 4935, 4455));
   TreeView1->setHeaderHidden(true);
   TreeView1->setColumnCount(1);
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
   TreeView1->installEventFilter(this);
-  Text1 = make<QPlainTextEdit>(page, "Text1", onPage(120, 5040, 4935, 645));
+  Text1 = page.make<QPlainTextEdit>("Text1", QRect(120, 5040, 4935, 645));
   paintButtonFace(Text1);
 
-  QGroupBox* Frame2 = makeFrame(page, "Frame2", "new Element  ", onPage(5280, 480, 3855, 3015));
-  makeLabel(Frame2, "Label7", "Element:", twips(120, 360, 975, 255));
-  txtNewElement = make<QPlainTextEdit>(Frame2, "txtNewElement", twips(120, 600, 3615, 855));
-  makeLabel(Frame2, "Label8", "Newline after:", twips(120, 1560, 1215, 255));
+  QGroupBox* Frame2 = page.frame("Frame2", "new Element  ", QRect(5280, 480, 3855, 3015));
+  const ui::FormBuilder inFrame2 = page.inside(Frame2);
+  inFrame2.label("Label7", "Element:", QRect(120, 360, 975, 255));
+  txtNewElement = inFrame2.make<QPlainTextEdit>("txtNewElement", QRect(120, 600, 3615, 855));
+  inFrame2.label("Label8", "Newline after:", QRect(120, 1560, 1215, 255));
   txtNewZeilenumbruch =
-      makeLineEdit(Frame2, "txtNewZeilenumbruch", QString(), twips(1320, 1560, 2415, 285));
-  makeLabel(Frame2, "Label9", " Label :    ", twips(120, 1920, 1095, 255));
+      inFrame2.lineEdit("txtNewZeilenumbruch", QString(), QRect(1320, 1560, 2415, 285));
+  inFrame2.label("Label9", " Label :    ", QRect(120, 1920, 1095, 255));
   txtNewBezeichnung =
-      makeLineEdit(Frame2, "txtNewBezeichnung", QString(), twips(1320, 1920, 2415, 285));
-  cmdNewElement = makeButton(Frame2, "cmdNewElement", "new Element  ", twips(120, 2400, 3615, 495));
+      inFrame2.lineEdit("txtNewBezeichnung", QString(), QRect(1320, 1920, 2415, 285));
+  cmdNewElement = inFrame2.button("cmdNewElement", "new Element  ", QRect(120, 2400, 3615, 495));
 
-  QGroupBox* Frame3 = makeFrame(page, "Frame3", "new Groups ", onPage(5280, 3600, 3855, 1335));
-  makeLabel(Frame3, "Label10", " Label :    ", twips(120, 240, 1095, 375));
-  txtNewGroup = makeLineEdit(Frame3, "txtNewGroup", QString(), twips(1320, 240, 2415, 285));
-  cmdNewMainGroup =
-      makeButton(Frame3, "cmdNewMainGroup", "new Groups ", twips(120, 720, 3615, 495));
+  QGroupBox* Frame3 = page.frame("Frame3", "new Groups ", QRect(5280, 3600, 3855, 1335));
+  const ui::FormBuilder inFrame3 = page.inside(Frame3);
+  inFrame3.label("Label10", " Label :    ", QRect(120, 240, 1095, 375));
+  txtNewGroup = inFrame3.lineEdit("txtNewGroup", QString(), QRect(1320, 240, 2415, 285));
+  cmdNewMainGroup = inFrame3.button("cmdNewMainGroup", "new Groups ", QRect(120, 720, 3615, 495));
 
-  cmdSaveErkennfile = makeButton(page, "cmdSaveErkennfile", "  Detect file for append...  ",
-                                 onPage(6720, 5160, 2295, 495));
+  cmdSaveErkennfile = page.button("cmdSaveErkennfile", "  Detect file for append...  ",
+                                  QRect(6720, 5160, 2295, 495));
   // Between "new Groups " and the save button.
-  buildTreeEditing(page, onPage(5280, 4950, 3855, 210));
+  buildTreeEditing(page.parent(), page.pixels(QRect(5280, 4950, 3855, 210)));
 }
 
-void MainForm::buildManualInputPage(QWidget* page) {
-  QGroupBox* Frame4 = makeFrame(page, "Frame4", " Manual Input   ", onPage(240, 720, 9255, 4815));
-  txtInput = make<QPlainTextEdit>(Frame4, "txtInput", twips(120, 360, 7215, 2895));
+void MainForm::buildManualInputPage(const ui::FormBuilder& page) {
+  QGroupBox* Frame4 = page.frame("Frame4", " Manual Input   ", QRect(240, 720, 9255, 4815));
+  const ui::FormBuilder inFrame4 = page.inside(Frame4);
+  txtInput = inFrame4.make<QPlainTextEdit>("txtInput", QRect(120, 360, 7215, 2895));
   txtInput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  lblLen2 = makeLabel(Frame4, "lblLen2", QString(), twips(6600, 3240, 735, 255));
+  lblLen2 = inFrame4.label("lblLen2", QString(), QRect(6600, 3240, 735, 255));
   lblLen2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  makeLabel(Frame4, "Label5_3", " New line after :  ", twips(120, 3360, 1815, 255));
+  inFrame4.label("Label5_3", " New line after :  ", QRect(120, 3360, 1815, 255));
   txtZeilenumbruchManuell =
-      makeLineEdit(Frame4, "txtZeilenumbruchManuell", "7", twips(1800, 3360, 1095, 285));
-  makeLabel(Frame4, "Label1_3", "Bytes", twips(3000, 3360, 495, 255));
-  cmdVerify = makeButton(Frame4, "cmdVerify", "verify", twips(4800, 3360, 975, 255));
-  cmdCleartxtInput = makeButton(Frame4, "cmdCleartxtInput", "Clear", twips(5880, 3360, 735, 255));
-  cmdView = makeButton(Frame4, "cmdView", "view", twips(120, 4200, 7215, 495));
-  cmdSplit = makeButton(Frame4, "cmdSplit", "Split", twips(7440, 360, 1695, 495));
-  makeLabel(Frame4, "Label3", "parts", twips(7440, 960, 735, 255));
-  txtSplitParts = makeLineEdit(Frame4, "txtSplitParts", "1", twips(7920, 960, 1095, 375));
+      inFrame4.lineEdit("txtZeilenumbruchManuell", "7", QRect(1800, 3360, 1095, 285));
+  inFrame4.label("Label1_3", "Bytes", QRect(3000, 3360, 495, 255));
+  cmdVerify = inFrame4.button("cmdVerify", "verify", QRect(4800, 3360, 975, 255));
+  cmdCleartxtInput = inFrame4.button("cmdCleartxtInput", "Clear", QRect(5880, 3360, 735, 255));
+  cmdView = inFrame4.button("cmdView", "view", QRect(120, 4200, 7215, 495));
+  cmdSplit = inFrame4.button("cmdSplit", "Split", QRect(7440, 360, 1695, 495));
+  inFrame4.label("Label3", "parts", QRect(7440, 960, 735, 255));
+  txtSplitParts = inFrame4.lineEdit("txtSplitParts", "1", QRect(7920, 960, 1095, 375));
   txtZeilenumbruchManuell->raise();
 }
 
-void MainForm::buildBmpToHexPage(QWidget* page) {
-  cmdOpenBmp = makeButton(page, "cmdOpenBmp", "Open image ", onPage(240, 480, 2055, 495));
+void MainForm::buildBmpToHexPage(const ui::FormBuilder& page) {
+  cmdOpenBmp = page.button("cmdOpenBmp", "Open image ", QRect(240, 480, 2055, 495));
   // Ours: beside "Open image ", while a conversion runs (its progress is in
   // SearchBar).
-  cmdCancelBmp = makeButton(page, "cmdCancelBmp", "cancel", onPage(2400, 480, 1335, 495));
-  bmptohexPicture = make<ui::SurfaceWidget>(page, "bmptohexPicture", onPage(240, 1200, 2055, 1695));
+  cmdCancelBmp = page.button("cmdCancelBmp", "cancel", QRect(2400, 480, 1335, 495));
+  bmptohexPicture = page.make<ui::SurfaceWidget>("bmptohexPicture", QRect(240, 1200, 2055, 1695));
   const QColor window = palette().color(QPalette::Window);
   bmptohexPicture->setBackground(window);
   bmptohexPicture->fitSurfaceToWidget();
   bmptohexPicture->surface().clear(core::toColorRef(window));
-  TXToutHex = make<QPlainTextEdit>(page, "TXToutHex", onPage(4080, 3600, 3615, 1695));
+  TXToutHex = page.make<QPlainTextEdit>("TXToutHex", QRect(4080, 3600, 3615, 1695));
   TXToutHex->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Hex has no word boundaries: wrapping anywhere keeps a long text from
   // being laid out as one line, which takes minutes for a large picture.
   TXToutHex->setWordWrapMode(QTextOption::WrapAnywhere);
   paintButtonFace(TXToutHex);
-  lblLen = makeLabel(page, "lblLen", QString(), onPage(6000, 5280, 1695, 255));
+  lblLen = page.label("lblLen", QString(), QRect(6000, 5280, 1695, 255));
 }
 
-void MainForm::buildTextSearchPage(QWidget* page) {
-  txtSearchText = makeLineEdit(page, "txtSearchText", "Text1", onPage(240, 720, 2535, 375));
-  cmdMoeglichkeiten = makeButton(page, QString::fromUtf8("cmdMöglichkeiten"), "  String     ",
-                                 onPage(2880, 720, 1335, 375));
-  ListMoeglichkeiten = make<QListWidget>(page, QString::fromUtf8("ListMöglichkeiten"),
-                                         onPage(240, 1320, 2535, 2205));
+void MainForm::buildTextSearchPage(const ui::FormBuilder& page) {
+  txtSearchText = page.lineEdit("txtSearchText", "Text1", QRect(240, 720, 2535, 375));
+  cmdMoeglichkeiten = page.button(QString::fromUtf8("cmdMöglichkeiten"), "  String     ",
+                                  QRect(2880, 720, 1335, 375));
+  ListMoeglichkeiten =
+      page.make<QListWidget>(QString::fromUtf8("ListMöglichkeiten"), QRect(240, 1320, 2535, 2205));
   ListMoeglichkeiten->setSortingEnabled(false);
-  cmdtxtSuchen = makeButton(page, "cmdtxtSuchen", "search", onPage(2880, 1320, 1335, 375));
+  cmdtxtSuchen = page.button("cmdtxtSuchen", "search", QRect(2880, 1320, 1335, 375));
 }
 
 // --- A larger window -----------------------------------------------------------
@@ -449,7 +423,7 @@ void MainForm::fitToScreen() {
   const int border = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
   const QSize frame(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
   const QSize room = screen->availableGeometry().size() - frame;
-  const QSize design(13110 / kTwipsPerPixel, 8940 / kTwipsPerPixel);
+  const QSize design = ui::twips(0, 0, 13110, 8940).size();
   if (design.width() <= room.width() && design.height() <= room.height()) return;
   // A screen smaller than the design (a large scale factor): the controls
   // keep their design places on a canvas that scrolls inside the window.
@@ -521,7 +495,7 @@ void MainForm::connectHandlers() {
 void MainForm::startUp(const QStringList& files) {
   flags_.boolRunning = false;
   RestoreINI();
-  growLayout_->restoreSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
+  growLayout_->restoreSize(settings_, core::kWindowWidthKey, core::kWindowHeightKey);
   fitToScreen();
   setWindowTitle(windowTitle() + QString::fromUtf8(kVersionSeparator) +
                  QString::fromUtf8(kVersion));
@@ -564,7 +538,7 @@ void MainForm::updateControls() {
   cmdCancelBmp->setEnabled(job_ == Job::BitmapConversion);
   // The pause time counts only while the pause is checked.
   txtPausetime->setEnabled(chkPause->checkState() == Qt::Checked);
-  setWindowModified(detectModified_);
+  setWindowModified(doc_.modified());
 }
 
 // --- Settings ---------------------------------------------------------------
@@ -574,12 +548,13 @@ void MainForm::RestoreINI() {
     const std::optional<std::string> value = settings_.read(name);
     return value ? QString::fromStdString(*value) : QString();
   };
-  strFullflash = text("Backupfile");
-  strErkennFile = text("ErkennFile");
+  strFullflash = text(core::kFullflashKey);
+  doc_.setPath(text(core::kDetectFileKey));
+  const QString strErkennFile = doc_.path();
 
-  if (const std::optional<std::string> pause = settings_.read("txtPausetime"))
+  if (const std::optional<std::string> pause = settings_.read(core::kPauseTimeKey))
     txtPausetime->setText(QString::fromStdString(*pause));
-  const std::optional<int> state = core::checkStateFromText(settings_.read("chkPause"));
+  const std::optional<int> state = core::checkStateFromText(settings_.read(core::kPauseKey));
   chkPause->setCheckState(toQtCheckState(state.value_or(0)));
   chkPause_Click();
 
@@ -594,7 +569,7 @@ void MainForm::RestoreINI() {
     txtErkennFile->setText(strErkennFile);
     openErkennFile(strErkennFile);
   } else {
-    strErkennFile.clear();
+    doc_.setPath(QString());
     txtErkennFile->setText(kNoFileOpened);
   }
   updateControls();
@@ -603,12 +578,12 @@ void MainForm::RestoreINI() {
 void MainForm::SaveINI() {
   // A value that cannot be written is skipped; closing goes on.
   const std::string banner = std::string(kProgramTitle) + kVersionSeparator + kVersion;
-  (void)settings_.write("cright", banner);
-  (void)settings_.write("Backupfile", strFullflash.toStdString());
-  (void)settings_.write("ErkennFile", strErkennFile.toStdString());
-  (void)settings_.write("chkPause", std::to_string(fromQtCheckState(chkPause->checkState())));
-  (void)settings_.write("txtPausetime", txtPausetime->text().toStdString());
-  growLayout_->saveSize(settings_, ui::kWindowWidthKey, ui::kWindowHeightKey);
+  (void)settings_.write(core::kBannerKey, banner);
+  (void)settings_.write(core::kFullflashKey, strFullflash.toStdString());
+  (void)settings_.write(core::kDetectFileKey, doc_.path().toStdString());
+  (void)settings_.write(core::kPauseKey, std::to_string(fromQtCheckState(chkPause->checkState())));
+  (void)settings_.write(core::kPauseTimeKey, txtPausetime->text().toStdString());
+  growLayout_->saveSize(settings_, core::kWindowWidthKey, core::kWindowHeightKey);
   writeRecentFiles();
   (void)settings_.sync();
 }
@@ -631,7 +606,7 @@ void MainForm::cmdOpenAutoFile_Click() {
   if (job_ == Job::VisualSearch) return;
   ui::FileRequest request;
   request.filter = QStringLiteral("Text (*.txt)|*.txt|all (*.*)|*.*");
-  request.fileName = strErkennFile;
+  request.fileName = doc_.path();
   const std::optional<QString> path = prompter_.askFile(request);
   // A cancelled dialog keeps the open detect file, its box and its tree.
   if (!path) return;
@@ -656,7 +631,7 @@ void MainForm::openDetectFile(const QString& path) {
   if (!core::existFile(toLocalPath(path))) {
     // The tree and the table keep what they hold.
     txtErkennFile->setText(kNoFileOpened);
-    strErkennFile.clear();
+    doc_.setPath(QString());
     updateControls();
     return;
   }
@@ -664,10 +639,9 @@ void MainForm::openDetectFile(const QString& path) {
   // wanted to keep replaces the tree.
   if (refuseBinaryDetectFile(path)) return;
   if (!askAboutUnsavedDetectChanges()) return;
-  strErkennFile = path;
-  txtErkennFile->setText(strErkennFile);
-  recentDetectFiles_.add(strErkennFile.toStdString());
-  openErkennFile(strErkennFile);
+  txtErkennFile->setText(path);
+  recentDetectFiles_.add(path.toStdString());
+  openErkennFile(path);
   updateControls();
 }
 
@@ -684,8 +658,7 @@ bool MainForm::refuseBinaryDetectFile(const QString& path) {
 // --- Detect files ---------------------------------------------------------------
 
 void MainForm::openErkennFile(const QString& strFilename) {
-  const core::Status result = core::readDetectFile(
-      toLocalPath(strFilename), core::DetectVariant::SearchProgram, table_, nodes_);
+  const core::Status result = doc_.open(strFilename);
   if (core::notOpened(result)) return;
   // What the strip and Text1 showed was an element of the file before.
   dropPreview();
@@ -693,7 +666,6 @@ void MainForm::openErkennFile(const QString& strFilename) {
   // The tree now holds what the file holds (up to an error, if any).
   resetTreeHistory();
   refreshFinderTint();
-  setDetectModified(false);
   if (!result.ok()) {
     showMessage(QString::fromUtf8(core::kDetectErrorPrefix.data(),
                                   static_cast<qsizetype>(core::kDetectErrorPrefix.size())) +
@@ -701,10 +673,7 @@ void MainForm::openErkennFile(const QString& strFilename) {
   }
 }
 
-core::Status MainForm::saveErkennfile(const QString& strFile) {
-  return core::saveErkennfile(toLocalPath(strFile), table_, nodes_,
-                              core::DetectVariant::SearchProgram);
-}
+core::Status MainForm::saveErkennfile(const QString& strFile) { return doc_.save(strFile); }
 
 void MainForm::showMessage(const QString& text) {
   prompter_.message(text, QString(), ui::Icon::None, ui::Buttons::Ok);

@@ -31,6 +31,8 @@
 #include "core/status.h"
 #include "imaging/recentfiles.h"
 #include "imaging/settingsstore.h"
+#include "search/detectdocument.h"
+#include "search/finderhost.h"
 #include "search/textsearch.h"
 #include "search/visualsearch.h"
 #include "ui/jobguard.h"
@@ -53,6 +55,7 @@ class QTreeWidgetItem;
 class QUndoStack;
 
 namespace ui {
+class FormBuilder;
 class GrowLayout;
 class Prompter;
 class SurfaceWidget;
@@ -61,7 +64,6 @@ struct DroppedFiles;
 
 namespace quendal {
 
-struct TreeEdit;
 class FinderWindow;
 
 // The title line of the caption and of the message boxes, and the version
@@ -88,7 +90,7 @@ struct VisualSearchFlags {
   bool boolPause = false;
 };
 
-class MainForm : public QWidget {
+class MainForm : public QWidget, public FinderHost {
   Q_OBJECT
 
  public:
@@ -106,10 +108,11 @@ class MainForm : public QWidget {
   void RestoreINI();
   void SaveINI();
 
-  // Reads a detect file into the table and the tree; an error is shown in a
-  // message box ("Error in File (Erkenndatei): " + cause).
+  // Reads a detect file into the document and shows its tree; an error is
+  // shown in a message box ("Error in File (Erkenndatei): " + cause).
   void openErkennFile(const QString& strFilename);
-  // Writes the whole tree atomically.
+  // Writes the whole tree atomically; once written, it is the open detect
+  // file and the tree counts as saved.
   core::Status saveErkennfile(const QString& strFile);
 
   // The visual search (Click of cmdOpen): begins a search and returns when
@@ -127,14 +130,14 @@ class MainForm : public QWidget {
   Job runningJob() const { return job_; }
   // The detect file editor's tree holds changes that were not saved: the
   // undo stack is away from the state last loaded or saved.
-  bool detectChangesUnsaved() const { return detectModified_; }
+  bool detectChangesUnsaved() const { return doc_.modified(); }
   // Every change of the detect file editor's tree since it was loaded, one
   // undoable step each (Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y on the page).
-  QUndoStack* detectUndoStack() const { return detectUndo_; }
+  QUndoStack* detectUndoStack() { return &doc_.undoStack(); }
 
   // The labels of the tree's groups (root nodes that are groups), in tree
   // order, as the tree shows them.
-  QStringList detectGroupLabels() const;
+  QStringList detectGroupLabels() const override { return doc_.groupLabels(); }
   // Adds an element as "new Element" does, under the first group that shows
   // groupLabel, made first as "new MainGroup" makes one when there is none:
   // the table gets the hex string and the row width, the tree the label, and
@@ -142,12 +145,12 @@ class MainForm : public QWidget {
   // undo stack (group and element together). Returns the new node's
   // position, or the refusal (nothing added).
   core::Result<int> addElementToGroup(const QString& groupLabel, const QString& label,
-                                      const std::string& hex, int width);
+                                      const std::string& hex, int width) override;
 
   // Save without a dialog: the tree is written onto the open detect file
   // (atomically); with none open, or when it is gone, as the page's save
   // button does, with its dialog and questions. True when the tree was saved.
-  bool saveDetectFile();
+  bool saveDetectFile() override;
 
   // The finder window (nothing until it was first opened). "finder..."
   // opens it at its last place, a double-click on the strip at the row
@@ -159,12 +162,13 @@ class MainForm : public QWidget {
   void openFinderAt(quint64 offset, int width);
   // Writes an offset into the visual search's txtOffset, as the box takes
   // it ("0x" and upper-case hex digits).
-  void setVisualSearchOffset(quint64 offset);
+  void setVisualSearchOffset(quint64 offset) override;
 
   const QString& fullflashPath() const { return strFullflash; }
-  const QString& erkennFilePath() const { return strErkennFile; }
-  const core::ElementTable& elementTable() const { return table_; }
-  const core::NodeTree& nodeTree() const { return nodes_; }
+  const QString& erkennFilePath() const override { return doc_.path(); }
+  const core::ElementTable& elementTable() const { return doc_.table(); }
+  const core::NodeTree& nodeTree() const { return doc_.tree(); }
+  const DetectDocument& detectDocument() const { return doc_; }
 
  signals:
   // After each row the visual search draws, before the window's events are
@@ -183,11 +187,16 @@ class MainForm : public QWidget {
 
  private:
   void buildWindow();
-  void buildVisualSearchPage(QWidget* page);
-  void buildDetectEditPage(QWidget* page);
-  void buildManualInputPage(QWidget* page);
-  void buildBmpToHexPage(QWidget* page);
-  void buildTextSearchPage(QWidget* page);
+  // The two open buttons with their path boxes; the tab control with its
+  // pages; the strip, its scroll bar and the position display.
+  void buildFileBoxes(const ui::FormBuilder& form);
+  void buildTabs(const ui::FormBuilder& form);
+  void buildStrip(const ui::FormBuilder& form);
+  void buildVisualSearchPage(const ui::FormBuilder& page);
+  void buildDetectEditPage(const ui::FormBuilder& page);
+  void buildManualInputPage(const ui::FormBuilder& page);
+  void buildBmpToHexPage(const ui::FormBuilder& page);
+  void buildTextSearchPage(const ui::FormBuilder& page);
   void connectHandlers();
   // How each control follows the window when it grows beyond its design,
   // one line per control.
@@ -265,7 +274,6 @@ class MainForm : public QWidget {
   // them (Yes, No or Cancel). False when the user cancelled, or chose to
   // save and the save did not happen: the caller then changes nothing.
   bool askAboutUnsavedDetectChanges();
-  void setDetectModified(bool modified);
   void rebuildTree();
   // Clears Text1 and the strip when they show an element's picture.
   void dropPreview();
@@ -281,17 +289,15 @@ class MainForm : public QWidget {
   void TreeView1_Drop(const QString& key, const QString& targetKey, bool beforeTarget);
   void mnuEdit_Click();
   void mnuDeleteGroup_Click();
-  // Puts the edit on the undo stack, which applies it; nothing for an empty
-  // edit.
-  void pushTreeEdit(const QString& text, const TreeEdit& edit);
-  // Applies or takes back an edit on the table, the tree and its view; with
-  // refresh, the selection and the preview follow.
-  void applyTreeEdit(const TreeEdit& edit, bool forward, bool refresh);
+  // The view of the document: the tree's items follow each step of an edit;
+  // after an undo or redo, the selection and the preview follow too.
+  void showDocument();
+  void treeEdited(const TreeEdit& edit, bool forward, bool refresh);
   // The view's item for a node put in at position, among its siblings.
   QTreeWidgetItem* insertTreeItem(int position);
   void fillTreeItem(QTreeWidgetItem* item, int position);
-  // A loaded detect file starts a new history; a saved one is the clean
-  // state, and the page says where it went.
+  // A loaded detect file is shown anew; of a saved one, the page says where
+  // it went.
   void resetTreeHistory();
   void detectFileSaved(const QString& path);
 
@@ -306,15 +312,13 @@ class MainForm : public QWidget {
 
   // Form state.
   QString strFullflash;
-  QString strErkennFile;
-  core::ElementTable table_;
-  core::NodeTree nodes_;
+  // The detect file editor's document: strErkennFile is its path.
+  DetectDocument doc_;
   VisualSearchFlags flags_;
   bool loopActive_ = false;
   Job job_ = Job::None;
   // The last fullflash chosen could be opened (Start may begin a search).
   bool fullflashOpened_ = false;
-  bool detectModified_ = false;
   // The key of the element whose picture the strip and Text1 show (empty:
   // they show none).
   std::string previewKey_;
@@ -326,7 +330,6 @@ class MainForm : public QWidget {
   std::vector<Candidate> candidates_;
   std::array<QIcon, 5> Treeview;  // node pictures 1 to 4 (index 0 unused)
   std::unordered_map<std::string, QTreeWidgetItem*> itemsByKey_;
-  QUndoStack* detectUndo_ = nullptr;
   FinderWindow* finder_ = nullptr;  // a child window, destroyed with the form
   core::RecentFiles recentFlashes_{core::kRecentFullflashKey};
   core::RecentFiles recentDetectFiles_{core::kRecentDetectFileKey};

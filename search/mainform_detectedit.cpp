@@ -27,7 +27,6 @@
 #include <utility>
 
 #include "core/flashfile.h"
-#include "core/labeltext.h"
 #include "imaging/raster.h"
 #include "search/detectedit.h"
 #include "search/mainform.h"
@@ -43,13 +42,6 @@ QString fromDetectText(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 std::string toDetectText(const QString& text) { return text.toLatin1().toStdString(); }
-
-// Labels follow the one rule of labeltext.h: a loaded label keeps its bytes
-// and only its shown text is decoded; a typed one is stored as UTF-8.
-QString shownLabel(const std::string& bytes) {
-  return QString::fromStdString(core::labelText(bytes, core::kLabelShownChars));
-}
-std::string typedLabel(const QString& text) { return core::labelBytes(text.toStdString()); }
 
 bool isElementKey(const std::string& key) { return key.find("CH") != std::string::npos; }
 
@@ -162,34 +154,14 @@ class RenameDelegate : public QStyledItemDelegate {
   Commit commit_;
 };
 
-// One change of the tree on the undo stack. The first redo is the action
-// itself, which does what its handler says; later ones and every undo also
-// bring the selection and the preview along.
-class TreeEditCommand : public QUndoCommand {
- public:
-  using Apply = std::function<void(const TreeEdit&, bool forward, bool refresh)>;
-  TreeEditCommand(const QString& text, TreeEdit edit, Apply apply)
-      : QUndoCommand(text), edit_(std::move(edit)), apply_(std::move(apply)) {}
-
-  void redo() override {
-    apply_(edit_, true, !first_);
-    first_ = false;
-  }
-  void undo() override { apply_(edit_, false, true); }
-
- private:
-  TreeEdit edit_;
-  Apply apply_;
-  bool first_ = true;
-};
-
 }  // namespace
 
 QTreeWidget* MainForm::makeTreeView1(QWidget* page) {
   auto* tree = new DetectTree(page);
   tree->canDrop = [this](const QString& key, const QString& target, bool before) {
-    return !moveElementEdit(nodes_, nodes_.findKey(key.toStdString()),
-                            nodes_.findKey(target.toStdString()), before)
+    const core::NodeTree& nodes = doc_.tree();
+    return !moveElementEdit(nodes, nodes.findKey(key.toStdString()),
+                            nodes.findKey(target.toStdString()), before)
                 .empty();
   };
   tree->dropped = [this](const QString& key, const QString& target, bool before) {
@@ -226,75 +198,65 @@ void MainForm::buildTreeEditing(QWidget* page, const QRect& savedLabel) {
   connect(mnuDelete, &QAction::triggered, this, [this] { TreeView1_KeyDown(Qt::Key_Delete); });
   connect(mnuDeleteGroup, &QAction::triggered, this, [this] { mnuDeleteGroup_Click(); });
 
-  detectUndo_ = new QUndoStack(this);
-  detectUndo_->setObjectName(QStringLiteral("detectUndoStack"));
+  QUndoStack* undoStack = &doc_.undoStack();
   // The keys work wherever the focus is on the page; a text box there keeps
   // Ctrl+Z for its own text.
-  QAction* undo = detectUndo_->createUndoAction(page, QStringLiteral("undo"));
+  QAction* undo = undoStack->createUndoAction(page, QStringLiteral("undo"));
   undo->setObjectName(QStringLiteral("actTreeUndo"));
   undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
   undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   page->addAction(undo);
-  QAction* redo = detectUndo_->createRedoAction(page, QStringLiteral("redo"));
+  QAction* redo = undoStack->createRedoAction(page, QStringLiteral("redo"));
   redo->setObjectName(QStringLiteral("actTreeRedo"));
   redo->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   redo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   page->addAction(redo);
-  connect(detectUndo_, &QUndoStack::cleanChanged, this,
-          [this](bool clean) { setDetectModified(!clean); });
   // The finder tints what the tree lists, edits included.
-  connect(detectUndo_, &QUndoStack::indexChanged, this, [this] { refreshFinderTint(); });
+  connect(undoStack, &QUndoStack::indexChanged, this, [this] { refreshFinderTint(); });
 
   lblDetectSaved = new QLabel(page);
   lblDetectSaved->setObjectName(QStringLiteral("lblDetectSaved"));
   lblDetectSaved->setGeometry(savedLabel);
   // What it says holds until the tree changes again.
-  connect(detectUndo_, &QUndoStack::indexChanged, lblDetectSaved, &QLabel::clear);
+  connect(undoStack, &QUndoStack::indexChanged, lblDetectSaved, &QLabel::clear);
 }
 
 void MainForm::resetTreeHistory() {
-  detectUndo_->clear();
   lblDetectSaved->clear();
   lblDetectSaved->setToolTip(QString());
 }
 
 void MainForm::detectFileSaved(const QString& path) {
-  detectUndo_->setClean();
-  setDetectModified(false);
   lblDetectSaved->setText(QStringLiteral("Saved ") + path);
   lblDetectSaved->setToolTip(path);
   // A file saved under a new name is offered again like one opened.
   recentDetectFiles_.add(path.toStdString());
 }
 
-void MainForm::pushTreeEdit(const QString& text, const TreeEdit& edit) {
-  if (edit.empty()) return;
-  detectUndo_->push(
-      new TreeEditCommand(text, edit, [this](const TreeEdit& e, bool forward, bool refresh) {
-        applyTreeEdit(e, forward, refresh);
-      }));
-}
-
-void MainForm::applyTreeEdit(const TreeEdit& edit, bool forward, bool refresh) {
-  TreeEditSteps steps;
-  steps.removing = [this](int pos) {
-    const auto found = itemsByKey_.find(nodes_.node(pos).key);
+void MainForm::showDocument() {
+  DetectDocument::View view;
+  view.steps.removing = [this](int pos) {
+    const auto found = itemsByKey_.find(doc_.tree().node(pos).key);
     if (found == itemsByKey_.end()) return;
     QTreeWidgetItem* item = found->second;
     itemsByKey_.erase(found);
     delete item;
   };
-  steps.inserted = [this](int pos) { insertTreeItem(pos); };
-  steps.relabelled = [this](int pos) {
-    const auto found = itemsByKey_.find(nodes_.node(pos).key);
-    if (found != itemsByKey_.end()) found->second->setText(0, shownLabel(nodes_.node(pos).text));
+  view.steps.inserted = [this](int pos) { insertTreeItem(pos); };
+  view.steps.relabelled = [this](int pos) {
+    const core::TreeNode& node = doc_.tree().node(pos);
+    const auto found = itemsByKey_.find(node.key);
+    if (found != itemsByKey_.end()) found->second->setText(0, shownLabel(node.text));
   };
-  if (forward) {
-    applyEdit(edit, table_, nodes_, steps);
-  } else {
-    revertEdit(edit, table_, nodes_, steps);
-  }
+  view.edited = [this](const TreeEdit& edit, bool forward, bool refresh) {
+    treeEdited(edit, forward, refresh);
+  };
+  view.modifiedChanged = [this](bool modified) { setWindowModified(modified); };
+  doc_.setView(std::move(view));
+}
+
+void MainForm::treeEdited(const TreeEdit& edit, bool forward, bool refresh) {
   if (!refresh) return;
   // The node that came back or moved is the one to look at.
   const std::vector<TreeEdit::Placed>& back = forward ? edit.inserted : edit.removed;
@@ -302,7 +264,7 @@ void MainForm::applyTreeEdit(const TreeEdit& edit, bool forward, bool refresh) {
                     : edit.relabelled ? edit.relabelled->position
                                       : 0;
   if (focus > 0) {
-    const auto found = itemsByKey_.find(nodes_.node(focus).key);
+    const auto found = itemsByKey_.find(doc_.tree().node(focus).key);
     if (found != itemsByKey_.end()) TreeView1->setCurrentItem(found->second);
   }
   if (QTreeWidgetItem* current = TreeView1->currentItem()) current->setSelected(true);
@@ -312,14 +274,14 @@ void MainForm::applyTreeEdit(const TreeEdit& edit, bool forward, bool refresh) {
 void MainForm::rebuildTree() {
   TreeView1->clear();
   itemsByKey_.clear();
-  for (int pos = 1; pos <= nodes_.count(); ++pos) addTreeItem(pos);
+  for (int pos = 1; pos <= doc_.tree().count(); ++pos) addTreeItem(pos);
 }
 
 QTreeWidgetItem* MainForm::addTreeItem(int position) {
-  const core::TreeNode& node = nodes_.node(position);
+  const core::TreeNode& node = doc_.tree().node(position);
   QTreeWidgetItem* parentItem = nullptr;
   if (node.parent > 0) {
-    const auto found = itemsByKey_.find(nodes_.node(node.parent).key);
+    const auto found = itemsByKey_.find(doc_.tree().node(node.parent).key);
     if (found != itemsByKey_.end()) parentItem = found->second;
   }
   QTreeWidgetItem* item =
@@ -329,16 +291,16 @@ QTreeWidgetItem* MainForm::addTreeItem(int position) {
 }
 
 QTreeWidgetItem* MainForm::insertTreeItem(int position) {
-  const core::TreeNode& node = nodes_.node(position);
+  const core::TreeNode& node = doc_.tree().node(position);
   QTreeWidgetItem* parentItem = nullptr;
   if (node.parent > 0) {
-    const auto found = itemsByKey_.find(nodes_.node(node.parent).key);
+    const auto found = itemsByKey_.find(doc_.tree().node(node.parent).key);
     if (found != itemsByKey_.end()) parentItem = found->second;
   }
   // Siblings are shown in the order of their positions.
   int index = 0;
   for (int pos = 1; pos < position; ++pos)
-    if (nodes_.node(pos).parent == node.parent) ++index;
+    if (doc_.tree().node(pos).parent == node.parent) ++index;
   auto* item = new QTreeWidgetItem;
   if (parentItem) {
     parentItem->insertChild(index, item);
@@ -351,7 +313,7 @@ QTreeWidgetItem* MainForm::insertTreeItem(int position) {
 }
 
 void MainForm::fillTreeItem(QTreeWidgetItem* item, int position) {
-  const core::TreeNode& node = nodes_.node(position);
+  const core::TreeNode& node = doc_.tree().node(position);
   item->setText(0, shownLabel(node.text));
   if (node.picture >= 1 && node.picture <= 4)
     item->setIcon(0, Treeview[static_cast<size_t>(node.picture)]);
@@ -366,7 +328,7 @@ void MainForm::fillTreeItem(QTreeWidgetItem* item, int position) {
 int MainForm::selectedNodePosition() const {
   const QTreeWidgetItem* item = TreeView1->currentItem();
   if (!item || !item->isSelected()) return 0;
-  return nodes_.findKey(item->data(0, Qt::UserRole).toString().toStdString());
+  return doc_.tree().findKey(item->data(0, Qt::UserRole).toString().toStdString());
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -383,13 +345,13 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void MainForm::TreeView1_Click() {
   const int pos = selectedNodePosition();
-  if (nodes_.count() == 0 || pos == 0) return;
-  if (nodes_.node(pos).key.find("CH") == std::string::npos) return;
-  const int row = core::rowOfNode(nodes_, pos, core::DetectVariant::SearchProgram);
+  if (doc_.tree().count() == 0 || pos == 0) return;
+  if (doc_.tree().node(pos).key.find("CH") == std::string::npos) return;
+  const int row = core::rowOfNode(doc_.tree(), pos, core::DetectVariant::SearchProgram);
   if (row < 1 || row > core::kMaxRows) return;
-  const core::DetectEntry& entry = table_.row(row);
+  const core::DetectEntry& entry = doc_.table().row(row);
   setBoxText(Text1, fromDetectText(entry.strErkennung));
-  previewKey_ = nodes_.node(pos).key;
+  previewKey_ = doc_.tree().node(pos).key;
 
   core::Surface& strip = outPic->surface();
   strip.fillRect(0, 0, strip.width() + 1, strip.height() + 1, core::kPaleYellow);
@@ -401,10 +363,10 @@ void MainForm::TreeView1_Click() {
 }
 
 void MainForm::TreeView1_KeyDown(int key) {
-  if (key == Qt::Key_Delete && nodes_.count() > 0) {
-    const TreeEdit edit = deleteElementEdit(nodes_, selectedNodePosition());
+  if (key == Qt::Key_Delete && doc_.tree().count() > 0) {
+    const TreeEdit edit = deleteElementEdit(doc_.tree(), selectedNodePosition());
     if (!edit.empty()) {
-      pushTreeEdit(QStringLiteral("delete"), edit);
+      doc_.push(QStringLiteral("delete"), edit);
       // The tree made a neighbour current; it becomes the selection.
       if (QTreeWidgetItem* current = TreeView1->currentItem()) current->setSelected(true);
     }
@@ -413,18 +375,19 @@ void MainForm::TreeView1_KeyDown(int key) {
 }
 
 void MainForm::cmdNewElement_Click() {
-  const core::Result<TreeEdit> edit =
-      newElementEdit(table_, nodes_, selectedNodePosition(), typedLabel(txtNewBezeichnung->text()),
-                     toDetectText(boxText(txtNewElement)), txtNewZeilenumbruch->text());
+  const core::Result<TreeEdit> edit = newElementEdit(
+      doc_.table(), doc_.tree(), selectedNodePosition(), typedLabel(txtNewBezeichnung->text()),
+      toDetectText(boxText(txtNewElement)), txtNewZeilenumbruch->text());
   if (!edit.ok()) {
     showMessage(QString::fromStdString(edit.status().message()));
     return;
   }
-  pushTreeEdit(QStringLiteral("new Element"), *edit);
+  doc_.push(QStringLiteral("new Element"), *edit);
 }
 
 void MainForm::cmdNewMainGroup_Click() {
-  pushTreeEdit(QStringLiteral("new Groups"), newGroupEdit(nodes_, typedLabel(txtNewGroup->text())));
+  doc_.push(QStringLiteral("new Groups"),
+            newGroupEdit(doc_.tree(), typedLabel(txtNewGroup->text())));
 }
 
 void MainForm::TreeView1_ContextMenu(const QPoint& pos) {
@@ -433,24 +396,24 @@ void MainForm::TreeView1_ContextMenu(const QPoint& pos) {
     item->setSelected(true);
   }
   const int selected = selectedNodePosition();
-  const bool element = selected > 0 && isElementKey(nodes_.node(selected).key);
+  const bool element = selected > 0 && isElementKey(doc_.tree().node(selected).key);
   mnuRename->setEnabled(selected > 0);
   mnuEdit->setEnabled(element);
   mnuDelete->setEnabled(element);
-  mnuDeleteGroup->setEnabled(!deleteGroupEdit(nodes_, selected).empty());
+  mnuDeleteGroup->setEnabled(!deleteGroupEdit(doc_.tree(), selected).empty());
   TreeView1Menu->popup(TreeView1->viewport()->mapToGlobal(pos));
 }
 
 void MainForm::TreeView1_Rename(const QString& key, const QString& text) {
-  pushTreeEdit(QStringLiteral("rename"),
-               renameEdit(nodes_, nodes_.findKey(key.toStdString()), text.toStdString()));
+  doc_.push(QStringLiteral("rename"),
+            renameEdit(doc_.tree(), doc_.tree().findKey(key.toStdString()), text.toStdString()));
 }
 
 void MainForm::TreeView1_Drop(const QString& key, const QString& targetKey, bool beforeTarget) {
   const std::string nodeKey = key.toStdString();
-  pushTreeEdit(QStringLiteral("move"),
-               moveElementEdit(nodes_, nodes_.findKey(nodeKey),
-                               nodes_.findKey(targetKey.toStdString()), beforeTarget));
+  doc_.push(QStringLiteral("move"),
+            moveElementEdit(doc_.tree(), doc_.tree().findKey(nodeKey),
+                            doc_.tree().findKey(targetKey.toStdString()), beforeTarget));
   // The moved element stays the selection.
   const auto found = itemsByKey_.find(nodeKey);
   if (found != itemsByKey_.end()) {
@@ -461,41 +424,41 @@ void MainForm::TreeView1_Drop(const QString& key, const QString& targetKey, bool
 
 void MainForm::mnuEdit_Click() {
   const int pos = selectedNodePosition();
-  if (pos == 0 || !isElementKey(nodes_.node(pos).key)) return;
-  const int row = core::rowOfNode(nodes_, pos, core::DetectVariant::SearchProgram);
+  if (pos == 0 || !isElementKey(doc_.tree().node(pos).key)) return;
+  const int row = core::rowOfNode(doc_.tree(), pos, core::DetectVariant::SearchProgram);
   if (row < 1 || row > core::kMaxRows) return;
-  const core::DetectEntry& entry = table_.row(row);
+  const core::DetectEntry& entry = doc_.table().row(row);
   ui::ElementRequest request;
-  request.title = QStringLiteral("edit ") + shownLabel(nodes_.node(pos).text);
+  request.title = QStringLiteral("edit ") + shownLabel(doc_.tree().node(pos).text);
   request.fields.hex = fromDetectText(entry.strErkennung);
   request.fields.width = QString::number(entry.intZeilenumbruch);
   const std::optional<ui::ElementFields> fields = prompter_.askElement(request);
   if (!fields) return;
   const core::Result<TreeEdit> edit =
-      elementContentEdit(table_, nodes_, pos, toDetectText(fields->hex), fields->width);
+      elementContentEdit(doc_.table(), doc_.tree(), pos, toDetectText(fields->hex), fields->width);
   if (!edit.ok()) {
     showMessage(QString::fromStdString(edit.status().message()));
     return;
   }
-  pushTreeEdit(QStringLiteral("edit"), *edit);
+  doc_.push(QStringLiteral("edit"), *edit);
   TreeView1_Click();
 }
 
 void MainForm::mnuDeleteGroup_Click() {
   const int pos = selectedNodePosition();
-  const TreeEdit edit = deleteGroupEdit(nodes_, pos);
+  const TreeEdit edit = deleteGroupEdit(doc_.tree(), pos);
   if (edit.empty()) return;
   int elements = 0;
   for (const TreeEdit::Placed& placed : edit.removed)
     if (isElementKey(placed.node.key)) ++elements;
   const ui::Answer answer =
-      prompter_.message(deleteGroupQuestion(shownLabel(nodes_.node(pos).text), elements), QString(),
-                        ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No);
+      prompter_.message(deleteGroupQuestion(shownLabel(doc_.tree().node(pos).text), elements),
+                        QString(), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No);
   if (answer != ui::Answer::Yes) return;
   bool shownGoes = false;
   for (const TreeEdit::Placed& placed : edit.removed)
     if (!previewKey_.empty() && placed.node.key == previewKey_) shownGoes = true;
-  pushTreeEdit(QStringLiteral("delete group"), edit);
+  doc_.push(QStringLiteral("delete group"), edit);
   if (QTreeWidgetItem* current = TreeView1->currentItem()) current->setSelected(true);
   // The group's elements are gone: so is the picture of one of them.
   if (shownGoes) dropPreview();
@@ -511,47 +474,15 @@ void MainForm::dropPreview() {
   outPic->update();
 }
 
-QStringList MainForm::detectGroupLabels() const {
-  QStringList labels;
-  for (int pos = 1; pos <= nodes_.count(); ++pos) {
-    const core::TreeNode& node = nodes_.node(pos);
-    if (node.parent == 0 && node.picture == core::kPictureGroup) labels << shownLabel(node.text);
-  }
-  return labels;
-}
-
 core::Result<int> MainForm::addElementToGroup(const QString& groupLabel, const QString& label,
                                               const std::string& hex, int width) {
-  const QString widthText = QString::number(width);
-  // Refused before a group is made for it, so that a refusal adds nothing.
-  if (const core::Status refused = newElementRefusal(table_, nodes_, widthText); !refused.ok())
-    return refused;
-  int group = 0;
-  for (int pos = 1; pos <= nodes_.count() && group == 0; ++pos) {
-    const core::TreeNode& node = nodes_.node(pos);
-    if (node.parent == 0 && node.picture == core::kPictureGroup &&
-        shownLabel(node.text) == groupLabel)
-      group = pos;
-  }
-  // The group and the element are one step.
-  detectUndo_->beginMacro(QStringLiteral("new Element"));
-  if (group == 0) {
-    const TreeEdit added = newGroupEdit(nodes_, typedLabel(groupLabel));
-    pushTreeEdit(QStringLiteral("new Groups"), added);
-    group = added.inserted.front().position;
-  }
-  const core::Result<TreeEdit> edit =
-      newElementEdit(table_, nodes_, group, typedLabel(label), hex, widthText);
-  if (edit.ok()) pushTreeEdit(QStringLiteral("new Element"), *edit);
-  detectUndo_->endMacro();
-  if (!edit.ok()) return edit.status();
-  if (edit->empty()) return core::Status::Error("The element could not be added.");
-  return edit->inserted.front().position;
+  return doc_.addElementToGroup(groupLabel, label, hex, width);
 }
 
 void MainForm::cmdSaveErkennfile_Click() { (void)saveDetectFileAs(); }
 
 bool MainForm::saveDetectFile() {
+  const QString strErkennFile = doc_.path();
   if (strErkennFile.isEmpty() || !core::existFile(toLocalPath(strErkennFile)))
     return saveDetectFileAs();
   const core::Status saved = saveErkennfile(strErkennFile);
@@ -591,14 +522,13 @@ bool MainForm::saveDetectFileAs() {
     return false;
   }
   // What was saved is the open detect file from now on.
-  strErkennFile = *path;
-  txtErkennFile->setText(strErkennFile);
-  detectFileSaved(strErkennFile);
+  txtErkennFile->setText(*path);
+  detectFileSaved(*path);
   return true;
 }
 
 QString MainForm::proposedDetectFileName() const {
-  if (!strErkennFile.isEmpty()) return strErkennFile;
+  if (!doc_.path().isEmpty()) return doc_.path();
   // A bare name goes into the folder of the last dialog.
   if (!fullflashOpened_) return QStringLiteral("detect.txt");
   const QString folder = QFileInfo(strFullflash).absolutePath() + QLatin1Char('/');
@@ -606,7 +536,7 @@ QString MainForm::proposedDetectFileName() const {
 }
 
 bool MainForm::askAboutUnsavedDetectChanges() {
-  if (!detectModified_) return true;
+  if (!doc_.modified()) return true;
   const ui::Answer answer = prompter_.message(
       QString::fromUtf8(
           "Die Änderungen an der Erkenndatei sind noch nicht gespeichert. Jetzt speichern?"),
@@ -615,11 +545,6 @@ bool MainForm::askAboutUnsavedDetectChanges() {
   if (answer == ui::Answer::Cancel) return false;
   if (answer == ui::Answer::No) return true;
   return saveDetectFileAs();
-}
-
-void MainForm::setDetectModified(bool modified) {
-  detectModified_ = modified;
-  setWindowModified(modified);
 }
 
 }  // namespace quendal

@@ -195,7 +195,7 @@ FinderWindow* MainForm::showFinder() {
                       QString(), ui::Icon::Information, ui::Buttons::Ok);
     return nullptr;
   }
-  if (finder_ == nullptr) finder_ = new FinderWindow(*this, prompter_);
+  if (finder_ == nullptr) finder_ = new FinderWindow(*this, prompter_, this);
   if (finder_->flashPath() != strFullflash) {
     if (!finder_->openFlash(strFullflash)) return nullptr;
     refreshFinderTint();
@@ -210,7 +210,7 @@ void MainForm::openFinder() { (void)showFinder(); }
 
 void MainForm::refreshFinderTint() {
   if (finder_ != nullptr && !finder_->flashPath().isEmpty())
-    finder_->setKnownElements(table_, nodes_);
+    finder_->setKnownElements(doc_.table(), doc_.tree());
 }
 
 void MainForm::openFinderAt(quint64 offset, int width) {

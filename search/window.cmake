@@ -38,7 +38,8 @@ set(QUENDAL_TEST_PLATFORM "QT_QPA_PLATFORM=offscreen:configfile=${QUENDAL_TEST_S
 foreach(name mainform_test mainform_visualsearch_test mainform_textsearch_test
         mainform_bitmaphex_test mainform_manualinput_test mainform_detectedit_test
         mainform_treeedit_test mainform_desktop_test
-        mainform_safety_test finder_textpanel_test finder_test finder_widthpanel_test
+        mainform_safety_test finder_textpanel_test finder_test finderwindow_test
+        finder_widthpanel_test
         finder_similarpanel_test
         mainform_resize_test mainform_smallscreen_test)
   # The small screen test has the same screen at twice the scale: 800 x 500

@@ -76,6 +76,16 @@ inline bool reachable(const QWidget* w) {
   QTest::mouseDClick(w, Qt::LeftButton, {}, at);
   return true;
 }
+// Presses the left button on one point, drags past the drag distance to
+// another and lets go there.
+[[nodiscard]] inline bool drag(QWidget* w, QPoint from, QPoint to) {
+  if (!reachable(w)) return false;
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(w, QPoint(from.x(), from.y() + 1));
+  QTest::mouseMove(w, to);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
+  return true;
+}
 // Clicks into the box, then types.
 [[nodiscard]] inline bool typeInto(QWidget* w, const QString& text) {
   if (!click(w)) return false;

@@ -50,13 +50,11 @@ const std::vector<Layer>& layers() {
       {"editor-logic", Qt::Gui, {"engine", "imaging"}},
       {"search-logic", Qt::Gui, {"engine", "imaging", "search-text"}},
       {"sorvane-cli", Qt::None, {"engine", "cli-common"}},
-      {"sorvane-cli-pictures",
-       Qt::Gui,
-       {"engine", "cli-common", "imaging", "editor-logic", "sorvane-cli"}},
       {"quendal-cli", Qt::None, {"engine", "cli-common", "search-text"}},
-      {"quendal-cli-pictures",
+      {"cli-pictures",
        Qt::Gui,
-       {"engine", "cli-common", "imaging", "search-text", "search-logic", "quendal-cli"}},
+       {"engine", "cli-common", "imaging", "editor-logic", "search-text", "search-logic",
+        "sorvane-cli", "quendal-cli"}},
       {"editor-window", Qt::Widgets, {"engine", "imaging", "ui", "editor-logic"}},
       {"search-window", Qt::Widgets, {"engine", "imaging", "ui", "search-text", "search-logic"}},
   };
@@ -98,14 +96,15 @@ std::string layerOf(const std::string& path) {
                ? "editor-logic"
                : "editor-window";
   if (folder == "cli")
-    return among({"pictures_module", "export_import"}) ? "sorvane-cli-pictures" : "sorvane-cli";
+    return among({"pictures_module", "export_import"}) ? "cli-pictures" : "sorvane-cli";
+  if (folder == "search/cli") {
+    return among({"cmd_strip", "cmd_bmp2hex"}) ? "cli-pictures" : "quendal-cli";
+  }
   if (folder == "search") {
     if (among({"knownranges", "numbercodes", "rowreader", "textsearch", "textshifts"}))
       return "search-text";
-    if (among({"quendal_cli", "quendal_cli_common"})) return "quendal-cli";
-    if (stem == "quendal_cli_pictures") return "quendal-cli-pictures";
-    if (among({"bitmaphex", "detectedit", "finderlogic", "manualinput", "numberinput", "stripmarks",
-               "texthits", "visualsearch"}))
+    if (among({"bitmaphex", "detectdocument", "detectedit", "finderlogic", "manualinput",
+               "numberinput", "stripmarks", "texthits", "visualsearch"}))
       return "search-logic";
     return "search-window";
   }

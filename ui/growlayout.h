@@ -57,10 +57,6 @@ inline constexpr Anchor kGrowBoth = kGrowWidth + kGrowHeight;
 // has grown by `growth` (negative growth counts as none).
 QRect grownRect(const QRect& base, const Anchor& anchor, QSize growth);
 
-// The settings keys under which both windows remember their size.
-inline constexpr char kWindowWidthKey[] = "MainFormWidth";
-inline constexpr char kWindowHeightKey[] = "MainFormHeight";
-
 // The size to open a window at from the two remembered texts: the design
 // size when either is missing, not a whole number, or smaller than the
 // design; otherwise the remembered size, cut to `available` (the screen's

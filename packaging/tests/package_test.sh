@@ -101,9 +101,11 @@ printf '"[G]"\r\n"{A}"\r\n"E0E1E2E3"\r\n"2"\r\n' >"$work/detect.txt"
 [[ -f "$work/pictures/2.bmp" ]] || fail "packed sorvane-cli export wrote no bitmap"
 version="$("$work/root/usr/bin/quendal-cli" --version)"
 [[ "$version" == "quendal-cli "* ]] || fail "packed quendal-cli --version printed: $version"
-# The packed strip finds its picture library the same way.
-grep -qE '^/usr/lib/[a-z0-9_]+-linux-[a-z0-9_]+/sorvane/libquendal-cli-pictures\.so$' "$work/contents" ||
-  fail "the picture library of quendal-cli is not in the package"
+# The packed strip runs from the same picture library, the one of both
+# programs.
+if grep -q 'libquendal-cli-pictures' "$work/contents"; then
+  fail "the package holds a picture library of quendal-cli's own"
+fi
 "$work/root/usr/bin/quendal-cli" strip "$work/flash.bin" --width 2 --out "$work/strip.png" \
   >"$work/strip.log" 2>&1 || { cat "$work/strip.log" >&2; fail "packed quendal-cli strip"; }
 [[ "$(head -c 8 "$work/strip.png" | od -An -tx1 | tr -d ' ')" == 89504e470d0a1a0a ]] ||

@@ -1,24 +1,15 @@
-// sorvane-cli export / import: the editor's Save All and Load All with a save
-// of the patched copy, run from the command line (code in export_import.cpp,
-// shared with the editor's tests). The code runs from the picture library,
-// loaded only for these two commands.
+// The records of sorvane-cli's export and import: the editor's Save All and
+// Load All with a save of the patched copy (code in export_import.cpp,
+// shared with the editor's tests). They run from the picture module; the
+// program lists them in its help, the module names them in its messages.
+#pragma once
 
-#include "cli/cli.h"
-#include "cli/picturejobs.h"
+#include "cli/common/command.h"
+#include "cli/common/picturemodule.h"
 
 namespace cli {
 
-namespace {
-
-int loadAndExport(int argc, char** argv) { return runPictureJob(kExportJob, argc, argv); }
-int loadAndImport(int argc, char** argv) { return runPictureJob(kImportJob, argc, argv); }
-
-}  // namespace
-
-extern const Subcommand kExportCommand;
-extern const Subcommand kImportCommand;
-
-const Subcommand kExportCommand = {
+inline constexpr Command kExportCommand = {
     "export",
     "[--force] FULLFLASH DETECTFILE FOLDER",
     "Search every element, then write each picture into FOLDER as a bitmap.",
@@ -31,10 +22,10 @@ const Subcommand kExportCommand = {
     "The status texts go to standard error, one per line.\n"
     "Exit status: 0 written; 1 failed (a file could not be read or written, a missing\n"
     "parent folder); 2 wrong usage, or files that would be replaced without --force.\n",
-    &loadAndExport,
+    &runInPictureModule,
 };
 
-const Subcommand kImportCommand = {
+inline constexpr Command kImportCommand = {
     "import",
     "[--in-place] [--force] FULLFLASH DETECTFILE FOLDER OUTFILE",
     "Search, read the bitmaps of FOLDER, and save a patched copy as OUTFILE.",
@@ -57,7 +48,7 @@ const Subcommand kImportCommand = {
     "bitmap was refused, an empty FULLFLASH), OUTFILE unchanged; 2 wrong usage,\n"
     "or OUTFILE refused (it is FULLFLASH without --in-place, or exists without\n"
     "--force), nothing written.\n",
-    &loadAndImport,
+    &runInPictureModule,
 };
 
 }  // namespace cli
