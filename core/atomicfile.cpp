@@ -19,7 +19,7 @@ namespace core {
 
 namespace {
 
-constexpr size_t kPiece = 64 * 1024;
+constexpr size_t kPiece = size_t{64} * 1024;
 
 std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -81,7 +81,7 @@ int fsyncRetrying(int fd) {
 // A temporary file of ours lives as long as one save. One that is an hour
 // old was left by a save that was killed; a younger one may belong to a save
 // running right now in another process.
-constexpr time_t kStaleSeconds = 60 * 60;
+constexpr time_t kStaleSeconds = time_t{60} * 60;
 
 // mkstemp's names end in six of these.
 bool isTemporaryOf(std::string_view entry, std::string_view name) {

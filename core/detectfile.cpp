@@ -10,6 +10,7 @@
 #include "core/labeltext.h"
 #include "core/mathconv.h"
 #include "core/posixfile.h"
+#include "core/result.h"
 
 namespace core {
 
@@ -249,6 +250,73 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, std::string& erro
   return out;
 }
 
+// Why a row width field was refused.
+std::string widthProblem(WidthError error, std::string_view field, const std::string& label) {
+  switch (error) {
+    case WidthError::None:
+      break;
+    case WidthError::Empty:
+      return "row width of " + elementName(label) + " is empty";
+    case WidthError::NotANumber:
+      return "row width '" + shown(field) + "' of " + elementName(label) + " is not a number";
+    case WidthError::OutOfRange:
+      return "row width " + shown(trimBlanks(field)) + " of " + elementName(label) +
+             " is out of range";
+  }
+  return "";
+}
+
+// What follows an element's label: its picture and its row width.
+struct ElementFields {
+  std::string picture;
+  int16_t width = 0;
+};
+
+Result<ElementFields> readElementFields(FieldReader& reader, const std::string& label,
+                                        DetectVariant variant) {
+  const std::optional<std::string_view> hex = reader.next();
+  if (!hex) return Status::Error("unexpected end of file after the label of " + elementName(label));
+  const std::optional<std::string_view> widthField = reader.next();
+  if (!widthField) {
+    return Status::Error("unexpected end of file after the hex string of " + elementName(label));
+  }
+  ElementFields fields;
+  if (const WidthError error = parseWidth(*widthField, fields.width); error != WidthError::None)
+    return Status::Error(widthProblem(error, *widthField, label));
+  fields.picture = std::string(*hex);
+  if (variant == DetectVariant::Editor) {
+    if (fields.width == 0 && !fields.picture.empty()) {
+      return Status::Error("row width 0 with a non-empty picture in " + elementName(label));
+    }
+    fields.picture = TrimToRows(std::move(fields.picture), fields.width);
+  }
+  return fields;
+}
+
+// The reader's keys are new by construction ("c n" and "CH n" never meet),
+// so the look-ups of addRoot/addChild, linear in the tree, are left out: a
+// full file stays a single pass. Both return the group's node.
+int appendGroup(ElementTable& table, NodeTree& tree, int groupNumber, std::string label) {
+  const int groupPos =
+      tree.appendNode(0, "c " + std::to_string(groupNumber), std::move(label), kPictureGroup);
+  ++table.intRowCount;
+  table.row(table.intRowCount).boolElement = false;
+  return groupPos;
+}
+
+void appendElement(ElementTable& table, NodeTree& tree, int groupPos, DetectVariant variant,
+                   std::string label, ElementFields fields) {
+  const int row = table.intRowCount + 1;
+  std::string key = variant == DetectVariant::SearchProgram ? "CH " + std::to_string(row) : "";
+  tree.appendNode(groupPos, std::move(key), std::move(label), kPictureNotSearched);
+  table.intRowCount = static_cast<int16_t>(row);
+  DetectEntry& entry = table.row(row);
+  entry.strErkennung = std::move(fields.picture);
+  entry.intZeilenumbruch = fields.width;
+  entry.strGefunden = std::string(kNotSearchedYet);
+  entry.boolElement = true;
+}
+
 Status parseText(std::string_view bytes, DetectVariant variant, ElementTable& table,
                  NodeTree& tree) {
   if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
@@ -271,56 +339,14 @@ Status parseText(std::string_view bytes, DetectVariant variant, ElementTable& ta
     if (table.intRowCount >= kMaxRows) return fail("more than 5000 records");
     if (field.size() == 1) return fail("a group or element field of one character");
     std::string label(field.substr(1, field.size() - 2));
-
     if (isGroup) {
-      ++groupNumber;
-      // The reader's keys are new by construction ("c n" and "CH n" never
-      // meet), so the look-ups of addRoot/addChild, linear in the tree, are
-      // left out: a full file stays a single pass.
-      groupPos =
-          tree.appendNode(0, "c " + std::to_string(groupNumber), std::move(label), kPictureGroup);
-      ++table.intRowCount;
-      table.row(table.intRowCount).boolElement = false;
+      groupPos = appendGroup(table, tree, ++groupNumber, std::move(label));
       continue;
     }
-
     if (groupPos == 0) return fail(elementName(label) + " before the first group");
-    const std::optional<std::string_view> hex = reader.next();
-    if (!hex) return fail("unexpected end of file after the label of " + elementName(label));
-    const std::optional<std::string_view> widthField = reader.next();
-    if (!widthField) {
-      return fail("unexpected end of file after the hex string of " + elementName(label));
-    }
-    int16_t width = 0;
-    switch (parseWidth(*widthField, width)) {
-      case WidthError::None:
-        break;
-      case WidthError::Empty:
-        return fail("row width of " + elementName(label) + " is empty");
-      case WidthError::NotANumber:
-        return fail("row width '" + shown(*widthField) + "' of " + elementName(label) +
-                    " is not a number");
-      case WidthError::OutOfRange:
-        return fail("row width " + shown(trimBlanks(*widthField)) + " of " + elementName(label) +
-                    " is out of range");
-    }
-    std::string picture(*hex);
-    if (variant == DetectVariant::Editor) {
-      if (width == 0 && !picture.empty()) {
-        return fail("row width 0 with a non-empty picture in " + elementName(label));
-      }
-      picture = TrimToRows(std::move(picture), width);
-    }
-
-    const int row = table.intRowCount + 1;
-    std::string key = variant == DetectVariant::SearchProgram ? "CH " + std::to_string(row) : "";
-    tree.appendNode(groupPos, std::move(key), std::move(label), kPictureNotSearched);
-    table.intRowCount = static_cast<int16_t>(row);
-    DetectEntry& entry = table.row(row);
-    entry.strErkennung = std::move(picture);
-    entry.intZeilenumbruch = width;
-    entry.strGefunden = std::string(kNotSearchedYet);
-    entry.boolElement = true;
+    Result<ElementFields> fields = readElementFields(reader, label, variant);
+    if (!fields.ok()) return fields.status();
+    appendElement(table, tree, groupPos, variant, std::move(label), std::move(fields).value());
   } while (!reader.atEnd());
 
   // Blank lines alone are an empty file of the written form; anything else

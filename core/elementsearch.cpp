@@ -52,6 +52,40 @@ std::string changeBetween(const std::string& path, const std::optional<FileStamp
   return changedWhileReadText(path, !after || (before && after->size < before->size));
 }
 
+// What the rows held (found text, pattern), to put back when the fullflash
+// changes under the search: every result would then be doubtful.
+using HeldRows = std::vector<std::pair<std::string, std::string>>;
+
+HeldRows holdRows(const ElementTable& table, int rows) {
+  HeldRows held;
+  held.reserve(static_cast<size_t>(rows));
+  for (int i = 1; i <= rows; ++i)
+    held.emplace_back(table.row(i).strGefunden, table.row(i).strErkennung);
+  return held;
+}
+
+void putBack(ElementTable& table, HeldRows& held) {
+  for (size_t i = 0; i < held.size(); ++i) {
+    DetectEntry& entry = table.row(static_cast<int>(i) + 1);
+    entry.strGefunden = std::move(held[i].first);
+    entry.strErkennung = std::move(held[i].second);
+  }
+}
+
+// Searches one element's picture, and its inverse when that is asked for
+// and the picture is not found: the row then holds the picture as the
+// fullflash stores it.
+Result<std::string> findElement(DetectEntry& entry, const std::string& file, bool searchInvers) {
+  Result<std::string> found = FindPattern(entry.strErkennung, file);
+  if (found && *found == kNotFound && searchInvers) {
+    std::string pattern = entry.strErkennung;
+    std::string inverted = InvertHex(pattern);
+    found = FindPattern(inverted, file);
+    if (found && isOffset(*found)) entry.strErkennung = std::move(inverted);
+  }
+  return found;
+}
+
 }  // namespace
 
 SearchResult SearchElements(ElementTable& table, NodeTree& tree, const std::string& strFilename,
@@ -65,12 +99,7 @@ SearchResult SearchElements(ElementTable& table, NodeTree& tree, const std::stri
   bool going = keepGoing(progress, 0, total);
 
   const int rows = searchedRows(tree);
-  // What the rows held, to put back when the fullflash changes under the
-  // search: every result would then be doubtful.
-  std::vector<std::pair<std::string, std::string>> held;
-  held.reserve(static_cast<size_t>(rows));
-  for (int i = 1; i <= rows; ++i)
-    held.emplace_back(table.row(i).strGefunden, table.row(i).strErkennung);
+  HeldRows held = holdRows(table, rows);
   const std::optional<FileStamp> stamp = stampOf(strFilename);
 
   uint64_t reported = 0;
@@ -85,14 +114,7 @@ SearchResult SearchElements(ElementTable& table, NodeTree& tree, const std::stri
       break;
     }
     done = i;
-    Result<std::string> found = FindPattern(entry.strErkennung, strFilename);
-    if (found && *found == kNotFound && searchInvers) {
-      std::string pattern = entry.strErkennung;
-      std::string inverted = InvertHex(pattern);
-      found = FindPattern(inverted, strFilename);
-      // The row now holds the picture as the fullflash stores it.
-      if (found && isOffset(*found)) entry.strErkennung = std::move(inverted);
-    }
+    Result<std::string> found = findElement(entry, strFilename, searchInvers);
     if (found) {
       entry.strGefunden = std::move(found).value();
     } else {
@@ -102,10 +124,7 @@ SearchResult SearchElements(ElementTable& table, NodeTree& tree, const std::stri
   }
   if (error.empty() && !cancelled) error = changeBetween(strFilename, stamp);
   if (!error.empty()) {
-    for (int i = 1; i <= rows; ++i) {
-      table.row(i).strGefunden = std::move(held[static_cast<size_t>(i) - 1].first);
-      table.row(i).strErkennung = std::move(held[static_cast<size_t>(i) - 1].second);
-    }
+    putBack(table, held);
     status.addStatus("Error: " + error, true);
     return Status::Error(std::move(error));
   }

@@ -19,7 +19,7 @@
 namespace core {
 
 // How far into the file the look goes.
-inline constexpr size_t kKindProbeBytes = 64 * 1024;
+inline constexpr size_t kKindProbeBytes = size_t{64} * 1024;
 
 enum class FileKind {
   Fullflash,

@@ -49,8 +49,8 @@ int checkRegular(int fd, struct stat& info) {
 // example) or, when there was none, takes its default action.
 struct GuardSlot {
   std::atomic<bool> claimed{false};
-  std::atomic<uintptr_t> begin{0};  // 0: the slot guards nothing
-  std::atomic<uintptr_t> end{0};
+  std::atomic<const void*> begin{nullptr};  // nullptr: the slot guards nothing
+  std::atomic<size_t> length{0};
   std::atomic<bool> cutShort{false};
 };
 constexpr int kGuardSlots = 256;
@@ -83,11 +83,14 @@ void onBus(int signal, siginfo_t* info, void* context) {
   if (info != nullptr && info->si_code > 0) {
     const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
     for (GuardSlot& slot : guardSlots) {
-      const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
-      if (begin == 0 || address < begin) continue;
-      const uintptr_t end = slot.end.load(std::memory_order_acquire);
-      if (address >= end) continue;
-      void* zeros = ::mmap(reinterpret_cast<void*>(begin), end - begin, PROT_READ,
+      const void* begin = slot.begin.load(std::memory_order_acquire);
+      if (begin == nullptr) continue;
+      const auto from = reinterpret_cast<uintptr_t>(begin);
+      const size_t length = slot.length.load(std::memory_order_acquire);
+      if (address < from || address - from >= length) continue;
+      // Pages of the mapping are replaced, not written to: the const of the
+      // readers' view does not apply.
+      void* zeros = ::mmap(const_cast<void*>(begin), length, PROT_READ,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
       if (zeros == MAP_FAILED) break;
       slot.cutShort.store(true, std::memory_order_release);
@@ -120,8 +123,8 @@ int guardRange(const void* begin, size_t length) {
     GuardSlot& slot = guardSlots[i];
     if (slot.claimed.exchange(true, std::memory_order_acq_rel)) continue;
     slot.cutShort.store(false, std::memory_order_relaxed);
-    slot.end.store(to, std::memory_order_release);
-    slot.begin.store(from, std::memory_order_release);
+    slot.length.store(to - from, std::memory_order_release);
+    slot.begin.store(begin, std::memory_order_release);
     return i;
   }
   return -1;
@@ -129,8 +132,8 @@ int guardRange(const void* begin, size_t length) {
 
 void unguardRange(int index) {
   GuardSlot& slot = guardSlots[index];
-  slot.begin.store(0, std::memory_order_release);
-  slot.end.store(0, std::memory_order_release);
+  slot.begin.store(nullptr, std::memory_order_release);
+  slot.length.store(0, std::memory_order_release);
   slot.claimed.store(false, std::memory_order_release);
 }
 

@@ -75,6 +75,10 @@ struct MultiPatternSearcher::Impl {
   patternindex::EveryOccurrence every;
 
   Impl(std::vector<std::string>&& patterns, Occurrence everyOccurrence);
+
+ private:
+  void keepEachOnce(std::vector<std::string>& patterns);
+  void buildIndexes();
 };
 
 MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns, Occurrence everyOccurrence)
@@ -85,37 +89,44 @@ MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns, Occurrence
     few.reportEvery(&every);
     prints.reportEvery(&every);
   }
-  // Detect files list the same picture more than once: search each once.
-  // One flat table of twice the patterns' number: no allocation a pattern.
+  keepEachOnce(patterns);
+  buildIndexes();
+}
+
+// Detect files list the same picture more than once: search each once.
+// One flat table of twice the patterns' number: no allocation a pattern.
+void MultiPatternSearcher::Impl::keepEachOnce(std::vector<std::string>& patterns) {
   uniqueOf.assign(patterns.size(), kNone);
-  {
-    unsigned bits = 2;
-    while ((size_t{1} << bits) < patterns.size() * 2) ++bits;
-    struct Seen {
-      uint64_t hash = 0;
-      uint32_t unique = 0;  // + 1; 0: an empty slot
-    };
-    std::vector<Seen> seen(size_t{1} << bits);
-    const size_t mask = seen.size() - 1;
-    const std::hash<std::string_view> hasher;
-    for (size_t i = 0; i < patterns.size(); ++i) {
-      if (patterns[i].empty()) continue;
-      const std::string_view bytes(patterns[i]);
-      const uint64_t hash = hasher(bytes);
-      size_t slot = (hash * kMul) >> (64 - bits);
-      while (seen[slot].unique != 0 &&
-             (seen[slot].hash != hash || patterns[firstOf[seen[slot].unique - 1]] != bytes)) {
-        slot = (slot + 1) & mask;
-      }
-      if (seen[slot].unique == 0) {
-        firstOf.push_back(i);
-        seen[slot] = Seen{hash, static_cast<uint32_t>(firstOf.size())};
-      }
-      uniqueOf[i] = seen[slot].unique - 1;
+  unsigned bits = 2;
+  while ((size_t{1} << bits) < patterns.size() * 2) ++bits;
+  struct Seen {
+    uint64_t hash = 0;
+    uint32_t unique = 0;  // + 1; 0: an empty slot
+  };
+  std::vector<Seen> seen(size_t{1} << bits);
+  const size_t mask = seen.size() - 1;
+  const std::hash<std::string_view> hasher;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    if (patterns[i].empty()) continue;
+    const std::string_view bytes(patterns[i]);
+    const uint64_t hash = hasher(bytes);
+    size_t slot = (hash * kMul) >> (64 - bits);
+    while (seen[slot].unique != 0 &&
+           (seen[slot].hash != hash || patterns[firstOf[seen[slot].unique - 1]] != bytes)) {
+      slot = (slot + 1) & mask;
     }
+    if (seen[slot].unique == 0) {
+      firstOf.push_back(i);
+      seen[slot] = Seen{hash, static_cast<uint32_t>(firstOf.size())};
+    }
+    uniqueOf[i] = seen[slot].unique - 1;
   }
   unique.resize(firstOf.size());
   for (size_t p = 0; p < firstOf.size(); ++p) unique[p].bytes = std::move(patterns[firstOf[p]]);
+}
+
+// Each pattern goes to the index that serves its kind.
+void MultiPatternSearcher::Impl::buildIndexes() {
   // A few short patterns go by fingerprint; many, whose fingerprints would
   // pass too much, by the scalar word and pair paths, and so do those of one
   // byte value throughout, which have no fingerprint of different bytes.
@@ -129,9 +140,10 @@ MultiPatternSearcher::Impl::Impl(std::vector<std::string>&& patterns, Occurrence
       printables <= FingerprintIndex::kMaxPatterns && FingerprintIndex::available();
   for (uint32_t p = 0; p < unique.size(); ++p) {
     const size_t length = unique[p].bytes.size();
-    if (length >= WordScan::Wide::kGroup) {
-      words.add(p);
-    } else if (byPrint && printable(unique[p].bytes)) {
+    // A printable pattern is shorter than a wide group, and every pattern of
+    // a wide group or longer is long enough for the narrow one too.
+    static_assert(WordScan::Wide::kGroup >= WordScan::Narrow::kGroup);
+    if (byPrint && printable(unique[p].bytes)) {
       prints.add(p);
     } else if (length >= WordScan::Narrow::kGroup) {
       words.add(p);

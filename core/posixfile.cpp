@@ -78,7 +78,9 @@ bool pathTaken(const std::string& path) {
 
 std::string freshName(const std::string& folder, const std::string& stem, const std::string& ext) {
   std::string name = folder + stem + ext;
-  for (uint64_t n = 2; pathTaken(name); ++n) name = folder + stem + "_" + std::to_string(n) + ext;
+  for (uint64_t n = 2; pathTaken(name); ++n) {
+    name.assign(folder).append(stem).append("_").append(std::to_string(n)).append(ext);
+  }
   return name;
 }
 

@@ -12,16 +12,27 @@ namespace core::patternindex {
 // gives exact results; the choice only decides how often words are looked up.
 template <typename Word>
 size_t WordIndex<Word>::chooseGroup(const uint8_t* b, size_t length) {
-  // Pictures often begin with white or black rows: groups that hold only
-  // 0x00/0xFF bytes are the worst there are, so the search starts at the
-  // first group that reaches a different byte.
+  const size_t best = fewestFlats(b, length, firstVariedGroup(b, length));
+  return best != kNone ? best : restingOnARun(b, length);
+}
+
+// Pictures often begin with white or black rows: groups that hold only
+// 0x00/0xFF bytes are the worst there are, so the search starts at the first
+// group that reaches a different byte.
+template <typename Word>
+size_t WordIndex<Word>::firstVariedGroup(const uint8_t* b, size_t length) {
   size_t firstVaried = 0;
   while (firstVaried + 8 <= length && allFlat(WordIndex<uint64_t>::load(b + firstVaried))) {
     firstVaried += 8;
   }
   while (firstVaried < length && isFlat(b[firstVaried])) ++firstVaried;
-  const size_t from =
-      firstVaried + 1 >= kGroup ? std::min(firstVaried + 1 - kGroup, length - kGroup) : 0;
+  return firstVaried + 1 >= kGroup ? std::min(firstVaried + 1 - kGroup, length - kGroup) : 0;
+}
+
+// From group `from` on, the group without a uniform window that has the
+// fewest 0x00/0xFF bytes, or kNone when every group has a uniform window.
+template <typename Word>
+size_t WordIndex<Word>::fewestFlats(const uint8_t* b, size_t length, size_t from) {
   size_t best = kNone;
   uint32_t bestFlats = std::numeric_limits<uint32_t>::max();
   uint32_t flats = 0;
@@ -43,10 +54,14 @@ size_t WordIndex<Word>::chooseGroup(const uint8_t* b, size_t length) {
     // Long pictures: a little further on is as good as anywhere.
     if (best != kNone && s > best + kLookFurther) break;
   }
-  if (best != kNone) return best;
+  return best;
+}
 
-  // Every group holds a uniform window, and each such window covers the
-  // group's byte s + W - 1: the run through that byte is the one to rest on.
+// Every group holds a uniform window, and each such window covers the
+// group's byte s + W - 1: the run through that byte is the one to rest on,
+// one bounded by other bytes on both sides first.
+template <typename Word>
+size_t WordIndex<Word>::restingOnARun(const uint8_t* b, size_t length) {
   runStartOf_.resize(length);
   runEndOf_.resize(length);
   for (size_t i = 0; i < length; ++i) {
@@ -56,8 +71,9 @@ size_t WordIndex<Word>::chooseGroup(const uint8_t* b, size_t length) {
     runEndOf_[i] =
         (i + 1 < length && b[i] == b[i + 1]) ? runEndOf_[i + 1] : static_cast<uint32_t>(i + 1);
   }
+  size_t best = kNone;
   uint64_t bestScore = kNone;
-  flats = 0;
+  uint32_t flats = 0;
   for (size_t e = 0; e < length; ++e) {
     flats += isFlat(b[e]) ? 1U : 0U;
     if (e + 1 < kGroup) continue;

@@ -135,6 +135,9 @@ class WordIndex {
   static uint64_t hashOf(Word w) { return static_cast<uint64_t>(w) * kMul; }
 
   size_t chooseGroup(const uint8_t* b, size_t length);
+  static size_t firstVariedGroup(const uint8_t* b, size_t length);
+  static size_t fewestFlats(const uint8_t* b, size_t length, size_t from);
+  size_t restingOnARun(const uint8_t* b, size_t length);
   const Slot* findSlot(uint64_t key) const;
   void record(uint32_t p, uint64_t o);
   void retire(uint32_t p);

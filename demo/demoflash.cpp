@@ -151,7 +151,7 @@ void put(std::vector<uint8_t>& image, uint64_t at, std::string_view bytes) {
 // A resource block: each picture behind a small header (width, height,
 // bytes per row, a kind byte), as a phone's resource area packs them.
 uint64_t placeBlock(std::vector<uint8_t>& image, uint64_t at,
-                    std::vector<PlacedPicture*> pictures) {
+                    const std::vector<PlacedPicture*>& pictures) {
   for (PlacedPicture* p : pictures) {
     const uint8_t header[4] = {static_cast<uint8_t>(p->bytesPerRow * 8),
                                static_cast<uint8_t>(p->rows), static_cast<uint8_t>(p->bytesPerRow),
@@ -181,17 +181,10 @@ size_t countOccurrences(const std::vector<uint8_t>& image, std::string_view byte
   return count;
 }
 
-}  // namespace
-
-core::Status buildDemoFlash(DemoFlash& out) {
-  out = DemoFlash{};
-  out.image.assign(kDemoFlashSize, 0xFF);
-  Rng rng(0x5EED0D15C0FFEEull);
-  makeFiller(out.image, rng);
-  // The top of the image is erased flash, as in most dumps.
-  fillRun(out.image, 0x3C0000, kDemoFlashSize - 0x3C0000, 0xFF);
-
-  auto& pics = out.pictures;
+// The demo's pictures: first those the detect file lists, then the hidden
+// ones (from `listed` on) that only the visual search finds.
+std::vector<PlacedPicture> drawPictures(size_t& listed) {
+  std::vector<PlacedPicture> pics;
   pics.push_back(picture("Logos", "Startup logo", drawStartupLogo()));
   pics.push_back(picture("Logos", "Shutdown logo", drawShutdownLogo()));
   pics.push_back(picture("Status icons", "Battery full", drawBattery(4)));
@@ -205,38 +198,52 @@ core::Status buildDemoFlash(DemoFlash& out) {
     pics.push_back(
         picture("Animation", "Please wait " + std::to_string(f + 1), drawSpinnerFrame(f)));
   }
-  const size_t listed = pics.size();
+  listed = pics.size();
   pics.push_back(picture("", "Alarm clock", drawAlarmClock()));
   pics.push_back(picture("", "Smiley", drawSmiley()));
   pics.push_back(picture("", "Padlock", drawPadlock()));
+  return pics;
+}
 
-  placeBlock(out.image, 0x0C4000, {&pics[0], &pics[1]});
-  placeBlock(out.image, 0x2A8013,
+void placeListed(std::vector<uint8_t>& image, std::vector<PlacedPicture>& pics) {
+  placeBlock(image, 0x0C4000, {&pics[0], &pics[1]});
+  placeBlock(image, 0x2A8013,
              {&pics[2], &pics[3], &pics[4], &pics[5], &pics[6], &pics[9], &pics[10], &pics[11],
               &pics[12], &pics[13], &pics[14]});
-  placeBlock(out.image, 0x31F6A2, {&pics[7], &pics[8]});
+  placeBlock(image, 0x31F6A2, {&pics[7], &pics[8]});
+}
 
-  // The pictures for the visual search lie on white (zero bytes) with a
-  // margin, so that they stand out at their row width.
+// The pictures for the visual search lie on white (zero bytes) with a
+// margin, so that they stand out at their row width.
+void placeHidden(std::vector<uint8_t>& image, std::vector<PlacedPicture>& pics, size_t listed) {
   const uint64_t hiddenAt[] = {0x1E7A40, 0x33C100, 0x3D2207};
   for (size_t i = listed; i < pics.size(); ++i) {
     const uint64_t at = hiddenAt[i - listed];
     const size_t margin = 64 * static_cast<size_t>(pics[i].bytesPerRow);
-    fillRun(out.image, at - margin, pics[i].bytes.size() + 2 * margin, 0x00);
+    fillRun(image, at - margin, pics[i].bytes.size() + 2 * margin, 0x00);
     pics[i].offset = at;
-    put(out.image, at, pics[i].bytes);
+    put(image, at, pics[i].bytes);
   }
+}
 
+// Each listed picture's bytes stand exactly once in the image, where it was
+// placed: a detect entry then names one place.
+core::Status checkListedOnce(const std::vector<uint8_t>& image,
+                             const std::vector<PlacedPicture>& pics, size_t listed) {
   for (size_t i = 0; i < listed; ++i) {
     uint64_t first = 0;
-    const size_t n = countOccurrences(out.image, pics[i].bytes, &first);
+    const size_t n = countOccurrences(image, pics[i].bytes, &first);
     if (n != 1 || first != pics[i].offset) {
       return core::Status::Error("picture '" + pics[i].label + "' occurs " + std::to_string(n) +
                                  " times, first at " + core::hexOffset(first));
     }
   }
+  return core::Status::Ok();
+}
 
-  // The detect file, grouped in the order the groups first appear.
+// The detect file of the listed pictures, grouped in the order the groups
+// first appear; each picture learns its detect row.
+std::string writeDetectFile(std::vector<PlacedPicture>& pics, size_t listed) {
   core::ElementTable table;
   core::NodeTree tree;
   std::vector<std::string> groups;
@@ -262,15 +269,37 @@ core::Status buildDemoFlash(DemoFlash& out) {
     }
   }
   table.intRowCount = static_cast<int16_t>(row);
-  out.detectFile = core::formatDetectFile(table, tree, core::DetectVariant::Editor);
+  return core::formatDetectFile(table, tree, core::DetectVariant::Editor);
+}
 
-  out.manifest = "# kind\tdetect row\tlabel\toffset\tbytes per row\trows\n";
+std::string writeManifest(const std::vector<PlacedPicture>& pics) {
+  std::string manifest = "# kind\tdetect row\tlabel\toffset\tbytes per row\trows\n";
   for (const PlacedPicture& p : pics) {
-    out.manifest += std::string(p.detectRow ? "listed" : "hidden") + "\t" +
-                    (p.detectRow ? std::to_string(p.detectRow) : std::string("-")) + "\t" +
-                    p.label + "\t" + core::hexOffset(p.offset) + "\t" +
-                    std::to_string(p.bytesPerRow) + "\t" + std::to_string(p.rows) + "\n";
+    manifest += std::string(p.detectRow ? "listed" : "hidden") + "\t" +
+                (p.detectRow ? std::to_string(p.detectRow) : std::string("-")) + "\t" + p.label +
+                "\t" + core::hexOffset(p.offset) + "\t" + std::to_string(p.bytesPerRow) + "\t" +
+                std::to_string(p.rows) + "\n";
   }
+  return manifest;
+}
+
+}  // namespace
+
+core::Status buildDemoFlash(DemoFlash& out) {
+  out = DemoFlash{};
+  out.image.assign(kDemoFlashSize, 0xFF);
+  Rng rng(0x5EED0D15C0FFEEull);
+  makeFiller(out.image, rng);
+  // The top of the image is erased flash, as in most dumps.
+  fillRun(out.image, 0x3C0000, kDemoFlashSize - 0x3C0000, 0xFF);
+
+  size_t listed = 0;
+  out.pictures = drawPictures(listed);
+  placeListed(out.image, out.pictures);
+  placeHidden(out.image, out.pictures, listed);
+  if (core::Status once = checkListedOnce(out.image, out.pictures, listed); !once.ok()) return once;
+  out.detectFile = writeDetectFile(out.pictures, listed);
+  out.manifest = writeManifest(out.pictures);
   return core::Status::Ok();
 }
 

@@ -153,11 +153,12 @@ core::Status checkIsCopyOf(const std::string& target, const std::string& fullfla
   const uint64_t size = static_cast<uint64_t>(sa.st_size);
 
   std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  ranges.reserve(pieces.size() + 1);
   for (const WrittenPiece& p : pieces) ranges.emplace_back(p.offset, p.end());
   std::sort(ranges.begin(), ranges.end());
   ranges.emplace_back(size, size);
 
-  constexpr size_t kChunk = 64 * 1024;
+  constexpr size_t kChunk = size_t{64} * 1024;
   std::string x, y;
   uint64_t pos = 0;
   for (const auto& [from, to] : ranges) {

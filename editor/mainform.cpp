@@ -1,10 +1,11 @@
 // Sorvane's window itself: its controls, page by page, the start-up, the
-// settings, the status line, the state while a long job runs, and closing.
-// The handlers live beside it by page: mainform_open.cpp (the "Files" frame's
-// open buttons and the searches), mainform_preview.cpp (the tree and the
+// status line, the state while a long job runs, and closing. The handlers
+// live beside it by page: mainform_open.cpp (the "Files" frame's open
+// buttons and the searches), mainform_preview.cpp (the tree and the
 // preview), mainform_pictures.cpp (the picture buttons, Save All, Load All)
-// and mainform_save.cpp (saving); the plain pages "flash counter", "setup"
-// and "help" are made in mainform_pages.cpp.
+// and mainform_save.cpp (saving); the settings are in mainform_settings.cpp;
+// the plain pages "flash counter", "setup" and "help" are made in
+// mainform_pages.cpp.
 #include "editor/mainform.h"
 
 #include <QCheckBox>
@@ -36,6 +37,7 @@
 #include "imaging/surface.h"
 #include "ui/formbuilder.h"
 #include "ui/growlayout.h"
+#include "ui/returnkey.h"
 #include "ui/surfacewidget.h"
 #include "ui/translation.h"
 
@@ -73,23 +75,6 @@ void makeTextBox(QLineEdit* box) {
   QPalette palette = box->palette();
   palette.setColor(QPalette::Base, palette.color(QPalette::Button));
   box->setPalette(palette);
-}
-
-// The check box states of the settings are 0 unchecked, 1 checked, 2 greyed.
-int stateNumber(const QCheckBox* box) {
-  switch (box->checkState()) {
-    case Qt::Checked:
-      return 1;
-    case Qt::PartiallyChecked:
-      return 2;
-    default:
-      return 0;
-  }
-}
-
-void setStateNumber(QCheckBox* box, int state) {
-  box->setTristate(state == 2);
-  box->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
 }  // namespace
@@ -389,10 +374,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
   // KeyUp of the tree shows the element that the key moved to (KeyDown and
   // KeyPress reach TreeView1_Click through currentItemChanged).
   if (watched == TreeView1 && event->type() == QEvent::KeyRelease) TreeView1_Click();
-  if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) openWorkbench(selectedNode());
-  }
+  if (watched == TreeView1 && ui::isReturnPress(event)) openWorkbench(selectedNode());
   // A picture file dropped onto the preview is "..." with that file.
   if (watched == frmPreview &&
       (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
@@ -469,75 +451,6 @@ void MainForm::fitToScreen(const QRect& area) {
 void MainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (scroller_) scroller_->setGeometry(rect());
-}
-
-// ---------------------------------------------------------------- settings
-
-void MainForm::SaveINI() {
-  auto put = [this](const char* name, const QString& value) {
-    settings_.write(name, value.toStdString());
-  };
-  auto putState = [&](const char* name, const QCheckBox* box) {
-    put(name, QString::number(stateNumber(box)));
-  };
-  put(core::kBannerKey, captionWithVersion());
-  put(core::kFullflashKey, txtFullflashFile->text());
-  put(core::kDetectFileKey, txtErkennfile->text());
-  put(core::kSaveFileKey, txtSaveFile->text());
-  putState(core::kSearchInversKey, chkSearchInvers);
-  putState(core::kAutoScanKey, chkAutoScan);
-  putState(core::kViewHexDataKey, chkHexData);
-  putState(core::kShowStatusKey, chkShowStatus);
-  putState(core::kZoomPreviewKey, chkZoomPreview);
-  putState(core::kFastPrintKey, chkFastPrint);
-  growLayout_->saveSize(settings_, core::kWindowWidthKey, core::kWindowHeightKey);
-  writeRecentFiles();
-  // A store that cannot be written is skipped without a message.
-  (void)settings_.sync();
-}
-
-void MainForm::RestoreINI() {
-  auto readBox = [this](const char* name, QLineEdit* box) {
-    if (std::optional<std::string> value = settings_.read(name))
-      box->setText(QString::fromStdString(*value));
-  };
-  auto readState = [this](const char* name, QCheckBox* box, int fallback) {
-    const std::optional<int> state = core::checkStateFromText(settings_.read(name));
-    setStateNumber(box, state ? *state : fallback);
-  };
-  readBox(core::kFullflashKey, txtFullflashFile);
-  readBox(core::kDetectFileKey, txtErkennfile);
-  readBox(core::kSaveFileKey, txtSaveFile);
-  readState(core::kShowStatusKey, chkShowStatus, 1);
-  readState(core::kZoomPreviewKey, chkZoomPreview, 1);
-  readState(core::kFastPrintKey, chkFastPrint, 1);
-  chkZoomPreview_Click();
-  setStateNumber(chkSearchInvers, 0);
-  readState(core::kAutoScanKey, chkAutoScan, 0);
-  readState(core::kViewHexDataKey, chkHexData, 0);
-  if (std::optional<std::string> share = settings_.read(core::kNearShareKey)) {
-    // A whole percentage; anything else keeps the default.
-    bool ok = false;
-    const int percent = QString::fromStdString(*share).trimmed().toInt(&ok);
-    if (ok) session_.setNearShare(std::clamp(percent, 0, core::kNearShareMax));
-  }
-
-  if (!existFile(txtFullflashFile->text()))
-    txtFullflashFile->setText(QString::fromLatin1(kNoFileOpened));
-  if (!existFile(txtSaveFile->text())) txtSaveFile->setText(QString::fromLatin1(kNoFileOpened));
-  if (existFile(txtErkennfile->text()) && refuseBinaryDetectFile(txtErkennfile->text())) {
-    // A remembered detect file that has become binary data is forgotten.
-    txtErkennfile->setText(QString::fromLatin1(kNoFileOpened));
-  } else if (existFile(txtErkennfile->text())) {
-    addStatus(QStringLiteral("loading..."), true);
-    openErkennFile(txtErkennfile->text());
-    if (restoreSearches_ && existFile(txtFullflashFile->text()) && isChecked(chkAutoScan))
-      SearchElements(txtFullflashFile->text());
-    addStatus(QStringLiteral("ok"), false);
-  } else {
-    txtErkennfile->setText(QString::fromLatin1(kNoFileOpened));
-  }
-  lbl_temp->setVisible(isChecked(chkHexData));
 }
 
 // ------------------------------------------------------------ status, state

@@ -3,6 +3,7 @@
 // and titles, and the scope of a long operation.
 #pragma once
 
+#include <QCheckBox>
 #include <QColor>
 #include <QFile>
 #include <QSize>
@@ -45,6 +46,23 @@ inline QString folderOf(const QString& path) {
 using core::toColorRef;
 
 inline QString errorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+// The check box states of the settings are 0 unchecked, 1 checked, 2 greyed.
+inline int stateNumber(const QCheckBox* box) {
+  switch (box->checkState()) {
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+inline void setStateNumber(QCheckBox* box, int state) {
+  box->setTristate(state == 2);
+  box->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
 
 class MainForm::BusyScope {
  public:

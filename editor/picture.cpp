@@ -106,93 +106,132 @@ void Picture::drawRect(const PixelRect& rect, bool black, bool filled) {
 
 namespace {
 
-// The picture's pixels as 64-bit words, each holding 64 pixels of a row with
-// the leftmost in the most significant bit.
 constexpr uint64_t kLeftmost = uint64_t(1) << 63;
 uint64_t bitOf(int x) { return kLeftmost >> (x & 63); }
+
+// The bits of word w of a row that lie in columns left..right.
+uint64_t spanMask(int w, int left, int right) {
+  uint64_t mask = ~uint64_t(0);
+  if (w == left >> 6) mask &= ~uint64_t(0) >> (left & 63);
+  if (w == right >> 6) mask &= ~(~uint64_t(0) >> (right & 63) >> 1);
+  return mask;
+}
+
+// The pixels of one colour of a picture as 64-bit words, each holding 64
+// pixels of a row with the leftmost in the most significant bit (nothing
+// right of the width).
+class PixelWords {
+ public:
+  // The pixels of the picture that are not `black`.
+  PixelWords(const Picture& picture, bool black)
+      : width_(picture.width()),
+        height_(picture.height()),
+        words_((width_ + 63) / 64),
+        bits_(size_t(words_) * size_t(height_)) {
+    const uint64_t lastMask = width_ % 64 == 0 ? ~uint64_t(0) : ~(~uint64_t(0) >> (width_ % 64));
+    const int bytesPerRow = picture.bytesPerRow();
+    for (int row = 0; row < height_; ++row) {
+      const uint8_t* bytes = picture.row(row);
+      uint64_t* out = line(row);
+      for (int w = 0; w < words_; ++w) {
+        uint64_t word = 0;
+        for (int k = 0; k < 8; ++k) {
+          const int b = w * 8 + k;
+          word = (word << 8) | (b < bytesPerRow ? bytes[b] : 0u);
+        }
+        out[w] = black ? ~word : word;  // a black fill replaces white pixels
+      }
+      out[words_ - 1] &= lastMask;
+    }
+  }
+
+  int words() const { return words_; }
+  int height() const { return height_; }
+  uint64_t word(int row, int w) const { return line(row)[w]; }
+  bool has(int x, int y) const { return (line(y)[x >> 6] & bitOf(x)) != 0; }
+
+  // The first and last column of the run of pixels through (x, y).
+  // REQUIRES: has(x, y)
+  std::pair<int, int> runThrough(int x, int y) const {
+    const uint64_t* pixels = line(y);
+    // The nearest missing pixel on each side.
+    int w = x >> 6;
+    const uint64_t at = bitOf(x);
+    uint64_t missing = ~pixels[w] & ~(at | (at - 1));  // left of x
+    while (missing == 0 && w > 0) missing = ~pixels[--w];
+    const int left = missing == 0 ? 0 : w * 64 + 64 - std::countr_zero(missing);
+    w = x >> 6;
+    missing = ~pixels[w] & (at - 1);  // right of x
+    while (missing == 0 && w + 1 < words_) missing = ~pixels[++w];
+    const int right = missing == 0 ? width_ - 1 : w * 64 + std::countl_zero(missing) - 1;
+    return {left, right};
+  }
+
+  void clear(int row, int left, int right) {
+    uint64_t* pixels = line(row);
+    for (int w = left >> 6; w <= right >> 6; ++w) pixels[w] &= ~spanMask(w, left, right);
+  }
+
+  // A seed at the first pixel of every run of row that meets left..right.
+  void seedRuns(int row, int left, int right, std::vector<PixelPoint>& seeds) const {
+    if (row < 0 || row >= height()) return;
+    const uint64_t* pixels = line(row);
+    // Whether the pixel left of the word's first one is set (and in range).
+    uint64_t carry = 0;
+    for (int w = left >> 6; w <= right >> 6; ++w) {
+      const uint64_t word = pixels[w] & spanMask(w, left, right);
+      const uint64_t starts = word & ~((word >> 1) | carry);
+      carry = (word & 1) << 63;
+      for (uint64_t s = starts; s != 0; s &= s - 1)
+        seeds.push_back({w * 64 + 63 - std::countr_zero(s), row});
+    }
+  }
+
+ private:
+  const uint64_t* line(int row) const { return bits_.data() + size_t(row) * size_t(words_); }
+  uint64_t* line(int row) { return bits_.data() + size_t(row) * size_t(words_); }
+
+  int width_;
+  int height_;
+  int words_;
+  std::vector<uint64_t> bits_;
+};
+
+// A scanline fill of open from start: every run it reaches is cleared, and
+// the runs that touch it above and below are filled next. Returns how many
+// pixels it cleared.
+int fillRuns(PixelWords& open, PixelPoint start) {
+  std::vector<PixelPoint> seeds;
+  seeds.reserve(size_t(open.height()) * 4);
+  seeds.push_back(start);
+  int changed = 0;
+  while (!seeds.empty()) {
+    const PixelPoint seed = seeds.back();
+    seeds.pop_back();
+    if (!open.has(seed.x, seed.y)) continue;
+    const auto [left, right] = open.runThrough(seed.x, seed.y);
+    open.clear(seed.y, left, right);
+    changed += right - left + 1;
+    open.seedRuns(seed.y - 1, left, right, seeds);
+    open.seedRuns(seed.y + 1, left, right, seeds);
+  }
+  return changed;
+}
 
 }  // namespace
 
 int Picture::floodFill(int x, int y, bool black) {
   if (!contains(x, y) || pixel(x, y) == black) return 0;
   // open: the pixels of the colour being replaced that the fill has not
-  // reached yet (nothing right of the width).
-  const int words = (width_ + 63) / 64;
-  const size_t stride = size_t(words);
-  std::vector<uint64_t> open(stride * size_t(height_));
-  const uint64_t lastMask = width_ % 64 == 0 ? ~uint64_t(0) : ~(~uint64_t(0) >> (width_ % 64));
-  for (int row = 0; row < height_; ++row) {
-    const uint8_t* bytes = this->row(row);
-    uint64_t* out = open.data() + size_t(row) * stride;
-    for (int w = 0; w < words; ++w) {
-      uint64_t word = 0;
-      for (int k = 0; k < 8; ++k) {
-        const int b = w * 8 + k;
-        word = (word << 8) | (b < bytesPerRow_ ? bytes[b] : 0u);
-      }
-      out[w] = black ? ~word : word;  // a black fill replaces white pixels
-    }
-    out[words - 1] &= lastMask;
-  }
-  const std::vector<uint64_t> before = open;
-
-  auto isOpen = [&](int px, int py) {
-    return (open[size_t(py) * stride + size_t(px >> 6)] & bitOf(px)) != 0;
-  };
-  std::vector<PixelPoint> seeds;
-  seeds.reserve(size_t(height_) * 4);
-  seeds.push_back({x, y});
-  // Every run of open pixels of row that meets left..right gets a seed.
-  auto seedRow = [&](int row, int left, int right) {
-    if (row < 0 || row >= height_) return;
-    const uint64_t* line = open.data() + size_t(row) * stride;
-    const int first = left >> 6, last = right >> 6;
-    // Whether the pixel left of the word's first one is open (and in range).
-    uint64_t carry = 0;
-    for (int w = first; w <= last; ++w) {
-      uint64_t word = line[w];
-      if (w == first) word &= ~uint64_t(0) >> (left & 63);
-      if (w == last) word &= ~(~uint64_t(0) >> (right & 63) >> 1);
-      const uint64_t starts = word & ~((word >> 1) | carry);
-      carry = (word & 1) << 63;
-      for (uint64_t s = starts; s != 0; s &= s - 1)
-        seeds.push_back({w * 64 + 63 - std::countr_zero(s), row});
-    }
-  };
-  int changed = 0;
-  while (!seeds.empty()) {
-    const PixelPoint seed = seeds.back();
-    seeds.pop_back();
-    if (!isOpen(seed.x, seed.y)) continue;
-    uint64_t* line = open.data() + size_t(seed.y) * stride;
-    // The nearest closed pixel on each side of the seed.
-    int w = seed.x >> 6;
-    const uint64_t at = bitOf(seed.x);
-    uint64_t closed = ~line[w] & ~(at | (at - 1));  // left of the seed
-    while (closed == 0 && w > 0) closed = ~line[--w];
-    const int left = closed == 0 ? 0 : w * 64 + 64 - std::countr_zero(closed);
-    w = seed.x >> 6;
-    closed = ~line[w] & (at - 1);  // right of the seed
-    while (closed == 0 && w + 1 < words) closed = ~line[++w];
-    const int right = closed == 0 ? width_ - 1 : w * 64 + std::countl_zero(closed) - 1;
-    // Close the run.
-    const int first = left >> 6, last = right >> 6;
-    for (int i = first; i <= last; ++i) {
-      uint64_t mask = ~uint64_t(0);
-      if (i == first) mask &= ~uint64_t(0) >> (left & 63);
-      if (i == last) mask &= ~(~uint64_t(0) >> (right & 63) >> 1);
-      line[i] &= ~mask;
-    }
-    changed += right - left + 1;
-    seedRow(seed.y - 1, left, right);
-    seedRow(seed.y + 1, left, right);
-  }
+  // reached yet.
+  PixelWords open(*this, black);
+  const PixelWords before = open;
+  const int changed = fillRuns(open, {x, y});
   // The pixels the fill reached are the ones no longer open.
   for (int row = 0; row < height_; ++row) {
     uint8_t* bytes = bits_.data() + size_t(row) * size_t(bytesPerRow_);
-    for (int w = 0; w < words; ++w) {
-      const size_t i = size_t(row) * stride + size_t(w);
-      const uint64_t reached = before[i] & ~open[i];
+    for (int w = 0; w < open.words(); ++w) {
+      const uint64_t reached = before.word(row, w) & ~open.word(row, w);
       if (reached == 0) continue;
       for (int k = 0; k < 8 && w * 8 + k < bytesPerRow_; ++k) {
         const uint8_t part = uint8_t(reached >> (56 - 8 * k));

@@ -104,6 +104,78 @@ void endStreaming(bool stream) {
 #endif
 }
 
+// The two canvas rows drawn from one picture row, over the canvas columns
+// [left, left + width): the plain row and, from kGridZoom on, the grid row
+// below it (each pixel's last row).
+class CanvasRows {
+ public:
+  CanvasRows(int zoom, int left, int width)
+      : zoom_(zoom),
+        left_(left),
+        width_(width),
+        firstX_(left / zoom),
+        lastX_((left + width - 1) / zoom),
+        grid_(zoom >= kGridZoom),
+        colours_(size_t(lastX_ / 8 + 1) * 8),
+        plain_(static_cast<size_t>(width)),
+        gridRow_(grid_ ? static_cast<size_t>(width) : 0) {}
+
+  // Draws a picture row, over the onion skin's row under (or nullptr).
+  void draw(const uint8_t* row, const uint8_t* under) {
+    colour(row, under);
+    if (zoom_ == 1) {
+      std::memcpy(plain_.data(), colours_.data() + left_, size_t(width_));
+    } else {
+      zoom();
+    }
+  }
+
+  const uint8_t* plain() const { return plain_.data(); }
+  const uint8_t* grid() const { return gridRow_.data(); }
+
+ private:
+  // The colours of the row's pixels, indexed by picture column (whole bytes
+  // from the first shown on).
+  // (The loops work on locals: their byte stores could, for all the
+  // compiler knows, change the members.)
+  void colour(const uint8_t* row, const uint8_t* under) {
+    uint8_t* colours = colours_.data();
+    const int lastByte = lastX_ / 8;
+    for (int b = firstX_ / 8; b <= lastByte; ++b) {
+      const uint8_t black = row[b];
+      uint64_t eight = kBitBytes.table[black];
+      if (under != nullptr) eight |= kBitBytes.table[uint8_t(under[b] & ~black)] << 1;
+      std::memcpy(colours + size_t(b) * 8, &eight, 8);
+    }
+  }
+
+  // Each picture pixel as zoom canvas pixels; with the grid, the last of
+  // them, and the whole grid row, in the pixel's grid colour.
+  void zoom() {
+    constexpr uint8_t kGridOf[] = {kCanvasGridWhite, kCanvasGridBlack, kCanvasGridOnion};
+    const uint8_t* colours = colours_.data();
+    uint8_t* plain = plain_.data();
+    uint8_t* gridRow = gridRow_.data();
+    const int zoom = zoom_, left = left_, right = left_ + width_, lastX = lastX_;
+    const bool grid = grid_;
+    for (int x = firstX_; x <= lastX; ++x) {
+      const uint8_t colour = colours[x];
+      const int from = std::max(x * zoom, left) - left;
+      const int to = std::min(x * zoom + zoom, right) - left;
+      std::memset(plain + from, colour, size_t(to - from));
+      if (grid) {
+        std::memset(gridRow + from, kGridOf[colour], size_t(to - from));
+        const int line = x * zoom + zoom - 1 - left;
+        if (line < to) plain[line] = kGridOf[colour];
+      }
+    }
+  }
+
+  int zoom_, left_, width_, firstX_, lastX_;
+  bool grid_;
+  std::vector<uint8_t> colours_, plain_, gridRow_;
+};
+
 }  // namespace
 
 void renderCanvas(const Picture& picture, const Picture* onion, int zoom, QRect area,
@@ -122,53 +194,21 @@ void renderCanvas(const Picture& picture, const Picture* onion, int zoom, QRect 
       (onion->bytesPerRow() != picture.bytesPerRow() || onion->height() != picture.height()))
     onion = nullptr;
   const bool grid = zoom >= kGridZoom;
-  const int left = area.left(), width = area.width();
-  const int firstX = left / zoom, lastX = (left + width - 1) / zoom;
-  const int firstByte = firstX / 8, lastByte = lastX / 8;
-  constexpr uint8_t kGridOf[] = {kCanvasGridWhite, kCanvasGridBlack, kCanvasGridOnion};
-
   uchar* const bits = target.bits();
   const size_t stride = size_t(target.bytesPerLine());
   const bool stream = stride * size_t(area.height()) > kStreamingBytes;
 
-  // The colours of one picture row (indexed by picture column; whole bytes
-  // from firstByte on), and the two canvas rows drawn from it: the plain
-  // row and, from kGridZoom on, the grid row below it.
-  std::vector<uint8_t> colours(size_t(lastByte + 1) * 8);
-  std::vector<uint8_t> plain(static_cast<size_t>(width));
-  std::vector<uint8_t> gridRow(grid ? static_cast<size_t>(width) : 0);
+  CanvasRows rows(zoom, area.left(), area.width());
   int shownRow = -1;
   for (int j = 0; j < area.height(); ++j) {
     const int cy = area.top() + j;
     const int y = cy / zoom;
     if (y != shownRow) {
       shownRow = y;
-      const uint8_t* row = picture.row(y);
-      const uint8_t* under = onion != nullptr ? onion->row(y) : nullptr;
-      for (int b = firstByte; b <= lastByte; ++b) {
-        const uint8_t black = row[b];
-        uint64_t eight = kBitBytes.table[black];
-        if (under != nullptr) eight |= kBitBytes.table[uint8_t(under[b] & ~black)] << 1;
-        std::memcpy(colours.data() + size_t(b) * 8, &eight, 8);
-      }
-      if (zoom == 1) {
-        std::memcpy(plain.data(), colours.data() + left, size_t(width));
-      } else {
-        for (int x = firstX; x <= lastX; ++x) {
-          const uint8_t colour = colours[size_t(x)];
-          const int from = std::max(x * zoom, left) - left;
-          const int to = std::min(x * zoom + zoom, left + width) - left;
-          std::memset(plain.data() + from, colour, size_t(to - from));
-          if (grid) {
-            std::memset(gridRow.data() + from, kGridOf[colour], size_t(to - from));
-            const int line = x * zoom + zoom - 1 - left;
-            if (line < to) plain[size_t(line)] = kGridOf[colour];
-          }
-        }
-      }
+      rows.draw(picture.row(y), onion != nullptr ? onion->row(y) : nullptr);
     }
     const bool onGrid = grid && cy % zoom == zoom - 1;
-    copyRow(bits + size_t(j) * stride, onGrid ? gridRow.data() : plain.data(), size_t(width),
+    copyRow(bits + size_t(j) * stride, onGrid ? rows.grid() : rows.plain(), size_t(area.width()),
             stream);
   }
   endStreaming(stream);

@@ -12,8 +12,8 @@ namespace editor {
 namespace {
 
 // The two sizes of a fullflash that open without a question.
-constexpr uint64_t kFlashSmall = 4 * 1024 * 1024;
-constexpr uint64_t kFlashLarge = 6 * 1024 * 1024;
+constexpr uint64_t kFlashSmall = uint64_t{4} * 1024 * 1024;
+constexpr uint64_t kFlashLarge = uint64_t{6} * 1024 * 1024;
 
 }  // namespace
 

@@ -10,6 +10,7 @@ add_library(sorvane_window OBJECT
   mainform_preview.cpp
   mainform_pictures.cpp
   mainform_save.cpp
+  mainform_settings.cpp
   mainform_workbench.cpp
   workbench.cpp
   workbench_actions.cpp

@@ -101,7 +101,7 @@ class ByteStream {
 
  private:
   bool refill() {
-    buffer_ = device_.read(64 * 1024);
+    buffer_ = device_.read(qint64{64} * 1024);
     at_ = 0;
     return !buffer_.isEmpty();
   }

@@ -78,6 +78,40 @@ std::optional<std::string> gifProblem(QIODevice& device) {
   }
 }
 
+namespace {
+
+// The marker after a 0xFF, fill bytes 0xFF passed over. False when the data
+// ends first.
+bool markerAfterFF(ByteStream& in, uint8_t& marker) {
+  do {
+    if (!in.next(marker)) return false;
+  } while (marker == 0xFF);
+  return true;
+}
+
+// The next marker: decoders pass over stray bytes before one.
+bool nextMarker(ByteStream& in, uint8_t& marker) {
+  uint8_t byte;
+  do {
+    if (!in.next(byte)) return false;
+  } while (byte != 0xFF);
+  return markerAfterFF(in, marker);
+}
+
+// A scan's coded data: 0xFF 0x00 is a data byte 0xFF; restart markers lie
+// inside it; any other marker ends it, and is read into marker.
+bool skipScanData(ByteStream& in, uint8_t& marker) {
+  for (;;) {
+    uint8_t byte;
+    if (!in.next(byte)) return false;
+    if (byte != 0xFF) continue;
+    if (!markerAfterFF(in, marker)) return false;
+    if (marker != 0x00 && (marker < 0xD0 || marker > 0xD7)) return true;
+  }
+}
+
+}  // namespace
+
 // JPEG: segments of a length each, a scan's coded data after its header
 // running to the next marker, the whole ended by the end-of-image marker.
 // Qt's decoder fills what a cut-off scan lacks with grey.
@@ -86,18 +120,10 @@ std::optional<std::string> jpegProblem(QIODevice& device) {
   KeepPosition keep(device);
   if (!device.seek(2)) return cut;  // after the start-of-image marker
   ByteStream in(device);
-  uint8_t byte, marker = 0;
+  uint8_t marker = 0;
   bool markerRead = false;  // a scan's data ended at this marker
   for (;;) {
-    if (!markerRead) {
-      // Decoders pass over stray bytes before a marker, and 0xFF may repeat as fill.
-      do {
-        if (!in.next(byte)) return cut;
-      } while (byte != 0xFF);
-      do {
-        if (!in.next(marker)) return cut;
-      } while (marker == 0xFF);
-    }
+    if (!markerRead && !nextMarker(in, marker)) return cut;
     markerRead = false;
     if (marker == 0xD9) return std::nullopt;  // end of image
     // Markers without a length: restarts, start of image, and 0xFF 0x00 out of place.
@@ -111,16 +137,7 @@ std::optional<std::string> jpegProblem(QIODevice& device) {
              std::to_string(length) + " at byte " + std::to_string(at) + ")";
     if (!in.skip(length - 2)) return cut;
     if (marker != 0xDA) continue;
-    // The scan's coded data: 0xFF 0x00 is a data byte 0xFF; restart markers
-    // lie inside it; any other marker ends it.
-    for (;;) {
-      if (!in.next(byte)) return cut;
-      if (byte != 0xFF) continue;
-      do {
-        if (!in.next(marker)) return cut;
-      } while (marker == 0xFF);
-      if (marker != 0x00 && (marker < 0xD0 || marker > 0xD7)) break;
-    }
+    if (!skipScanData(in, marker)) return cut;
     markerRead = true;
   }
 }

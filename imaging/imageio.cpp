@@ -21,7 +21,7 @@ using namespace imagefile;
 
 // The decoder refuses any image buffer larger than this, whatever its header
 // claimed: the largest picture we accept at four bytes a pixel.
-constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024));
+constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPicturePixels * 4 / (qint64{1024} * 1024));
 
 Result<QImage> failure(std::string why) { return Status::Error(std::move(why)); }
 

@@ -1,6 +1,7 @@
 #include "imaging/imagekind.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "imaging/imagecheck.h"
 
@@ -35,21 +36,22 @@ const char* qtFormat(Kind kind) {
 }
 
 std::optional<Kind> kindOf(const QByteArray& head) {
-  auto starts = [&head](const char* magic, qsizetype size) {
-    return head.size() >= size &&
-           std::memcmp(head.constData(), magic, static_cast<size_t>(size)) == 0;
+  using namespace std::string_view_literals;
+  auto starts = [&head](std::string_view magic) {
+    return static_cast<size_t>(head.size()) >= magic.size() &&
+           std::memcmp(head.constData(), magic.data(), magic.size()) == 0;
   };
-  if (starts("BM", 2)) return Kind::Bmp;
-  if (starts("\x89PNG\r\n\x1A\n", 8)) return Kind::Png;
-  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return Kind::Gif;
-  if (starts("\xFF\xD8\xFF", 3)) return Kind::Jpeg;
+  if (starts("BM"sv)) return Kind::Bmp;
+  if (starts("\x89PNG\r\n\x1A\n"sv)) return Kind::Png;
+  if (starts("GIF87a"sv) || starts("GIF89a"sv)) return Kind::Gif;
+  if (starts("\xFF\xD8\xFF"sv)) return Kind::Jpeg;
   // An icon directory holds at least one picture; a Targa file can begin
   // like one of cursors, with a count of 0.
   if (head.size() >= 6 && readLe(head, 4, 2) != 0) {
-    if (starts("\0\0\1\0", 4)) return Kind::Ico;
-    if (starts("\0\0\2\0", 4)) return Kind::Cur;
+    if (starts("\0\0\1\0"sv)) return Kind::Ico;
+    if (starts("\0\0\2\0"sv)) return Kind::Cur;
   }
-  if (starts("/* XPM", 6)) return Kind::Xpm;
+  if (starts("/* XPM"sv)) return Kind::Xpm;
   if (head.size() >= 3 && head[0] == 'P' &&
       (isPnmSpace(static_cast<uint8_t>(head[2])) || head[2] == '#')) {
     switch (head[1]) {

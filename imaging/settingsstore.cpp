@@ -38,7 +38,7 @@ namespace {
 // A settings file holds a few paths and check box states. One larger than
 // this is not ours; QSettings would read it into memory whole, so it is
 // treated as damaged without being read.
-constexpr off_t kMaxSettingsFileBytes = 16 * 1024 * 1024;
+constexpr off_t kMaxSettingsFileBytes = off_t{16} * 1024 * 1024;
 
 // How many copies of damaged files are kept beside the settings file.
 constexpr int kMaxBackups = 99;
@@ -64,7 +64,7 @@ QString settingsFileName(const QString& organization, const QString& application
 // "<file>.corrupt", or the first free "<file>.corrupt.N", so that the copy of
 // an earlier damaged file is not lost to a later one.
 std::string backupName(const std::string& file) {
-  const std::string base = file + ".corrupt";
+  std::string base = file + ".corrupt";
   if (!pathTaken(base)) return base;
   for (int n = 2; n < kMaxBackups; ++n) {
     std::string name = base + "." + std::to_string(n);

@@ -110,7 +110,9 @@ void stretchBlt(Surface& dst, int x, int y, int width, int height, const Surface
                 int sy, int sourceWidth, int sourceHeight) {
   if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
   if (&dst == &src) {
-    // The scaled copy reads pixels that it may already have written.
+    // The scaled copy reads pixels that it may already have written. (The
+    // copy is needed, though src is const: src is dst, which changes.)
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const Surface copy = src;
     stretchBlt(dst, x, y, width, height, copy, sx, sy, sourceWidth, sourceHeight);
     return;

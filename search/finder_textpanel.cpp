@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/mathconv.h"
+#include "ui/returnkey.h"
 #include "ui/translation.h"
 
 namespace quendal {
@@ -102,7 +103,7 @@ TextHitsPanel::TextHitsPanel(QWidget* parent)
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   list_->header()->setStretchLastSection(true);
-  list_->installEventFilter(this);
+  ui::chooseOnReturn(list_, [this] { choose(list_->currentIndex()); });
   text_->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);
@@ -193,11 +194,11 @@ void TextHitsPanel::onWorkerFinished() {
     finished.swap(finished_);
   }
   if (finished) {
-    finishSearch(finished->generation, std::move(finished->codes), std::move(finished->found));
+    finishSearch(finished->generation, finished->codes, std::move(finished->found));
   }
 }
 
-void TextHitsPanel::finishSearch(uint64_t generation, std::string codes, TextHits found) {
+void TextHitsPanel::finishSearch(uint64_t generation, const std::string& codes, TextHits found) {
   if (generation != generation_ || found.cancelled) return;
   if (worker_.joinable()) worker_.join();
   running_ = false;
@@ -226,13 +227,6 @@ void TextHitsPanel::choose(const QModelIndex& index) {
 }
 
 bool TextHitsPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      choose(list_->currentIndex());
-      return true;
-    }
-  }
   // Down from the box goes to the list, so that Return there chooses a hit.
   if (watched == text_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && model_->rowCount() > 0) {

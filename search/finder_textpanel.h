@@ -69,7 +69,7 @@ class TextHitsPanel : public QWidget {
   void textChanged();
   void startSearch();
   void onWorkerFinished();
-  void finishSearch(uint64_t generation, std::string codes, TextHits found);
+  void finishSearch(uint64_t generation, const std::string& codes, TextHits found);
   void stopWorker();
   void choose(const QModelIndex& index);
 

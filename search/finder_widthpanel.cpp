@@ -1,6 +1,5 @@
 #include "search/finder_widthpanel.h"
 
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -8,6 +7,7 @@
 
 #include "finder/widthguess.h"
 #include "search/finderlogic.h"
+#include "ui/returnkey.h"
 
 namespace quendal {
 
@@ -28,9 +28,7 @@ WidthGuessPanel::WidthGuessPanel(QWidget* parent)
   layout->addWidget(list_);
   connect(guessButton_, &QPushButton::clicked, this, &WidthGuessPanel::guess);
   connect(list_, &QListWidget::itemClicked, this, &WidthGuessPanel::choose);
-  // Return and Enter on the list are taken here: itemActivated would also
-  // fire on a double-click, after the click has chosen already.
-  list_->installEventFilter(this);
+  ui::chooseOnReturn(list_, [this] { choose(list_->currentItem()); });
 }
 
 void WidthGuessPanel::setRegionSource(std::function<std::vector<uint8_t>()> source) {
@@ -66,17 +64,6 @@ void WidthGuessPanel::choose(QListWidgetItem* item) {
   if (!item) return;
   const QVariant width = item->data(kWidthRole);
   if (width.isValid()) emit widthChosen(width.toInt());
-}
-
-bool WidthGuessPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      choose(list_->currentItem());
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quendal

@@ -46,9 +46,6 @@ class WidthGuessPanel : public QWidget {
  signals:
   void widthChosen(int width);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void choose(QListWidgetItem* item);
 

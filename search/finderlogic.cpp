@@ -265,7 +265,7 @@ struct ByteTable {
       colours[p] = {core::toArgb(pairs[p][0]), core::toArgb(pairs[p][1])};
     for (size_t zoom = 1; zoom < pixels.size(); ++zoom) {
       std::vector<uint32_t>& table = pixels[zoom];
-      table.resize(3 * 256 * 8 * zoom);
+      table.resize(size_t{3} * 256 * 8 * zoom);
       size_t at = 0;
       for (size_t p = 0; p < 3; ++p)
         for (size_t v = 0; v < 256; ++v)
@@ -288,11 +288,101 @@ void mark(std::array<uint8_t, kFinderMaxWidth>& pairs, uint64_t rowStart, size_t
   for (uint64_t o = from; o < to; ++o) pairs[o - rowStart] = pair;
 }
 
+const ByteTable& byteTable() {
+  static const ByteTable table;
+  return table;
+}
+
+// The colour pair of each of the row's bytes [rowStart, rowStart + valid):
+// 0 the strip's, 1 in a known element, 2 in the band.
+void markPairs(std::array<uint8_t, kFinderMaxWidth>& pairs, uint64_t rowStart, size_t valid,
+               const std::vector<Stretch>& known, const Band& band) {
+  std::fill(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(valid), uint8_t{0});
+  if (valid == 0) return;
+  // The first stretch that ends after the row begins, and the ones after it.
+  auto it = std::upper_bound(known.begin(), known.end(), rowStart,
+                             [](uint64_t at, const Stretch& s) { return at < s.end; });
+  for (; it != known.end() && it->begin < rowStart + valid; ++it)
+    mark(pairs, rowStart, valid, it->begin, it->end, 1);
+  if (!band.empty()) mark(pairs, rowStart, valid, band.offset, band.offset + band.length(), 2);
+}
+
+// The three ways to draw a row's bytes into out[0, rowPixels): each returns
+// the pixels it drew.
+
+// At zoom 1, the common case: full bytes as copies of fixed size.
+int drawAtOne(uint32_t* out, const uint8_t* bytes, const uint8_t* pairs, size_t valid,
+              int rowPixels) {
+  const ByteTable& table = byteTable();
+  int x = 0;
+  const size_t whole = std::min(valid, static_cast<size_t>(rowPixels / 8));
+  for (size_t c = 0; c < whole; ++c, x += 8)
+    std::memcpy(out + x, table.byte(1, pairs[c], bytes[c]), 8 * sizeof(uint32_t));
+  if (whole < valid) {
+    std::memcpy(out + x, table.byte(1, pairs[whole], bytes[whole]),
+                static_cast<size_t>(rowPixels - x) * sizeof(uint32_t));
+    x = rowPixels;
+  }
+  return x;
+}
+
+// Below the grid's zoom: each byte's pixels from the table.
+int drawZoomed(uint32_t* out, const uint8_t* bytes, const uint8_t* pairs, size_t valid, int zoom,
+               int rowPixels) {
+  const ByteTable& table = byteTable();
+  const int cell = 8 * zoom;
+  int x = 0;
+  for (size_t c = 0; c < valid; ++c) {
+    const int n = std::min(cell, rowPixels - x);
+    std::memcpy(out + x, table.byte(zoom, pairs[c], bytes[c]),
+                static_cast<size_t>(n) * sizeof(uint32_t));
+    x += n;
+  }
+  return x;
+}
+
+// From the grid's zoom on: each bit's square ends in a grid line, darker
+// at the end of a byte.
+int drawWithGrid(uint32_t* out, const uint8_t* bytes, const uint8_t* pairs, size_t valid, int zoom,
+                 int rowPixels) {
+  const ByteTable& table = byteTable();
+  const uint32_t gridBit = core::toArgb(kFinderGridBit);
+  const uint32_t gridByte = core::toArgb(kFinderGridByte);
+  int x = 0;
+  for (size_t c = 0; c < valid; ++c) {
+    const std::array<uint32_t, 2>& colours = table.colours[pairs[c]];
+    for (int b = 0; b < 8 && x < rowPixels; ++b) {
+      const int n = std::min(zoom, rowPixels - x);
+      std::fill(out + x, out + x + n, colours[(bytes[c] >> (7 - b)) & 1]);
+      if (n == zoom) out[x + zoom - 1] = b == 7 ? gridByte : gridBit;
+      x += n;
+    }
+  }
+  return x;
+}
+
+// The row drawn at line y0 stands again in the zoom - 1 lines below it (the
+// image's end permitting); with the grid, its last line is a grid line over
+// the drawn pixels.
+void repeatRow(QImage& image, int y0, int zoom, int drawn, bool grid) {
+  const auto* out = reinterpret_cast<const uint32_t*>(image.constScanLine(y0));
+  const size_t lineBytes = static_cast<size_t>(image.width()) * sizeof(uint32_t);
+  const int cell = 8 * zoom;
+  const uint32_t gridBit = core::toArgb(kFinderGridBit);
+  const uint32_t gridByte = core::toArgb(kFinderGridByte);
+  const int end = std::min(image.height(), y0 + zoom);
+  for (int y = y0 + 1; y < end; ++y) {
+    auto* copy = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    std::memcpy(copy, out, lineBytes);
+    if (grid && y == y0 + zoom - 1)
+      for (int gx = 0; gx < drawn; ++gx) copy[gx] = gx % cell == cell - 1 ? gridByte : gridBit;
+  }
+}
+
 }  // namespace
 
 void renderFinder(QImage& image, const FinderGeometry& g, std::span<const uint8_t> file,
                   const std::vector<Stretch>& known, const Band& band) {
-  static const ByteTable table;
   const int viewWidth = image.width(), viewHeight = image.height();
   if (viewWidth <= 0 || viewHeight <= 0) return;
   const int zoom = std::clamp(g.zoom, kFinderMinZoom, kFinderMaxZoom);
@@ -304,9 +394,6 @@ void renderFinder(QImage& image, const FinderGeometry& g, std::span<const uint8_
   const size_t bytesShown = static_cast<size_t>((rowPixels + cell - 1) / cell);
   const bool grid = zoom >= kFinderGridZoom;
   const uint32_t outside = core::toArgb(kFinderOutside);
-  const uint32_t gridBit = core::toArgb(kFinderGridBit);
-  const uint32_t gridByte = core::toArgb(kFinderGridByte);
-  const size_t lineBytes = static_cast<size_t>(viewWidth) * sizeof(uint32_t);
   std::array<uint8_t, kFinderMaxWidth> pairs{};
 
   uint64_t rowStart = g.top;
@@ -314,56 +401,18 @@ void renderFinder(QImage& image, const FinderGeometry& g, std::span<const uint8_
     auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y0));
     const size_t valid =
         rowStart >= size ? 0 : static_cast<size_t>(std::min<uint64_t>(bytesShown, size - rowStart));
-    std::fill(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(valid), uint8_t{0});
-    if (valid > 0) {
-      // The first stretch that ends after the row begins, and the ones after it.
-      auto it = std::upper_bound(known.begin(), known.end(), rowStart,
-                                 [](uint64_t at, const Stretch& s) { return at < s.end; });
-      for (; it != known.end() && it->begin < rowStart + valid; ++it)
-        mark(pairs, rowStart, valid, it->begin, it->end, 1);
-      if (!band.empty()) mark(pairs, rowStart, valid, band.offset, band.offset + band.length(), 2);
-    }
-
-    int x = 0;
+    markPairs(pairs, rowStart, valid, known, band);
     const uint8_t* bytes = file.data() + (valid > 0 ? rowStart : 0);
+    int drawn = 0;
     if (zoom == 1) {
-      // The common case in full bytes, a copy of fixed size.
-      const size_t whole = std::min(valid, static_cast<size_t>(rowPixels / 8));
-      for (size_t c = 0; c < whole; ++c, x += 8)
-        std::memcpy(out + x, table.byte(1, pairs[c], bytes[c]), 8 * sizeof(uint32_t));
-      if (whole < valid) {
-        std::memcpy(out + x, table.byte(1, pairs[whole], bytes[whole]),
-                    static_cast<size_t>(rowPixels - x) * sizeof(uint32_t));
-        x = rowPixels;
-      }
+      drawn = drawAtOne(out, bytes, pairs.data(), valid, rowPixels);
     } else if (!grid) {
-      for (size_t c = 0; c < valid; ++c) {
-        const int n = std::min(cell, rowPixels - x);
-        std::memcpy(out + x, table.byte(zoom, pairs[c], bytes[c]),
-                    static_cast<size_t>(n) * sizeof(uint32_t));
-        x += n;
-      }
+      drawn = drawZoomed(out, bytes, pairs.data(), valid, zoom, rowPixels);
     } else {
-      for (size_t c = 0; c < valid; ++c) {
-        const std::array<uint32_t, 2>& colours = table.colours[pairs[c]];
-        for (int b = 0; b < 8 && x < rowPixels; ++b) {
-          const int n = std::min(zoom, rowPixels - x);
-          std::fill(out + x, out + x + n, colours[(bytes[c] >> (7 - b)) & 1]);
-          if (n == zoom) out[x + zoom - 1] = b == 7 ? gridByte : gridBit;
-          x += n;
-        }
-      }
+      drawn = drawWithGrid(out, bytes, pairs.data(), valid, zoom, rowPixels);
     }
-    const int drawn = x;
-    std::fill(out + x, out + viewWidth, outside);
-
-    const int end = std::min(viewHeight, y0 + zoom);
-    for (int y = y0 + 1; y < end; ++y) {
-      auto* copy = reinterpret_cast<uint32_t*>(image.scanLine(y));
-      std::memcpy(copy, out, lineBytes);
-      if (grid && y == y0 + zoom - 1)
-        for (int gx = 0; gx < drawn; ++gx) copy[gx] = gx % cell == cell - 1 ? gridByte : gridBit;
-    }
+    std::fill(out + drawn, out + viewWidth, outside);
+    repeatRow(image, y0, zoom, drawn, grid);
   }
 }
 

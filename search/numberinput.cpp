@@ -12,71 +12,78 @@ namespace {
 
 bool isIgnoredBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
-}  // namespace
+bool isAsciiDigit(QChar c) { return c.isDigit() && c.unicode() < 128; }
 
-double leadingNumber(const QString& text) {
+// The sign, digits and point of the mantissa from text[i] on, blanks left
+// out, as from_chars reads them; i ends after them.
+std::string readMantissa(const QString& text, qsizetype& i) {
   std::string number;
-  bool signAllowed = true, pointSeen = false, mantissaDigits = false;
-  qsizetype i = 0;
+  bool signAllowed = true, pointSeen = false;
   const qsizetype n = text.size();
-  auto skipBlanks = [&] {
-    while (i < n && isIgnoredBlank(text[i])) ++i;
-  };
-  for (skipBlanks(); i < n; skipBlanks()) {
+  for (; i < n; ++i) {
     const QChar c = text[i];
+    if (isIgnoredBlank(c)) continue;
     if (signAllowed && (c == u'+' || c == u'-')) {
       if (c == u'-') number.push_back('-');
-      signAllowed = false;
-      ++i;
-    } else if (c.isDigit() && c.unicode() < 128) {
+    } else if (isAsciiDigit(c)) {
       number.push_back(static_cast<char>(c.unicode()));
-      mantissaDigits = true;
-      signAllowed = false;
-      ++i;
     } else if (c == u'.' && !pointSeen) {
       number.push_back('.');
       pointSeen = true;
-      signAllowed = false;
-      ++i;
     } else {
       break;
     }
+    signAllowed = false;
   }
-  // An exponent counts only when digits follow it.
-  if (mantissaDigits && i < n) {
-    const QChar e = text[i].toLower();
-    if (e == u'e' || e == u'd') {
-      qsizetype j = i + 1;
-      std::string exponent = "e";
-      while (j < n && isIgnoredBlank(text[j])) ++j;
-      if (j < n && (text[j] == u'+' || text[j] == u'-')) {
-        if (text[j] == u'-') exponent.push_back('-');
-        ++j;
-      }
-      bool expDigits = false;
-      for (; j < n; ++j) {
-        const QChar c = text[j];
-        if (isIgnoredBlank(c)) continue;
-        if (!c.isDigit() || c.unicode() >= 128) break;
-        exponent.push_back(static_cast<char>(c.unicode()));
-        expDigits = true;
-      }
-      if (expDigits) number += exponent;
-    }
+  return number;
+}
+
+// "e", a sign and the digits of an exponent ("e" or "d") at text[i], blanks
+// left out; nothing when no digit follows it, for then it does not count.
+std::string readExponent(const QString& text, qsizetype i) {
+  const qsizetype n = text.size();
+  if (i >= n) return "";
+  const QChar e = text[i].toLower();
+  if (e != u'e' && e != u'd') return "";
+  qsizetype j = i + 1;
+  std::string exponent = "e";
+  while (j < n && isIgnoredBlank(text[j])) ++j;
+  if (j < n && (text[j] == u'+' || text[j] == u'-')) {
+    if (text[j] == u'-') exponent.push_back('-');
+    ++j;
   }
-  if (!mantissaDigits) return 0;
+  bool digits = false;
+  for (; j < n; ++j) {
+    const QChar c = text[j];
+    if (isIgnoredBlank(c)) continue;
+    if (!isAsciiDigit(c)) break;
+    exponent.push_back(static_cast<char>(c.unicode()));
+    digits = true;
+  }
+  return digits ? exponent : "";
+}
+
+// The value of a number that from_chars found too large or too small for a
+// double: the sign and the sign of the exponent tell which.
+double outOfRange(const std::string& number) {
+  const bool negative = number.front() == '-';
+  const auto e = number.find('e');
+  const bool tiny = e != std::string::npos && e + 1 < number.size() && number[e + 1] == '-';
+  if (tiny) return 0;
+  return negative ? -std::numeric_limits<double>::infinity()
+                  : std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+double leadingNumber(const QString& text) {
+  qsizetype i = 0;
+  std::string number = readMantissa(text, i);
+  if (number.find_first_of("0123456789") == std::string::npos) return 0;
+  number += readExponent(text, i);
   double value = 0;
   auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    // Too large or too small for a double: the sign and the size of the
-    // exponent tell which.
-    const bool negative = number.front() == '-';
-    const auto e = number.find('e');
-    const bool tiny = e != std::string::npos && e + 1 < number.size() && number[e + 1] == '-';
-    if (tiny) return 0;
-    return negative ? -std::numeric_limits<double>::infinity()
-                    : std::numeric_limits<double>::infinity();
-  }
+  if (ec == std::errc::result_out_of_range) return outOfRange(number);
   if (ec != std::errc()) return 0;
   return value;
 }

@@ -72,7 +72,8 @@ core::Result<QImage> zoomStrip(const QImage& strip, int zoom) {
   for (int y = 0; y < source.height(); ++y) {
     const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
     auto* first = reinterpret_cast<QRgb*>(zoomed.scanLine(y * zoom));
-    for (int x = 0; x < source.width(); ++x) std::fill_n(first + x * zoom, zoom, from[x]);
+    for (int x = 0; x < source.width(); ++x)
+      std::fill_n(first + std::ptrdiff_t{x} * zoom, zoom, from[x]);
     for (int k = 1; k < zoom; ++k)
       std::memcpy(zoomed.scanLine(y * zoom + k), first, static_cast<size_t>(width) * sizeof(QRgb));
   }

@@ -4,13 +4,10 @@
 #include <array>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/flashfile.h"
 #include "core/mathconv.h"
 #include "core/patternsearch.h"
+#include "search/shifteddiffs.h"
 
 namespace quendal {
 
@@ -72,159 +69,241 @@ std::string searchCandidate(const Candidate& candidate, std::span<const uint8_t>
   return FastSearchString(pattern, image);
 }
 
-std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidates,
-                                          std::span<const uint8_t> image,
-                                          const core::Progress& progress) {
-  std::vector<std::string> results(candidates.size(), std::string(kResultNotFound));
-  std::vector<std::string> patterns(candidates.size());
-  std::vector<size_t> searched;
+namespace {
+
+constexpr uint64_t kProgressStep = 1 << 20;
+
+// Past every offset: where a scan that has finished would go on.
+constexpr uint64_t kDone = UINT64_MAX;
+
+// The byte pattern of every candidate, and the candidates that have one.
+struct Patterns {
+  std::vector<std::string> bytes;  // by candidate
+  std::vector<size_t> searched;    // the candidates with a pattern, in order
+};
+
+Patterns patternsOf(const std::vector<Candidate>& candidates) {
+  Patterns patterns;
+  patterns.bytes.resize(candidates.size());
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (!candidates[i].codesInRange) continue;
-    patterns[i] = core::hexToBytes(candidates[i].hex);
-    if (!patterns[i].empty()) searched.push_back(i);
+    patterns.bytes[i] = core::hexToBytes(candidates[i].hex);
+    if (!patterns.bytes[i].empty()) patterns.searched.push_back(i);
   }
+  return patterns;
+}
+
+// All the same text shifted? Then byte j of every pattern is its first byte
+// plus the same difference rel[j], and the first byte names the candidate.
+bool allShiftsOfOne(const Patterns& patterns, const std::vector<int>& rel) {
+  for (size_t i : patterns.searched) {
+    const std::string& p = patterns.bytes[i];
+    if (p.size() != rel.size()) return false;
+    for (size_t j = 1; j < p.size(); ++j) {
+      if (static_cast<uint8_t>(p[j]) - static_cast<uint8_t>(p[0]) != rel[j]) return false;
+    }
+  }
+  return true;
+}
+
+// Called when progress asked to stop: the candidates not yet decided.
+void markNotSearched(std::vector<std::string>& results, std::span<const size_t> open) {
+  for (size_t i : open) results[i] = std::string(kResultNotSearched);
+}
+
+// One search through the image for each pattern in turn.
+void searchEachAlone(const Patterns& patterns, std::span<const uint8_t> image,
+                     const core::Progress& progress, std::vector<std::string>& results) {
   const uint64_t total = image.size();
-  if (searched.empty()) {
-    if (progress) (void)progress(total, total);
-    return results;
+  const std::vector<size_t>& searched = patterns.searched;
+  for (size_t n = 0; n < searched.size(); ++n) {
+    const size_t i = searched[n];
+    const int64_t at = core::findFirst(image, patterns.bytes[i]);
+    if (at >= 0) results[i] = foundText(static_cast<uint64_t>(at));
+    if (progress && !progress(total * (n + 1) / searched.size(), total) &&
+        n + 1 < searched.size()) {
+      markNotSearched(results, std::span(searched).subspan(n + 1));
+      return;
+    }
   }
-  // Called when progress asked to stop: the candidates not yet decided.
-  const auto notSearchedFrom = [&](const std::vector<size_t>& open) {
-    for (size_t i : open) results[i] = std::string(kResultNotSearched);
-    return results;
-  };
+}
 
-  // All the same text shifted? Then byte j of every pattern is its first
-  // byte plus the same difference, and the first byte names the candidate.
-  const std::string& base = patterns[searched.front()];
-  std::vector<int> rel(base.size());
-  for (size_t j = 0; j < base.size(); ++j) {
-    rel[j] = static_cast<uint8_t>(base[j]) - static_cast<uint8_t>(base[0]);
-  }
-  bool shared = true;
-  for (size_t i : searched) {
-    const std::string& p = patterns[i];
-    if (p.size() != base.size()) {
-      shared = false;
-      break;
+// One pass through the image for patterns that are all one text shifted: a
+// place where the bytes differ from the first one by rel is a match of the
+// candidate that the first byte names, when that one is still waiting.
+// REQUIRES: allShiftsOfOne(patterns, rel), rel.size() <= image.size().
+class ShiftedScan {
+ public:
+  ShiftedScan(const Patterns& patterns, std::vector<int> rel, std::span<const uint8_t> image,
+              const core::Progress& progress, std::vector<std::string>& results)
+      : patterns_(patterns),
+        base_(patterns.bytes[patterns.searched.front()]),
+        rel_(std::move(rel)),
+        data_(image.data()),
+        total_(image.size()),
+        last_(total_ - rel_.size()),
+        progress_(progress),
+        results_(results),
+        nextReport_(progress ? kProgressStep : UINT64_MAX) {
+    for (size_t i : patterns.searched) {
+      const auto first = static_cast<uint8_t>(patterns.bytes[i][0]);
+      if (!pending_[first]) ++remaining_;
+      pending_[first] = true;
+      byFirst_[first].push_back(i);
     }
-    for (size_t j = 1; j < p.size() && shared; ++j) {
-      shared = static_cast<uint8_t>(p[j]) - static_cast<uint8_t>(p[0]) == rel[j];
-    }
-    if (!shared) break;
-  }
-
-  constexpr uint64_t kProgressStep = 1 << 20;
-  if (!shared) {
-    for (size_t n = 0; n < searched.size(); ++n) {
-      const size_t i = searched[n];
-      const int64_t at = core::findFirst(image, patterns[i]);
-      if (at >= 0) results[i] = foundText(static_cast<uint64_t>(at));
-      if (progress && !progress(total * (n + 1) / searched.size(), total) &&
-          n + 1 < searched.size())
-        return notSearchedFrom(
-            std::vector<size_t>(searched.begin() + static_cast<ptrdiff_t>(n) + 1, searched.end()));
-    }
-    return results;
   }
 
-  // Candidates waiting for a match, by their first byte.
-  std::array<std::vector<size_t>, 256> byFirst;
-  std::array<bool, 256> pending{};
-  size_t remaining = 0;
-  for (size_t i : searched) {
-    const uint8_t first = static_cast<uint8_t>(patterns[i][0]);
-    if (!pending[first]) ++remaining;
-    pending[first] = true;
-    byFirst[first].push_back(i);
+  // Scans until every candidate is found or the image ends; false when
+  // progress asked to stop.
+  bool run() {
+    if (rel_.size() == 1) {
+      scanBytes();
+    } else {
+      scanDifferences();
+    }
+    return !stopped_;
   }
-  const size_t len = base.size();
-  if (len > total) {
-    if (progress) (void)progress(total, total);
-    return results;
+
+  // The candidates not found (yet).
+  std::vector<size_t> open() const {
+    std::vector<size_t> open;
+    for (size_t i : patterns_.searched)
+      if (pending_[static_cast<uint8_t>(patterns_.bytes[i][0])]) open.push_back(i);
+    return open;
   }
-  const uint8_t* data = image.data();
-  const uint64_t last = total - len;  // the last offset where a match fits
+
+ private:
   // A match of the differences at p: exact when the first byte names a
   // waiting candidate. True when nothing is left to find.
-  auto accept = [&](uint64_t p) {
-    const uint8_t first = data[p];
-    if (!pending[first]) return false;
-    for (size_t j = 1; j < len; ++j) {
-      if (static_cast<int>(data[p + j]) - first != rel[j]) return false;
+  bool accept(uint64_t p) {
+    const uint8_t first = data_[p];
+    if (!pending_[first]) return false;
+    for (size_t j = 1; j < rel_.size(); ++j) {
+      if (static_cast<int>(data_[p + j]) - first != rel_[j]) return false;
     }
-    for (size_t i : byFirst[first]) results[i] = foundText(p);
-    pending[first] = false;
-    return --remaining == 0;
-  };
-  uint64_t nextReport = kProgressStep;
-  bool stopped = false;
-  // False when progress asked to stop.
-  auto report = [&](uint64_t p) {
-    if (progress && p >= nextReport) {
-      nextReport = p + kProgressStep;
-      if (!progress(std::min(p, total), total)) stopped = true;
-    }
-    return !stopped;
-  };
+    for (size_t i : byFirst_[first]) results_[i] = foundText(p);
+    pending_[first] = false;
+    return --remaining_ == 0;
+  }
 
-  if (len == 1) {
-    for (uint64_t p = 0; p <= last; ++p) {
-      if (accept(p) || !report(p)) break;
+  // Tells progress at every kProgressStep bytes; false when it asked to
+  // stop. The scans keep the offset of the next report in a local (due), as
+  // the members may change, for all the compiler knows, in any call.
+  bool report(uint64_t p, uint64_t& due) {
+    if (p < due) return true;
+    nextReport_ = p + kProgressStep;
+    if (!progress_(std::min(p, total_), total_)) stopped_ = true;
+    due = nextReport_;
+    return !stopped_;
+  }
+
+  uint8_t diffAt(uint64_t q) const { return static_cast<uint8_t>(data_[q + 1] - data_[q]); }
+
+  void scanBytes() {
+    uint64_t due = nextReport_;
+    for (uint64_t p = 0; p <= last_; ++p) {
+      if (accept(p) || !report(p, due)) break;
     }
-  } else {
-    // The sequence of differences between neighbouring bytes (modulo 256;
-    // accept() then checks them exactly) is searched, with SSE2 where there
-    // is one and by Horspool for the rest. Alignments are tried from left
-    // to right, so each candidate's first match is its first occurrence.
-    const size_t m = len - 1;
-    std::vector<uint8_t> diffs(m);
-    for (size_t j = 0; j < m; ++j) {
-      diffs[j] =
-          static_cast<uint8_t>(static_cast<uint8_t>(base[j + 1]) - static_cast<uint8_t>(base[j]));
+  }
+
+  // The sequence of differences between neighbouring bytes (modulo 256;
+  // accept() then checks them exactly) is searched, with SSE2 where there is
+  // one and by Horspool for the rest. Alignments are tried from left to
+  // right, so each candidate's first match is its first occurrence.
+  void scanDifferences() {
+    const std::vector<uint8_t> diffs = neighbourDifferences(base_);
+    uint64_t p = 0;
+#if defined(__SSE2__)
+    p = scanSixteenAtATime();
+#endif
+    scanByHorspool(diffs, p);
+  }
+
+#if defined(__SSE2__)
+  // Sixteen alignments at a time: the first and the last difference are
+  // compared for all of them at once, and only the alignments that pass both
+  // are checked in full, in order. Returns where the rest of the scan starts:
+  // kDone when there is nothing left to do.
+  uint64_t scanSixteenAtATime() {
+    const EdgeDifferences edges(base_);
+    const uint64_t blocksEnd = (last_ + 1) / 16 * 16;  // each block's 16 alignments all fit
+    uint64_t due = nextReport_;
+    uint64_t p = 0;
+    while (p < blocksEnd) {
+      // Up to the first block at which a report is due.
+      const uint64_t end =
+          due >= blocksEnd ? blocksEnd : std::min(blocksEnd, (due + 15) / 16 * 16 + 16);
+      const EdgeDifferences::Block block = edges.next(data_, p, end);
+      for (unsigned mask = block.mask; mask != 0; mask &= mask - 1) {
+        if (accept(block.at + static_cast<unsigned>(__builtin_ctz(mask)))) return kDone;
+      }
+      const uint64_t looked = block.mask != 0 ? block.at : end - 16;  // the last block looked at
+      if (!report(looked, due)) return kDone;
+      p = looked + 16;
     }
+    return p;
+  }
+#endif
+
+  // Nothing when p is kDone.
+  void scanByHorspool(const std::vector<uint8_t>& diffs, uint64_t p) {
+    const size_t m = diffs.size();
     std::array<size_t, 256> skip;
     skip.fill(m);
     for (size_t j = 0; j + 1 < m; ++j) skip[diffs[j]] = m - 1 - j;
-    auto diffAt = [data](uint64_t q) { return static_cast<uint8_t>(data[q + 1] - data[q]); };
-    uint64_t p = 0;
-    bool done = false;
-#if defined(__SSE2__)
-    // Sixteen alignments at a time: the first and the last difference are
-    // compared for all of them at once, and only the alignments that pass
-    // both are checked in full, in order.
-    const __m128i firstDiff = _mm_set1_epi8(static_cast<char>(diffs[0]));
-    const __m128i lastDiff = _mm_set1_epi8(static_cast<char>(diffs[m - 1]));
-    auto load = [data](uint64_t at) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    };
-    for (; p + 15 <= last && !done; p += 16) {
-      const __m128i head = _mm_cmpeq_epi8(_mm_sub_epi8(load(p + 1), load(p)), firstDiff);
-      const __m128i tail = _mm_cmpeq_epi8(_mm_sub_epi8(load(p + m), load(p + m - 1)), lastDiff);
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(head, tail)));
-      while (mask != 0 && !done) {
-        done = accept(p + static_cast<unsigned>(__builtin_ctz(mask)));
-        mask &= mask - 1;
-      }
-      if (!report(p)) done = true;
-    }
-#endif
-    while (p <= last && !done) {
+    const uint64_t last = last_;
+    uint64_t due = nextReport_;
+    while (p <= last) {
       const uint8_t c = diffAt(p + m - 1);
       if (c == diffs[m - 1]) {
         size_t j = m - 1;
         while (j > 0 && diffAt(p + j - 1) == diffs[j - 1]) --j;
-        if (j == 0) done = accept(p);
+        if (j == 0 && accept(p)) return;
       }
       p += skip[c];
-      if (!report(p)) done = true;
+      if (!report(p, due)) return;
     }
   }
-  if (stopped) {
-    std::vector<size_t> open;
-    for (size_t i : searched)
-      if (pending[static_cast<uint8_t>(patterns[i][0])]) open.push_back(i);
-    return notSearchedFrom(open);
+
+  const Patterns& patterns_;
+  const std::string& base_;
+  const std::vector<int> rel_;
+  const uint8_t* data_;
+  const uint64_t total_;
+  const uint64_t last_;  // the last offset where a match fits
+  const core::Progress& progress_;
+  std::vector<std::string>& results_;
+  // Candidates waiting for a match, by their first byte.
+  std::array<std::vector<size_t>, 256> byFirst_;
+  std::array<bool, 256> pending_{};
+  size_t remaining_ = 0;
+  uint64_t nextReport_;  // never when there is no progress to tell
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> searchCandidates(const std::vector<Candidate>& candidates,
+                                          std::span<const uint8_t> image,
+                                          const core::Progress& progress) {
+  std::vector<std::string> results(candidates.size(), std::string(kResultNotFound));
+  const Patterns patterns = patternsOf(candidates);
+  const uint64_t total = image.size();
+  if (patterns.searched.empty()) {
+    if (progress) (void)progress(total, total);
+    return results;
+  }
+  std::vector<int> rel = differencesFromFirst(patterns.bytes[patterns.searched.front()]);
+  if (!allShiftsOfOne(patterns, rel)) {
+    searchEachAlone(patterns, image, progress, results);
+    return results;
+  }
+  if (rel.size() <= total) {
+    ShiftedScan scan(patterns, std::move(rel), image, progress, results);
+    if (!scan.run()) {
+      markNotSearched(results, scan.open());
+      return results;
+    }
   }
   if (progress) (void)progress(total, total);
   return results;

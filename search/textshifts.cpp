@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <optional>
 
 #include "core/mathconv.h"
+#include "search/shifteddiffs.h"
 #include "search/textsearch.h"
 
 namespace quendal {
@@ -101,6 +99,52 @@ TextHits findTextHits(std::string_view codes, std::span<const uint8_t> image, si
   return std::move(found);
 }
 
+namespace {
+
+// The candidates that can occur, by their first byte: the shift whose
+// pattern begins with that byte, kNoShift when none does.
+std::array<int, 256> shiftsByFirstByte(std::string_view codes) {
+  std::array<int, 256> shiftOf;
+  shiftOf.fill(kNoShift);
+  for (const Candidate& c : makeCandidates(codes)) {
+    if (!c.codesInRange) continue;
+    shiftOf[static_cast<uint8_t>(core::hexToBytes(c.hex)[0])] = c.shift;
+  }
+  return shiftOf;
+}
+
+// Offers each offset of [begin, end) where the differences of neighbouring
+// bytes (modulo 256) match the first and the last of the codes' to offer(),
+// in order; false once offer() said stop. Every offset when the codes are
+// one byte long.
+template <typename Offer>
+bool offerPiece(const uint8_t* data, uint64_t begin, uint64_t end,
+                const std::optional<EdgeDifferences>& edges, Offer& offer) {
+  uint64_t p = begin;
+  if (!edges) {
+    for (; p < end; ++p)
+      if (!offer(p)) return false;
+    return true;
+  }
+#if defined(__SSE2__)
+  // The loads reach offset p + m + 15 <= last + len - 1 for a block below
+  // blocksEnd.
+  const uint64_t blocksEnd = begin + (end - begin) / 16 * 16;
+  while (p < blocksEnd) {
+    const EdgeDifferences::Block block = edges->next(data, p, blocksEnd);
+    for (unsigned mask = block.mask; mask != 0; mask &= mask - 1) {
+      if (!offer(block.at + static_cast<unsigned>(__builtin_ctz(mask)))) return false;
+    }
+    p = block.mask != 0 ? block.at + 16 : blocksEnd;
+  }
+#endif
+  for (; p < end; ++p)
+    if (edges->at(data, p) && !offer(p)) return false;
+  return true;
+}
+
+}  // namespace
+
 bool forEachTextHit(std::string_view codes, std::span<const uint8_t> image,
                     const std::function<bool(const TextHit&)>& onHit,
                     const core::Progress& progress) {
@@ -110,22 +154,11 @@ bool forEachTextHit(std::string_view codes, std::span<const uint8_t> image,
     if (progress) (void)progress(total, total);
     return true;
   }
-  // The candidates that can occur, by their first byte: the shift whose
-  // pattern begins with that byte, kNoShift when none does.
-  std::array<int, 256> shiftOf;
-  shiftOf.fill(kNoShift);
-  for (const Candidate& c : makeCandidates(codes)) {
-    if (!c.codesInRange) continue;
-    shiftOf[static_cast<uint8_t>(core::hexToBytes(c.hex)[0])] = c.shift;
-  }
+  const std::array<int, 256> shiftOf = shiftsByFirstByte(codes);
   // Every such pattern is the codes plus its shift: byte j lies rel[j]
   // above the first byte.
-  std::vector<int> rel(len);
-  for (size_t j = 0; j < len; ++j)
-    rel[j] = static_cast<uint8_t>(codes[j]) - static_cast<uint8_t>(codes[0]);
-
+  const std::vector<int> rel = differencesFromFirst(codes);
   const uint8_t* data = image.data();
-  const uint64_t last = total - len;  // the last offset where a hit fits
   // A hit at p? Then it is kept; false once the cap is passed.
   auto offer = [&](uint64_t p) {
     const int shift = shiftOf[data[p]];
@@ -135,54 +168,20 @@ bool forEachTextHit(std::string_view codes, std::span<const uint8_t> image,
     }
     return onHit(TextHit{p, shift});
   };
-
-  // The differences of neighbouring bytes modulo 256, compared first.
-  const size_t m = len - 1;
-  std::vector<uint8_t> diffs(m);
-  for (size_t j = 0; j < m; ++j)
-    diffs[j] =
-        static_cast<uint8_t>(static_cast<uint8_t>(codes[j + 1]) - static_cast<uint8_t>(codes[j]));
+  std::optional<EdgeDifferences> edges;
+  if (len > 1) edges.emplace(codes);
 
   constexpr uint64_t kPiece = uint64_t{1} << 20;
-  bool going = true;
-  for (uint64_t begin = 0; begin <= last && going; begin += kPiece) {
+  const uint64_t last = total - len;  // the last offset where a hit fits
+  for (uint64_t begin = 0; begin <= last; begin += kPiece) {
     const uint64_t end = std::min(last + 1, begin + kPiece);  // offsets [begin, end)
-    uint64_t p = begin;
-    if (m == 0) {
-      for (; p < end && going; ++p) going = offer(p);
-    } else {
-#if defined(__SSE2__)
-      // Sixteen offsets at a time: the first and the last difference are
-      // compared for all of them at once; the offsets that pass both are
-      // checked in full, in order.
-      const __m128i firstDiff = _mm_set1_epi8(static_cast<char>(diffs[0]));
-      const __m128i lastDiff = _mm_set1_epi8(static_cast<char>(diffs[m - 1]));
-      auto load = [data](uint64_t at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-      };
-      // The loads reach offset p + m + 15 <= last + len - 1 when p + 16 <= end.
-      for (; p + 16 <= end && going; p += 16) {
-        const __m128i head = _mm_cmpeq_epi8(_mm_sub_epi8(load(p + 1), load(p)), firstDiff);
-        const __m128i tail = _mm_cmpeq_epi8(_mm_sub_epi8(load(p + m), load(p + m - 1)), lastDiff);
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(head, tail)));
-        while (mask != 0 && going) {
-          going = offer(p + static_cast<unsigned>(__builtin_ctz(mask)));
-          mask &= mask - 1;
-        }
-      }
-#endif
-      for (; p < end && going; ++p) {
-        if (static_cast<uint8_t>(data[p + 1] - data[p]) == diffs[0] &&
-            static_cast<uint8_t>(data[p + m] - data[p + m - 1]) == diffs[m - 1])
-          going = offer(p);
-      }
-    }
-    if (going && progress && !progress(end, total)) {
+    if (!offerPiece(data, begin, end, edges, offer)) return false;
+    if (progress && !progress(end, total)) {
       // Stopped after the last piece is no stop: every hit was offered.
       return end >= last + 1;
     }
   }
-  return going;
+  return true;
 }
 
 }  // namespace quendal

@@ -249,7 +249,7 @@ QString translatedText(const QString& text) {
   // is the same in every language: no look-up, no template.
   static const QRegularExpression number(QStringLiteral("^[-+]?(0x)?[0-9A-Fa-f]*[.,]?[0-9]*$"));
   if (number.match(text).hasMatch()) return text;
-  if (const QString whole = lookUp(text); whole != text) return whole;
+  if (QString whole = lookUp(text); whole != text) return whole;
   qsizetype first = 0, last = text.size() - 1;
   while (first <= last && text[first].isSpace()) ++first;
   while (last >= first && text[last].isSpace()) --last;

@@ -95,7 +95,7 @@ Result<void*> loadModuleEntry(std::string_view file, std::string_view relativeDi
   for (const std::string& path : candidates) {
     if (::access(path.c_str(), F_OK) != 0) continue;
     if (const std::string why = unloadableReason(path); !why.empty()) {
-      reasons = path + ": " + why;
+      reasons.assign(path).append(": ").append(why);
       continue;
     }
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
