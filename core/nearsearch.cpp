@@ -4,11 +4,15 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
+#include "core/fingerprintindex.h"
 #include "core/patternindex.h"
 #include "core/patternsearch.h"
 
@@ -17,22 +21,48 @@ namespace {
 
 using patternindex::isFlat;
 
+// --- Tuning -----------------------------------------------------------------
+
 // The image is searched in pieces of this size so that a window can pump its
 // events between them (as the exact search does).
 constexpr uint64_t kProgressPiece = uint64_t{1} << 20;
 // Below this size the threads' start and their indexes cost more than the
 // search they share (a fullflash is 4 or 6 MiB).
 constexpr uint64_t kParallelImage = uint64_t{1} << 20;
+// The image's share that a thread takes at a time: small enough that a
+// thread whose ranges happen to be busy does not keep the others waiting.
 constexpr uint64_t kParallelRange = uint64_t{1} << 18;
+// A thread that has searched the short pieces helps with the fast ones
+// while this much of the image is left: building the index of the fast
+// pieces takes a thread about as long as searching 1.5 MiB with it (0.6 ms
+// against 0.4 ms a MiB; helping sooner cost more processor time than it
+// saved). The short pieces' index costs little: helping with those always
+// pays.
+constexpr uint64_t kWorthTheFastIndex = uint64_t{2} << 20;
 
-// Pieces of at least this many bytes go by the search's word indexes, which
-// read one word every four bytes; shorter ones are tried at every byte (and
-// took four fifths of a near scan's time when the pieces were cut by score
-// alone). So a piece is no shorter than this where the pattern allows.
+// A piece of 7 to 14 bytes goes by the search's index of 4-byte words
+// (wordindex.h), which reads one word every four bytes. So that the index
+// never has to rest the piece on a run of equal bytes (offered at every
+// white or black run of the image: over half of the time of the pieces'
+// search when they were cut by their bytes' variety alone), a fast piece
+// holds a "clean" stretch of 7 bytes without 4 equal bytes in a row.
 constexpr size_t kFastPiece = 7;
-// The shortest varied piece worth its candidates when a pattern is too blank
-// for pieces of kFastPiece bytes, each with a varied byte.
+constexpr size_t kFastPieceMax = 14;
+constexpr size_t kRunWindow = 4;
+// Where a pattern has too few clean stretches for all its pieces, some are
+// short: 3 to 6 bytes, not all of one value, tried at every byte of the
+// image. Those of up to three searchers of 32 go by fingerprints (a third of
+// the time of the index of short patterns, which serves more of them).
 constexpr size_t kShortPiece = 3;
+constexpr size_t kShortPieceMax = 6;
+// How far on from the end of the last piece a short piece is looked for.
+constexpr size_t kShortLook = 16;
+constexpr size_t kShortGroup = patternindex::FingerprintIndex::kMaxPatterns;
+constexpr size_t kMaxShortGroups = 3;
+
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+// --- Bits -------------------------------------------------------------------
 
 // The bits set in a word, without relying on the processor's instruction.
 uint32_t bitsOf(uint64_t x) {
@@ -43,12 +73,12 @@ uint32_t bitsOf(uint64_t x) {
 }
 
 // The bytes of a word whose low bit is set, one for each byte that differs
-// when x is the word's "any bit" mask (see compareAt).
+// when x is the word's "any bit" mask (see diffOf).
 uint32_t bytesSet(uint64_t any) {
   return static_cast<uint32_t>(((any & 0x0101010101010101ULL) * 0x0101010101010101ULL) >> 56);
 }
 
-// The differing bytes and bits of one 8-byte word.
+// The differing bytes and bits of one 8-byte word of differences.
 struct WordDiff {
   uint32_t bytes;
   uint32_t bits;
@@ -66,38 +96,127 @@ uint64_t load8(const uint8_t* p) {
   return w;
 }
 
-// How much a byte makes a piece rare: a byte that is neither 0x00 nor 0xFF,
-// and a byte unlike the one before it in the piece, each count one.
-uint32_t byteScore(std::span<const uint8_t> b, size_t i, size_t pieceBegin) {
-  return (isFlat(b[i]) ? 0u : 1u) + (i > pieceBegin && b[i] != b[i - 1] ? 1u : 0u);
+// --- Step 1: the pieces of a pattern -----------------------------------------
+
+// Where the pieces of one pattern may lie. A fast piece is a clean stretch
+// of kFastPiece bytes; a short piece the fewest bytes from its start, at
+// least kShortPiece, that are not all one value, if they are at most
+// kShortPieceMax. Pieces are cut from the front, each the one of its kind
+// that ends first, fast ones wherever the rest of the pattern still holds
+// the pieces still wanted.
+class PieceCut {
+ public:
+  explicit PieceCut(std::span<const uint8_t> b);
+
+  // The most pieces that fit into the bytes from `from` on.
+  uint32_t mostFrom(size_t from) const { return most_[from]; }
+  // The fast piece starting at or after from that ends first; begin kNone
+  // when there is none.
+  Piece firstFast(size_t from) const { return pieceAt(fastFrom_[from], kFastPiece); }
+  // The short piece starting at begin; begin kNone when there is none.
+  Piece shortAt(size_t begin) const {
+    return shortEnd_[begin] == kNone ? Piece{kNone, kNone}
+                                     : Piece{static_cast<uint32_t>(begin), shortEnd_[begin]};
+  }
+  // The short piece starting at or after from that ends first.
+  Piece firstShort(size_t from) const {
+    const uint32_t begin = shortFrom_[from];
+    return begin == kNone ? Piece{kNone, kNone} : Piece{begin, shortEnd_[begin]};
+  }
+
+ private:
+  static Piece pieceAt(uint32_t begin, size_t length) {
+    return begin == kNone ? Piece{kNone, kNone}
+                          : Piece{begin, begin + static_cast<uint32_t>(length)};
+  }
+
+  std::vector<uint32_t> fastFrom_;   // the first clean start at or after i
+  std::vector<uint32_t> shortEnd_;   // the end of the short piece at i, or kNone
+  std::vector<uint32_t> shortFrom_;  // the start of the first-ending short piece from i on
+  std::vector<uint32_t> most_;
+};
+
+PieceCut::PieceCut(std::span<const uint8_t> b)
+    : fastFrom_(b.size() + 1, kNone),
+      shortEnd_(b.size() + 1, kNone),
+      shortFrom_(b.size() + 1, kNone),
+      most_(b.size() + 1, 0) {
+  const size_t length = b.size();
+  // run[j]: the equal bytes in a row that end at j.
+  std::vector<uint32_t> run(length, 1);
+  for (size_t j = 1; j < length; ++j) run[j] = b[j] == b[j - 1] ? run[j - 1] + 1 : 1;
+  auto clean = [&](size_t i) {
+    for (size_t j = i + kRunWindow - 1; j < i + kFastPiece; ++j) {
+      if (run[j] >= kRunWindow) return false;
+    }
+    return true;
+  };
+  uint32_t nextOther = kNone;  // the first byte after i unlike b[i]
+  for (size_t i = length; i-- > 0;) {
+    // Carried from i + 1: the first byte unlike b[i + 1], which is b[i]'s too.
+    if (i + 1 < length && b[i + 1] != b[i]) nextOther = static_cast<uint32_t>(i + 1);
+    const auto at = static_cast<uint32_t>(i);
+    fastFrom_[i] = i + kFastPiece <= length && clean(i) ? at : fastFrom_[i + 1];
+    if (nextOther != kNone) {
+      const size_t end = std::max(i + kShortPiece, size_t{nextOther} + 1);
+      if (end <= length && end - i <= kShortPieceMax) shortEnd_[i] = static_cast<uint32_t>(end);
+    }
+    const uint32_t later = shortFrom_[i + 1];
+    shortFrom_[i] =
+        shortEnd_[i] != kNone && (later == kNone || shortEnd_[i] <= shortEnd_[later]) ? at : later;
+    uint32_t end = shortEnd_[i];
+    if (fastFrom_[i] == at) end = std::min(end, at + static_cast<uint32_t>(kFastPiece));
+    most_[i] = std::max(most_[i + 1], end == kNone ? 0u : 1 + most_[end]);
+  }
 }
 
-// The number of pieces of at least minLength bytes that reach score at
-// least target each, cut greedily from the front (the rest joins the last
-// one).
-size_t piecesReaching(std::span<const uint8_t> b, uint32_t target, size_t minLength,
-                      std::vector<Piece>* out) {
-  size_t count = 0;
-  size_t begin = 0;
-  uint32_t score = 0;
-  for (size_t i = 0; i < b.size(); ++i) {
-    score += byteScore(b, i, begin);
-    if (score >= target && i + 1 - begin >= minLength) {
-      if (out != nullptr) out->push_back(Piece{uint32_t(begin), uint32_t(i + 1)});
-      ++count;
-      begin = i + 1;
-      score = 0;
+// Of the short pieces that start near `from` and leave room for the pieces
+// still wanted after them, the one with the most bytes other than 0x00 and
+// 0xFF (which white and black rows are full of), the first to end among
+// equals; the one that ends first when none near does.
+Piece rarestShort(std::span<const uint8_t> b, const PieceCut& cut, size_t from,
+                  size_t stillWanted) {
+  Piece best = cut.firstShort(from);
+  int bestScore = -1;
+  for (size_t s = from; s < std::min(b.size(), from + kShortLook); ++s) {
+    const Piece piece = cut.shortAt(s);
+    if (piece.begin == kNone || cut.mostFrom(piece.end) < stillWanted) continue;
+    int score = 0;
+    for (uint32_t i = piece.begin; i < piece.end; ++i) score += isFlat(b[i]) ? 0 : 1;
+    if (score > bestScore || (score == bestScore && piece.end < best.end)) {
+      best = piece;
+      bestScore = score;
     }
   }
-  return count;
+  return best;
 }
 
-bool uniformPiece(std::span<const uint8_t> b, const Piece& piece) {
-  for (uint32_t i = piece.begin + 1; i < piece.end; ++i) {
-    if (b[i] != b[piece.begin]) return false;
+// The pieces grow into the bytes between them, up to the longest of their
+// kind: a longer piece occurs less often.
+void growPieces(std::vector<Piece>& pieces, const std::vector<bool>& fast, size_t length) {
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const size_t longest = fast[k] ? kFastPieceMax : kShortPieceMax;
+    const size_t limit = k + 1 < pieces.size() ? pieces[k + 1].begin : length;
+    pieces[k].end = static_cast<uint32_t>(std::min(pieces[k].begin + longest, limit));
+    const uint32_t before = k > 0 ? pieces[k - 1].end : 0;
+    const uint32_t room = static_cast<uint32_t>(longest) - (pieces[k].end - pieces[k].begin);
+    pieces[k].begin = std::max(before, pieces[k].begin - std::min(room, pieces[k].begin));
   }
-  return true;
 }
+
+// A pattern without room for its pieces of either kind: pieces of equal
+// length, some of which are then of one value (found in the pass over the
+// image's runs).
+std::vector<Piece> equalPieces(size_t length, size_t count) {
+  std::vector<Piece> pieces;
+  for (size_t k = 0; k < count; ++k) {
+    pieces.push_back(Piece{static_cast<uint32_t>(length * k / count),
+                           static_cast<uint32_t>(length * (k + 1) / count)});
+  }
+  return pieces;
+}
+
+// --- Step 2: the pieces of all patterns --------------------------------------
 
 // What the search needs of one pattern.
 struct Wanted {
@@ -108,10 +227,22 @@ struct Wanted {
   // the pattern's white and black rows, and is given up soonest where the
   // pattern has its other bytes. Bytes after the last whole word come last.
   std::vector<uint32_t> wordOrder;
-  // Looking for the nearest only: the bits of the best match so far, beyond
-  // which a candidate is given up at once.
-  uint32_t bitLimit = std::numeric_limits<uint32_t>::max();
 };
+
+std::vector<Wanted> wantedOf(const std::vector<std::string>& patterns, int sharePercent) {
+  std::vector<Wanted> wanted(patterns.size());
+  for (size_t e = 0; e < patterns.size(); ++e) {
+    wanted[e].bytes = {reinterpret_cast<const uint8_t*>(patterns[e].data()), patterns[e].size()};
+    wanted[e].maxDiff = maxDiffBytes(patterns[e].size(), sharePercent);
+    if (wanted[e].maxDiff == 0) continue;
+    std::vector<uint32_t>& order = wanted[e].wordOrder;
+    for (uint32_t i = 0; i + 8 <= patterns[e].size(); i += 8) order.push_back(i);
+    std::stable_partition(order.begin(), order.end(), [&](uint32_t i) {
+      return !patternindex::allFlat(load8(wanted[e].bytes.data() + i));
+    });
+  }
+  return wanted;
+}
 
 // A piece that some patterns share: where it lies in each.
 struct PieceUse {
@@ -126,15 +257,98 @@ struct RunPiece {
   uint32_t length;
 };
 
-// Step 1: the pieces of every pattern; the varied ones by their bytes, the
-// uniform ones by their value.
-// Step 2: one pass of the search for many patterns over the varied pieces;
-// every occurrence is compared with its patterns at once.
-// Step 3: only when some piece is uniform: one pass over the image's runs.
-// visit(pattern, match) hears every near match found, some more than once.
-// nearestOnly: visit needs only matches as near as the best so far (a
-// candidate is given up once it has more differing bits), and of the offsets
-// that lie wholly inside a run, which all match alike, only the first.
+// The pieces of all patterns: each distinct varied one once, with the
+// patterns it lies in, in groups that one search of many patterns serves
+// each (the fast pieces, then the short ones); the uniform ones apart.
+struct PieceTable {
+  std::vector<std::string_view> bytes;  // views of the patterns' own bytes
+  // The uses of piece k: uses[firstUse[k], firstUse[k + 1]).
+  std::vector<PieceUse> uses;
+  std::vector<uint32_t> firstUse;
+  std::vector<std::vector<uint32_t>> groups;
+  size_t fastGroups = 0;  // the first groups, of the fast pieces
+  std::vector<RunPiece> runs;
+};
+
+bool uniformPiece(std::span<const uint8_t> b, const Piece& piece) {
+  for (uint32_t i = piece.begin + 1; i < piece.end; ++i) {
+    if (b[i] != b[piece.begin]) return false;
+  }
+  return true;
+}
+
+// The short pieces in groups of kShortGroup while they are few and the
+// processor has the fingerprints' vector scan; all in one otherwise.
+void groupShortPieces(std::vector<uint32_t> shortPieces, PieceTable& table) {
+  if (shortPieces.empty()) return;
+  const bool byPrint = patternindex::FingerprintIndex::available() &&
+                       shortPieces.size() <= kShortGroup * kMaxShortGroups;
+  const size_t step = byPrint ? kShortGroup : shortPieces.size();
+  for (size_t from = 0; from < shortPieces.size(); from += step) {
+    const size_t to = std::min(shortPieces.size(), from + step);
+    table.groups.emplace_back(shortPieces.begin() + static_cast<std::ptrdiff_t>(from),
+                              shortPieces.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+}
+
+// The pieces of every pattern that may have near matches in an image of
+// imageSize bytes, on the caller's thread: for the near scan of a detect
+// file's elements that takes less than starting threads to share it out
+// (0.3 ms against 0.6 ms in bench_nearscan).
+std::vector<std::vector<Piece>> cutPieces(const std::vector<Wanted>& wanted, uint64_t imageSize) {
+  std::vector<std::vector<Piece>> piecesOf(wanted.size());
+  for (size_t e = 0; e < wanted.size(); ++e) {
+    const Wanted& w = wanted[e];
+    if (w.maxDiff != 0 && w.bytes.size() <= imageSize) piecesOf[e] = nearPieces(w.bytes, w.maxDiff);
+  }
+  return piecesOf;
+}
+
+PieceTable tablePieces(const std::vector<Wanted>& wanted,
+                       const std::vector<std::vector<Piece>>& piecesOf) {
+  PieceTable table;
+  size_t count = 0;
+  for (const std::vector<Piece>& pieces : piecesOf) count += pieces.size();
+  std::unordered_map<std::string_view, uint32_t> pieceOf;
+  pieceOf.reserve(count);
+  table.bytes.reserve(count);
+  std::vector<std::pair<uint32_t, PieceUse>> uses;  // by piece
+  uses.reserve(count);
+  std::vector<uint32_t> fastPieces;
+  std::vector<uint32_t> shortPieces;
+  for (uint32_t e = 0; e < wanted.size(); ++e) {
+    const Wanted& w = wanted[e];
+    for (const Piece& piece : piecesOf[e]) {
+      const uint32_t length = piece.end - piece.begin;
+      if (uniformPiece(w.bytes, piece)) {
+        table.runs.push_back(RunPiece{e, piece.begin, length});
+        continue;
+      }
+      const std::string_view key(reinterpret_cast<const char*>(w.bytes.data()) + piece.begin,
+                                 length);
+      const auto [it, added] = pieceOf.try_emplace(key, static_cast<uint32_t>(table.bytes.size()));
+      if (added) {
+        table.bytes.push_back(key);
+        (length >= kFastPiece ? fastPieces : shortPieces).push_back(it->second);
+      }
+      uses.emplace_back(it->second, PieceUse{e, piece.begin});
+    }
+  }
+  // Laid out by piece, in one array: a counting sort.
+  table.firstUse.assign(table.bytes.size() + 1, 0);
+  for (const auto& [k, use] : uses) ++table.firstUse[k + 1];
+  for (size_t k = 0; k < table.bytes.size(); ++k) table.firstUse[k + 1] += table.firstUse[k];
+  table.uses.resize(uses.size());
+  std::vector<uint32_t> placed(table.firstUse.begin(), table.firstUse.end() - 1);
+  for (const auto& [k, use] : uses) table.uses[placed[k]++] = use;
+  if (!fastPieces.empty()) table.groups.push_back(std::move(fastPieces));
+  table.fastGroups = table.groups.size();
+  groupShortPieces(std::move(shortPieces), table);
+  return table;
+}
+
+// --- Step 3: the candidates ----------------------------------------------------
+
 // compareAt in the pattern's word order.
 std::optional<NearMatch> compareOrdered(std::span<const uint8_t> image, const Wanted& w,
                                         uint64_t offset, uint32_t bitLimit) {
@@ -144,11 +358,7 @@ std::optional<NearMatch> compareOrdered(std::span<const uint8_t> image, const Wa
   const uint8_t* b = w.bytes.data();
   NearMatch match{offset, 0, 0};
   for (const uint32_t i : w.wordOrder) {
-    uint64_t x;
-    uint64_t y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    x ^= y;
+    const uint64_t x = load8(a + i) ^ load8(b + i);
     if (x == 0) continue;
     const WordDiff diff = diffOf(x);
     match.bytes += diff.bytes;
@@ -164,81 +374,153 @@ std::optional<NearMatch> compareOrdered(std::span<const uint8_t> image, const Wa
   return match;
 }
 
-template <typename Visit>
-void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, bool nearestOnly,
-                const Progress& progress, unsigned threads, Visit&& visit) {
-  const uint64_t n = image.size();
-  std::vector<std::string> pieceBytes;
-  std::vector<std::vector<PieceUse>> uses;
-  std::unordered_map<std::string_view, uint32_t> pieceOf;
-  std::vector<RunPiece> runPieces;
-  std::array<uint32_t, 256> shortestRun{};  // per byte value; 0: no run piece
-  // Cutting the pieces of long patterns costs a little too: shared out like
-  // the search when it is.
-  std::vector<std::vector<Piece>> piecesOf(wanted.size());
-  auto cut = [&](size_t from, size_t step) {
-    for (size_t e = from; e < wanted.size(); e += step) {
-      const Wanted& w = wanted[e];
-      if (w.maxDiff != 0 && w.bytes.size() <= n) piecesOf[e] = nearPieces(w.bytes, w.maxDiff);
-    }
-  };
-  if (threads > 1 && !progress && n >= kParallelImage) {
-    std::vector<std::thread> cutters;
-    for (unsigned t = 0; t < threads; ++t) cutters.emplace_back(cut, t, threads);
-    for (std::thread& cutter : cutters) cutter.join();
-  } else {
-    cut(0, 1);
+// The bits beyond which a candidate of each pattern is given up: those of
+// the nearest match that any thread has found so far.
+using Limits = std::vector<std::atomic<uint32_t>>;
+
+Limits noLimits(size_t patterns) {
+  Limits limits(patterns);
+  for (std::atomic<uint32_t>& limit : limits) limit = std::numeric_limits<uint32_t>::max();
+  return limits;
+}
+
+// Compares candidates with their patterns and hands each near match to the
+// sink. Looking for the nearest only, a candidate is given up as soon as it
+// has more differing bits than the best match so far, which the threads
+// share. One a thread.
+class Verifier {
+ public:
+  using Sink = std::function<void(uint32_t pattern, const NearMatch& match)>;
+
+  Verifier(std::span<const uint8_t> image, const std::vector<Wanted>& wanted, bool nearestOnly,
+           Limits& limits, Sink sink)
+      : image_(image),
+        wanted_(wanted),
+        nearestOnly_(nearestOnly),
+        limits_(limits),
+        sink_(std::move(sink)) {}
+
+  bool nearestOnly() const { return nearestOnly_; }
+  uint32_t limitOf(uint32_t pattern) const {
+    return limits_[pattern].load(std::memory_order_relaxed);
   }
-  size_t pieceCount = 0;
-  for (const std::vector<Piece>& pieces : piecesOf) pieceCount += pieces.size();
-  pieceBytes.reserve(pieceCount);
-  uses.reserve(pieceCount);
-  pieceOf.reserve(pieceCount);
-  for (uint32_t e = 0; e < wanted.size(); ++e) {
-    const Wanted& w = wanted[e];
-    for (const Piece& piece : piecesOf[e]) {
-      const uint32_t length = piece.end - piece.begin;
-      if (uniformPiece(w.bytes, piece)) {
-        const uint8_t value = w.bytes[piece.begin];
-        runPieces.push_back(RunPiece{e, piece.begin, length});
-        shortestRun[value] =
-            shortestRun[value] == 0 ? length : std::min(shortestRun[value], length);
-        continue;
-      }
-      pieceBytes.emplace_back(reinterpret_cast<const char*>(w.bytes.data()) + piece.begin, length);
-      // The key views the pattern's own bytes, which outlive the map.
-      const std::string_view key(reinterpret_cast<const char*>(w.bytes.data()) + piece.begin,
-                                 length);
-      const auto [it, added] = pieceOf.try_emplace(key, static_cast<uint32_t>(uses.size()));
-      if (added) {
-        uses.emplace_back();
-      } else {
-        pieceBytes.pop_back();
-      }
-      uses[it->second].push_back(PieceUse{e, piece.begin});
+
+  void tryAt(uint32_t pattern, uint64_t offset) {
+    const std::optional<NearMatch> match =
+        compareOrdered(image_, wanted_[pattern], offset, limitOf(pattern));
+    if (!match) return;
+    sink_(pattern, *match);
+    if (!nearestOnly_) return;
+    std::atomic<uint32_t>& limit = limits_[pattern];
+    uint32_t was = limit.load(std::memory_order_relaxed);
+    while (match->bits < was &&
+           !limit.compare_exchange_weak(was, match->bits, std::memory_order_relaxed)) {
+    }
+  }
+  // A piece occurs at offset: each pattern that holds it is a candidate.
+  void pieceAt(std::span<const PieceUse> uses, uint64_t offset) {
+    for (const PieceUse& use : uses) {
+      if (offset >= use.begin) tryAt(use.pattern, offset - use.begin);
     }
   }
 
-  // Every pattern placed so that one of its pieces lies in the run is a
-  // candidate. The pieces of one pattern give overlapping ranges of offsets
-  // in a long run: each offset is compared once. Where the whole pattern lies
-  // in the run the image is the same at each offset: the first stands for all.
-  std::sort(runPieces.begin(), runPieces.end(), [](const RunPiece& x, const RunPiece& y) {
-    return x.pattern != y.pattern ? x.pattern < y.pattern : x.begin > y.begin;
-  });
-  // For each pattern and value of its uniform pieces: how many of the
+ private:
+  std::span<const uint8_t> image_;
+  const std::vector<Wanted>& wanted_;
+  bool nearestOnly_;
+  Limits& limits_;
+  Sink sink_;
+};
+
+// The search of many patterns over the varied pieces: one searcher a group,
+// each occurrence handed to the verifier.
+class PieceSearch {
+ public:
+  // Over the groups [first, last) of the table.
+  PieceSearch(const PieceTable& table, Verifier& verifier, size_t first, size_t last) {
+    for (size_t g = first; g < last; ++g) {
+      const std::vector<uint32_t>& group = table.groups[g];
+      std::vector<std::string> bytes;
+      bytes.reserve(group.size());
+      for (const uint32_t piece : group) bytes.emplace_back(table.bytes[piece]);
+      searchers_.push_back(std::make_unique<MultiPatternSearcher>(
+          std::move(bytes), [&table, &group, &verifier](size_t k, uint64_t offset) {
+            const uint32_t piece = group[k];
+            verifier.pieceAt({table.uses.data() + table.firstUse[piece],
+                              table.uses.data() + table.firstUse[piece + 1]},
+                             offset);
+          }));
+    }
+  }
+
+  // The occurrences that start in [begin, end).
+  void scan(std::span<const uint8_t> image, uint64_t begin, uint64_t end) {
+    for (const std::unique_ptr<MultiPatternSearcher>& searcher : searchers_) {
+      searcher->scan(image, begin, end);
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<MultiPatternSearcher>> searchers_;
+};
+
+// --- Step 4: the uniform pieces ------------------------------------------------
+
+// The pass over the image's runs of the values of uniform pieces: every
+// pattern placed so that one of its uniform pieces lies in a run is a
+// candidate. The pieces of one pattern give overlapping ranges of offsets in
+// a long run: each offset is compared once. Where the whole pattern lies in
+// the run the image is the same at each offset: looking for the nearest, the
+// first stands for all.
+class RunsPass {
+ public:
+  RunsPass(std::vector<RunPiece> pieces, const std::vector<Wanted>& wanted);
+
+  bool empty() const { return pieces_.empty(); }
+  // False when progress (if any) said to stop; it hears as the search did,
+  // once a piece of the image.
+  bool run(std::span<const uint8_t> image, Verifier& verifier, const Progress* progress) const;
+
+ private:
+  // For a pattern and the value of its uniform pieces: how many of the
   // pattern's first i bytes differ from the value, and in how many bits. The
-  // part of a candidate that lies in the run is then judged at once, so that
-  // most candidates of a run are given up without reading the image.
-  struct RunPrefix {
+  // part of a candidate that lies in the run is judged at once, so that most
+  // candidates of a run are given up without reading the image.
+  struct Prefix {
     std::vector<uint32_t> bytes;
     std::vector<uint32_t> bits;
   };
-  std::unordered_map<uint64_t, RunPrefix> prefixes;
-  for (const RunPiece& piece : runPieces) {
-    const Wanted& w = wanted[piece.pattern];
+  using Ranges = std::vector<std::pair<uint64_t, uint64_t>>;  // offsets [first, last]
+
+  static uint64_t keyOf(uint32_t pattern, uint8_t value) { return uint64_t{pattern} << 8 | value; }
+  // The run [runStart, runEnd) of value, for the pieces from k on of one
+  // pattern; returns the first piece of the next pattern.
+  size_t offerRun(std::span<const uint8_t> image, uint64_t runStart, uint64_t runEnd, uint8_t value,
+                  size_t k, Ranges& ranges, Verifier& verifier) const;
+  void tryRanges(const Ranges& ranges, uint32_t pattern, uint64_t runStart, uint64_t runEnd,
+                 uint8_t value, Verifier& verifier) const;
+
+  std::vector<RunPiece> pieces_;  // by pattern, then by falling begin
+  const std::vector<Wanted>& wanted_;
+  std::unordered_map<uint64_t, Prefix> prefixes_;
+  std::array<uint32_t, 256> shortestRun_{};  // per byte value; 0: no run piece
+  // A run of k bytes or more holds a byte at a multiple of k: only those
+  // bytes are looked at, and a run is measured from there.
+  uint32_t stride_ = 0;
+};
+
+RunsPass::RunsPass(std::vector<RunPiece> pieces, const std::vector<Wanted>& wanted)
+    : pieces_(std::move(pieces)), wanted_(wanted) {
+  std::sort(pieces_.begin(), pieces_.end(), [](const RunPiece& x, const RunPiece& y) {
+    return x.pattern != y.pattern ? x.pattern < y.pattern : x.begin > y.begin;
+  });
+  for (const RunPiece& piece : pieces_) {
+    const Wanted& w = wanted_[piece.pattern];
     const uint8_t value = w.bytes[piece.begin];
-    RunPrefix& prefix = prefixes[uint64_t{piece.pattern} << 8 | value];
+    uint32_t& shortest = shortestRun_[value];
+    shortest = shortest == 0 ? piece.length : std::min(shortest, piece.length);
+    stride_ = stride_ == 0 ? piece.length : std::min(stride_, piece.length);
+    Prefix& prefix = prefixes_[keyOf(piece.pattern, value)];
     if (!prefix.bytes.empty()) continue;
     prefix.bytes.assign(w.bytes.size() + 1, 0);
     prefix.bits.assign(w.bytes.size() + 1, 0);
@@ -248,181 +530,175 @@ void searchNear(std::span<const uint8_t> image, std::vector<Wanted>& wanted, boo
       prefix.bits[i + 1] = prefix.bits[i] + bitsOf(x);
     }
   }
-  // tryAt(pattern, offset) compares a candidate; limitOf(pattern) gives the
-  // bits beyond which it is given up.
-  auto offerRun = [&](uint64_t runStart, uint64_t runEnd, uint8_t value,
-                      std::vector<std::pair<uint64_t, uint64_t>>& ranges, auto& tryAt,
-                      auto& limitOf) {
-    for (size_t k = 0; k < runPieces.size();) {
-      const uint32_t pattern = runPieces[k].pattern;
-      const Wanted& w = wanted[pattern];
-      const uint64_t length = w.bytes.size();
-      ranges.clear();
-      for (; k < runPieces.size() && runPieces[k].pattern == pattern; ++k) {
-        const RunPiece& piece = runPieces[k];
-        if (w.bytes[piece.begin] != value || runEnd - runStart < piece.length) continue;
-        if (runEnd < piece.length + piece.begin) continue;
-        const uint64_t last = std::min(runEnd - piece.length - piece.begin, n - length);
-        const uint64_t first = runStart > piece.begin ? runStart - piece.begin : 0;
-        if (first <= last) ranges.emplace_back(first, last);
-      }
-      if (ranges.empty()) continue;
-      const RunPrefix& prefix = prefixes.at(uint64_t{pattern} << 8 | value);
-      // By first offset (the pieces came by falling begin), merged as they go.
-      uint64_t o = 0;
-      for (const auto& [first, last] : ranges) {
-        o = std::max(o, first);
-        while (o <= last) {
-          // The pattern's bytes [inside, insideEnd) lie in the run.
-          const uint64_t inside = std::max(o, runStart) - o;
-          const uint64_t insideEnd = std::min(o + length, runEnd) - o;
-          if (prefix.bytes[insideEnd] - prefix.bytes[inside] <= w.maxDiff &&
-              prefix.bits[insideEnd] - prefix.bits[inside] <= limitOf(pattern)) {
-            tryAt(pattern, o);
-          }
-          if (nearestOnly && o >= runStart && o + length <= runEnd) {
-            o = std::max(o + 1, runEnd - length + 1);  // past the offsets inside the run
-          } else {
-            ++o;
-          }
-        }
-      }
-    }
-  };
-  // A run of k bytes or more holds a byte at a multiple of k: only those
-  // bytes are looked at, and a run is measured from there.
-  uint32_t stride = 0;
-  for (uint32_t length : shortestRun) {
-    if (length != 0) stride = stride == 0 ? length : std::min(stride, length);
-  }
-  // The pass over the image's runs; false when progress said to stop. It
-  // reports as the search did, once a piece of the image.
-  auto runsPass = [&](auto&& tryAt, auto&& limitOf, bool reporting) {
-    std::vector<std::pair<uint64_t, uint64_t>> ranges;  // offsets [first, last]
-    uint64_t reportAt = kProgressPiece;
-    for (uint64_t i = 0; i < n; i += stride) {
-      if (reporting && i >= reportAt) {
-        if (!keepGoing(progress, i, n)) return false;
-        reportAt = (i / kProgressPiece + 1) * kProgressPiece;
-      }
-      const uint8_t value = image[i];
-      if (shortestRun[value] == 0) continue;
-      // Measured a word at a time: white and black runs are long.
-      const uint64_t word = value * 0x0101010101010101ULL;
-      uint64_t runStart = i;
-      while (runStart >= 8 && load8(image.data() + runStart - 8) == word) runStart -= 8;
-      while (runStart > 0 && image[runStart - 1] == value) --runStart;
-      uint64_t runEnd = i + 1;
-      while (runEnd + 8 <= n && load8(image.data() + runEnd) == word) runEnd += 8;
-      while (runEnd < n && image[runEnd] == value) ++runEnd;
-      if (runEnd - runStart >= shortestRun[value]) {
-        offerRun(runStart, runEnd, value, ranges, tryAt, limitOf);
-      }
-      i = (runEnd - 1) / stride * stride;  // the next multiple is past the run
-    }
-    return true;
-  };
+}
 
-  auto tryAt = [&](uint32_t e, uint64_t offset) {
-    Wanted& w = wanted[e];
-    if (const std::optional<NearMatch> match = compareOrdered(image, w, offset, w.bitLimit)) {
-      visit(e, *match);
-      if (nearestOnly) w.bitLimit = std::min(w.bitLimit, match->bits);
+bool RunsPass::run(std::span<const uint8_t> image, Verifier& verifier,
+                   const Progress* progress) const {
+  const uint64_t n = image.size();
+  Ranges ranges;
+  uint64_t reportAt = kProgressPiece;
+  for (uint64_t i = 0; i < n && stride_ != 0; i += stride_) {
+    if (progress != nullptr && i >= reportAt) {
+      if (!keepGoing(*progress, i, n)) return false;
+      reportAt = (i / kProgressPiece + 1) * kProgressPiece;
     }
-  };
-  bool going = keepGoing(progress, 0, n);
-  std::vector<std::pair<uint32_t, NearMatch>> runsFound;
-  bool runsDone = false;
-  if (!uses.empty() && going && threads > 1 && !progress && n >= kParallelImage) {
-    // Without a window to keep responsive: the image in as many ranges as
-    // threads, each searched by an index of its own with bit limits of its
-    // own; what they found is heard here once they are done.
-    // Ranges of kParallelRange bytes are taken in turn, so that a thread
-    // whose ranges happen to be busy does not keep the others waiting.
-    std::vector<std::vector<std::pair<uint32_t, NearMatch>>> found(threads);
-    std::vector<std::thread> workers;
-    std::atomic<uint64_t> nextRange{0};
-    for (unsigned t = 0; t < threads; ++t) {
-      workers.emplace_back([&, t] {
-        std::vector<uint32_t> limits(wanted.size(), std::numeric_limits<uint32_t>::max());
-        MultiPatternSearcher searcher(pieceBytes, [&](size_t piece, uint64_t at) {
-          for (const PieceUse& use : uses[piece]) {
-            if (at < use.begin) continue;
-            uint32_t& limit = limits[use.pattern];
-            if (const std::optional<NearMatch> match =
-                    compareOrdered(image, wanted[use.pattern], at - use.begin, limit)) {
-              found[t].emplace_back(use.pattern, *match);
-              if (nearestOnly) limit = std::min(limit, match->bits);
-            }
-          }
-        });
-        for (uint64_t begin = nextRange.fetch_add(kParallelRange); begin < n;
-             begin = nextRange.fetch_add(kParallelRange)) {
-          searcher.scan(image, begin, std::min(n, begin + kParallelRange));
-        }
-      });
-    }
-    // The runs' pass meanwhile, with bit limits of its own.
-    if (!runPieces.empty()) {
-      workers.emplace_back([&] {
-        std::vector<uint32_t> limits(wanted.size(), std::numeric_limits<uint32_t>::max());
-        runsPass(
-            [&](uint32_t e, uint64_t offset) {
-              if (const std::optional<NearMatch> match =
-                      compareOrdered(image, wanted[e], offset, limits[e])) {
-                runsFound.emplace_back(e, *match);
-                if (nearestOnly) limits[e] = std::min(limits[e], match->bits);
-              }
-            },
-            [&](uint32_t e) { return limits[e]; }, false);
-      });
-      runsDone = true;
-    }
-    for (std::thread& worker : workers) worker.join();
-    for (const auto& matches : found) {
-      for (const auto& [e, match] : matches) {
-        visit(e, match);
-        if (nearestOnly) wanted[e].bitLimit = std::min(wanted[e].bitLimit, match.bits);
+    const uint8_t value = image[i];
+    if (shortestRun_[value] == 0) continue;
+    // Measured a word at a time: white and black runs are long.
+    const uint64_t word = value * 0x0101010101010101ULL;
+    uint64_t runStart = i;
+    while (runStart >= 8 && load8(image.data() + runStart - 8) == word) runStart -= 8;
+    while (runStart > 0 && image[runStart - 1] == value) --runStart;
+    uint64_t runEnd = i + 1;
+    while (runEnd + 8 <= n && load8(image.data() + runEnd) == word) runEnd += 8;
+    while (runEnd < n && image[runEnd] == value) ++runEnd;
+    if (runEnd - runStart >= shortestRun_[value]) {
+      for (size_t k = 0; k < pieces_.size();) {
+        k = offerRun(image, runStart, runEnd, value, k, ranges, verifier);
       }
     }
-  } else if (!uses.empty() && going) {
-    MultiPatternSearcher searcher(std::move(pieceBytes), [&](size_t piece, uint64_t at) {
-      for (const PieceUse& use : uses[piece]) {
-        if (at >= use.begin) tryAt(use.pattern, at - use.begin);
+    i = (runEnd - 1) / stride_ * stride_;  // the next multiple is past the run
+  }
+  return true;
+}
+
+size_t RunsPass::offerRun(std::span<const uint8_t> image, uint64_t runStart, uint64_t runEnd,
+                          uint8_t value, size_t k, Ranges& ranges, Verifier& verifier) const {
+  const uint32_t pattern = pieces_[k].pattern;
+  const Wanted& w = wanted_[pattern];
+  const uint64_t length = w.bytes.size();
+  ranges.clear();
+  for (; k < pieces_.size() && pieces_[k].pattern == pattern; ++k) {
+    const RunPiece& piece = pieces_[k];
+    if (w.bytes[piece.begin] != value || runEnd - runStart < piece.length) continue;
+    if (runEnd < piece.length + piece.begin) continue;
+    const uint64_t last = std::min(runEnd - piece.length - piece.begin, image.size() - length);
+    const uint64_t first = runStart > piece.begin ? runStart - piece.begin : 0;
+    if (first <= last) ranges.emplace_back(first, last);
+  }
+  if (!ranges.empty()) tryRanges(ranges, pattern, runStart, runEnd, value, verifier);
+  return k;
+}
+
+// The ranges come by first offset (the pieces by falling begin), merged as
+// they go.
+void RunsPass::tryRanges(const Ranges& ranges, uint32_t pattern, uint64_t runStart, uint64_t runEnd,
+                         uint8_t value, Verifier& verifier) const {
+  const Wanted& w = wanted_[pattern];
+  const uint64_t length = w.bytes.size();
+  const Prefix& prefix = prefixes_.at(keyOf(pattern, value));
+  uint64_t o = 0;
+  for (const auto& [first, last] : ranges) {
+    o = std::max(o, first);
+    while (o <= last) {
+      // The pattern's bytes [inside, insideEnd) lie in the run.
+      const uint64_t inside = std::max(o, runStart) - o;
+      const uint64_t insideEnd = std::min(o + length, runEnd) - o;
+      if (prefix.bytes[insideEnd] - prefix.bytes[inside] <= w.maxDiff &&
+          prefix.bits[insideEnd] - prefix.bits[inside] <= verifier.limitOf(pattern)) {
+        verifier.tryAt(pattern, o);
       }
-    });
-    for (uint64_t begin = 0; begin < n && going; begin += kProgressPiece) {
-      const uint64_t end = std::min(n, begin + kProgressPiece);
-      searcher.scan(image, begin, end);
-      going = keepGoing(progress, end, n);
+      if (verifier.nearestOnly() && o >= runStart && o + length <= runEnd) {
+        o = std::max(o + 1, runEnd - length + 1);  // past the offsets inside the run
+      } else {
+        ++o;
+      }
     }
-  }
-  if (!runPieces.empty() && going && !runsDone) {
-    going = runsPass(
-        tryAt, [&](uint32_t e) { return wanted[e].bitLimit; }, true);
-  }
-  if (!going) return;
-  for (const auto& [e, match] : runsFound) {
-    visit(e, match);
-    if (nearestOnly) wanted[e].bitLimit = std::min(wanted[e].bitLimit, match.bits);
   }
 }
 
-std::vector<Wanted> wantedOf(const std::vector<std::string>& patterns, int sharePercent) {
-  std::vector<Wanted> wanted(patterns.size());
-  for (size_t e = 0; e < patterns.size(); ++e) {
-    wanted[e].bytes = {reinterpret_cast<const uint8_t*>(patterns[e].data()), patterns[e].size()};
-    wanted[e].maxDiff = maxDiffBytes(patterns[e].size(), sharePercent);
-    if (wanted[e].maxDiff == 0) continue;
-    std::vector<uint32_t>& order = wanted[e].wordOrder;
-    for (uint32_t i = 0; i + 8 <= patterns[e].size(); i += 8) order.push_back(i);
-    std::stable_partition(order.begin(), order.end(), [&](uint32_t i) {
-      uint64_t word;
-      std::memcpy(&word, patterns[e].data() + i, 8);
-      return !patternindex::allFlat(word);
+// --- Step 5: the whole search ----------------------------------------------------
+
+using Visit = Verifier::Sink;
+using Found = std::vector<std::pair<uint32_t, NearMatch>>;
+
+// With a window to keep responsive: the pieces' search in pieces of the
+// image, then the runs' pass, on the caller's thread, each hearing progress.
+void searchOnCallersThread(std::span<const uint8_t> image, const PieceTable& table,
+                           const RunsPass& runs, Verifier& verifier, const Progress& progress) {
+  const uint64_t n = image.size();
+  bool going = keepGoing(progress, 0, n);
+  if (!table.groups.empty() && going) {
+    PieceSearch search(table, verifier, 0, table.groups.size());
+    for (uint64_t begin = 0; begin < n && going; begin += kProgressPiece) {
+      const uint64_t end = std::min(n, begin + kProgressPiece);
+      search.scan(image, begin, end);
+      going = keepGoing(progress, end, n);
+    }
+  }
+  if (!runs.empty() && going) (void)runs.run(image, verifier, &progress);
+}
+
+// Without one: the image in ranges, taken in turn by as many threads, which
+// share the bit limits; the fast and the short pieces apart, since the fast
+// ones' index costs a thread far more to build than the short ones' and
+// they take far less time to search: one thread (the caller's) starts on
+// the fast pieces, the others on the short ones, and a thread that runs out
+// of its kind helps with the other while that pays (kWorthTheFastIndex).
+// The runs' pass meanwhile; what they found is heard here once they are
+// done.
+void searchOnThreads(std::span<const uint8_t> image, const std::vector<Wanted>& wanted,
+                     bool nearestOnly, const PieceTable& table, const RunsPass& runs,
+                     unsigned threads, const Visit& visit) {
+  const uint64_t n = image.size();
+  std::vector<Found> found(threads + 1);
+  Limits limits = noLimits(wanted.size());
+  auto verifierOf = [&](size_t t) {
+    return Verifier(image, wanted, nearestOnly, limits,
+                    [&found, t](uint32_t e, const NearMatch& m) { found[t].emplace_back(e, m); });
+  };
+  std::vector<std::thread> workers;
+  // The runs' pass is one piece of work: it starts first, so that it never
+  // ends last.
+  if (!runs.empty()) {
+    workers.emplace_back([&] {
+      Verifier verifier = verifierOf(threads);
+      (void)runs.run(image, verifier, nullptr);
     });
   }
-  return wanted;
+  // Of each kind: its groups and the next range to search.
+  const std::array<std::pair<size_t, size_t>, 2> kinds = {
+      std::pair{size_t{0}, table.fastGroups}, std::pair{table.fastGroups, table.groups.size()}};
+  std::array<std::atomic<uint64_t>, 2> nextRange{};
+  auto searchRanges = [&](size_t t) {
+    Verifier verifier = verifierOf(t);
+    for (size_t k = 0; k < kinds.size(); ++k) {
+      const auto [first, last] = kinds[t == 0 ? k : 1 - k];
+      std::atomic<uint64_t>& next = nextRange[t == 0 ? k : 1 - k];
+      const bool fast = (t == 0) == (k == 0);
+      const uint64_t left = n - std::min(n, next.load());
+      if (first == last || left == 0 || (k > 0 && fast && left < kWorthTheFastIndex)) continue;
+      PieceSearch search(table, verifier, first, last);
+      for (uint64_t begin = next.fetch_add(kParallelRange); begin < n;
+           begin = next.fetch_add(kParallelRange)) {
+        search.scan(image, begin, std::min(n, begin + kParallelRange));
+      }
+    }
+  };
+  for (unsigned t = 1; t < threads; ++t) workers.emplace_back(searchRanges, t);
+  searchRanges(0);  // the caller's thread is one of them
+  for (std::thread& worker : workers) worker.join();
+  for (const Found& matches : found) {
+    for (const auto& [e, match] : matches) visit(e, match);
+  }
+}
+
+// Step 1 to 4 for every pattern. visit(pattern, match) hears every near
+// match found, some more than once; looking for the nearest only, only
+// those as near as the best so far, and of the offsets that lie wholly
+// inside a run, which all match alike, only the first.
+void searchNear(std::span<const uint8_t> image, const std::vector<Wanted>& wanted, bool nearestOnly,
+                const Progress& progress, unsigned threads, const Visit& visit) {
+  const bool parallel = threads > 1 && !progress && image.size() >= kParallelImage;
+  PieceTable table = tablePieces(wanted, cutPieces(wanted, image.size()));
+  const RunsPass runs(std::move(table.runs), wanted);
+  if (parallel && !table.groups.empty()) {
+    searchOnThreads(image, wanted, nearestOnly, table, runs, threads, visit);
+    return;
+  }
+  Limits limits = noLimits(wanted.size());
+  Verifier verifier(image, wanted, nearestOnly, limits, visit);
+  searchOnCallersThread(image, table, runs, verifier, progress);
 }
 
 bool better(const NearMatch& a, const NearMatch& b) {
@@ -438,48 +714,25 @@ uint32_t maxDiffBytes(size_t length, int sharePercent) {
       1, static_cast<uint32_t>(length * static_cast<size_t>(sharePercent) / 100));
 }
 
-// The pieces are cut for the highest score that every one of them reaches
-// (found by halving); a pattern too blank to give each piece a varied byte is
-// cut into pieces of equal length instead, some of which are then uniform.
 std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff) {
   const size_t wantedPieces = size_t{maxDiff} + 1;
-  // Pieces of fast length first; failing that, the longest shorter varied
-  // pieces, which the search tries at every byte but which still spare the
-  // runs' pass.
-  for (size_t fastest = kFastPiece; fastest >= kShortPiece; --fastest) {
-    const size_t minLength = std::min(fastest, pattern.size() / wantedPieces);
-    if (piecesReaching(pattern, 1, minLength, nullptr) < wantedPieces) continue;
-    uint32_t low = 0;
-    uint32_t high = 0;
-    for (size_t i = 0; i < pattern.size(); ++i) high += byteScore(pattern, i, 0);
-    // The pieces' scores add up to at most the whole pattern's.
-    high /= static_cast<uint32_t>(wantedPieces);
-    while (low < high) {
-      const uint32_t middle = low + (high - low + 1) / 2;
-      if (piecesReaching(pattern, middle, minLength, nullptr) >= wantedPieces) {
-        low = middle;
-      } else {
-        high = middle - 1;
-      }
-    }
-    if (low == 0) continue;
-    std::vector<Piece> pieces;
-    piecesReaching(pattern, low, minLength, &pieces);
-    pieces.resize(wantedPieces);
-    pieces.back().end = static_cast<uint32_t>(pattern.size());
-    // The pieces need not cover the pattern: white and black bytes at their
-    // ends only make them occur more often (and rest them on runs).
-    for (Piece& piece : pieces) {
-      while (piece.end - piece.begin > minLength && isFlat(pattern[piece.begin])) ++piece.begin;
-      while (piece.end - piece.begin > minLength && isFlat(pattern[piece.end - 1])) --piece.end;
-    }
-    return pieces;
-  }
+  const PieceCut cut(pattern);
+  if (cut.mostFrom(0) < wantedPieces) return equalPieces(pattern.size(), wantedPieces);
   std::vector<Piece> pieces;
-  for (size_t k = 0; k < wantedPieces; ++k) {
-    pieces.push_back(Piece{static_cast<uint32_t>(pattern.size() * k / wantedPieces),
-                           static_cast<uint32_t>(pattern.size() * (k + 1) / wantedPieces)});
+  std::vector<bool> fast;
+  size_t at = 0;
+  while (pieces.size() < wantedPieces) {
+    const size_t stillWanted = wantedPieces - pieces.size() - 1;
+    const Piece first = cut.firstFast(at);
+    const bool takeFast = first.begin != kNone && cut.mostFrom(first.end) >= stillWanted;
+    // Otherwise the short piece that ends first leaves room for the rest.
+    const Piece piece = takeFast ? first : rarestShort(pattern, cut, at, stillWanted);
+    if (piece.begin == kNone) return equalPieces(pattern.size(), wantedPieces);  // not reached
+    pieces.push_back(piece);
+    fast.push_back(takeFast);
+    at = piece.end;
   }
+  growPieces(pieces, fast, pattern.size());
   return pieces;
 }
 
@@ -492,18 +745,12 @@ std::optional<NearMatch> compareAt(std::span<const uint8_t> image, std::span<con
   NearMatch match{offset, 0, 0};
   size_t i = 0;
   for (; i + 8 <= length; i += 8) {
-    uint64_t x;
-    uint64_t y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    x ^= y;
+    const uint64_t x = load8(a + i) ^ load8(b + i);
     if (x == 0) continue;
-    uint64_t any = x | (x >> 4);
-    any |= any >> 2;
-    any |= any >> 1;
-    match.bytes += bytesSet(any);
+    const WordDiff diff = diffOf(x);
+    match.bytes += diff.bytes;
     if (match.bytes > maxDiff) return std::nullopt;
-    match.bits += bitsOf(x);
+    match.bits += diff.bits;
     if (match.bits > maxBits) return std::nullopt;
   }
   for (; i < length; ++i) {
@@ -521,7 +768,7 @@ std::vector<std::optional<NearMatch>> findNearMatches(std::span<const uint8_t> i
                                                       int sharePercent, const Progress& progress,
                                                       unsigned threads) {
   std::vector<std::optional<NearMatch>> best(patterns.size());
-  std::vector<Wanted> wanted = wantedOf(patterns, sharePercent);
+  const std::vector<Wanted> wanted = wantedOf(patterns, sharePercent);
   searchNear(image, wanted, true, progress, threads, [&](uint32_t e, const NearMatch& match) {
     if (!best[e] || better(match, *best[e])) best[e] = match;
   });
@@ -540,7 +787,7 @@ std::vector<NearMatch> findSimilar(std::span<const uint8_t> image, const std::st
   // kept stays within a few times the limit.
   const size_t keepAtMost = std::max<size_t>(limit, 4096) * 4;
   const std::vector<std::string> patterns = {pattern};  // the spans of wanted view these
-  std::vector<Wanted> wanted = wantedOf(patterns, sharePercent);
+  const std::vector<Wanted> wanted = wantedOf(patterns, sharePercent);
   searchNear(image, wanted, false, progress, 1, [&](uint32_t, const NearMatch& match) {
     all.push_back(match);
     if (all.size() >= keepAtMost) keepBest();

@@ -10,12 +10,15 @@
 // cut into d + 1 byte-aligned pieces, so every near match holds at least one
 // piece exactly. One pass of the search for many patterns (patternsearch.h)
 // over all pieces of all patterns yields every place where a piece occurs;
-// each such place is then compared with the whole pattern. Pieces are cut
-// where the pattern's bytes are varied, since white and black rows (0x00,
-// 0xFF) occur all over a flash image: of seven bytes or more where the
-// pattern allows (the search reads those a word at a time), else of three or
-// more. Only a pattern too blank even for that has pieces of one byte value,
-// which are looked for as runs of that value.
+// each such place is then compared with the whole pattern. White and black
+// rows (0x00, 0xFF) occur all over a flash image, so the pieces are cut
+// where the pattern's bytes are varied: of 7 to 14 bytes, each holding 7
+// without 4 equal bytes in a row (the search then reads them a word at a
+// time and never has to wait for a run of equal bytes), wherever the rest
+// of the pattern still has room for the pieces still wanted; else of 3 to 6
+// bytes, not all of one value, with as many bytes other than white and black
+// as may be. Only a pattern too blank even for that has pieces of one byte
+// value, which are looked for as runs of that value.
 #pragma once
 
 #include <cstdint>

@@ -152,6 +152,39 @@ TEST(NearPieces, AvoidWhiteRowsWhereThePatternAllows) {
   }
 }
 
+// A sparse picture (a pixel here and there in white rows): too few clean
+// stretches for every piece, so some pieces are short; pieces still one more
+// than may differ, none overlapping, each with a byte that is not white.
+std::string sparsePicture(size_t length, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string p(length, '\0');
+  for (size_t i = 3; i < length; i += 4 + rng() % 5) p[i] = static_cast<char>(1 << (rng() % 8));
+  return p;
+}
+
+TEST(NearPieces, FastWhereThereIsRoomShortOnlyWhereNeeded) {
+  std::mt19937 rng(3);
+  std::string varied;
+  for (int i = 0; i < 200; ++i) varied.push_back(static_cast<char>(1 + rng() % 254));
+  for (const Piece& piece : nearPieces(spanOf(varied), 20)) {
+    EXPECT_GE(piece.end - piece.begin, 7u) << piece.begin;
+  }
+  const std::string sparse = sparsePicture(400, 4);
+  const std::vector<Piece> pieces = nearPieces(spanOf(sparse), 40);
+  ASSERT_EQ(pieces.size(), 41u);
+  uint32_t at = 0;
+  size_t shortOnes = 0;
+  for (const Piece& piece : pieces) {
+    EXPECT_GE(piece.begin, at);
+    at = piece.end;
+    shortOnes += piece.end - piece.begin < 7 ? 1 : 0;
+    EXPECT_TRUE(std::any_of(sparse.begin() + piece.begin, sparse.begin() + piece.end,
+                            [](char c) { return c != 0; }));
+  }
+  EXPECT_GT(shortOnes, 0u);
+  EXPECT_LT(shortOnes, pieces.size());
+}
+
 TEST(CompareAt, CountsBytesAndBitsAndGivesUpBeyondTheLimit) {
   const std::vector<uint8_t> image = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   std::string p = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -205,16 +238,67 @@ TEST(FindNearMatches, ThreadsFindTheSame) {
   // search; a white run of 40 bytes or more holds it with one bit changed.
   std::string blank(40, '\0');
   blank[20] = '\x10';
+  // Sparse: a pixel every five bytes, too few clean stretches for its 21
+  // pieces, so that some are short, searched apart from the fast ones.
+  std::string sparse(200, '\0');
+  for (size_t i = 2; i < sparse.size(); i += 5) sparse[i] = static_cast<char>(1 << (i % 8));
+  std::copy(sparse.begin(), sparse.end(), f.image.begin() + (2 << 20) - 100);
+  sparse[12] ^= 0x40;
+  f.patterns.push_back(sparse);
   f.patterns.push_back(blank);
   const auto one = findNearMatches(spanOf(f.image), f.patterns, 10, {}, 1);
   const auto four = findNearMatches(spanOf(f.image), f.patterns, 10, {}, 4);
   EXPECT_EQ(four, one);
-  for (size_t e = f.patterns.size() - 4; e + 1 < f.patterns.size(); ++e) {
+  for (size_t e = f.patterns.size() - 5; e + 1 < f.patterns.size(); ++e) {
     ASSERT_TRUE(four[e].has_value());
     EXPECT_LE(four[e]->bits, 2u);
   }
   ASSERT_TRUE(four.back().has_value());
   EXPECT_LE(four.back()->bits, 1u);
+}
+
+// Places where the pieces meet the image's and the pattern's edges, and
+// patterns that are mostly short pieces or repeat themselves: each against
+// the brute force.
+TEST(FindNearMatches, EdgesAgreeWithBruteForce) {
+  std::mt19937 rng(12);
+  std::vector<uint8_t> image(3000);
+  for (uint8_t& b : image) b = static_cast<uint8_t>(rng() % 3 == 0 ? rng() : 0);
+  const std::string sparse = sparsePicture(120, 5);
+  // The sparse picture with two pixels moved, as the image's last bytes,
+  // and whole and changed at the start, where the pieces meet offset 0.
+  std::string moved = sparse;
+  std::swap(moved[3], moved[4]);
+  std::swap(moved[50], moved[52]);
+  std::copy(moved.begin(), moved.end(), image.end() - static_cast<std::ptrdiff_t>(moved.size()));
+  std::copy(sparse.begin(), sparse.begin() + 40, image.begin());
+  image[39] ^= 0x10;
+  // A repeating pattern whose changed copies overlap one another.
+  const std::string period = "\x12\x34\x00\x00\x56";
+  std::string repeating;
+  while (repeating.size() < 60) repeating += period;
+  std::copy(repeating.begin(), repeating.end(), image.begin() + 1000);
+  std::copy(repeating.begin(), repeating.end(), image.begin() + 1010);
+  image[1003] ^= 0x01;
+  image[1066] ^= 0x80;
+  const std::vector<std::string> patterns = {
+      sparse,
+      sparse.substr(0, 40),
+      sparse.substr(80),  // its pieces end at the image's end
+      repeating,
+      std::string(reinterpret_cast<const char*>(image.data()) + image.size() - 9, 9),
+      std::string(8, '\x00') + '\x01',  // more pieces than varied bytes
+  };
+  for (const int share : {10, 20, 50}) {
+    const auto nearest = findNearMatches(spanOf(image), patterns, share);
+    for (size_t e = 0; e < patterns.size(); ++e) {
+      const std::vector<NearMatch> all = bruteForce(image, patterns[e], share);
+      EXPECT_EQ(nearest[e], all.empty() ? std::nullopt : std::optional<NearMatch>(all.front()))
+          << "pattern " << e << ", share " << share;
+      EXPECT_EQ(findSimilar(spanOf(image), patterns[e], share, 100000), all)
+          << "pattern " << e << ", share " << share;
+    }
+  }
 }
 
 TEST(FindNearMatches, ExactOccurrenceIsNearestWithNoBits) {

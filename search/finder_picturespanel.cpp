@@ -8,9 +8,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <atomic>
-#include <mutex>
-#include <optional>
 #include <utility>
 
 #include "core/mathconv.h"
@@ -23,31 +20,6 @@ namespace {
 constexpr int kProgressSteps = 1000;
 
 }  // namespace
-
-// What a scan's thread shares with the panel: the request to stop, the
-// panel to report to, which the panel clears (under the lock) when it lets
-// go of the scan, so that nothing is sent to it afterwards, and the scan's
-// news. The news is handed over under the lock, and the queued signal only
-// says that there is some: a payload of the queued call would pass through
-// Qt's event queue, whose locks no race checker sees.
-struct PicturesPanel::ScanState {
-  std::atomic<bool> cancel{false};
-  std::atomic<bool> ended{false};
-  std::mutex mutex;
-  // Under the lock.
-  PicturesPanel* panel = nullptr;
-  int progress = -1;  // the bar's newest value; -1 when the panel has it
-  std::optional<core::Result<std::vector<finder::Region>>> result;
-
-  // keep(*this) under the lock; then tells the panel, if it still waits for
-  // this scan.
-  template <typename F>
-  void post(F keep) {
-    const std::lock_guard<std::mutex> lock(mutex);
-    keep(*this);
-    if (panel != nullptr) emit panel->scanNews(QPrivateSignal());
-  }
-};
 
 PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent,
                              std::shared_ptr<const void> keepAlive)
@@ -92,40 +64,12 @@ PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent,
   updateControls();
 }
 
-PicturesPanel::~PicturesPanel() {
-  letGoOfScan();
-  reapThreads(true);
-  // The others read images that their scans keep alive: they end on their
-  // own, and report to nobody.
-  for (Worker& w : workers_) w.thread.detach();
-}
-
-void PicturesPanel::letGoOfScan() {
-  if (current_ == nullptr) return;
-  current_->cancel = true;
-  {
-    const std::lock_guard<std::mutex> lock(current_->mutex);
-    current_->panel = nullptr;
-  }
-  current_.reset();
-}
-
-void PicturesPanel::reapThreads(bool wait) {
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    if (it->state->ended || (wait && !it->owned)) {
-      it->thread.join();
-      it = workers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+PicturesPanel::~PicturesPanel() = default;
 
 void PicturesPanel::setImage(std::span<const uint8_t> image,
                              std::shared_ptr<const void> keepAlive) {
-  letGoOfScan();
   // Scans of the old image without an owner read it until they end.
-  reapThreads(true);
+  jobs_.letGoOfImage();
   image_ = image;
   keepAlive_ = std::move(keepAlive);
   regions_.clear();
@@ -141,57 +85,36 @@ void PicturesPanel::setExcluded(std::vector<finder::ByteRange> ranges) {
 
 void PicturesPanel::onFindClicked() {
   if (scanning()) return;
-  reapThreads(false);
   barProgress_->setValue(0);
   lblStatus_->setText(tr("searching..."));
-  auto state = std::make_shared<ScanState>();
-  state->panel = this;
-  current_ = state;
   // The thread owns copies of what it reads besides the image, so that a
   // new exclusion list set during the scan changes nothing under it, and a
   // share of the image's owner.
-  Worker worker;
-  worker.state = state;
-  worker.owned = keepAlive_ != nullptr;
-  worker.thread = std::thread([state, scan = scan_, image = image_, keepAlive = keepAlive_,
-                               excluded = excluded_, unchanged = unchanged_] {
-    const core::Progress progress = [&state](uint64_t done, uint64_t total) {
-      const int value =
-          total == 0 ? kProgressSteps
-                     : static_cast<int>(done * static_cast<uint64_t>(kProgressSteps) / total);
-      state->post([value](ScanState& s) { s.progress = value; });
-      return !state->cancel.load();
-    };
-    core::Result<std::vector<finder::Region>> result = scan(image, excluded, progress);
-    if (result.ok() && unchanged) {
-      if (core::Status same = unchanged(); !same.ok()) result = same;
-    }
-    state->post([&result](ScanState& s) { s.result = std::move(result); });
-    state->ended = true;
-  });
-  workers_.push_back(std::move(worker));
+  jobs_.start(
+      [scan = scan_, image = image_, keepAlive = keepAlive_, excluded = excluded_,
+       unchanged = unchanged_](PanelJobs<core::Result<std::vector<finder::Region>>>::Job& job) {
+        core::Result<std::vector<finder::Region>> result =
+            scan(image, excluded, job.progress(kProgressSteps));
+        if (result.ok() && unchanged) {
+          if (core::Status same = unchanged(); !same.ok()) result = same;
+        }
+        job.finish(std::move(result));
+      },
+      keepAlive_ != nullptr, [this] { emit scanNews(QPrivateSignal()); });
   updateControls();
 }
 
 // Queued: news of a scan let go of meanwhile is never read.
 void PicturesPanel::onScanNews() {
-  if (current_ == nullptr) return;
-  const std::shared_ptr<ScanState> state = current_;
-  int progress = -1;
-  std::optional<core::Result<std::vector<finder::Region>>> result;
-  {
-    const std::lock_guard<std::mutex> lock(state->mutex);
-    progress = std::exchange(state->progress, -1);
-    result.swap(state->result);
-  }
-  if (progress >= 0) barProgress_->setValue(progress);
-  if (result) onScanDone(std::move(*result));
+  auto news = jobs_.takeNews();
+  if (news.progress >= 0) barProgress_->setValue(news.progress);
+  if (news.result) onScanDone(std::move(*news.result));
 }
 
 // The panel is idle at once; the scan stops when it next looks.
 void PicturesPanel::onCancelClicked() {
   if (!scanning()) return;
-  letGoOfScan();
+  jobs_.letGo();
   barProgress_->setValue(0);
   lblStatus_->setText(tr("cancelled"));
   updateControls();
@@ -199,8 +122,7 @@ void PicturesPanel::onCancelClicked() {
 }
 
 void PicturesPanel::onScanDone(core::Result<std::vector<finder::Region>> result) {
-  current_.reset();
-  reapThreads(false);
+  jobs_.done();
   lstRegions_->clear();
   regions_.clear();
   if (result.ok()) {

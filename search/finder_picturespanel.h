@@ -6,13 +6,12 @@
 // regionChosen. A file cut short before or during a scan shows its error
 // instead of regions (setUnchangedCheck). The panel reads the image in place.
 //
-// Nothing the user does waits for a scan: "cancel", another image and the
-// panel's end let go of a running scan at once (the panel is idle again, the
-// scan's result will be dropped) and only ask it to stop; its thread ends
-// on its own. So that it may read on meanwhile, the image comes with an
-// owner (keepAlive) that the scan holds until it ends. An image given
-// without one must stay alive and unchanged until the panel is given
-// another or destroyed, which then wait for a scan still reading it.
+// Nothing the user does waits for a scan (finder_jobs.h): "cancel", another
+// image and the panel's end let go of a running scan at once. So that it
+// may read on meanwhile, the image comes with an owner (keepAlive) that the
+// scan holds until it ends. An image given without one must stay alive and
+// unchanged until the panel is given another or destroyed, which then wait
+// for a scan still reading it.
 #pragma once
 
 #include <QWidget>
@@ -20,10 +19,10 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "finder/scan.h"
+#include "search/finder_jobs.h"
 
 class QLabel;
 class QProgressBar;
@@ -60,7 +59,7 @@ class PicturesPanel : public QWidget {
   // image given next; none: no check.
   void setUnchangedCheck(std::function<core::Status()> check) { unchanged_ = std::move(check); }
   // A scan runs whose result the panel waits for.
-  bool scanning() const { return current_ != nullptr; }
+  bool scanning() const { return jobs_.running(); }
   // The regions of the last finished scan, best first, as listed.
   const std::vector<finder::Region>& regions() const { return regions_; }
 
@@ -68,7 +67,7 @@ class PicturesPanel : public QWidget {
   void regionChosen(quint64 offset, int width, int rows);
   // A scan ended: finished, cancelled or refused.
   void scanEnded();
-  // Sent by a scan's thread: the scan has news for the panel (see ScanState).
+  // Sent by a scan's thread: the scan has news for the panel.
   void scanNews(QPrivateSignal);
 
  private:
@@ -78,18 +77,6 @@ class PicturesPanel : public QWidget {
   void onScanNews();
   void onScanDone(core::Result<std::vector<finder::Region>> result);
   void updateControls();
-  // Asks the running scan to stop and drops what it will report.
-  void letGoOfScan();
-  // Joins the threads that have ended; with wait, also those that still
-  // read an image without an owner.
-  void reapThreads(bool wait);
-
-  struct ScanState;
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<ScanState> state;
-    bool owned = false;  // the scan holds the image's owner
-  };
 
   std::span<const uint8_t> image_;
   std::shared_ptr<const void> keepAlive_;
@@ -97,14 +84,13 @@ class PicturesPanel : public QWidget {
   std::vector<finder::Region> regions_;
   Scan scan_;
   std::function<core::Status()> unchanged_;
-  std::shared_ptr<ScanState> current_;  // the scan whose result is awaited
-  std::vector<Worker> workers_;
 
   QPushButton* cmdFind_;
   QProgressBar* barProgress_;
   QPushButton* cmdCancel_;
   QTreeWidget* lstRegions_;
   QLabel* lblStatus_;
+  PanelJobs<core::Result<std::vector<finder::Region>>> jobs_;  // last: ends first
 };
 
 }  // namespace quendal

@@ -11,6 +11,10 @@
 
 #include "core/result.h"
 
+namespace core {
+class SettingsStore;
+}
+
 namespace quendal {
 
 class FinderHost {
@@ -30,6 +34,9 @@ class FinderHost {
   // it was saved, to erkennFilePath().
   virtual bool saveDetectFile() = 0;
   virtual const QString& erkennFilePath() const = 0;
+  // The store of the settings that the finder's panels keep (the share of
+  // "find similar"); none: they keep none.
+  virtual core::SettingsStore* finderSettings() { return nullptr; }
 };
 
 }  // namespace quendal

@@ -112,7 +112,10 @@ void FinderWindow::addOwnPanels() {
 void FinderWindow::addSimilarPanel() {
   auto* similar = new SimilarPanel(this);
   similar->setObjectName(QStringLiteral("finderSimilarPanel"));
-  similar->setSources([this] { return regionBytes(); }, [this] { return flashBytes(); });
+  similar->setSources([this] { return regionBytes(); }, [this] { return flashBytes(); },
+                      [this] { return std::shared_ptr<const void>(file_); });
+  similar->setSettings(host_.finderSettings());
+  connect(this, &FinderWindow::flashOpened, similar, &SimilarPanel::clear);
   connect(similar, &SimilarPanel::similarChosen, this, [this](quint64 offset) {
     const Band band = view_->band();
     if (band.empty()) {

@@ -166,6 +166,7 @@ class MainForm : public QWidget, public FinderHost {
 
   const QString& fullflashPath() const { return strFullflash; }
   const QString& erkennFilePath() const override { return doc_.path(); }
+  core::SettingsStore* finderSettings() override { return &settings_; }
   const core::ElementTable& elementTable() const { return doc_.table(); }
   const core::NodeTree& nodeTree() const { return doc_.tree(); }
   const DetectDocument& detectDocument() const { return doc_; }

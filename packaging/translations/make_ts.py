@@ -389,6 +389,7 @@ ENGLISH_QUENDAL = {
     "Group:": "Gruppe:",
     "similar": "ähnlich",
     "find similar": "Ähnliche finden",
+    "may differ:": "darf abweichen:",
     "a band of %1 bytes or more": "ein Band von %1 Bytes oder mehr",
     "1 place": "1 Stelle",
     "%1 places": "%1 Stellen",

@@ -396,6 +396,10 @@
         <translation>kBytes</translation>
     </message>
     <message>
+        <source>may differ:</source>
+        <translation>darf abweichen:</translation>
+    </message>
+    <message>
         <source>more than %1 hits</source>
         <translation>mehr als %1 Treffer</translation>
     </message>

@@ -463,6 +463,7 @@ class TranslationTest : public QObject {
     texts << textsOfTheWindows();
     window->selectRegion(0x1230, 4, 2);
     QVERIFY(q::click(findSimilar));
+    QTRY_VERIFY(findSimilar->isEnabled());  // the search has ended
     texts << textsOfTheWindows();
     // The pictures of the file.
     auto* picturesPanel = window->findChild<QWidget*>("finderPicturesPanel");
