@@ -1,7 +1,8 @@
 // The width guess (finder/) over a screenful of the finder: 8 KiB of zeroed
 // flash, ARM code, a logo of 15 bytes a row, Thumb code and zeroed flash;
 // and 8 KiB of ARM code alone, which has no picture-like width. Goal: under
-// 2 ms on either region. Each guess is checked before anything is timed.
+// 2 ms on either region. Each guess is checked before anything is timed: it
+// must also place the logo (where its rows with ink lie).
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,9 @@ namespace {
 constexpr size_t kRegionSize = 8192;
 constexpr int kTrueWidth = 15;
 constexpr double kGoalMs = 2.0;
+
+constexpr size_t kLogoAt = 3000 + 301;
+constexpr size_t kLogoBytes = 15 * 40;
 
 const std::vector<uint8_t>& region() {
   static const std::vector<uint8_t> bytes = [] {
@@ -58,14 +62,23 @@ BENCHMARK(BM_GuessWidth8KiB)->Unit(benchmark::kMicrosecond);
 void BM_GuessWidthArm8KiB(benchmark::State& state) { timeGuesses(state, armCode(), guess); }
 BENCHMARK(BM_GuessWidthArm8KiB)->Unit(benchmark::kMicrosecond);
 
-// Whether the guess puts the logo's width first and finds no picture in the
-// code.
+// Whether the guess puts the logo's width first, placed on the logo, and
+// finds no picture in the code.
 bool guessRight() {
   const std::vector<finder::WidthScore> logo = finder::guessWidth(region());
   if (logo.empty() || logo.front().width != kTrueWidth) {
     std::fprintf(stderr, "the guess is wrong: %s%d instead of %d\n",
                  logo.empty() ? "nothing picture-like, " : "",
                  logo.empty() ? 0 : logo.front().width, kTrueWidth);
+    return false;
+  }
+  const finder::WidthScore& first = logo.front();
+  // Give or take a row at either end.
+  constexpr auto kRow = static_cast<size_t>(kTrueWidth);
+  if (first.offset + kRow < kLogoAt || first.offset + first.length > kLogoAt + kLogoBytes + kRow ||
+      first.length * 2 < kLogoBytes) {
+    std::fprintf(stderr, "the guess places the logo at %zu, %zu bytes (it is at %zu)\n",
+                 first.offset, first.length, kLogoAt);
     return false;
   }
   if (!finder::guessWidth(armCode()).empty()) {

@@ -19,6 +19,7 @@
 #include "core/detectfile.h"
 #include "core/flashfile.h"
 #include "finder/backgroundmodel.h"
+#include "finder/fillbound.h"
 #include "finder/firstpass.h"
 #include "finder/judge.h"
 #include "finder/picturemodel.h"
@@ -37,6 +38,44 @@ std::vector<uint8_t> readAll(const char* path) {
 
 double msSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// A picture of the image in the corpus's truth: listed every third one.
+bool listedInTruth(size_t k) { return k % 3 == 2; }
+
+void writeFirmware(const testing_support::FirmwareImage& f, const std::string& out) {
+  std::ofstream(out, std::ios::binary)
+      .write(reinterpret_cast<const char*>(f.image.data()),
+             static_cast<std::streamsize>(f.image.size()));
+  const std::string name = out.substr(out.find_last_of('/') + 1);
+  std::ofstream truth(out + ".truth.json");
+  std::ofstream detect(out + ".detect", std::ios::binary);
+  const std::string split = name.substr(0, name.find('.'));
+  truth << "{\"image\": \"" << name << "\", \"detect\": \"" << name << ".detect\", \"split\": \""
+        << split << "\", \"size\": " << f.image.size() << ", \"pictures\": [";
+  detect << "\"[" << split << "]\"\r\n";
+  for (size_t k = 0; k < f.pictures.size(); ++k) {
+    const auto& p = f.pictures[k];
+    const bool inverted = p.name.rfind("inverted", 0) == 0;
+    truth << (k ? ",\n" : "\n") << "{\"offset\": " << p.offset << ", \"width\": " << p.width
+          << ", \"rows\": " << p.rows << ", \"pixelWidth\": " << p.width * 8
+          << ", \"listed\": " << (listedInTruth(k) ? "true" : "false")
+          << ", \"inverted\": " << (inverted ? "true" : "false") << ", \"kind\": \""
+          << p.name.substr(0, p.name.find(' ')) << "\", \"placement\": \"synthetic\""
+          << ", \"source\": \"" << p.name << "\", \"headerBytes\": 0}";
+    if (!listedInTruth(k)) continue;
+    char at[64];
+    std::snprintf(at, sizeof at, "{picture %zu at 0x%llX}", k + 1,
+                  static_cast<unsigned long long>(p.offset));
+    std::string hex;
+    for (size_t i = 0; i < static_cast<size_t>(p.width * p.rows); ++i) {
+      char b[3];
+      std::snprintf(b, sizeof b, "%02X", f.image[p.offset + i]);
+      hex += b;
+    }
+    detect << "\"" << at << "\"\r\n\"" << hex << "\"\r\n\"" << p.width << "\"\r\n";
+  }
+  truth << "\n], \"segments\": []}\n";
 }
 
 }  // namespace
@@ -80,14 +119,14 @@ int main(int argc, char** argv) {
     std::printf("\n]}\n");
     return 0;
   }
-  if (argc == 3 && std::string(argv[1]) == "firmware") {
-    const auto f = testing_support::buildFirmwareImage();
-    std::ofstream(argv[2], std::ios::binary)
-        .write(reinterpret_cast<const char*>(f.image.data()),
-               static_cast<std::streamsize>(f.image.size()));
-    for (const auto& p : f.pictures)
-      std::printf("%llx\t%d\t%d\t%s\n", static_cast<unsigned long long>(p.offset), p.width, p.rows,
-                  p.name.c_str());
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "firmware") {
+    // The project's own firmware-like image (another seed: other
+    // surroundings for the same pictures) as the picture corpus holds its
+    // images: OUT, OUT.truth.json and OUT.detect, every third picture
+    // listed, so that the corpus's evaluator measures it alike.
+    const uint64_t seed =
+        argc == 4 ? std::strtoull(argv[3], nullptr, 0) : testing_support::kFirmwareImageSeed;
+    writeFirmware(testing_support::buildFirmwareImage(seed), argv[2]);
     return 0;
   }
   if (argc == 3 && std::string(argv[1]) == "learn") {
@@ -246,6 +285,27 @@ int main(int argc, char** argv) {
     for (size_t w = 1; w <= 64; ++w)
       if (count[w] * 200 > tiles)
         std::printf("%zu: %.3f\n", w, static_cast<double>(count[w]) / static_cast<double>(tiles));
+    return 0;
+  }
+  if (what == "fill" && argc == 5) {
+    // The stretches on fill that start in [OFFSET, OFFSET + BYTES) and
+    // what each saves at the widths that save most.
+    const size_t at = std::strtoull(argv[3], nullptr, 0);
+    const size_t n = std::strtoull(argv[4], nullptr, 0);
+    std::vector<float> bg(image.size());
+    finder::BackgroundCoder().code(image, bg.data());
+    for (const auto& st : finder::fillStretches(image, 0, image.size(), at, at + n, 16384)) {
+      std::vector<finder::FillPicture> all;
+      for (size_t w = 1; w <= 64; ++w)
+        if (const auto p = finder::fillPictureAt(image, st, w, bg, 0)) all.push_back(*p);
+      std::sort(all.begin(), all.end(),
+                [](const auto& a, const auto& b) { return a.saving > b.saving; });
+      std::printf("%zx..%zx fill %02x:", st.first, st.last, st.fill);
+      for (size_t k = 0; k < std::min<size_t>(6, all.size()); ++k)
+        std::printf(" w%d@%zx/%d %.1f", all[k].width, all[k].offset, all[k].rows, all[k].saving);
+      const auto judged = finder::judgeFillStretch(image, st, bg, 0);
+      std::printf(" -> %s\n", judged ? std::to_string(judged->width).c_str() : "none");
+    }
     return 0;
   }
   if (what == "scan") {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace finder {
@@ -35,6 +36,19 @@ inline float fastExp2Neg(float bits) {
   const float m = 1.0f + f * (0.6960656f + f * (0.2244635f + f * 0.0794220f));
   return std::bit_cast<float>(std::bit_cast<uint32_t>(m) +
                               (static_cast<uint32_t>(static_cast<int>(whole)) << 23));
+}
+
+// The one bits of a byte, from a table: the scan counts ink byte by byte,
+// and a processor without a population count instruction would otherwise
+// call a library function for each.
+inline int bitsSet(uint8_t b) {
+  static constexpr auto kTable = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v)
+      t[static_cast<size_t>(v)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(v)));
+    return t;
+  }();
+  return kTable[b];
 }
 
 }  // namespace finder

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "finder/backgroundmodel.h"
+#include "finder/bitcost.h"
 #include "finder/config.h"
 #include "finder/judge.h"
 #include "finder/picturemodel.h"
@@ -78,7 +79,7 @@ size_t fillRowStart(std::span<const uint8_t> image, const FillStretch& s, size_t
   // shows its inside, not the fill); which bit columns, counted from first,
   // hold ink in any row.
   size_t ones = 0;
-  for (size_t i = s.first; i < s.last; ++i) ones += static_cast<size_t>(std::popcount(image[i]));
+  for (size_t i = s.first; i < s.last; ++i) ones += static_cast<size_t>(bitsSet(image[i]));
   const uint8_t flip = ones * 2 <= n * 8 ? 0x00 : 0xFF;
   std::vector<uint8_t> ink(width, 0);
   for (size_t i = s.first; i < s.last; ++i)
@@ -122,25 +123,41 @@ size_t fillRowStart(std::span<const uint8_t> image, const FillStretch& s, size_t
 
 namespace {
 
-// The kFillWidths widths at which the stretch's rows differ least from the
-// row above (bits a byte), those the models then judge: a picture's rows
-// agree at its width and its multiples, not at others.
+// The widths at which the stretch's rows agree most with the row above,
+// those the models then judge: a picture's rows agree at its width and its
+// multiples, not at others. Two measures, the kFillWidths best of each:
+// the bits a byte that differ from the row above (dense pictures and
+// frames), and those bits against the fewest at the widths one and two
+// beside (a sparse picture's rows differ in few bits at every width, but
+// its ink lines up at its own width only).
 std::vector<size_t> agreeingWidths(std::span<const uint8_t> image, const FillStretch& s) {
   const size_t n = s.last - s.first;
-  std::vector<std::pair<double, size_t>> differing;
+  std::vector<double> perByte;  // [w - kMinWidth]
   for (size_t w = config::kMinWidth; w <= static_cast<size_t>(config::kMaxWidth); ++w) {
     if (n < w * (config::kMinRows - 1) + 1) break;
     size_t bits = 0;
     for (size_t i = s.first + w; i < s.last; ++i)
-      bits += static_cast<size_t>(std::popcount(static_cast<uint8_t>(image[i] ^ image[i - w])));
-    differing.emplace_back(static_cast<double>(bits) / static_cast<double>(n - w), w);
+      bits += static_cast<size_t>(bitsSet(static_cast<uint8_t>(image[i] ^ image[i - w])));
+    perByte.push_back(static_cast<double>(bits) / static_cast<double>(n - w));
   }
-  const size_t keep = std::min(differing.size(), config::kFillWidths);
-  std::partial_sort(differing.begin(), differing.begin() + static_cast<ptrdiff_t>(keep),
-                    differing.end());
+  std::vector<std::pair<double, size_t>> byBits;
+  std::vector<std::pair<double, size_t>> byContrast;
+  for (size_t k = 0; k < perByte.size(); ++k) {
+    double beside = 1e9;
+    for (const size_t j : {k - 2, k - 1, k + 1, k + 2})  // wraps below 0: skipped
+      if (j < perByte.size()) beside = std::min(beside, perByte[j]);
+    byBits.emplace_back(perByte[k], k + config::kMinWidth);
+    byContrast.emplace_back((perByte[k] + 0.01) / (beside + 0.01), k + config::kMinWidth);
+  }
   std::vector<size_t> widths;
-  for (size_t k = 0; k < keep; ++k) widths.push_back(differing[k].second);
+  for (auto* measure : {&byBits, &byContrast}) {
+    const size_t keep = std::min(measure->size(), config::kFillWidths);
+    std::partial_sort(measure->begin(), measure->begin() + static_cast<ptrdiff_t>(keep),
+                      measure->end());
+    for (size_t k = 0; k < keep; ++k) widths.push_back((*measure)[k].second);
+  }
   std::sort(widths.begin(), widths.end());
+  widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
   return widths;
 }
 
@@ -178,45 +195,67 @@ std::vector<size_t> codeBetweenBlankRows(PictureCoder& coder, const std::vector<
 
 }  // namespace
 
-std::optional<FillPicture> judgeFillStretch(std::span<const uint8_t> image, const FillStretch& s,
-                                            std::span<const float> laneBits, size_t low) {
-  const size_t n = s.last - s.first;
+std::optional<FillPicture> fillPictureAt(std::span<const uint8_t> image, const FillStretch& s,
+                                         size_t w, std::span<const float> laneBits, size_t low) {
   // The picture model's priors are those of ink (1) on blank (0): an
   // inverted picture is coded as its complement, with blank rows above it
   // in place of the fill.
   size_t ones = 0;
-  for (size_t i = s.first; i < s.last; ++i) ones += static_cast<size_t>(std::popcount(image[i]));
-  const uint8_t flip = ones * 2 <= n * 8 ? 0x00 : 0xFF;
-  PictureCoder coder;
-  RowLagCoder byRows;
-  std::vector<float> bits;
-  std::vector<uint8_t> rows;
+  for (size_t i = s.first; i < s.last; ++i) ones += static_cast<size_t>(bitsSet(image[i]));
+  const uint8_t flip = ones * 2 <= (s.last - s.first) * 8 ? 0x00 : 0xFF;
+  const size_t top = fillRowStart(image, s, w);
+  const size_t count = (s.last - top + w - 1) / w;
+  const size_t bottom = top + count * w;
+  if (top < low || bottom - low > laneBits.size() || count < config::kMinRows) return std::nullopt;
+  thread_local PictureCoder coder;
+  thread_local RowLagCoder byRows(false);
+  thread_local RowLagCoder byRowsAndChanges(true);
+  thread_local std::vector<float> bits;
+  thread_local std::vector<uint8_t> rows;
+  rows.assign(2 * w, 0);
+  for (size_t i = top; i < bottom; ++i) rows.push_back(static_cast<uint8_t>(image[i] ^ flip));
+  bits.assign(bottom - top, 0.0f);
+  const std::vector<size_t> starts = codeBetweenBlankRows(coder, rows, w, bits);
+  // Against the lanes and the bytes a row above (tables of records
+  // between zeros): both learn nothing of pictures; and with the changes
+  // from the row above too.
+  FillPicture p{top, static_cast<int>(w), static_cast<int>(count), 0, 0};
+  size_t next = 0;  // of starts
+  for (size_t i = top; i < bottom; ++i) {
+    if (next < starts.size() && i == top + starts[next] * w) {
+      byRows.reset();  // afresh with the picture model
+      byRowsAndChanges.reset();
+      ++next;
+    }
+    if (inFillRun(image, i)) continue;  // neither learns the blank rows
+    p.saving += byRows.code(image[i], image[i - w], laneBits[i - low]) - bits[i - top];
+    p.againstChanges +=
+        byRowsAndChanges.code(image[i], image[i - w], laneBits[i - low]) - bits[i - top];
+  }
+  return p;
+}
+
+std::optional<FillPicture> judgeFillStretch(std::span<const uint8_t> image, const FillStretch& s,
+                                            std::span<const float> laneBits, size_t low) {
   std::optional<FillPicture> best;
   for (const size_t w : agreeingWidths(image, s)) {
-    const size_t top = fillRowStart(image, s, w);
-    const size_t count = (s.last - top + w - 1) / w;
-    const size_t bottom = top + count * w;
-    if (top < low || bottom - low > laneBits.size() || count < config::kMinRows) continue;
-    rows.assign(2 * w, 0);
-    for (size_t i = top; i < bottom; ++i) rows.push_back(static_cast<uint8_t>(image[i] ^ flip));
-    bits.assign(bottom - top, 0.0f);
-    const std::vector<size_t> starts = codeBetweenBlankRows(coder, rows, w, bits);
-    // Against the lanes and the bytes a row above (tables of records
-    // between zeros): both learn nothing of pictures.
-    double saving = 0;
-    size_t next = 0;  // of starts
-    for (size_t i = top; i < bottom; ++i) {
-      if (next < starts.size() && i == top + starts[next] * w) {
-        byRows.reset();  // afresh with the picture model
-        ++next;
-      }
-      if (inFillRun(image, i)) continue;  // neither learns the blank rows
-      saving += byRows.code(image[i], image[i - w], laneBits[i - low]) - bits[i - top];
-    }
-    if (!best || saving > best->saving)
-      best = FillPicture{top, static_cast<int>(w), static_cast<int>(count), saving};
+    const auto p = fillPictureAt(image, s, w, laneBits, low);
+    if (p && (!best || p->saving > best->saving)) best = p;
   }
-  if (!best || best->saving < config::kFillMinSavingBits ||
+  if (!best) return std::nullopt;
+  // A picture codes nearly as short at a multiple of its width (two of its
+  // rows side by side): a divisor that saves nearly as much is the width.
+  const auto widest = static_cast<size_t>(best->width);
+  for (size_t d = 1; d < widest; ++d) {
+    if (widest % d != 0) continue;
+    const auto p = fillPictureAt(image, s, d, laneBits, low);
+    if (p && p->saving >= config::kFillDivisorShare * best->saving) {
+      best = p;
+      break;
+    }
+  }
+  if (best->saving < config::kFillMinSavingBits ||
+      best->againstChanges < config::kFillMinChangeSavingBits ||
       best->saving < config::kFillMinSavingPerByte * best->rows * best->width)
     return std::nullopt;
   return best;

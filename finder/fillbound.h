@@ -45,8 +45,16 @@ struct FillPicture {
   size_t offset = 0;
   int width = 0;
   int rows = 0;
-  double saving = 0;  // bits, against the lanes
+  double saving = 0;          // bits, against the lanes and the row model
+  double againstChanges = 0;  // bits, against them and the changes from the row above
 };
+
+// The stretch as a picture at width w, its rows from fillRowStart, and what
+// it saves against laneBits (the lanes' bits of image[low ..]) mixed with
+// the row model; nothing when its rows do not lie within the lanes' bits or
+// are fewer than kMinRows.
+std::optional<FillPicture> fillPictureAt(std::span<const uint8_t> image, const FillStretch& s,
+                                         size_t w, std::span<const float> laneBits, size_t low);
 
 // The stretch judged as a picture at each width 1..kMaxWidth that gives it
 // kMinRows rows: the width that saves most against laneBits (the lanes'

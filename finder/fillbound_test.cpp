@@ -20,26 +20,34 @@ std::vector<uint8_t> onFill(const std::vector<uint8_t>& bytes, uint8_t fill, siz
 }
 
 TEST(FillStretches, BetweenRunsOfFillAndJoinedOverShortOnes) {
-  std::vector<uint8_t> image(64, 0x00);
+  constexpr size_t kBound = config::kFillBoundBytes;
+  static_assert(kBound + 20 < config::kFillJoinBytes);
+  std::vector<uint8_t> image(kBound, 0x00);
   const auto put = [&](size_t n, uint8_t v) { image.insert(image.end(), n, v); };
-  put(10, 0x5A);  // [64, 74)
-  put(20, 0x00);  // short fill: blank rows inside a picture
-  put(6, 0x3C);   // [94, 100)
-  put(80, 0xFF);
-  put(5, 0x11);  // [180, 185)
+  put(10, 0x5A);           // [B, B + 10)
+  put(kBound + 20, 0x00);  // fill shorter than a join: blank rows inside a picture
+  put(6, 0x3C);            // [2B + 30, 2B + 36)
+  put(config::kFillJoinBytes + 16, 0xFF);
+  const size_t after = image.size();
+  put(5, 0x11);  // [after, after + 5)
   put(8, 0x00);  // shorter than a bound: inside the stretch
-  put(5, 0x11);  // to 198
-  put(40, 0x00);
+  put(5, 0x11);  // to after + 18
+  put(2 * kBound, 0x00);
   put(3, 0x42);  // no fill after it: the image ends
-  const std::vector<FillStretch> got = fillStretches(image, 0, image.size(), 0, image.size(), 64);
-  const std::vector<FillStretch> expected = {
-      {64, 74, 0x00}, {64, 100, 0x00}, {94, 100, 0x00}, {180, 198, 0xFF}};
+  const size_t most = 2 * kBound + 64;
+  const std::vector<FillStretch> got = fillStretches(image, 0, image.size(), 0, image.size(), most);
+  const std::vector<FillStretch> expected = {{kBound, kBound + 10, 0x00},
+                                             {kBound, 2 * kBound + 36, 0x00},
+                                             {2 * kBound + 30, 2 * kBound + 36, 0x00},
+                                             {after, after + 18, 0xFF}};
   EXPECT_EQ(got, expected);
   // Only those that start in [from, to), none longer than the most.
-  EXPECT_EQ(fillStretches(image, 0, image.size(), 90, 200, 64),
-            (std::vector<FillStretch>{{94, 100, 0x00}, {180, 198, 0xFF}}));
+  EXPECT_EQ(fillStretches(image, 0, image.size(), 2 * kBound + 20, after + 20, most),
+            (std::vector<FillStretch>{{2 * kBound + 30, 2 * kBound + 36, 0x00},
+                                      {after, after + 18, 0xFF}}));
   EXPECT_EQ(fillStretches(image, 0, image.size(), 0, image.size(), 12),
-            (std::vector<FillStretch>{{64, 74, 0x00}, {94, 100, 0x00}}));
+            (std::vector<FillStretch>{{kBound, kBound + 10, 0x00},
+                                      {2 * kBound + 30, 2 * kBound + 36, 0x00}}));
 }
 
 // Where the rows start: bare pictures on fill of their own blank value

@@ -76,10 +76,10 @@ TEST_P(OnTheFirmwareImage, FindsAtLeastTheFloorWithFewFalseRegions) {
   }
 }
 
-// Today: 6, 6, 6, 5 and 5 of the 30, no false region. (The rule-based scan
+// Today: 6, 8, 6, 8 and 7 of the 30, no false region. (The rule-based scan
 // found 26 or 27 of them, with a rule for each kind of picture that this
 // generator draws.)
-const Floor kFloors[] = {{0, 6}, {1, 6}, {2, 6}, {3, 5}, {6, 5}};
+const Floor kFloors[] = {{0, 6}, {1, 8}, {2, 6}, {3, 8}, {6, 7}};
 
 INSTANTIATE_TEST_SUITE_P(FindPictures, OnTheFirmwareImage, ::testing::ValuesIn(kFloors));
 

@@ -50,33 +50,46 @@ bool agreesAtADivisor(const std::array<int, config::kMaxWidth + 2>& differing, i
   return false;
 }
 
-// For each width w, the fewest differing bits at the widths one, two and
-// four beside it: code and text whose bytes go in lanes of two or four
-// agree at every multiple of their lane, a picture at its own width only.
-// Multiples of w are no evidence (only widths up to 4 have them beside);
-// width 1 has only multiples beside and takes width 2's count.
-std::array<int, config::kMaxWidth + 1> besideCounts(
-    const std::array<int, config::kMaxWidth + 2>& differing) {
+// The fewest differing bits at the widths one, two and four beside w: code
+// and text whose bytes go in lanes of two or four agree at every multiple
+// of their lane, a picture at its own width only. Multiples of w are no
+// evidence (only widths up to 4 have them beside); width 1 has only
+// multiples beside and takes width 2's count.
+int besideCount(const std::array<int, config::kMaxWidth + 2>& differing, int w) {
   constexpr int kNone = 1 << 20;
-  constexpr size_t kPad = 4;
-  std::array<int, config::kMaxWidth + 2 + 2 * kPad> padded;
-  padded.fill(kNone);
-  for (size_t v = 1; v <= config::kMaxWidth + 1; ++v) padded[v + kPad] = differing[v];
-  std::array<int, config::kMaxWidth + 1> besides{};
-  for (size_t w = 1; w <= config::kMaxWidth; ++w) {
-    const size_t i = w + kPad;
-    besides[w] = std::min(
-        {padded[i - 4], padded[i - 2], padded[i - 1], padded[i + 1], padded[i + 2], padded[i + 4]});
+  int beside = kNone;
+  for (const int d : {-4, -2, -1, 1, 2, 4}) {
+    const int v = w + d;
+    if (v >= 1 && v <= config::kMaxWidth + 1 && (w > 4 || d % w != 0))
+      beside = std::min(beside, differing[static_cast<size_t>(v)]);
   }
-  for (int w = 1; w <= 4; ++w) {
-    int beside = kNone;
-    for (int d : {-4, -2, -1, 1, 2, 4}) {
-      if (w + d >= 1 && d % w != 0)
-        beside = std::min(beside, differing[static_cast<size_t>(w + d)]);
+  return beside == kNone ? differing[2] : beside;
+}
+
+// Inserts w where its contrast c belongs among the widths kept, best first.
+void keepBestFirst(Nomination& chosen, std::array<int, config::kWidthsPerTile>& contrast, int w,
+                   int c) {
+  for (size_t slot = 0; slot < chosen.size(); ++slot) {
+    if (chosen[slot] == 0 || c > contrast[slot]) {
+      for (size_t j = chosen.size() - 1; j > slot; --j) {
+        chosen[j] = chosen[j - 1];
+        contrast[j] = contrast[j - 1];
+      }
+      chosen[slot] = w;
+      contrast[slot] = c;
+      return;
     }
-    besides[static_cast<size_t>(w)] = beside == kNone ? differing[2] : beside;
   }
-  return besides;
+}
+
+// A picture agrees at the multiples of its width too: the smallest of them
+// is the one to judge.
+void keepSmallestOfMultiples(Nomination& chosen) {
+  for (size_t j = 1; j < chosen.size(); ++j) {
+    if (chosen[j] != 0 && chosen[j] % chosen[0] == 0) chosen[j] = 0;
+    if (chosen[j] != 0 && chosen[0] % chosen[j] == 0)
+      std::swap(chosen[0], chosen[j]), chosen[j] = 0;
+  }
 }
 
 }  // namespace
@@ -94,11 +107,26 @@ Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
   } else {
     differingBitsPlain(p, differing.data());
   }
-  const std::array<int, config::kMaxWidth + 1> besides = besideCounts(differing);
+  // A width is nominated only where its rows differ in at most two thirds
+  // of the bits at the widths beside it (kContrastShare), so at most two
+  // thirds of the most at any width: most tiles of code and data, whose
+  // rows differ alike at every width, are done here.
+  const auto [fewest, most] =
+      std::minmax_element(differing.begin() + config::kMinWidth, differing.end());
+  if (*fewest * config::kContrastShare > *most * (config::kContrastShare - 1)) return chosen;
   std::array<int, config::kWidthsPerTile> contrast{};
   for (int w = config::kMinWidth; w <= config::kMaxWidth; ++w) {
-    const int beside = besides[static_cast<size_t>(w)];
-    const int c = beside - differing[static_cast<size_t>(w)];
+    const int own = differing[static_cast<size_t>(w)];
+    // The widths one beside are among those beside: a width they do not
+    // pass cannot pass (the most of the tiles' widths end here).
+    if (w > 4) {
+      const int near =
+          std::min(differing[static_cast<size_t>(w - 1)], differing[static_cast<size_t>(w + 1)]);
+      if (near - own < config::kMinContrastBits || (near - own) * config::kContrastShare < near)
+        continue;
+    }
+    const int beside = besideCount(differing, w);
+    const int c = beside - own;
     if (c < config::kMinContrastBits || c * config::kContrastShare < beside) continue;
     // Rows that agree as well at a divisor of w (records of that size)
     // are that width's: a picture's rows agree at its own width only.
@@ -110,26 +138,9 @@ Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
                 config::kLaneContrastShare <
             differing[static_cast<size_t>(2 * w)])
       continue;
-    // Kept best first: insert w where its contrast belongs.
-    for (size_t slot = 0; slot < chosen.size(); ++slot) {
-      if (chosen[slot] == 0 || c > contrast[slot]) {
-        for (size_t j = chosen.size() - 1; j > slot; --j) {
-          chosen[j] = chosen[j - 1];
-          contrast[j] = contrast[j - 1];
-        }
-        chosen[slot] = w;
-        contrast[slot] = c;
-        break;
-      }
-    }
+    keepBestFirst(chosen, contrast, w, c);
   }
-  // A picture agrees at the multiples of its width too: the smallest of
-  // them is the one to judge.
-  for (size_t j = 1; j < chosen.size(); ++j) {
-    if (chosen[j] != 0 && chosen[j] % chosen[0] == 0) chosen[j] = 0;
-    if (chosen[j] != 0 && chosen[0] % chosen[j] == 0)
-      std::swap(chosen[0], chosen[j]), chosen[j] = 0;
-  }
+  keepSmallestOfMultiples(chosen);
   return chosen;
 }
 
@@ -143,6 +154,7 @@ std::vector<Stretch> candidateStretches(std::span<const uint8_t> image, size_t b
     size_t last = 0;
     bool open = false;
     bool repeats = true;  // every tile the same as the row after it
+    int votes = 0;
   };
   std::array<Open, config::kMaxWidth + 1> open{};
   auto close = [&](int w) {
@@ -153,16 +165,18 @@ std::vector<Stretch> candidateStretches(std::span<const uint8_t> image, size_t b
     // A pattern repeated exactly over more than the tallest picture is no
     // picture, and the models need not look at it.
     if (from < to && !(o.repeats && to - from > config::kMaxRegionBytes))
-      stretches.push_back({from, to, w});
+      stretches.push_back({from, to, w, o.votes});
     o.open = false;
   };
-  for (size_t at = begin; at < end; at += kTile) {
-    for (int w : nominateWidths(image, at)) {
-      if (w == 0) break;
+  for (size_t at = begin; at < end; at += config::kTileStep) {
+    const Nomination nominated = nominateWidths(image, at);
+    for (size_t rank = 0; rank < nominated.size() && nominated[rank] != 0; ++rank) {
+      const int w = nominated[rank];
       Open& o = open[static_cast<size_t>(w)];
       if (o.open && at > o.last + config::kJoinTiles * kTile) close(w);
-      if (!o.open) o = {at, at, true, true};
+      if (!o.open) o = {at, at, true, true, 0};
       o.last = at;
+      o.votes += config::kWidthsPerTile - static_cast<int>(rank);
       o.repeats = o.repeats && std::memcmp(image.data() + at,
                                            image.data() + at + static_cast<size_t>(w), kTile) == 0;
     }

@@ -37,6 +37,9 @@ struct Stretch {
   size_t begin = 0;
   size_t end = 0;
   int width = 0;
+  // The nominations behind it: each tile that nominated its width counts
+  // kWidthsPerTile for its best width down to 1 for its last.
+  int votes = 0;
   bool operator==(const Stretch&) const = default;
 };
 

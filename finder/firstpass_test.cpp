@@ -58,7 +58,15 @@ TEST(FirstPass, StretchesCoverThePictureWithinTheBounds) {
   const auto it = std::find_if(all.begin(), all.end(), [](const Stretch& s) {
     return s.width == 6 && s.begin <= 3001 + 2 * 6 && s.end >= 3001 + 300 - config::kTileBytes;
   });
-  EXPECT_NE(it, all.end());
+  ASSERT_NE(it, all.end());
+  // Its votes: at most kWidthsPerTile for each tile that starts in it, and more than
+  // any stretch the noise gives.
+  EXPECT_LE(it->votes, static_cast<int>((it->end - it->begin) / config::kTileStep + 1) *
+                           config::kWidthsPerTile);
+  for (const Stretch& s : all)
+    if (s.end <= 3001 || s.begin >= 3301) {
+      EXPECT_LT(s.votes, it->votes) << s.begin;
+    }
   for (const Stretch& s : candidateStretches(image, 3000, 3300, 2990, 3400)) {
     EXPECT_GE(s.begin, 2990u);
     EXPECT_LE(s.end, 3400u);

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include "finder/bitcost.h"
 #include "finder/config.h"
 
 namespace finder {
@@ -41,7 +42,7 @@ namespace {
 // Whether ink is the 1 bits: they are the fewer.
 bool inkIsOne(std::span<const uint8_t> image, size_t begin, size_t end) {
   size_t ones = 0;
-  for (size_t i = begin; i < end; ++i) ones += static_cast<size_t>(std::popcount(image[i]));
+  for (size_t i = begin; i < end; ++i) ones += static_cast<size_t>(bitsSet(image[i]));
   return ones * 2 <= (end - begin) * 8;
 }
 

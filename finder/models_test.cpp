@@ -39,6 +39,38 @@ TEST(PictureContext, RowTwoAboveRowAboveAndLeft) {
   EXPECT_EQ(pictureContext(image, 0, 0, 2), 0u);
 }
 
+// The coder against the model written out pixel by pixel (context, cost,
+// update), bit for bit, on a picture with blank rows and bytes (which the
+// coder takes a byte at a time) beside ink; both coders of codeTwo alike.
+TEST(PictureCoder, IsThePixelModelWrittenOut) {
+  std::vector<uint8_t> image(16 * 4, 0);
+  const std::vector<uint8_t> picture = testing::drawnPicture(4, 30);
+  image.insert(image.end(), picture.begin(), picture.end());
+  image.insert(image.end(), 16 * 4, 0);
+  const PicturePriors& priors = learnedPicturePriors();
+  std::vector<int32_t> p(priors.begin(), priors.end());
+  std::vector<float> expected;
+  for (size_t i = 8; i < image.size(); ++i) {
+    float bits = 0;
+    for (int k = 0; k < 8; ++k) {
+      int32_t& q = p[pictureContext(image, i, k, 4)];
+      const bool one = ((image[i] >> (7 - k)) & 1) != 0;
+      bits += costTable()[static_cast<size_t>(one ? q : kProbabilityOne - q)];
+      q += ((one ? kProbabilityOne : 0) - q) >> config::kPictureAdaptShift;
+    }
+    expected.push_back(bits);
+  }
+  PictureCoder coder;
+  PictureCoder other;
+  std::vector<float> got(expected.size()), two(expected.size()), otherTwo(expected.size());
+  coder.code(image, 8, image.size(), 4, got.data());
+  EXPECT_EQ(got, expected);
+  coder.reset();
+  coder.codeTwo(image, 8, image.size(), 4, other, two.data(), otherTwo.data());
+  EXPECT_EQ(two, expected);
+  EXPECT_EQ(otherTwo, expected);
+}
+
 TEST(PictureCoder, CodesAPictureShortestAtItsWidth) {
   for (int width : {1, 3, 6, 12}) {
     const std::vector<uint8_t> picture = testing::drawnPicture(width, 40);
@@ -86,8 +118,15 @@ TEST(BackgroundCoder, LearnsFillLanesAndLeavesNoiseAtEightBits) {
     const uint32_t v = 0x08012000u + 4 * i;
     for (int k = 0; k < 4; ++k) table.push_back(static_cast<uint8_t>(v >> (8 * k)));
   }
+  // A staircase: each value of a counting table a few times, then the
+  // next; each value is new to the lanes' contexts, its step from the one
+  // before is 0 or 1 again and again.
+  std::vector<uint8_t> staircase;
+  for (uint32_t i = 0; staircase.size() < 8000; ++i)
+    staircase.insert(staircase.end(), 1 + (i * 7) % 3, static_cast<uint8_t>(i));
   const Case cases[] = {
       {"zero fill", std::vector<uint8_t>(8000, 0x00), 0.1, 0.0},
+      {"a staircase", staircase, 1.25, 0.2},
       {"UTF-16 text", utf16, 2.6, 0.5},
       {"a table of 32-bit offsets", table, 3.2, 0.3},
       {"noise", testing::noiseBytes(8000, 3), 8.6, 7.8},
@@ -116,6 +155,29 @@ TEST(RowLagCoder, LearnsTheBytesBelowEachByteAndForgets) {
   EXPECT_LT(last, 2.0f);
   rows.reset();
   EXPECT_GT(rows.code(7, 0x42, 8.0f), 7.9f);  // no better than the lanes
+}
+
+// An unrolled loop's instructions, or records: each byte differs from the
+// one above in the same few bits, or (a sorted table) by the same step, the
+// bytes themselves new each time. The row model sees new contexts; the
+// changes see the same change again.
+TEST(RowLagCoder, LearnsTheChangesFromTheRowAbove) {
+  const std::vector<uint8_t> above = testing::noiseBytes(400, 9);
+  auto bits = [&](bool withChanges, bool steps) {
+    RowLagCoder rows(withChanges);
+    double total = 0;
+    for (size_t i = 0; i < above.size(); ++i) {
+      const auto change = static_cast<uint8_t>(i % 4 == 0 ? 0x04 : 0x00);
+      const auto b = static_cast<uint8_t>(steps ? above[i] + change : above[i] ^ change);
+      const float got = rows.code(b, above[i], 8.0f);
+      if (i >= above.size() / 2) total += got;
+    }
+    return total / static_cast<double>(above.size() / 2);
+  };
+  for (const bool steps : {false, true}) {
+    EXPECT_LT(bits(true, steps), 1.5) << steps;
+    EXPECT_GT(bits(false, steps), 5.0) << steps;
+  }
 }
 
 }  // namespace

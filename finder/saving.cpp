@@ -19,9 +19,8 @@ void Saver::savings(std::span<const uint8_t> image, size_t begin, size_t end, si
   rows_.reset();
   float weight = 0.5f;  // of the table model against the bytes
   for (size_t i = begin; i < end; ++i) {
-    const float lanes = laneBits[i - begin];
-    const float bytes = i >= width ? rows_.code(image[i], image[i - width], lanes) : lanes;
-    const float pBytes = fastExp2Neg(bytes);
+    const float lanes = fastExp2Neg(laneBits[i - begin]);
+    const float pBytes = i >= width ? rows_.probability(image[i], image[i - width], lanes) : lanes;
     const float pTable = fastExp2Neg(tableBits_[i - begin]);
     const float mixed = weight * pTable + (1 - weight) * pBytes;
     weight = (1 - config::kLaneShare) * weight * pTable / mixed + config::kLaneShare / 2;

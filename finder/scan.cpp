@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "finder/backgroundmodel.h"
 #include "finder/fillbound.h"
@@ -80,7 +81,7 @@ std::vector<Segment> segmentsOf(std::span<const uint8_t> image, const Stretch& s
   saver.savings(image, s.begin, s.end, static_cast<size_t>(s.width),
                 std::span(win.background).subspan(s.begin - win.low, s.end - s.begin), saving);
   markExcluded(saving, s.begin, excluded);
-  return savingSegments(saving, config::kEndDropBits, config::kMinSavingBits);
+  return savingSegments(saving, config::kEndDropBits, config::kGrowMinSavingBits);
 }
 
 // The stretch grown where a run of saving reaches one of its ends: the first
@@ -105,13 +106,16 @@ bool grown(Stretch& s, const std::vector<Segment>& segments, const Window& win) 
 }
 
 // The candidates of one stretch: its runs of saving, each placed as rows.
-void judgeStretch(std::span<const uint8_t> image, Stretch s, const Window& win,
-                  const std::vector<ByteRange>& excluded, Saver& coder, std::vector<float>& saving,
-                  std::vector<Candidate>& out) {
+// Returns the bytes it coded.
+size_t judgeStretch(std::span<const uint8_t> image, Stretch s, const Window& win,
+                    const std::vector<ByteRange>& excluded, Saver& coder,
+                    std::vector<float>& saving, std::vector<Candidate>& out) {
   const auto w = static_cast<size_t>(s.width);
   std::vector<Segment> segments = segmentsOf(image, s, win, excluded, coder, saving);
+  size_t coded = s.end - s.begin;
   for (int step = 0; step < config::kGrowSteps && grown(s, segments, win); ++step) {
     segments = segmentsOf(image, s, win, excluded, coder, saving);
+    coded += s.end - s.begin;
   }
   for (const Segment& seg : segments) {
     if (seg.end - seg.begin > kMaxRegionBytes) continue;
@@ -124,6 +128,27 @@ void judgeStretch(std::span<const uint8_t> image, Stretch s, const Window& win,
         placed->saving < config::kMinSavingPerByte * static_cast<double>(bytes))
       continue;
     out.push_back({placed->offset, bytes, s.width, placed->saving});
+  }
+  return coded;
+}
+
+// The candidates of the stretches the first pass nominated in the window,
+// those with the most votes first, until the stretches coded hold
+// kJudgeShare of the chunk: a content whose every tile nominates a width
+// (tables of records) costs no more than that.
+void judgeNominated(std::span<const uint8_t> image, const Window& win,
+                    const std::vector<ByteRange>& excluded, Saver& coder,
+                    std::vector<float>& saving, std::vector<Candidate>& out) {
+  std::vector<Stretch> stretches =
+      candidateStretches(image, win.chunkBegin, win.high, win.low, win.high);
+  std::stable_sort(stretches.begin(), stretches.end(),
+                   [](const Stretch& a, const Stretch& b) { return a.votes > b.votes; });
+  const auto budget =
+      static_cast<size_t>(config::kJudgeShare * static_cast<double>(win.chunkEnd - win.chunkBegin));
+  size_t coded = 0;
+  for (const Stretch& s : stretches) {
+    if (coded >= budget) break;
+    coded += judgeStretch(image, s, win, excluded, coder, saving, out);
   }
 }
 
@@ -209,10 +234,7 @@ core::Result<std::vector<Region>> findPictures(std::span<const uint8_t> image,
     win.high = std::min(n, win.chunkEnd + kMaxRegionBytes + kBack);
     codeBackground(image, win, win.chunkEnd >= kBack ? win.chunkEnd - kBack : 0, *background);
     std::vector<Candidate> candidates;
-    for (const Stretch& s :
-         candidateStretches(image, win.chunkBegin, win.high, win.low, win.high)) {
-      judgeStretch(image, s, win, excluded, coder, saving, candidates);
-    }
+    judgeNominated(image, win, excluded, coder, saving, candidates);
     judgeFillStretches(image, win, excluded, candidates);
     // Regions of earlier chunks that end before this one can no longer
     // overlap a new one.
@@ -220,9 +242,73 @@ core::Result<std::vector<Region>> findPictures(std::span<const uint8_t> image,
     choose(candidates, taken, regions);
     if (!core::keepGoing(progress, win.chunkEnd, n)) return cancelled;
   }
+  regions = joinedAcrossBlankRows(image, std::move(regions));
   std::stable_sort(regions.begin(), regions.end(),
                    [](const Region& a, const Region& b) { return a.score > b.score; });
   return regions;
+}
+
+// Whether bytes [begin, end) of image are all 0x00 or all 0xFF.
+namespace {
+
+bool blankBetween(std::span<const uint8_t> image, uint64_t begin, uint64_t end) {
+  const uint8_t v = image[begin];
+  if (v != 0x00 && v != 0xFF) return false;
+  return std::all_of(image.begin() + static_cast<ptrdiff_t>(begin),
+                     image.begin() + static_cast<ptrdiff_t>(end),
+                     [v](uint8_t b) { return b == v; });
+}
+
+}  // namespace
+
+namespace {
+
+// The two regions a and b (a before b, one width, blank bytes between them)
+// as one, its rows at the phase of the one that saves more; nothing when
+// that takes in bytes that are not blank, or more than kJoinBlankRows rows
+// lie between them, or the whole is taller than any picture.
+std::optional<Region> joined(std::span<const uint8_t> image, const Region& a, const Region& b) {
+  const auto w = static_cast<uint64_t>(a.width);
+  const uint64_t aEnd = a.offset + w * static_cast<uint64_t>(a.rows);
+  const uint64_t bEnd = b.offset + w * static_cast<uint64_t>(b.rows);
+  if (b.offset <= aEnd || b.offset - aEnd > config::kJoinBlankRows * w ||
+      !blankBetween(image, aEnd, b.offset))
+    return std::nullopt;
+  const double aSaving = a.score * static_cast<double>(w * static_cast<uint64_t>(a.rows));
+  const double bSaving = b.score * static_cast<double>(w * static_cast<uint64_t>(b.rows));
+  const uint64_t phase = (aSaving >= bSaving ? a.offset : b.offset) % w;
+  const uint64_t begin = a.offset - (a.offset + w - phase) % w;
+  const uint64_t end = bEnd + (phase + w - bEnd % w) % w;
+  if (end > image.size() || end - begin > kMaxRegionBytes) return std::nullopt;
+  // Bytes taken in beside the two: the blank of the rows between them.
+  const uint8_t blank = image[aEnd];
+  auto blankIn = [&](uint64_t from, uint64_t to) {
+    return std::all_of(image.begin() + static_cast<ptrdiff_t>(from),
+                       image.begin() + static_cast<ptrdiff_t>(to),
+                       [blank](uint8_t v) { return v == blank; });
+  };
+  if (!blankIn(begin, a.offset) || !blankIn(bEnd, end)) return std::nullopt;
+  return Region{begin, a.width, static_cast<int>((end - begin) / w),
+                (aSaving + bSaving) / static_cast<double>(end - begin)};
+}
+
+}  // namespace
+
+std::vector<Region> joinedAcrossBlankRows(std::span<const uint8_t> image,
+                                          std::vector<Region> regions) {
+  std::sort(regions.begin(), regions.end(),
+            [](const Region& a, const Region& b) { return a.offset < b.offset; });
+  std::vector<Region> out;
+  for (const Region& r : regions) {
+    if (!out.empty() && out.back().width == r.width) {
+      if (const auto both = joined(image, out.back(), r)) {
+        out.back() = *both;
+        continue;
+      }
+    }
+    out.push_back(r);
+  }
+  return out;
 }
 
 }  // namespace finder

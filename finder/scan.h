@@ -46,4 +46,12 @@ core::Result<std::vector<Region>> findPictures(std::span<const uint8_t> image,
                                                std::span<const ByteRange> exclude,
                                                const core::Progress& progress = {});
 
+// A stage of the scan: the regions, in order of offset, with each two of
+// one width whose rows go on across at most kJoinBlankRows blank rows (all
+// 0x00 or all 0xFF) between them joined into one, its score their saving
+// over all its bytes: the lines of a banner, the parts of an icon that a
+// blank band parts, at each of which a run of saving ends.
+std::vector<Region> joinedAcrossBlankRows(std::span<const uint8_t> image,
+                                          std::vector<Region> regions);
+
 }  // namespace finder

@@ -171,6 +171,45 @@ TEST(FindPictures, TheLinesOfABannerOnFillAreOneRegion) {
   EXPECT_GE(endOf(r), 4096 + 2 * line.size());
 }
 
+// Regions of one width on either side of blank rows are one, their rows
+// going on across; not when the band is not blank or too wide, or the
+// widths differ; at the phase of the one that saves more when their phases
+// differ, if the bytes that takes in are blank too.
+TEST(JoinedAcrossBlankRows, TheRegionsOnEitherSideOfABlankBand) {
+  std::vector<uint8_t> image = testing::noiseBytes(4096, 4);
+  std::fill_n(image.begin() + 1000 + 6 * 10, 6 * 5, uint8_t{0});   // rows 10 .. 14
+  std::fill_n(image.begin() + 2000 + 6 * 10, 6 * 30, uint8_t{0});  // too wide
+  const Region top{1000, 6, 10, 2.0};
+  const Region bottom{1000 + 6 * 15, 6, 8, 1.0};
+  const auto joined = joinedAcrossBlankRows(image, {bottom, top});
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].offset, 1000u);
+  EXPECT_EQ(joined[0].rows, 23);
+  EXPECT_NEAR(joined[0].score, (2.0 * 60 + 1.0 * 48) / (6 * 23), 1e-9);
+  const Region offPhase{1000 + 6 * 15 + 1, 6, 8, 1.0};
+  const Region otherWidth{1000 + 6 * 15, 5, 8, 1.0};
+  const Region noBand{1000 + 6 * 16, 6, 8, 1.0};  // row 15 is noise
+  const Region farTop{2000, 6, 10, 1.0};
+  const Region farBottom{2000 + 6 * 40, 6, 8, 1.0};
+  const Region inNoise{3000, 6, 10, 1.0};
+  const Region belowNoise{3000 + 6 * 12, 6, 8, 1.0};
+  for (const auto& pair :
+       {std::pair{top, offPhase}, std::pair{top, otherWidth}, std::pair{top, noBand},
+        std::pair{farTop, farBottom}, std::pair{inNoise, belowNoise}})
+    EXPECT_EQ(joinedAcrossBlankRows(image, {pair.first, pair.second}).size(), 2u)
+        << pair.second.offset << " " << pair.second.width;
+  // Two lines of a banner on fill, each placed at its own phase.
+  std::vector<uint8_t> onFill(4096, 0x00);
+  const std::vector<uint8_t> ink = testing::noiseBytes(60, 5);
+  std::copy(ink.begin(), ink.end(), onFill.begin() + 1000);
+  std::copy(ink.begin(), ink.begin() + 48, onFill.begin() + 1092);
+  const auto lines =
+      joinedAcrossBlankRows(onFill, {Region{1000, 6, 10, 2.0}, Region{1092, 6, 8, 1.0}});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].offset, 1000u);
+  EXPECT_EQ(lines[0].rows, 24);  // to 1144, the first line's phase
+}
+
 std::vector<ByteRange> listedIn(const demo::DemoFlash& d) {
   std::vector<ByteRange> listed;
   for (const demo::PlacedPicture& p : d.pictures)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -194,8 +195,41 @@ TEST(GuessWidth, APictureGivenExactlyIsWholeRows) {
   EXPECT_EQ(firstWidth(bars), 2);
 }
 
-// Most evidence first, at most `best`, each width once, every one
-// picture-like; the score is the evidence a byte.
+// A screenful of code around three pictures packed back to back, a flag
+// between two drawings of another width: the flag's width comes first,
+// placed on the flag (the drawings' width agrees over all three, and its
+// best run saves as much). A small picture amid much code has its width
+// first too.
+TEST(GuessWidth, OnAScreenfulThePictureItShowsMostOf) {
+  for (const int seed : {1, 2, 3, 4}) {
+    std::vector<uint8_t> screen = testing_support::armCode(1024, static_cast<uint64_t>(2 + seed));
+    const std::vector<std::vector<uint8_t>> block = {testing::drawnPicture(5, 30, seed), flag(),
+                                                     testing::drawnPicture(5, 30, 6 + seed)};
+    for (const std::vector<uint8_t>& picture : block)
+      screen.insert(screen.end(), picture.begin(), picture.end());
+    const std::vector<uint8_t> thumb = testing_support::thumbCode(1024, 4);
+    screen.insert(screen.end(), thumb.begin(), thumb.end());
+    const std::vector<WidthScore> widths = guessWidth(screen);
+    ASSERT_FALSE(widths.empty()) << seed;
+    EXPECT_EQ(widths.front().width, 6) << seed;
+    const size_t flagAt = 1024 + 150;
+    EXPECT_LE(widths.front().offset, flagAt + 6) << seed;
+    EXPECT_GE(widths.front().offset + 6, flagAt) << seed;
+    EXPECT_NEAR(static_cast<double>(widths.front().length), 288, 12) << seed;
+  }
+
+  std::vector<uint8_t> code = testing_support::armCode(2048, 8);
+  const std::vector<uint8_t> alarm = alarmBanner();
+  code.insert(code.end(), alarm.begin(), alarm.end());
+  const std::vector<uint8_t> more = testing_support::armCode(2048, 9);
+  code.insert(code.end(), more.begin(), more.end());
+  EXPECT_EQ(firstWidth(code), 12);
+}
+
+// At most `best`, each width once, every one picture-like; the score is the
+// evidence a byte; the widths after the cover's in order of evidence; a
+// picture given exactly is placed over its rows with ink (all but its blank
+// top rows), from a row start.
 TEST(GuessWidth, ListsTheBestWidthsInOrder) {
   const std::vector<uint8_t> picture = testing::drawnPicture(4, 40);
   const std::vector<WidthScore> all = scoreWidths(picture);
@@ -205,15 +239,20 @@ TEST(GuessWidth, ListsTheBestWidthsInOrder) {
     EXPECT_TRUE(widths.insert(s.width).second) << s.width;
     EXPECT_GE(s.width, 1);
     EXPECT_LE(s.width * config::kMinRows, static_cast<int>(picture.size()));
+    EXPECT_LE(s.offset + s.length, picture.size());
   }
   const std::vector<WidthScore> three = guessWidth(picture, 3);
   ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[0].width, 4);
+  EXPECT_EQ(three[0].offset % 4, 0u);  // at a row start
+  EXPECT_EQ(three[0].offset + three[0].length, picture.size());
+  EXPECT_GE(three[0].length * 5, picture.size() * 4);
   for (size_t i = 0; i < three.size(); ++i) {
     EXPECT_EQ(three[i], all[i]);
     EXPECT_GT(three[i].saving, config::kGuessMinEvidenceBits);
     EXPECT_GT(three[i].score, 0);
     EXPECT_LE(three[i].score * 8, three[i].saving);
-    if (i > 0) {
+    if (i > 1) {
       EXPECT_LE(three[i].saving, three[i - 1].saving);
     }
   }
