@@ -22,7 +22,8 @@ constexpr std::array<char32_t, 32> kHigh1252 = {
     0x0153,       kReplacement, 0x017E, 0x0178,  // 98-9F
 };
 
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when there is none.
+}  // namespace
+
 size_t utf8SequenceAt(std::string_view s, size_t i) {
   const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
   const uint8_t b0 = byte(i);
@@ -49,8 +50,6 @@ size_t utf8SequenceAt(std::string_view s, size_t i) {
   }
   return length;
 }
-
-}  // namespace
 
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -128,27 +127,31 @@ std::string labelBytes(std::string_view text) {
   return out;
 }
 
+bool appendBackslashEscape(std::string& out, char c) {
+  switch (c) {
+    case '\\':
+      out += "\\\\";
+      return true;
+    case '\t':
+      out += "\\t";
+      return true;
+    case '\n':
+      out += "\\n";
+      return true;
+    case '\r':
+      out += "\\r";
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string labelColumn(std::string_view bytes) {
   const std::string text = labelText(bytes);
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
-    }
+    if (!appendBackslashEscape(out, c)) out += c;
   }
   return out;
 }

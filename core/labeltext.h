@@ -19,6 +19,10 @@ namespace core {
 // nothing above U+10FFFF, no sequence cut off.
 bool isUtf8(std::string_view bytes);
 
+// The length of the well-formed UTF-8 sequence at s[i] (1 for ASCII), or 0
+// when none starts there. REQUIRES: i < s.size().
+size_t utf8SequenceAt(std::string_view s, size_t i);
+
 // Appends the UTF-8 form of the character c (at most U+10FFFF, no surrogate).
 void appendUtf8(std::string& out, char32_t c);
 
@@ -38,6 +42,10 @@ inline constexpr size_t kLabelShownChars = 1000;
 
 // The bytes a label typed as text (UTF-8) is stored as.
 std::string labelBytes(std::string_view text);
+
+// When c is a backslash, tab, line feed or carriage return: appends \\, \t,
+// \n or \r and returns true. Any other character: appends nothing, false.
+bool appendBackslashEscape(std::string& out, char c);
 
 // A label for one column of a tab-separated line: its text (labelText) with
 // a backslash, tab, line feed and carriage return written as \\, \t, \n

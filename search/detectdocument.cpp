@@ -53,7 +53,7 @@ DetectDocument::~DetectDocument() { undo_.blockSignals(true); }
 
 core::Status DetectDocument::open(const QString& path) {
   path_ = path;
-  const core::Status read =
+  core::Status read =
       core::readDetectFile(localPath(path), core::DetectVariant::SearchProgram, table_, tree_);
   if (core::notOpened(read)) return read;
   undo_.clear();
@@ -62,7 +62,7 @@ core::Status DetectDocument::open(const QString& path) {
 }
 
 core::Status DetectDocument::save(const QString& path) {
-  const core::Status saved =
+  core::Status saved =
       core::saveErkennfile(localPath(path), table_, tree_, core::DetectVariant::SearchProgram);
   if (!saved.ok()) return saved;
   path_ = path;

@@ -59,13 +59,6 @@ QByteArray flashBytes() {
   return bytes;
 }
 
-void drag(QWidget* widget, QPoint from, QPoint to) {
-  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
-  QTest::mouseMove(widget, QPoint(from.x(), from.y() + 1));
-  QTest::mouseMove(widget, to);
-  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
-}
-
 QStringList listedTexts(const QListWidget* list) {
   QStringList texts;
   for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
@@ -104,10 +97,10 @@ struct Finder {
     return find && cancel && share && bar && count && list;
   }
   // A band over rows [top, bottom] of bytes [first, last] of the view.
-  void band(int top, int first, int bottom, int last) const {
+  [[nodiscard]] bool band(int top, int first, int bottom, int last) const {
     const int z = view->zoom();
     auto at = [z](int row, int column) { return QPoint(column * 8 * z + z / 2, row * z + z / 2); };
-    drag(view, at(bottom, last), at(top, first));
+    return q::drag(view, at(bottom, last), at(top, first));
   }
   // Clicks "find similar" and waits for the search to end.
   bool findAndWait() const {
@@ -148,12 +141,12 @@ void FinderSimilarTest::bandListsSimilarPlacesAndAClickShowsOne() {
   QCOMPARE(finder.share->value(), 10);
 
   // One row of 4 bytes: too short.
-  finder.band(12, 0, 12, 3);
+  QVERIFY(finder.band(12, 0, 12, 3));
   QVERIFY(finder.findAndWait());
   QCOMPARE(finder.count->text(), QString("a band of 8 bytes or more"));
   QCOMPARE(finder.list->count(), 0);
 
-  finder.band(12, 0, 17, 3);
+  QVERIFY(finder.band(12, 0, 17, 3));
   QCOMPARE(finder.view->band(), (quendal::Band{kPicture, 6, kWidth}));
   QVERIFY(finder.findAndWait());
   QCOMPARE(finder.count->text(), QString("4 places"));

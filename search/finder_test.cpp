@@ -47,6 +47,7 @@ namespace {
 
 using Fixture = quendal::testing::WindowFixture;
 using quendal::testing::detectFile;
+using quendal::testing::drag;
 using quendal::testing::runSearch;
 using quendal::testing::stopAfter;
 
@@ -122,14 +123,6 @@ void wheel(QWidget* widget, QPoint pos, int angle, Qt::KeyboardModifiers modifie
   QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(), QPoint(0, angle), Qt::NoButton,
                     modifiers, Qt::NoScrollPhase, false);
   QApplication::sendEvent(widget, &event);
-}
-
-// Presses on one point, drags past the drag distance to another and lets go.
-void drag(QWidget* widget, QPoint from, QPoint to) {
-  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
-  QTest::mouseMove(widget, QPoint(from.x(), from.y() + 1));
-  QTest::mouseMove(widget, to);
-  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 }  // namespace
@@ -262,7 +255,7 @@ void FinderTest::draggedBandBecomesASavedElement() {
   QCOMPARE(t.f.get<QSpinBox>("finderWidth")->value(), kPictureWidth);
   t.window->showOffset(0x1200);
   // From the picture's last row up to its first: rows 12..17 of the view.
-  drag(t.view, t.at(17, 2), t.at(12, 0));
+  QVERIFY(drag(t.view, t.at(17, 2), t.at(12, 0)));
   QCOMPARE(t.view->band(), (quendal::Band{kPicture, 6, kPictureWidth}));
   QCOMPARE(t.label("finderBand")->text(), QStringLiteral("band 0x1230..0x1247: 6 rows of 4 bytes"));
   QVERIFY(t.button("finderAddElement")->isEnabled());
@@ -283,7 +276,7 @@ void FinderTest::draggedBandBecomesASavedElement() {
 
   // The next one proposes the group used last; here it goes into "Icons".
   // It is a part of the picture just added: asked first, No adds nothing.
-  drag(t.view, t.at(13, 1), t.at(14, 1));
+  QVERIFY(drag(t.view, t.at(13, 1), t.at(14, 1)));
   QCOMPARE(t.view->band(), (quendal::Band{kPicture + 4, 2, kPictureWidth}));
   const int nodes = t.f.form->nodeTree().count();
   t.f.prompter.pushAnswer(ui::Answer::No);
@@ -374,7 +367,7 @@ void FinderTest::widthKeysKeepTheBandsBytes() {
   Finder t;
   t.window->setRowWidth(kPictureWidth);
   t.window->showOffset(0x1200);
-  drag(t.view, t.at(12, 0), t.at(17, 2));
+  QVERIFY(drag(t.view, t.at(12, 0), t.at(17, 2)));
   const quendal::Band picked{kPicture, 6, kPictureWidth};  // 24 bytes
   QCOMPARE(t.view->band(), picked);
   struct Step {
@@ -554,7 +547,7 @@ void FinderTest::trimAndCopyHex() {
   t.window->setRowWidth(kPictureWidth);
   t.window->showOffset(0x1200);
   // Three blank rows above the picture, two below.
-  drag(t.view, t.at(9, 0), t.at(19, 0));
+  QVERIFY(drag(t.view, t.at(9, 0), t.at(19, 0)));
   QCOMPARE(t.view->band(), (quendal::Band{kPicture - 12, 11, kPictureWidth}));
   QVERIFY(quendal::testing::click(t.button("finderTrim")));
   QCOMPARE(t.view->band(), (quendal::Band{kPicture, 6, kPictureWidth}));
@@ -563,11 +556,11 @@ void FinderTest::trimAndCopyHex() {
            QString::fromLatin1(kPictureBytes.toHex().toUpper()));
   QCOMPARE(t.label("finderStatus")->text(), QStringLiteral("24 bytes copied as hex"));
   // A blank band trims to nothing; Escape drops a band.
-  drag(t.view, t.at(0, 0), t.at(3, 0));
+  QVERIFY(drag(t.view, t.at(0, 0), t.at(3, 0)));
   QVERIFY(quendal::testing::click(t.button("finderTrim")));
   QVERIFY(t.view->band().empty());
   QVERIFY(!t.button("finderAddElement")->isEnabled());
-  drag(t.view, t.at(12, 0), t.at(13, 0));
+  QVERIFY(drag(t.view, t.at(12, 0), t.at(13, 0)));
   QTest::keyClick(t.view, Qt::Key_Escape);
   QVERIFY(t.view->band().empty());
 }
@@ -699,7 +692,7 @@ void FinderTest::guessedWidthIsApplied() {
   // The list stays for the band it was guessed from ...
   QVERIFY(list->count() > 0);
   // ... and goes with another band, or another file.
-  drag(window->view(), QPoint(2, 2), QPoint(2, 20));
+  QVERIFY(drag(window->view(), QPoint(2, 2), QPoint(2, 20)));
   QCOMPARE(list->count(), 0);
   QVERIFY(quendal::testing::click(panel->findChild<QPushButton*>("btnGuessWidth")));
   QVERIFY(list->count() > 0);

@@ -151,7 +151,29 @@ void FinderWindow::build() {
   view_->setZoom(kStartZoom);
   scroll_ = new QScrollBar(Qt::Vertical, this);
   scroll_->setObjectName(QStringLiteral("finderScroll"));
+  buildLabels();
+  QHBoxLayout* bar = buildControlBar();
+  QHBoxLayout* drawing = buildDrawing();
+  QWidget* sideWidget = buildSide();
 
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(drawing, 1);
+  middle->addWidget(sideWidget);
+
+  auto* whole = new QVBoxLayout(this);
+  whole->addLayout(bar);
+  whole->addLayout(middle, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(hoverLabel_, 1);
+  bottom->addWidget(statusLabel_, 1);
+  whole->addLayout(bottom);
+
+  connectView();
+  connectControls();
+  view_->setFocus();
+}
+
+void FinderWindow::buildLabels() {
   topLabel_ = makeLabel(this, "finderTop");
   hoverLabel_ = makeLabel(this, "finderHover");
   bandLabel_ = makeLabel(this, "finderBand");
@@ -162,7 +184,9 @@ void FinderWindow::build() {
   // Room for the longest top-row text, so that the bar never clips it.
   topLabel_->setMinimumWidth(
       topLabel_->fontMetrics().horizontalAdvance(finderTopText(0xFFFFFFFFFull, 0xFFFFFFFFFull)));
+}
 
+QHBoxLayout* FinderWindow::buildControlBar() {
   widthBox_ = new QSpinBox(this);
   widthBox_->setObjectName(QStringLiteral("finderWidth"));
   widthBox_->setRange(kFinderMinWidth, kFinderMaxWidth);
@@ -186,7 +210,10 @@ void FinderWindow::build() {
   bar->addWidget(goTo_);
   bar->addStretch(1);
   bar->addWidget(topLabel_);
+  return bar;
+}
 
+QHBoxLayout* FinderWindow::buildDrawing() {
   // Rows wider than the view scroll sideways; the rows themselves scroll
   // with scroll_ over the whole file.
   viewArea_ = new QScrollArea(this);
@@ -203,7 +230,10 @@ void FinderWindow::build() {
   drawing->setSpacing(0);
   drawing->addWidget(viewArea_, 1);
   drawing->addWidget(scroll_);
+  return drawing;
+}
 
+QWidget* FinderWindow::buildSide() {
   auto* bandBox = new QGroupBox(QStringLiteral("Band"), this);
   bandBox->setObjectName(QStringLiteral("finderBandBox"));
   addElement_ = makeButton(bandBox, "finderAddElement", QStringLiteral("add as element..."));
@@ -230,19 +260,10 @@ void FinderWindow::build() {
   sideWidget->setLayout(side);
   sideWidget->setMinimumWidth(240);
   sideWidget->setMaximumWidth(420);
+  return sideWidget;
+}
 
-  auto* middle = new QHBoxLayout;
-  middle->addLayout(drawing, 1);
-  middle->addWidget(sideWidget);
-
-  auto* whole = new QVBoxLayout(this);
-  whole->addLayout(bar);
-  whole->addLayout(middle, 1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(hoverLabel_, 1);
-  bottom->addWidget(statusLabel_, 1);
-  whole->addLayout(bottom);
-
+void FinderWindow::connectView() {
   connect(view_, &FinderView::topChanged, this, [this] { updateControls(); });
   connect(view_, &FinderView::rowWidthChanged, this, [this](int bytes) {
     const QSignalBlocker block(widthBox_);
@@ -266,6 +287,9 @@ void FinderWindow::build() {
     updateControls();
     emit bandChanged();
   });
+}
+
+void FinderWindow::connectControls() {
   connect(widthBox_, &QSpinBox::valueChanged, view_, &FinderView::setRowWidth);
   connect(zoomBox_, &QSpinBox::valueChanged, view_, &FinderView::setZoom);
   connect(scroll_, &QScrollBar::valueChanged, this, &FinderWindow::scrollBarMoved);
@@ -282,7 +306,6 @@ void FinderWindow::build() {
   });
   auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
   connect(saveKey, &QShortcut::activated, this, &FinderWindow::saveDetectFile);
-  view_->setFocus();
 }
 
 bool FinderWindow::openFlash(const QString& path) {

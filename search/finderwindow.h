@@ -20,6 +20,7 @@
 #include "search/finderhost.h"
 #include "search/finderlogic.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -96,7 +97,17 @@ class FinderWindow : public QWidget {
   void bandChanged();
 
  private:
+  // The window's parts in the order they are made (which is also the tab
+  // order): the labels; the bar of width, zoom and go-to boxes; the view in
+  // its area beside the scroll bar; the band's box and the panels at the
+  // side. Then what the view's signals and the controls do.
   void build();
+  void buildLabels();
+  QHBoxLayout* buildControlBar();
+  QHBoxLayout* buildDrawing();
+  QWidget* buildSide();
+  void connectView();
+  void connectControls();
   void updateControls();  // the buttons and the labels from the state
   void updateScrollBar();
   void scrollBarMoved(int value);

@@ -237,6 +237,17 @@ class MainForm : public QWidget, public FinderHost {
   void refreshFinderTint();
   void chkPause_Click();
   void setSetupEnabled(bool enabled);
+  // Start while a search runs: pauses it, or goes on after a pause.
+  void togglePause();
+  // The steps of one search: the controls and the strip set for it; one row
+  // read, shown and painted, then the events pumped (false when the window
+  // is gone: nothing of it may be touched then); the controls back to rest.
+  void beginVisualSearch();
+  bool visualSearchRow(VisualSearchRun& run, const ui::JobGuard::Run& guard);
+  void endVisualSearch();
+  // Pumps the events once, and on while the search is paused; false when the
+  // window is gone.
+  bool pumpWhilePaused(const ui::JobGuard::Run& guard);
   // One row of the strip: the move the step asks for, then the row at its
   // pixel row, with rowOffsets_ moved along.
   void drawStripRow(const RowStep& step, const std::string& row, int64_t offset);

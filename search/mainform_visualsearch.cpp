@@ -31,6 +31,30 @@ namespace {
 // How long a paused loop sleeps between two event pumps.
 constexpr unsigned long kPausePumpMs = 5;
 
+// What Start reads from the setup boxes.
+struct SearchInputs {
+  int16_t rowWidth = 0;
+  int32_t startOffset = 0;
+  int16_t pauseTenths = 0;  // 0 unless the pause is checked
+};
+
+// The row width, the offset and (only while the pause is checked) the pause
+// time, or the message of the first box that refuses its text.
+core::Result<SearchInputs> readSearchInputs(const QString& rowWidthText, const QString& offsetText,
+                                            bool pauseChecked, const QString& pauseText) {
+  const core::Result<int16_t> rowWidth = parseRowWidth(rowWidthText);
+  if (!rowWidth.ok()) return rowWidth.status();
+  const core::Result<int32_t> startOffset = parseOffset(offsetText);
+  if (!startOffset.ok()) return startOffset.status();
+  SearchInputs inputs{*rowWidth, *startOffset, 0};
+  if (pauseChecked) {
+    const core::Result<int16_t> pause = parsePauseTenths(pauseText);
+    if (!pause.ok()) return pause.status();
+    inputs.pauseTenths = *pause;
+  }
+  return inputs;
+}
+
 }  // namespace
 
 void MainForm::VisualSearch() {
@@ -45,35 +69,45 @@ void MainForm::VisualSearch() {
   const bool readable = !flags_.boolRunning && core::existFile(toLocalPath(strFullflash)) &&
                         reader.open(toLocalPath(strFullflash)).ok();
   if (!readable) {
-    // The pause toggle; Stop is enabled exactly while not paused.
-    cmdOpen->setText(flags_.boolPause ? "Pause" : "Go on ");
-    flags_.boolPause = !flags_.boolPause;
-    updateControls();
-    return;
-  }
-
-  const core::Result<int16_t> rowWidth = parseRowWidth(txtZeilenumbruch->text());
-  if (!rowWidth.ok()) {
-    showMessage(QString::fromStdString(rowWidth.status().message()));
-    return;
-  }
-  const core::Result<int32_t> startOffset = parseOffset(txtOffset->text());
-  if (!startOffset.ok()) {
-    showMessage(QString::fromStdString(startOffset.status().message()));
+    togglePause();
     return;
   }
   // The pause time matters only while chkPause is checked; it may be changed
   // during the search, and a refused value then keeps the last good one.
-  int16_t pauseTenths = 0;
-  if (chkPause->checkState() == Qt::Checked) {
-    const core::Result<int16_t> pause = parsePauseTenths(txtPausetime->text());
-    if (!pause.ok()) {
-      showMessage(QString::fromStdString(pause.status().message()));
-      return;
-    }
-    pauseTenths = *pause;
+  const core::Result<SearchInputs> inputs =
+      readSearchInputs(txtZeilenumbruch->text(), txtOffset->text(),
+                       chkPause->checkState() == Qt::Checked, txtPausetime->text());
+  if (!inputs.ok()) {
+    showMessage(QString::fromStdString(inputs.status().message()));
+    return;
   }
 
+  beginVisualSearch();
+  VisualSearchRun run(reader, inputs->rowWidth, inputs->startOffset, outPic->height() - 5,
+                      inputs->pauseTenths);
+  txtkBytes->setText("0");
+  SearchBar->setRange(0, run.progressMaximum());
+  VScroll1->setMaximum(run.scroll().maximum());
+  VScroll1->setValue(run.scrollValue());
+
+  loopActive_ = true;
+  const ui::JobGuard::Run guard = jobGuard_.run();
+  for (;;) {
+    if (!visualSearchRow(run, guard)) return;  // the window is gone
+    if (flags_.boolStopSearch) break;
+  }
+  reader.close();
+  endVisualSearch();
+}
+
+void MainForm::togglePause() {
+  // Stop is enabled exactly while not paused.
+  cmdOpen->setText(flags_.boolPause ? "Pause" : "Go on ");
+  flags_.boolPause = !flags_.boolPause;
+  updateControls();
+}
+
+void MainForm::beginVisualSearch() {
   fitStripToBox();  // the window may have been resized during the last search
   cmdOpen->setText("Pause");
   flags_.boolStopSearch = false;
@@ -87,52 +121,48 @@ void MainForm::VisualSearch() {
   previewKey_.clear();  // the strip shows the search's rows now
   clearRowOffsets();
   outPic->update();
+}
 
-  VisualSearchRun run(reader, *rowWidth, *startOffset, outPic->height() - 5, pauseTenths);
-  txtkBytes->setText("0");
-  SearchBar->setRange(0, run.progressMaximum());
-  VScroll1->setMaximum(run.scroll().maximum());
-  VScroll1->setValue(run.scrollValue());
-
-  loopActive_ = true;
-  const ui::JobGuard::Run guard = jobGuard_.run();
-  for (;;) {
-    run.followScrollBar(VScroll1->value());
-    const VisualSearchRun::Row row = run.readRow(flags_.boolForward);
-    if (row.end != VisualSearchRun::End::None) {
-      showMessage(row.end == VisualSearchRun::End::EndOfFile ? "Dateieinde erreicht"
-                                                             : "Dateianfang erreicht");
-      if (guard.gone()) return;
-      flags_.boolStopSearch = true;
-    }
-
-    SearchBar->setValue(run.progressValue());
-    VScroll1->setValue(run.scrollValue());
-    txtkBytes->setText(QString::fromStdString(kBytesText(run.shownPosition())));
-    txtPosOffset->setText(QString::fromStdString(posOffsetText(run.shownPosition())));
-
-    const RowStep step = run.placeRow(flags_.boolForward);
-    if (step.pause) {
-      emit pauseBegan();
-      if (chkPause->checkState() == Qt::Checked)
-        run.offerPauseTime(parsePauseTenths(txtPausetime->text()));
-      if (!pauseWait(guard, run.pauseTenths())) return;
-    }
-    drawStripRow(step, row.bytes, row.offset);
-    emit rowDrawn(step.y, row.offset);
-    if (guard.gone()) return;
-
-    guard.pump();
-    if (guard.gone()) return;
-    while (flags_.boolPause && !guard.stopped()) {
-      QThread::msleep(kPausePumpMs);
-      guard.pump();
-      if (guard.gone()) return;
-    }
-    if (flags_.boolStopSearch) break;
+bool MainForm::visualSearchRow(VisualSearchRun& run, const ui::JobGuard::Run& guard) {
+  run.followScrollBar(VScroll1->value());
+  const VisualSearchRun::Row row = run.readRow(flags_.boolForward);
+  if (row.end != VisualSearchRun::End::None) {
+    showMessage(row.end == VisualSearchRun::End::EndOfFile ? "Dateieinde erreicht"
+                                                           : "Dateianfang erreicht");
+    if (guard.gone()) return false;
+    flags_.boolStopSearch = true;
   }
 
-  reader.close();
+  SearchBar->setValue(run.progressValue());
+  VScroll1->setValue(run.scrollValue());
+  txtkBytes->setText(QString::fromStdString(kBytesText(run.shownPosition())));
+  txtPosOffset->setText(QString::fromStdString(posOffsetText(run.shownPosition())));
+
+  const RowStep step = run.placeRow(flags_.boolForward);
+  if (step.pause) {
+    emit pauseBegan();
+    if (chkPause->checkState() == Qt::Checked)
+      run.offerPauseTime(parsePauseTenths(txtPausetime->text()));
+    if (!pauseWait(guard, run.pauseTenths())) return false;
+  }
+  drawStripRow(step, row.bytes, row.offset);
+  emit rowDrawn(step.y, row.offset);
+  if (guard.gone()) return false;
+  return pumpWhilePaused(guard);
+}
+
+bool MainForm::pumpWhilePaused(const ui::JobGuard::Run& guard) {
+  guard.pump();
+  if (guard.gone()) return false;
+  while (flags_.boolPause && !guard.stopped()) {
+    QThread::msleep(kPausePumpMs);
+    guard.pump();
+    if (guard.gone()) return false;
+  }
+  return true;
+}
+
+void MainForm::endVisualSearch() {
   cmdOpen->setText("Start");
   SearchBar->hide();
   txtOffset->setText(txtPosOffset->text());

@@ -94,25 +94,6 @@ std::string fileMessage(std::string_view program, std::string_view file, std::st
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of bytes, 0
-// when there is none.
-size_t utf8Length(std::string_view bytes) {
-  const auto b0 = static_cast<unsigned char>(bytes[0]);
-  size_t length = 0;
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  return isUtf8(bytes.substr(0, length)) ? length : 0;
-}
-
 void appendHexByte(std::string& out, unsigned char byte) {
   static constexpr char kDigits[] = "0123456789abcdef";
   out += "\\x";
@@ -126,7 +107,7 @@ std::string terminalText(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   while (!bytes.empty()) {
-    const size_t length = utf8Length(bytes);
+    const size_t length = utf8SequenceAt(bytes, 0);
     const auto b0 = static_cast<unsigned char>(bytes[0]);
     if (length == 0) {
       appendHexByte(out, b0);
@@ -134,25 +115,12 @@ std::string terminalText(std::string_view bytes) {
       continue;
     }
     if (length == 1) {
-      switch (b0) {
-        case '\t':
-          out += "\\t";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        default:
-          if (b0 < 0x20 || b0 == 0x7F) {
-            appendHexByte(out, b0);
-          } else {
-            out.push_back(static_cast<char>(b0));
-          }
+      if (!appendBackslashEscape(out, static_cast<char>(b0))) {
+        if (b0 < 0x20 || b0 == 0x7F) {
+          appendHexByte(out, b0);
+        } else {
+          out.push_back(static_cast<char>(b0));
+        }
       }
     } else if (length == 2 && b0 == 0xC2 && static_cast<unsigned char>(bytes[1]) < 0xA0) {
       // U+0080 to U+009F, the C1 controls: some terminals act on them.
