@@ -228,9 +228,10 @@ std::optional<FillPicture> fillPictureAt(std::span<const uint8_t> image, const F
       ++next;
     }
     if (inFillRun(image, i)) continue;  // neither learns the blank rows
-    p.saving += byRows.code(image[i], image[i - w], laneBits[i - low]) - bits[i - top];
-    p.againstChanges +=
-        byRowsAndChanges.code(image[i], image[i - w], laneBits[i - low]) - bits[i - top];
+    // A stretch in the image's first row has the fill above it.
+    const uint8_t above = i >= w ? image[i - w] : flip;
+    p.saving += byRows.code(image[i], above, laneBits[i - low]) - bits[i - top];
+    p.againstChanges += byRowsAndChanges.code(image[i], above, laneBits[i - low]) - bits[i - top];
   }
   return p;
 }

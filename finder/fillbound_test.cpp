@@ -104,6 +104,21 @@ TEST(JudgeFillStretch, APictureAtItsWidthAndNoiseNot) {
       EXPECT_GT(got->saving, 100);
     }
   }
+  // A picture in the image's first rows: the row above its first row is
+  // the fill, never a byte before the image.
+  for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
+    std::vector<uint8_t> atStart = testing::drawnPicture(7, 40, 3, fill == 0xFF);
+    atStart.resize(atStart.size() + 256, fill);
+    std::vector<float> lanes(atStart.size());
+    BackgroundCoder().code(atStart, lanes.data());
+    size_t first = 0, last = atStart.size() - 256;
+    while (atStart[first] == fill) ++first;
+    while (atStart[last - 1] == fill) --last;
+    const auto got = judgeFillStretch(atStart, {first, last, fill}, lanes, 0);
+    ASSERT_TRUE(got.has_value()) << int{fill};
+    EXPECT_EQ(got->width, 7);
+    EXPECT_GE(got->rows, 36) << int{fill};
+  }
   const std::vector<uint8_t> image = onFill(testing::noiseBytes(600, 3), 0x00);
   std::vector<float> lanes(image.size());
   BackgroundCoder().code(image, lanes.data());
