@@ -22,7 +22,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$ROOT/build-fuzz"
 CORPUS="$ROOT/fuzz/corpus"
 CRASHES="$ROOT/fuzz/crashes"
-ALL_TARGETS=(detect_fuzz math_fuzz search_fuzz picture_fuzz manual_fuzz)
+ALL_TARGETS=(detect_fuzz math_fuzz search_fuzz picture_fuzz manual_fuzz finder_fuzz)
 
 usage() {
   sed -n '2,18p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'

@@ -3,7 +3,9 @@
 // milliseconds per MiB for each kind of content (2 MiB of each, made by
 // code so that no download is needed) against the goal of 50 ms per MiB.
 // Before timing, the program prints the scan's regions on the test image
-// as found and false, beside the old scan's goal rows.
+// as found and false. The test image is made by the project's own
+// generator, which the rule-based scan of old was fitted to (it found 27 of
+// the 30); what the scan finds is measured on real data (tools/corpus/).
 //
 //   bench_finderscan [benchmark flags]
 //   bench_finderscan --table        the per-content table only
@@ -97,13 +99,13 @@ void printContentTable() {
 void printFound() {
   const auto regions = finder::findPictures(image().image, {});
   if (!regions.ok()) return;
-  std::vector<core::PictureRegion> asOld;
-  for (const finder::Region& r : *regions) asOld.push_back({r.offset, r.width, r.rows, r.score});
   size_t hits = 0;
-  for (const auto& p : image().pictures) hits += testing_support::found(image(), asOld, p) ? 1 : 0;
+  for (const auto& p : image().pictures)
+    hits += testing_support::found(image(), *regions, p) ? 1 : 0;
   std::printf(
-      "test image: found %zu of %zu pictures (goal 27), %zu false regions (goal at most %zu)\n",
-      hits, image().pictures.size(), testing_support::falseRegions(image(), asOld), hits / 3);
+      "test image: found %zu of %zu pictures, %zu false regions (at most %zu: one for three "
+      "found)\n",
+      hits, image().pictures.size(), testing_support::falseRegions(image(), *regions), hits / 3);
 }
 
 }  // namespace

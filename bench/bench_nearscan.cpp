@@ -9,7 +9,10 @@
 // the bits it says. The goal: the near scan costs at most 2.5 times the plain
 // one.
 //
-//   bench_nearscan [benchmark flags]
+//   bench_nearscan [benchmark flags]   e.g. taskset -c 0,1 bench_nearscan
+//   bench_nearscan --keep-files        writes the image and the detect file,
+//                                      prints their names and leaves them for
+//                                      other tools
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/flashimage.h"
@@ -31,6 +35,8 @@ extern char** environ;
 
 namespace {
 
+bool keepFiles = false;
+
 struct Job {
   bench::FlashImage flash;
   std::string image;
@@ -39,6 +45,7 @@ struct Job {
   std::vector<int64_t> changedAt;     // where a changed picture lies, else -1
   std::vector<uint32_t> changedBits;  // the bits changed
   ~Job() {
+    if (keepFiles) return;
     std::remove(image.c_str());
     std::remove(detect.c_str());
   }
@@ -164,6 +171,11 @@ BENCHMARK(BM_NearScanProcess)
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--keep-files") {
+    keepFiles = true;
+    std::printf("%s %s\n", job().image.c_str(), job().detect.c_str());
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter r;

@@ -17,7 +17,7 @@
 #include "bench/flashimage.h"
 #include "bench/processrun.h"
 #include "bench/ratiotable.h"
-#include "core/rowreader.h"
+#include "search/rowreader.h"
 #include "search/visualsearch.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "bench/flashimage.h"
 #include "bench/ratiotable.h"
 #include "core/elementtable.h"
-#include "core/knownranges.h"
 #include "core/mathconv.h"
+#include "search/knownranges.h"
 #include "search/texthits.h"
 #include "search/textsearch.h"
 

@@ -1,9 +1,8 @@
-// The width guess over a screenful of the finder: 8 KiB of zeroed flash, ARM
-// code, a logo of 15 bytes a row, Thumb code and zeroed flash; and 8 KiB of
-// ARM code alone, which has no picture-like width. Goals: the rule-based
-// guess (core/) under 1 ms, the model's (finder/) under 2 ms on either
-// region. Each guess is checked before anything is timed: the model's must
-// also place the logo (where its rows with ink lie).
+// The width guess (finder/) over a screenful of the finder: 8 KiB of zeroed
+// flash, ARM code, a logo of 15 bytes a row, Thumb code and zeroed flash;
+// and 8 KiB of ARM code alone, which has no picture-like width. Goal: under
+// 2 ms on either region. Each guess is checked before anything is timed: it
+// must also place the logo (where its rows with ink lie).
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "bench/ratiotable.h"
-#include "core/widthguess.h"
 #include "finder/widthguess.h"
 #include "testing/picturezoo.h"
 
@@ -20,8 +18,7 @@ namespace {
 
 constexpr size_t kRegionSize = 8192;
 constexpr int kTrueWidth = 15;
-constexpr double kGoalMs = 1.0;
-constexpr double kModelGoalMs = 2.0;
+constexpr double kGoalMs = 2.0;
 
 constexpr size_t kLogoAt = 3000 + 301;
 constexpr size_t kLogoBytes = 15 * 40;
@@ -50,34 +47,27 @@ void timeGuesses(benchmark::State& state, const std::vector<uint8_t>& bytes, Gue
                           static_cast<int64_t>(bytes.size()));
 }
 
-void BM_GuessWidth8KiB(benchmark::State& state) {
-  timeGuesses(state, region(), [](std::span<const uint8_t> r) { return core::guessWidth(r); });
-}
-BENCHMARK(BM_GuessWidth8KiB)->Unit(benchmark::kMicrosecond);
-
 const std::vector<uint8_t>& armCode() {
   static const std::vector<uint8_t> bytes = testing_support::armCode(kRegionSize, 4);
   return bytes;
 }
 
-std::vector<finder::WidthScore> modelGuess(std::span<const uint8_t> bytes) {
+std::vector<finder::WidthScore> guess(std::span<const uint8_t> bytes) {
   return finder::guessWidth(bytes);
 }
 
-void BM_ModelGuessWidth8KiB(benchmark::State& state) { timeGuesses(state, region(), modelGuess); }
-BENCHMARK(BM_ModelGuessWidth8KiB)->Unit(benchmark::kMicrosecond);
+void BM_GuessWidth8KiB(benchmark::State& state) { timeGuesses(state, region(), guess); }
+BENCHMARK(BM_GuessWidth8KiB)->Unit(benchmark::kMicrosecond);
 
-void BM_ModelGuessWidthArm8KiB(benchmark::State& state) {
-  timeGuesses(state, armCode(), modelGuess);
-}
-BENCHMARK(BM_ModelGuessWidthArm8KiB)->Unit(benchmark::kMicrosecond);
+void BM_GuessWidthArm8KiB(benchmark::State& state) { timeGuesses(state, armCode(), guess); }
+BENCHMARK(BM_GuessWidthArm8KiB)->Unit(benchmark::kMicrosecond);
 
-// Whether the model's guess puts the logo's width first, placed on the
-// logo, and finds no picture in the code.
-bool modelGuessRight() {
+// Whether the guess puts the logo's width first, placed on the logo, and
+// finds no picture in the code.
+bool guessRight() {
   const std::vector<finder::WidthScore> logo = finder::guessWidth(region());
   if (logo.empty() || logo.front().width != kTrueWidth) {
-    std::fprintf(stderr, "the model's guess is wrong: %s%d instead of %d\n",
+    std::fprintf(stderr, "the guess is wrong: %s%d instead of %d\n",
                  logo.empty() ? "nothing picture-like, " : "",
                  logo.empty() ? 0 : logo.front().width, kTrueWidth);
     return false;
@@ -87,12 +77,12 @@ bool modelGuessRight() {
   constexpr auto kRow = static_cast<size_t>(kTrueWidth);
   if (first.offset + kRow < kLogoAt || first.offset + first.length > kLogoAt + kLogoBytes + kRow ||
       first.length * 2 < kLogoBytes) {
-    std::fprintf(stderr, "the model's guess places the logo at %zu, %zu bytes (it is at %zu)\n",
+    std::fprintf(stderr, "the guess places the logo at %zu, %zu bytes (it is at %zu)\n",
                  first.offset, first.length, kLogoAt);
     return false;
   }
   if (!finder::guessWidth(armCode()).empty()) {
-    std::fprintf(stderr, "the model's guess takes ARM code for a picture\n");
+    std::fprintf(stderr, "the guess takes ARM code for a picture\n");
     return false;
   }
   return true;
@@ -101,23 +91,14 @@ bool modelGuessRight() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<core::WidthScore> guess = core::guessWidth(region());
-  if (region().size() != kRegionSize || guess.empty() || guess.front().width != kTrueWidth) {
-    std::fprintf(stderr, "the guess is wrong: %s%d instead of %d\n",
-                 guess.empty() ? "nothing picture-like, " : "",
-                 guess.empty() ? 0 : guess.front().width, kTrueWidth);
-    return 1;
-  }
-  if (!modelGuessRight()) return 1;
+  if (region().size() != kRegionSize || !guessRight()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nMeasured / goal (wall time per guess, one core):\n");
   reporter.goal("width guess over 8 KiB", "BM_GuessWidth8KiB", kGoalMs);
-  reporter.goal("model's width guess over 8 KiB", "BM_ModelGuessWidth8KiB", kModelGoalMs);
-  reporter.goal("model's width guess over 8 KiB of ARM code", "BM_ModelGuessWidthArm8KiB",
-                kModelGoalMs);
+  reporter.goal("width guess over 8 KiB of ARM code", "BM_GuessWidthArm8KiB", kGoalMs);
   benchmark::Shutdown();
   return reporter.finish();
 }

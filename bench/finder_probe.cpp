@@ -18,7 +18,6 @@
 
 #include "core/detectfile.h"
 #include "core/flashfile.h"
-#include "core/knownranges.h"
 #include "finder/backgroundmodel.h"
 #include "finder/fillbound.h"
 #include "finder/firstpass.h"
@@ -27,6 +26,7 @@
 #include "finder/saving.h"
 #include "finder/scan.h"
 #include "finder/widthguess.h"
+#include "search/knownranges.h"
 #include "testing/firmwareimage.h"
 
 namespace {

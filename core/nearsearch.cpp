@@ -13,12 +13,14 @@
 #include <utility>
 
 #include "core/fingerprintindex.h"
+#include "core/nearpieces.h"
 #include "core/patternindex.h"
 #include "core/patternsearch.h"
 
 namespace core {
 namespace {
 
+using nearpieces::kFastPiece;
 using patternindex::isFlat;
 
 // --- Tuning -----------------------------------------------------------------
@@ -40,23 +42,6 @@ constexpr uint64_t kParallelRange = uint64_t{1} << 18;
 // pays.
 constexpr uint64_t kWorthTheFastIndex = uint64_t{2} << 20;
 
-// A piece of 7 to 14 bytes goes by the search's index of 4-byte words
-// (wordindex.h), which reads one word every four bytes. So that the index
-// never has to rest the piece on a run of equal bytes (offered at every
-// white or black run of the image: over half of the time of the pieces'
-// search when they were cut by their bytes' variety alone), a fast piece
-// holds a "clean" stretch of 7 bytes without 4 equal bytes in a row.
-constexpr size_t kFastPiece = 7;
-constexpr size_t kFastPieceMax = 14;
-constexpr size_t kRunWindow = 4;
-// Where a pattern has too few clean stretches for all its pieces, some are
-// short: 3 to 6 bytes, not all of one value, tried at every byte of the
-// image. Those of up to three searchers of 32 go by fingerprints (a third of
-// the time of the index of short patterns, which serves more of them).
-constexpr size_t kShortPiece = 3;
-constexpr size_t kShortPieceMax = 6;
-// How far on from the end of the last piece a short piece is looked for.
-constexpr size_t kShortLook = 16;
 constexpr size_t kShortGroup = patternindex::FingerprintIndex::kMaxPatterns;
 constexpr size_t kMaxShortGroups = 3;
 
@@ -96,136 +81,17 @@ uint64_t load8(const uint8_t* p) {
   return w;
 }
 
-// --- Step 1: the pieces of a pattern -----------------------------------------
-
-// Where the pieces of one pattern may lie. A fast piece is a clean stretch
-// of kFastPiece bytes; a short piece the fewest bytes from its start, at
-// least kShortPiece, that are not all one value, if they are at most
-// kShortPieceMax. Pieces are cut from the front, each the one of its kind
-// that ends first, fast ones wherever the rest of the pattern still holds
-// the pieces still wanted.
-class PieceCut {
- public:
-  explicit PieceCut(std::span<const uint8_t> b);
-
-  // The most pieces that fit into the bytes from `from` on.
-  uint32_t mostFrom(size_t from) const { return most_[from]; }
-  // The fast piece starting at or after from that ends first; begin kNone
-  // when there is none.
-  Piece firstFast(size_t from) const { return pieceAt(fastFrom_[from], kFastPiece); }
-  // The short piece starting at begin; begin kNone when there is none.
-  Piece shortAt(size_t begin) const {
-    return shortEnd_[begin] == kNone ? Piece{kNone, kNone}
-                                     : Piece{static_cast<uint32_t>(begin), shortEnd_[begin]};
-  }
-  // The short piece starting at or after from that ends first.
-  Piece firstShort(size_t from) const {
-    const uint32_t begin = shortFrom_[from];
-    return begin == kNone ? Piece{kNone, kNone} : Piece{begin, shortEnd_[begin]};
-  }
-
- private:
-  static Piece pieceAt(uint32_t begin, size_t length) {
-    return begin == kNone ? Piece{kNone, kNone}
-                          : Piece{begin, begin + static_cast<uint32_t>(length)};
-  }
-
-  std::vector<uint32_t> fastFrom_;   // the first clean start at or after i
-  std::vector<uint32_t> shortEnd_;   // the end of the short piece at i, or kNone
-  std::vector<uint32_t> shortFrom_;  // the start of the first-ending short piece from i on
-  std::vector<uint32_t> most_;
-};
-
-PieceCut::PieceCut(std::span<const uint8_t> b)
-    : fastFrom_(b.size() + 1, kNone),
-      shortEnd_(b.size() + 1, kNone),
-      shortFrom_(b.size() + 1, kNone),
-      most_(b.size() + 1, 0) {
-  const size_t length = b.size();
-  // run[j]: the equal bytes in a row that end at j.
-  std::vector<uint32_t> run(length, 1);
-  for (size_t j = 1; j < length; ++j) run[j] = b[j] == b[j - 1] ? run[j - 1] + 1 : 1;
-  auto clean = [&](size_t i) {
-    for (size_t j = i + kRunWindow - 1; j < i + kFastPiece; ++j) {
-      if (run[j] >= kRunWindow) return false;
-    }
-    return true;
-  };
-  uint32_t nextOther = kNone;  // the first byte after i unlike b[i]
-  for (size_t i = length; i-- > 0;) {
-    // Carried from i + 1: the first byte unlike b[i + 1], which is b[i]'s too.
-    if (i + 1 < length && b[i + 1] != b[i]) nextOther = static_cast<uint32_t>(i + 1);
-    const auto at = static_cast<uint32_t>(i);
-    fastFrom_[i] = i + kFastPiece <= length && clean(i) ? at : fastFrom_[i + 1];
-    if (nextOther != kNone) {
-      const size_t end = std::max(i + kShortPiece, size_t{nextOther} + 1);
-      if (end <= length && end - i <= kShortPieceMax) shortEnd_[i] = static_cast<uint32_t>(end);
-    }
-    const uint32_t later = shortFrom_[i + 1];
-    shortFrom_[i] =
-        shortEnd_[i] != kNone && (later == kNone || shortEnd_[i] <= shortEnd_[later]) ? at : later;
-    uint32_t end = shortEnd_[i];
-    if (fastFrom_[i] == at) end = std::min(end, at + static_cast<uint32_t>(kFastPiece));
-    most_[i] = std::max(most_[i + 1], end == kNone ? 0u : 1 + most_[end]);
-  }
-}
-
-// Of the short pieces that start near `from` and leave room for the pieces
-// still wanted after them, the one with the most bytes other than 0x00 and
-// 0xFF (which white and black rows are full of), the first to end among
-// equals; the one that ends first when none near does.
-Piece rarestShort(std::span<const uint8_t> b, const PieceCut& cut, size_t from,
-                  size_t stillWanted) {
-  Piece best = cut.firstShort(from);
-  int bestScore = -1;
-  for (size_t s = from; s < std::min(b.size(), from + kShortLook); ++s) {
-    const Piece piece = cut.shortAt(s);
-    if (piece.begin == kNone || cut.mostFrom(piece.end) < stillWanted) continue;
-    int score = 0;
-    for (uint32_t i = piece.begin; i < piece.end; ++i) score += isFlat(b[i]) ? 0 : 1;
-    if (score > bestScore || (score == bestScore && piece.end < best.end)) {
-      best = piece;
-      bestScore = score;
-    }
-  }
-  return best;
-}
-
-// The pieces grow into the bytes between them, up to the longest of their
-// kind: a longer piece occurs less often.
-void growPieces(std::vector<Piece>& pieces, const std::vector<bool>& fast, size_t length) {
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    const size_t longest = fast[k] ? kFastPieceMax : kShortPieceMax;
-    const size_t limit = k + 1 < pieces.size() ? pieces[k + 1].begin : length;
-    pieces[k].end = static_cast<uint32_t>(std::min(pieces[k].begin + longest, limit));
-    const uint32_t before = k > 0 ? pieces[k - 1].end : 0;
-    const uint32_t room = static_cast<uint32_t>(longest) - (pieces[k].end - pieces[k].begin);
-    pieces[k].begin = std::max(before, pieces[k].begin - std::min(room, pieces[k].begin));
-  }
-}
-
-// A pattern without room for its pieces of either kind: pieces of equal
-// length, some of which are then of one value (found in the pass over the
-// image's runs).
-std::vector<Piece> equalPieces(size_t length, size_t count) {
-  std::vector<Piece> pieces;
-  for (size_t k = 0; k < count; ++k) {
-    pieces.push_back(Piece{static_cast<uint32_t>(length * k / count),
-                           static_cast<uint32_t>(length * (k + 1) / count)});
-  }
-  return pieces;
-}
-
-// --- Step 2: the pieces of all patterns --------------------------------------
+// --- Step 2: the pieces of all patterns (step 1 is nearpieces.cpp) ---------
 
 // What the search needs of one pattern.
 struct Wanted {
   std::span<const uint8_t> bytes;
   uint32_t maxDiff = 0;
-  // The pattern's 8-byte words (by their start), those with bytes other than
-  // 0x00 and 0xFF first: a candidate found in a white or black run matches
-  // the pattern's white and black rows, and is given up soonest where the
-  // pattern has its other bytes. Bytes after the last whole word come last.
+  // The pattern's 8-byte words (by their start), those with the most bytes
+  // other than 0x00 and 0xFF first: a candidate found in a white or black
+  // run matches the pattern's white and black rows, and is given up soonest
+  // where the pattern has the most of its other bytes (a tenth fewer words
+  // read in bench_nearscan). Bytes after the last whole word come last.
   std::vector<uint32_t> wordOrder;
 };
 
@@ -237,9 +103,13 @@ std::vector<Wanted> wantedOf(const std::vector<std::string>& patterns, int share
     if (wanted[e].maxDiff == 0) continue;
     std::vector<uint32_t>& order = wanted[e].wordOrder;
     for (uint32_t i = 0; i + 8 <= patterns[e].size(); i += 8) order.push_back(i);
-    std::stable_partition(order.begin(), order.end(), [&](uint32_t i) {
-      return !patternindex::allFlat(load8(wanted[e].bytes.data() + i));
-    });
+    auto varied = [&](uint32_t i) {
+      int count = 0;
+      for (uint32_t k = i; k < i + 8; ++k) count += isFlat(wanted[e].bytes[k]) ? 0 : 1;
+      return count;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t x, uint32_t y) { return varied(x) > varied(y); });
   }
   return wanted;
 }
@@ -706,35 +576,6 @@ bool better(const NearMatch& a, const NearMatch& b) {
 }
 
 }  // namespace
-
-uint32_t maxDiffBytes(size_t length, int sharePercent) {
-  sharePercent = std::clamp(sharePercent, 0, kNearShareMax);
-  if (length < kNearMinBytes || sharePercent == 0) return 0;
-  return std::max<uint32_t>(
-      1, static_cast<uint32_t>(length * static_cast<size_t>(sharePercent) / 100));
-}
-
-std::vector<Piece> nearPieces(std::span<const uint8_t> pattern, uint32_t maxDiff) {
-  const size_t wantedPieces = size_t{maxDiff} + 1;
-  const PieceCut cut(pattern);
-  if (cut.mostFrom(0) < wantedPieces) return equalPieces(pattern.size(), wantedPieces);
-  std::vector<Piece> pieces;
-  std::vector<bool> fast;
-  size_t at = 0;
-  while (pieces.size() < wantedPieces) {
-    const size_t stillWanted = wantedPieces - pieces.size() - 1;
-    const Piece first = cut.firstFast(at);
-    const bool takeFast = first.begin != kNone && cut.mostFrom(first.end) >= stillWanted;
-    // Otherwise the short piece that ends first leaves room for the rest.
-    const Piece piece = takeFast ? first : rarestShort(pattern, cut, at, stillWanted);
-    if (piece.begin == kNone) return equalPieces(pattern.size(), wantedPieces);  // not reached
-    pieces.push_back(piece);
-    fast.push_back(takeFast);
-    at = piece.end;
-  }
-  growPieces(pieces, fast, pattern.size());
-  return pieces;
-}
 
 std::optional<NearMatch> compareAt(std::span<const uint8_t> image, std::span<const uint8_t> pattern,
                                    uint64_t offset, uint32_t maxDiff, uint32_t maxBits) {

@@ -301,6 +301,46 @@ TEST(FindNearMatches, EdgesAgreeWithBruteForce) {
   }
 }
 
+// Sparse pictures, white and black runs and code, with so many sparse
+// patterns that their short pieces go by the index of short patterns (past
+// the fingerprints' few): its passing over of white and black words, its
+// filters and its edges against the brute force, a changed copy at each end
+// of the image too.
+TEST(FindNearMatches, ManySparsePatternsAgreeWithBruteForce) {
+  std::mt19937 rng(41);
+  std::vector<uint8_t> image;
+  for (uint32_t k = 0; image.size() < 24000; ++k) {
+    const std::string sparse = sparsePicture(40 + rng() % 100, k);
+    image.insert(image.end(), sparse.begin(), sparse.end());
+    image.insert(image.end(), 1 + rng() % 40, rng() % 2 ? 0xFF : 0x00);
+    if (k % 3 == 0) {
+      for (size_t n = 1 + rng() % 30; n > 0; --n) image.push_back(static_cast<uint8_t>(rng()));
+    }
+  }
+  std::vector<std::string> patterns;
+  for (uint32_t k = 0; k < 90; ++k) {
+    const size_t length = 30 + rng() % 90;
+    const size_t at = k == 0 ? 0 : k == 1 ? image.size() - length : rng() % (image.size() - length);
+    std::string p(reinterpret_cast<const char*>(image.data()) + at, length);
+    for (size_t changes = 1 + rng() % 4; changes > 0; --changes) {
+      p[rng() % length] ^= static_cast<char>(1 << (rng() % 8));
+    }
+    patterns.push_back(std::move(p));
+  }
+  for (const int share : {10, 20}) {
+    const auto nearest = findNearMatches(spanOf(image), patterns, share);
+    for (size_t e = 0; e < patterns.size(); ++e) {
+      const std::vector<NearMatch> all = bruteForce(image, patterns[e], share);
+      ASSERT_EQ(nearest[e], all.empty() ? std::nullopt : std::optional<NearMatch>(all.front()))
+          << "pattern " << e << ", share " << share;
+      if (e % 10 == 0) {
+        EXPECT_EQ(findSimilar(spanOf(image), patterns[e], share, 100000), all)
+            << "pattern " << e << ", share " << share;
+      }
+    }
+  }
+}
+
 TEST(FindNearMatches, ExactOccurrenceIsNearestWithNoBits) {
   Fixture f = makeFixture(77, 4000);
   const std::string p(reinterpret_cast<const char*>(f.image.data()) + 1234, 40);

@@ -47,7 +47,12 @@ void ShortIndex::finish() {
     }
     ++buckets_.back().end;
     ++buckets_.back().live;
-    pairEntries_.push_back(anchored_[i].second);
+    const std::string& bytes = unique_[anchored_[i].second].bytes;
+    Entry entry{anchored_[i].second, unique_[anchored_[i].second].anchor, 0, 0};
+    const size_t head = std::min<size_t>(bytes.size(), 8);
+    std::memcpy(&entry.word, bytes.data(), head);
+    std::memset(&entry.mask, 0xFF, head);
+    pairEntries_.push_back(entry);
   }
   unsigned slotBits = 2;
   while ((size_t{1} << slotBits) < buckets_.size() * 2) ++slotBits;
@@ -60,7 +65,27 @@ void ShortIndex::finish() {
     while (pairSlots_[slot].key != 0) slot = (slot + 1) & mask;
     pairSlots_[slot] = PairSlot{pair + 1, k};
   }
+  buildTriples();
+  skipBlank_ = std::none_of(anchored_.begin(), anchored_.end(), [](const auto& anchored) {
+    return anchored.first == 0x0000 || anchored.first == 0xFFFF;
+  });
   std::vector<std::pair<uint16_t, uint32_t>>().swap(anchored_);
+}
+
+// With every pattern of three bytes or more: the anchor and the byte after
+// it, or before it where the anchor ends the pattern.
+void ShortIndex::buildTriples() {
+  for (const auto& [pair, p] : anchored_) {
+    if (unique_[p].bytes.size() < 3) return;
+  }
+  tripleAfter_.assign(kTripleWords, 0);
+  tripleBefore_.assign(kTripleWords, 0);
+  for (const Entry& entry : pairEntries_) {
+    const auto* b = reinterpret_cast<const uint8_t*>(unique_[entry.pattern].bytes.data());
+    const bool after = entry.anchor + 2 < unique_[entry.pattern].bytes.size();
+    const uint32_t t = tripleOf(b + entry.anchor - (after ? 0 : 1));
+    (after ? tripleAfter_ : tripleBefore_)[t >> 6] |= uint64_t{1} << (t & 63);
+  }
 }
 
 void ShortIndex::recordSingle(uint32_t p, uint64_t o) {
@@ -97,22 +122,48 @@ void ShortIndex::scan(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end
   if (pairsRemaining_ == 0 || n < 2) return;
   const uint64_t last = std::min(end - 1 + anchorMax_, n - 2);
   const uint64_t* filter = pairFilter_.data();
-  for (uint64_t i = begin; i <= last; ++i) {
-    const uint32_t pair = pairAt(h + i);
-    if (((filter[pair >> 6] >> (pair & 63)) & 1) == 0) continue;
-    const uint32_t k = bucketOf(pair);
-    for (uint32_t e = buckets_[k].begin; e < buckets_[k].end; ++e) {
-      const uint32_t p = pairEntries_[e];
-      const Unique& u = unique_[p];
-      if (i < u.anchor || u.found >= 0) continue;
-      if (!verifies(u, i - u.anchor, h, n, begin, end)) continue;
-      if (every_ != nullptr) {
-        (*every_)(p, i - u.anchor);
-      } else {
-        recordAnchored(p, i - u.anchor, k, pair);
+  uint64_t i = begin;
+  while (i <= last) {
+    // Eight bytes of 0x00 or of 0xFF: their seven pairs are no anchor.
+    if (skipBlank_ && i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, h + i, 8);
+      if (word == 0 || word == ~uint64_t{0}) {
+        i += 7;
+        continue;
       }
     }
-    if (pairsRemaining_ == 0) return;
+    for (const uint64_t stop = std::min(last, i + 7); i <= stop; ++i) {
+      const uint32_t pair = pairAt(h + i);
+      if (((filter[pair >> 6] >> (pair & 63)) & 1) == 0) continue;
+      if (!tripleAfter_.empty() && !mayHoldTriple(h, n, i)) continue;
+      offerPair(h, n, begin, end, i, pair);
+      if (pairsRemaining_ == 0) return;
+    }
+  }
+}
+
+// The patterns anchored on the pair at i.
+void ShortIndex::offerPair(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t i,
+                           uint32_t pair) {
+  const uint32_t k = bucketOf(pair);
+  for (uint32_t e = buckets_[k].begin; e < buckets_[k].end; ++e) {
+    const Entry& entry = pairEntries_[e];
+    if (i < entry.anchor) continue;
+    const uint64_t o = i - entry.anchor;
+    if (o + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, h + o, 8);
+      if ((word & entry.mask) != entry.word) continue;
+    }
+    const uint32_t p = entry.pattern;
+    const Unique& u = unique_[p];
+    if (u.found >= 0 || !verifies(u, o, h, n, begin, end)) continue;
+    if (every_ != nullptr) {
+      (*every_)(p, o);
+    } else {
+      recordAnchored(p, o, k, pair);
+    }
   }
 }
 

@@ -48,6 +48,27 @@ class ShortIndex {
     while (pairSlots_[slot].key != pair + 1) slot = (slot + 1) & mask;
     return pairSlots_[slot].bucket;
   }
+  // A second filter, where every pattern has three bytes or more: the three
+  // bytes of the anchor and the one after it (or before it, at a pattern's
+  // end), hashed to one bit. Most offsets whose pair is some anchor (a white
+  // byte beside a dot of a sparse picture) fail it.
+  static constexpr size_t kTripleWords = 65536 / 64;
+  static uint32_t tripleOf(const uint8_t* at) {
+    const uint32_t t =
+        at[0] | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16);
+    return (t * 0x9E3779B1u) >> 16;
+  }
+  static bool has(const std::vector<uint64_t>& filter, uint32_t t) {
+    return ((filter[t >> 6] >> (t & 63)) & 1) != 0;
+  }
+  // REQUIRES: the pair at i passed the pair filter.
+  bool mayHoldTriple(const uint8_t* h, uint64_t n, uint64_t i) const {
+    return (i + 2 < n && has(tripleAfter_, tripleOf(h + i))) ||
+           (i >= 1 && has(tripleBefore_, tripleOf(h + i - 1)));
+  }
+  void buildTriples();
+  void offerPair(const uint8_t* h, uint64_t n, uint64_t begin, uint64_t end, uint64_t i,
+                 uint32_t pair);
   void recordSingle(uint32_t p, uint64_t o);
   void recordAnchored(uint32_t p, uint64_t o, uint32_t bucket, uint32_t pair);
 
@@ -60,9 +81,23 @@ class ShortIndex {
   // erased areas test the pairs 0x0000 and 0xFFFF at every offset, and a
   // hashed filter that let one of them through would look up every one.
   std::vector<uint64_t> pairFilter_;
-  std::vector<uint32_t> pairEntries_;  // patterns by anchor pair
-  std::vector<Bucket> buckets_;        // one a pair in use
-  std::vector<PairSlot> pairSlots_;    // pair -> bucket, open addressing
+  // No anchor is 0x0000 or 0xFFFF: eight bytes of one of those values are
+  // passed over at once (a third of a flash image).
+  bool skipBlank_ = false;
+  std::vector<uint64_t> tripleAfter_;  // empty: no second filter
+  std::vector<uint64_t> tripleBefore_;
+  // A pattern on a pair, with where the pair lies in it and its first eight
+  // bytes (or fewer) and their mask: most offsets whose pair passes are
+  // given up on one word, in the bucket, before the pattern is read.
+  struct Entry {
+    uint32_t pattern = 0;
+    uint32_t anchor = 0;
+    uint64_t word = 0;
+    uint64_t mask = 0;
+  };
+  std::vector<Entry> pairEntries_;   // patterns by anchor pair
+  std::vector<Bucket> buckets_;      // one a pair in use
+  std::vector<PairSlot> pairSlots_;  // pair -> bucket, open addressing
   unsigned slotShift_ = 32;
   size_t pairsRemaining_ = 0;
   uint64_t anchorMax_ = 0;

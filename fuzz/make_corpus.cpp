@@ -16,10 +16,12 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/mathconv.h"
 #include "testing/files.h"
+#include "testing/picturezoo.h"
 
 namespace {
 
@@ -455,6 +457,43 @@ void manualSeeds() {
                          8));
 }
 
+// ---------------------------------------------------------------------------
+// finder_fuzz: flags, count, the ranges left out (start, length), the region
+// to guess (start, length), then the image.
+
+void finderSeed(const std::string& name, uint8_t flags, uint8_t count,
+                const std::vector<std::pair<unsigned, unsigned>>& ranges, unsigned guessFrom,
+                unsigned guessLength, const std::string& image) {
+  std::string bytes{static_cast<char>(flags), static_cast<char>(count)};
+  for (const auto& [begin, length] : ranges) bytes += le16(begin) + le16(length);
+  bytes += le16(guessFrom) + le16(guessLength) + image;
+  put("finder_fuzz", name, bytes);
+}
+
+std::string asText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+void finderSeeds() {
+  std::string envelope;
+  for (const testing_support::ZooPicture& p : testing_support::pictureZoo())
+    if (p.name == "envelope 40x26") envelope = asText(p.bytes);
+  const unsigned at = 0x1003;
+  const std::string onZeros = std::string(at, '\0') + envelope + std::string(0x1000, '\0');
+  finderSeed("picture_on_zeros", 0xA0, 0, {}, at, 130, onZeros);
+  finderSeed("picture_left_out", 0x02 | 0x20, 0, {{at + 10, 20}, {0, 0}}, 0, 4096, onZeros);
+  const std::string erased = std::string(0x800, '\xFF') + envelope + std::string(0x800, '\xFF');
+  finderSeed("picture_on_erased", 0xE0, 0, {}, 0x7F0, 200, erased);
+  finderSeed("among_code", 0x60, 0, {}, 0, 0xFFFF,
+             asText(testing_support::armCode(3000, 5)) + envelope +
+                 asText(testing_support::thumbCode(3000, 6)));
+  // Repeated to 1 MiB: two chunks, and a pattern that repeats its rows.
+  finderSeed("repeated_over_chunks", 0x10 | 0x20, 255, {}, 0, 1000, envelope);
+  finderSeed("repeated_cancelled", 0x10 | 0x08, 0x81, {}, 0, 0,
+             asText(testing_support::noise(3000, 7)));
+  finderSeed("cancelled_at_once", 0x08, 0, {}, 0, 0, onZeros);
+  finderSeed("tiny", 0xE0, 0, {{0, 1}}, 0, 3, "\x3C\x42\x3C");
+  finderSeed("empty", 0x03, 0, {{0, 0}, {5, 0}, {0xFFFF, 0xFFFF}}, 0, 0, "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -469,5 +508,6 @@ int main(int argc, char** argv) {
   searchSeeds();
   pictureSeeds();
   manualSeeds();
+  finderSeeds();
   return g_failures == 0 ? 0 : 1;
 }

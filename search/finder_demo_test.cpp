@@ -64,7 +64,7 @@ void FinderDemoTest::unlistedPictureBecomesAScannedElementInSixActions() {
   QVERIFY(ended.wait(60000));
   // None of the pictures the detect file lists is among the regions.
   QVERIFY(!panel->regions().empty());
-  for (const core::PictureRegion& r : panel->regions()) {
+  for (const finder::Region& r : panel->regions()) {
     for (const demo::PlacedPicture& p : demo.pictures) {
       if (p.group.empty()) continue;
       QVERIFY2(

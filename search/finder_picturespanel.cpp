@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/mathconv.h"
+#include "search/finderlogic.h"
 
 namespace quendal {
 
@@ -22,7 +23,10 @@ constexpr int kProgressSteps = 1000;
 
 PicturesPanel::PicturesPanel(std::span<const uint8_t> image, QWidget* parent,
                              std::shared_ptr<const void> keepAlive)
-    : QWidget(parent), image_(image), keepAlive_(std::move(keepAlive)), scan_(core::findPictures) {
+    : QWidget(parent),
+      image_(image),
+      keepAlive_(std::move(keepAlive)),
+      scan_(finder::findPictures) {
   cmdFind_ = new QPushButton(tr("find pictures"), this);
   cmdFind_->setObjectName("cmdFindPictures");
   barProgress_ = new QProgressBar(this);
@@ -75,7 +79,7 @@ void PicturesPanel::setImage(std::span<const uint8_t> image,
   updateControls();
 }
 
-void PicturesPanel::setExcluded(std::vector<core::ByteRange> ranges) {
+void PicturesPanel::setExcluded(std::vector<finder::ByteRange> ranges) {
   excluded_ = std::move(ranges);
 }
 
@@ -88,9 +92,8 @@ void PicturesPanel::onFindClicked() {
   // share of the image's owner.
   jobs_.start(
       [scan = scan_, image = image_, keepAlive = keepAlive_, excluded = excluded_,
-       unchanged =
-           unchanged_](PanelJobs<core::Result<std::vector<core::PictureRegion>>>::Job& job) {
-        core::Result<std::vector<core::PictureRegion>> result =
+       unchanged = unchanged_](PanelJobs<core::Result<std::vector<finder::Region>>>::Job& job) {
+        core::Result<std::vector<finder::Region>> result =
             scan(image, excluded, job.progress(kProgressSteps));
         if (result.ok() && unchanged) {
           if (core::Status same = unchanged(); !same.ok()) result = same;
@@ -118,18 +121,21 @@ void PicturesPanel::onCancelClicked() {
   emit scanEnded();
 }
 
-void PicturesPanel::onScanDone(core::Result<std::vector<core::PictureRegion>> result) {
+void PicturesPanel::onScanDone(core::Result<std::vector<finder::Region>> result) {
   jobs_.done();
   lstRegions_->clear();
   regions_.clear();
   if (result.ok()) {
     regions_ = std::move(*result);
-    for (const core::PictureRegion& r : regions_) {
+    for (const finder::Region& r : regions_) {
       auto* item = new QTreeWidgetItem(lstRegions_);
       item->setText(0, QString::fromStdString(core::hexOffset(r.offset)));
       item->setText(1, QString::number(r.width));
       item->setText(2, QString::number(r.rows));
       item->setText(3, QString::number(r.score, 'f', 2));
+      const QString words = savingInWords(r.score, r.width);
+      for (int column = 0; column < lstRegions_->columnCount(); ++column)
+        item->setToolTip(column, words);
     }
     barProgress_->setValue(kProgressSteps);
     lblStatus_->setText(tr("%n region(s)", nullptr, static_cast<int>(regions_.size())));
@@ -144,7 +150,7 @@ void PicturesPanel::onScanDone(core::Result<std::vector<core::PictureRegion>> re
 void PicturesPanel::onItemChosen(QTreeWidgetItem* item) {
   const int i = lstRegions_->indexOfTopLevelItem(item);
   if (i < 0 || static_cast<size_t>(i) >= regions_.size()) return;
-  const core::PictureRegion& r = regions_[static_cast<size_t>(i)];
+  const finder::Region& r = regions_[static_cast<size_t>(i)];
   emit regionChosen(static_cast<quint64>(r.offset), r.width, r.rows);
 }
 

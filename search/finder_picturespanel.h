@@ -1,7 +1,8 @@
 // The finder's "find pictures" panel: a button that scans the fullflash for
-// regions that look like pictures (core::findPictures) on a worker thread,
+// regions that look like pictures (finder::findPictures) on a worker thread,
 // a progress bar and a "cancel" button while it runs, and the list of the
-// regions, best first. A click on a region, or Return on it, emits
+// regions, best first, each with its score (the bits a byte that it codes
+// shorter as a picture), in words as the row's tip. A click on a region, or Return on it, emits
 // regionChosen. A file cut short before or during a scan shows its error
 // instead of regions (setUnchangedCheck). The panel reads the image in place.
 //
@@ -20,7 +21,7 @@
 #include <span>
 #include <vector>
 
-#include "core/picturefinder.h"
+#include "finder/scan.h"
 #include "search/finder_jobs.h"
 
 class QLabel;
@@ -35,9 +36,9 @@ class PicturesPanel : public QWidget {
   Q_OBJECT
 
  public:
-  // The scan the panel runs: core::findPictures unless a test sets another.
-  using Scan = std::function<core::Result<std::vector<core::PictureRegion>>(
-      std::span<const uint8_t> image, std::span<const core::ByteRange> exclude,
+  // The scan the panel runs: finder::findPictures unless a test sets another.
+  using Scan = std::function<core::Result<std::vector<finder::Region>>(
+      std::span<const uint8_t> image, std::span<const finder::ByteRange> exclude,
       const core::Progress& progress)>;
 
   explicit PicturesPanel(std::span<const uint8_t> image, QWidget* parent = nullptr,
@@ -50,7 +51,7 @@ class PicturesPanel : public QWidget {
   // list emptied. keepAlive owns the bytes (see above).
   void setImage(std::span<const uint8_t> image, std::shared_ptr<const void> keepAlive = {});
   // The byte ranges that the next scan leaves out (the known elements).
-  void setExcluded(std::vector<core::ByteRange> ranges);
+  void setExcluded(std::vector<finder::ByteRange> ranges);
   void setScan(Scan scan) { scan_ = std::move(scan); }
   // Asked on the scan's thread when a scan has run to its end: an error (the
   // file was cut short or changed meanwhile, so the scan read zeros or other
@@ -60,7 +61,7 @@ class PicturesPanel : public QWidget {
   // A scan runs whose result the panel waits for.
   bool scanning() const { return jobs_.running(); }
   // The regions of the last finished scan, best first, as listed.
-  const std::vector<core::PictureRegion>& regions() const { return regions_; }
+  const std::vector<finder::Region>& regions() const { return regions_; }
 
  signals:
   void regionChosen(quint64 offset, int width, int rows);
@@ -74,13 +75,13 @@ class PicturesPanel : public QWidget {
   void onCancelClicked();
   void onItemChosen(QTreeWidgetItem* item);
   void onScanNews();
-  void onScanDone(core::Result<std::vector<core::PictureRegion>> result);
+  void onScanDone(core::Result<std::vector<finder::Region>> result);
   void updateControls();
 
   std::span<const uint8_t> image_;
   std::shared_ptr<const void> keepAlive_;
-  std::vector<core::ByteRange> excluded_;
-  std::vector<core::PictureRegion> regions_;
+  std::vector<finder::ByteRange> excluded_;
+  std::vector<finder::Region> regions_;
   Scan scan_;
   std::function<core::Status()> unchanged_;
 
@@ -89,7 +90,7 @@ class PicturesPanel : public QWidget {
   QPushButton* cmdCancel_;
   QTreeWidget* lstRegions_;
   QLabel* lblStatus_;
-  PanelJobs<core::Result<std::vector<core::PictureRegion>>> jobs_;  // last: ends first
+  PanelJobs<core::Result<std::vector<finder::Region>>> jobs_;  // last: ends first
 };
 
 }  // namespace quendal

@@ -20,6 +20,7 @@
 #include "core/mathconv.h"
 #include "demo/demoflash.h"
 #include "search/finder_picturespanel.h"
+#include "search/finderlogic.h"
 
 using quendal::PicturesPanel;
 
@@ -34,8 +35,8 @@ const demo::DemoFlash& demoFlash() {
   return flash;
 }
 
-std::vector<core::ByteRange> listedRanges() {
-  std::vector<core::ByteRange> ranges;
+std::vector<finder::ByteRange> listedRanges() {
+  std::vector<finder::ByteRange> ranges;
   for (const demo::PlacedPicture& p : demoFlash().pictures) {
     if (p.detectRow != 0) ranges.push_back({p.offset, p.offset + p.bytes.size()});
   }
@@ -64,8 +65,8 @@ class PicturesPanelTest : public QObject {
 
 void PicturesPanelTest::scanListsTheRegionsBestFirstAndAClickChoosesOne() {
   const auto& image = demoFlash().image;
-  const std::vector<core::ByteRange> excluded = listedRanges();
-  const auto expected = core::findPictures(image, excluded);
+  const std::vector<finder::ByteRange> excluded = listedRanges();
+  const auto expected = finder::findPictures(image, excluded);
   QVERIFY(expected.ok());
   QVERIFY(expected->size() >= 2);
 
@@ -94,12 +95,15 @@ void PicturesPanelTest::scanListsTheRegionsBestFirstAndAClickChoosesOne() {
 
   QCOMPARE(list->topLevelItemCount(), static_cast<int>(expected->size()));
   for (int i = 0; i < list->topLevelItemCount(); ++i) {
-    const core::PictureRegion& r = (*expected)[static_cast<size_t>(i)];
+    const finder::Region& r = (*expected)[static_cast<size_t>(i)];
     const QTreeWidgetItem* item = list->topLevelItem(i);
     QCOMPARE(item->text(0), QString::fromStdString(core::hexOffset(r.offset)));
     QCOMPARE(item->text(1), QString::number(r.width));
     QCOMPARE(item->text(2), QString::number(r.rows));
     QCOMPARE(item->text(3), QString::number(r.score, 'f', 2));
+    // The score in words, as the row's tip wherever the mouse rests on it.
+    for (int column = 0; column < list->columnCount(); ++column)
+      QCOMPARE(item->toolTip(column), quendal::savingInWords(r.score, r.width));
   }
 
   QSignalSpy chosen(&panel, &PicturesPanel::regionChosen);

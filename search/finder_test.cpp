@@ -746,7 +746,7 @@ void FinderTest::pictureScanNeverMakesTheUserWait() {
       while (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   } endScans{release, running};
-  panel->setScan([&](std::span<const uint8_t> image, std::span<const core::ByteRange>,
+  panel->setScan([&](std::span<const uint8_t> image, std::span<const finder::ByteRange>,
                      const core::Progress& progress) {
     ++running;
     (void)progress(image.size(), image.size());
@@ -754,8 +754,8 @@ void FinderTest::pictureScanNeverMakesTheUserWait() {
     for (int i = 0; i < 2000 && !release; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     --running;
-    return core::Result<std::vector<core::PictureRegion>>(
-        std::vector<core::PictureRegion>{{0x100, 4, 8, 1.0}});
+    return core::Result<std::vector<finder::Region>>(
+        std::vector<finder::Region>{{0x100, 4, 8, 1.0}});
   });
   auto* find = panel->findChild<QPushButton*>("cmdFindPictures");
   auto* cancel = panel->findChild<QPushButton*>("cmdCancelPictures");

@@ -5,7 +5,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "core/widthguess.h"
+#include "finder/widthguess.h"
+#include "search/finderlogic.h"
 #include "ui/returnkey.h"
 
 namespace quendal {
@@ -41,13 +42,14 @@ void WidthGuessPanel::clearGuess() {
 
 void WidthGuessPanel::guess() {
   const std::vector<uint8_t> region = source_ ? source_() : std::vector<uint8_t>{};
-  const std::vector<core::WidthScore> guessed = core::guessWidth(region, kListed);
+  const std::vector<finder::WidthScore> guessed = finder::guessWidth(region, kListed);
   list_->clear();
   widths_.clear();
-  for (const core::WidthScore& s : guessed) {
+  for (const finder::WidthScore& s : guessed) {
     auto* item = new QListWidgetItem(
         QStringLiteral("%1 bytes  %2").arg(s.width).arg(s.score, 0, 'f', 3), list_);
     item->setData(kWidthRole, s.width);
+    item->setToolTip(savingInWords(s.score, s.width));
     widths_.push_back(s.width);
   }
   if (guessed.empty()) {

@@ -1,8 +1,10 @@
 // A small panel that guesses the row width of the bytes a viewer shows: a
-// "guess width" button, the best widths with their scores (core::guessWidth),
-// and a click or Return on one of them to apply it. The bytes are asked for
-// when the button is clicked, through a callback set by the owner (the rows
-// in view, or a selection), so the panel never holds on to a file.
+// "guess width" button, the best widths with their scores (finder::guessWidth:
+// the bits a byte that the width's best run codes shorter as a picture, in
+// words as the entry's tip), and a click or Return on one of them to apply
+// it. The bytes are asked for when the button is clicked, through a callback
+// set by the owner (the rows in view, or a selection), so the panel never
+// holds on to a file.
 #pragma once
 
 #include <QWidget>

@@ -63,6 +63,10 @@ void WidthGuessPanelTest::clickGuessesAndAClickChooses() {
   QCOMPARE(panel.listedWidths().front(), 15);
   QCOMPARE(list(panel)->count(), static_cast<int>(panel.listedWidths().size()));
   QVERIFY(list(panel)->item(0)->text().startsWith(QStringLiteral("15 bytes  ")));
+  // The score in words, as the entry's tip.
+  QVERIFY(list(panel)->item(0)->toolTip().startsWith(QStringLiteral("codes ")));
+  QVERIFY(list(panel)->item(0)->toolTip().endsWith(
+      QStringLiteral(" bits a byte shorter as a picture at width 15")));
   QCOMPARE(chosen.count(), 0);
 
   region = zooPicture("bell 40").bytes;
@@ -104,9 +108,11 @@ void WidthGuessPanelTest::noPictureLikeWidth() {
   panel.show();
   QVERIFY(QTest::qWaitForWindowExposed(&panel));
   QSignalSpy chosen(&panel, &WidthGuessPanel::widthChosen);
-  // Without a source, and with code: the one line says so and is not a width.
-  for (int round = 0; round < 2; ++round) {
-    if (round == 1) panel.setRegionSource([] { return testing_support::armCode(8192, 4); });
+  // Without a source, with erased flash and with code: the one line says so
+  // and is not a width.
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) panel.setRegionSource([] { return testing_support::fill(8192, 0xFF, 6, 4); });
+    if (round == 2) panel.setRegionSource([] { return testing_support::armCode(8192, 4); });
     QTest::mouseClick(button(panel), Qt::LeftButton);
     QVERIFY(panel.listedWidths().empty());
     QCOMPARE(list(panel)->count(), 1);

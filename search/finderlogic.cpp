@@ -1,5 +1,7 @@
 #include "search/finderlogic.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -210,6 +212,13 @@ QString finderBandText(const Band& band) {
       .arg(hex(band.offset), hex(band.offset + band.length() - 1))
       .arg(band.rows)
       .arg(band.width);
+}
+
+QString savingInWords(double bitsPerByte, int width) {
+  return QCoreApplication::translate("texts",
+                                     "codes %1 bits a byte shorter as a picture at width %2")
+      .arg(bitsPerByte, 0, 'g', 2)
+      .arg(width);
 }
 
 QString proposedElementLabel(uint64_t offset) {

@@ -158,6 +158,9 @@ QString finderTopText(uint64_t top, uint64_t fileSize);
 // The band label: "band 0x100..0x1FF: 16 rows of 16 bytes", "no band" when
 // none.
 QString finderBandText(const Band& band);
+// A score of the picture finder in words, for the tips of its lists: "codes
+// 3.1 bits a byte shorter as a picture at width 7" (two figures: 0.26, 1.1).
+QString savingInWords(double bitsPerByte, int width);
 // The label "add as element..." proposes: "Picture at 0x1A2B".
 QString proposedElementLabel(uint64_t offset);
 

@@ -146,6 +146,18 @@ TEST(FinderBand, HexIsUpperCase) {
   EXPECT_EQ(bandHex(Band{0, 2, 2}, file), "AB0CFF00");
 }
 
+// The finder's scores in words: two figures, whatever the size.
+TEST(FinderScore, InWordsWithTwoFigures) {
+  EXPECT_EQ(savingInWords(3.14159, 7),
+            QStringLiteral("codes 3.1 bits a byte shorter as a picture at width 7"));
+  EXPECT_EQ(savingInWords(0.2649, 64),
+            QStringLiteral("codes 0.26 bits a byte shorter as a picture at width 64"));
+  EXPECT_EQ(savingInWords(1.08, 1),
+            QStringLiteral("codes 1.1 bits a byte shorter as a picture at width 1"));
+  EXPECT_EQ(savingInWords(5.0, 12),
+            QStringLiteral("codes 5 bits a byte shorter as a picture at width 12"));
+}
+
 TEST(FinderGoTo, HexOrDecimalAfterAHash) {
   struct Case {
     const char* text;

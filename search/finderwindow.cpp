@@ -19,13 +19,13 @@
 #include <algorithm>
 
 #include "core/elementtable.h"
-#include "core/knownranges.h"
 #include "core/labeltext.h"
 #include "search/finder_picturespanel.h"
 #include "search/finder_similarpanel.h"
 #include "search/finder_textpanel.h"
 #include "search/finder_widthpanel.h"
 #include "search/finderview.h"
+#include "search/knownranges.h"
 #include "ui/prompter.h"
 
 namespace quendal {
@@ -376,7 +376,7 @@ std::vector<uint8_t> FinderWindow::regionBytes() const {
 void FinderWindow::setKnownRanges(std::vector<KnownRange> ranges) {
   // What is known is tinted, and the picture scan leaves it out.
   if (picturesPanel_ != nullptr) {
-    std::vector<core::ByteRange> excluded;
+    std::vector<finder::ByteRange> excluded;
     excluded.reserve(ranges.size());
     for (const KnownRange& known : ranges)
       excluded.push_back({known.offset, known.offset + known.length});

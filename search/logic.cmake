@@ -2,15 +2,18 @@
 # pair of files per page, and the number parsing they share.
 include(GNUInstallDirs)
 
-# The part free of Qt: the text searches on bytes and the numbers read from
-# bytes, for quendal-cli's findtext and guess-width (the window's QString
-# forms are in quendal_logic).
+# The part free of Qt: the text searches on bytes, the numbers read from
+# bytes, where a detect file's elements lie and the strip's row reads, for
+# quendal-cli's findtext, guess-width and find-pictures (the window's QString
+# forms are in quendal_logic), over the picture finder (finder/).
 add_library(quendal_text STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/knownranges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numbercodes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rowreader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textsearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textshifts.cpp
 )
-target_link_libraries(quendal_text PUBLIC sorvane_core)
+target_link_libraries(quendal_text PUBLIC sorvane_core sorvane_finder)
 set_target_properties(quendal_text PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
 
 add_library(quendal_logic STATIC
@@ -48,9 +51,11 @@ sorvane_test(quendal_logic_tests GTEST
     ${CMAKE_CURRENT_LIST_DIR}/detectdocument_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/detectedit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/finderlogic_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/knownranges_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/manualinput_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/numberinput_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cli/quendal_cli_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rowreader_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/texthits_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/textsearch_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visualsearch_test.cpp

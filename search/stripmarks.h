@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/knownranges.h"
 #include "core/result.h"
 #include "imaging/surface.h"
+#include "search/knownranges.h"
 
 namespace quendal {
 

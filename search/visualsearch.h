@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/rowreader.h"
 #include "imaging/surface.h"
 #include "search/numberinput.h"
+#include "search/rowreader.h"
 
 namespace quendal {
 

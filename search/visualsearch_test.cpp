@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/rowreader.h"
 #include "search/numbercodes.h"
+#include "search/rowreader.h"
 #include "testing/searchlogictest.h"
 
 namespace quendal {

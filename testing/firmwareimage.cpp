@@ -584,18 +584,18 @@ uint64_t firstTellableRow(const FirmwareImage& f, const DrawnPicture& p) {
   return p.offset + row * w;
 }
 
-bool found(const FirmwareImage& f, const std::vector<core::PictureRegion>& regions,
+bool found(const FirmwareImage& f, const std::vector<finder::Region>& regions,
            const DrawnPicture& p) {
   const uint64_t first = firstTellableRow(f, p);
-  return std::any_of(regions.begin(), regions.end(), [&](const core::PictureRegion& r) {
+  return std::any_of(regions.begin(), regions.end(), [&](const finder::Region& r) {
     return r.width == p.width && r.offset >= first &&
            r.offset < first + static_cast<uint64_t>(p.width);
   });
 }
 
-size_t falseRegions(const FirmwareImage& f, const std::vector<core::PictureRegion>& regions) {
+size_t falseRegions(const FirmwareImage& f, const std::vector<finder::Region>& regions) {
   return static_cast<size_t>(
-      std::count_if(regions.begin(), regions.end(), [&](const core::PictureRegion& r) {
+      std::count_if(regions.begin(), regions.end(), [&](const finder::Region& r) {
         const uint64_t end =
             r.offset + static_cast<uint64_t>(r.width) * static_cast<uint64_t>(r.rows);
         return std::none_of(f.pictures.begin(), f.pictures.end(), [&](const DrawnPicture& p) {

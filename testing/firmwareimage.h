@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/picturefinder.h"
+#include "finder/scan.h"
 
 namespace testing_support {
 
@@ -42,10 +42,10 @@ uint64_t firstTellableRow(const FirmwareImage& f, const DrawnPicture& p);
 
 // Whether the scan found the picture: a region of its width that starts
 // within its first row that a scan can tell.
-bool found(const FirmwareImage& f, const std::vector<core::PictureRegion>& regions,
+bool found(const FirmwareImage& f, const std::vector<finder::Region>& regions,
            const DrawnPicture& p);
 
 // The regions that overlap no drawn picture.
-size_t falseRegions(const FirmwareImage& f, const std::vector<core::PictureRegion>& regions);
+size_t falseRegions(const FirmwareImage& f, const std::vector<finder::Region>& regions);
 
 }  // namespace testing_support

@@ -1,11 +1,14 @@
 // The search program on the same hostile inputs: a fullflash of 1 GiB for
-// its visual search and its hex string search, and a typed hex string of ten
+// its visual search and its hex string search, one past 2 GiB for
+// quendal-cli's picture scan and width guess, and a typed hex string of ten
 // million digits on its manual input page.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <QProcess>
 #include <QString>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "search/textsearch.h"
 #include "search/visualsearch.h"
 #include "testing/hostile_support.h"
+#include "testing/picturezoo.h"
 
 namespace {
 
@@ -93,6 +97,57 @@ TEST(HostileSearchProgram, GiBFullflashIsDrawnAndSearchedWithBoundedMemory) {
   if (!hostile::kSanitized) {
     EXPECT_LT(search.anonGrowthKiB(), 256 * 1024) << search.describe();
   }
+}
+
+// quendal-cli run with at most limitMiB of data memory (heap and anonymous
+// maps; the mapped fullflash is not counted), no limit under the
+// sanitizers, whose shadow memory is counted. Its output, or a description
+// of how it failed.
+std::string cliOutput(const QStringList& args, rlim_t limitMiB) {
+  QProcess process;
+  process.setChildProcessModifier([limitMiB] {
+    if (hostile::kSanitized) return;
+    const struct rlimit limit = {limitMiB << 20, limitMiB << 20};
+    ::setrlimit(RLIMIT_DATA, &limit);
+  });
+  process.start(QStringLiteral(QUENDAL_CLI_PATH), args);
+  if (!process.waitForStarted() || !process.waitForFinished(600000)) return "did not run";
+  const QByteArray err = process.readAllStandardError();
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    return "failed (" + std::to_string(process.exitCode()) + "): " + err.toStdString();
+  return process.readAllStandardOutput().toStdString();
+}
+
+// A picture past 2 GiB of a sparse fullflash: find-pictures lists it at its
+// offset, and guess-width takes that offset and gives its width; the scan
+// reads the whole mapped file within 64 MiB of data memory.
+TEST(HostileSearchProgram, PicturesPastTwoGiBAreFoundAndTheirWidthGuessed) {
+  hostile::ScratchDir dir;
+  ASSERT_TRUE(dir.valid());
+  const std::string flash = dir.file("fullflash-2GiB.bin");
+  constexpr uint64_t kPictureAt = 0x801E7A47;
+  const testing_support::ZooPicture* envelope = nullptr;
+  const std::vector<testing_support::ZooPicture> zoo = testing_support::pictureZoo();
+  for (const testing_support::ZooPicture& p : zoo)
+    if (p.name == "envelope 40x26") envelope = &p;
+  ASSERT_NE(envelope, nullptr);
+  ASSERT_EQ(envelope->bytesPerRow, 5);
+  ASSERT_EQ(envelope->bytes.size(), 5u * 26u);
+  {
+    const int fd = ::open(flash.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(2 * kGiB + 2 * kMiB)), 0);
+    ASSERT_EQ(::pwrite(fd, envelope->bytes.data(), envelope->bytes.size(),
+                       static_cast<off_t>(kPictureAt)),
+              static_cast<ssize_t>(envelope->bytes.size()));
+    ::close(fd);
+  }
+  const QString path = QString::fromStdString(flash);
+  const std::string regions = cliOutput({"find-pictures", path}, 64);
+  EXPECT_EQ(regions.substr(0, regions.find('\n')).substr(0, 15), "0x801E7A47\t5\t26") << regions;
+  const std::string widths =
+      cliOutput({"guess-width", path, "--offset", "801E7A47", "--bytes", "130"}, 64);
+  EXPECT_EQ(widths.substr(0, 2), "5\t") << widths;
 }
 
 TEST(HostileSearchProgram, TenMillionTypedDigitsAreVerifiedViewedAndSplit) {

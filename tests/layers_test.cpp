@@ -101,7 +101,9 @@ std::string layerOf(const std::string& path) {
     return among({"cmd_strip", "cmd_bmp2hex"}) ? "cli-pictures" : "quendal-cli";
   }
   if (folder == "search") {
-    if (among({"numbercodes", "shifteddiffs", "textsearch", "textshifts"})) return "search-text";
+    if (among({"knownranges", "numbercodes", "rowreader", "shifteddiffs", "textsearch",
+               "textshifts"}))
+      return "search-text";
     if (among({"bitmaphex", "detectdocument", "detectedit", "finderlogic", "manualinput",
                "numberinput", "stripmarks", "texthits", "visualsearch"}))
       return "search-logic";

@@ -416,6 +416,8 @@ ENGLISH_QUENDAL = {
     "more than %1 hits": "mehr als %1 Treffer",
     "%1 bytes  %2": "%1 Bytes  %2",
     "%1 region(s)": "%1 Bereich(e)",
+    "codes %1 bits a byte shorter as a picture at width %2":
+        "codiert %1 Bits je Byte kürzer als Bild der Breite %2",
     "cancelled": "abgebrochen",
     "The band is the known element %1 already. Add it as an element all the same?":
         "Das Band ist schon das bekannte Element %1. Trotzdem als Element hinzufügen?",

@@ -332,6 +332,10 @@
         <translation>abgebrochen</translation>
     </message>
     <message>
+        <source>codes %1 bits a byte shorter as a picture at width %2</source>
+        <translation>codiert %1 Bits je Byte kürzer als Bild der Breite %2</translation>
+    </message>
+    <message>
         <source>copy hex</source>
         <translation>Hex kopieren</translation>
     </message>

@@ -11,11 +11,11 @@
 #include "cli/common/cliargs.h"
 #include "cli/common/jsonwriter.h"
 #include "core/flashfile.h"
-#include "core/knownranges.h"
 #include "core/mathconv.h"
-#include "core/picturefinder.h"
 #include "core/posixfile.h"
+#include "finder/scan.h"
 #include "search/cli/quendal_cli.h"
+#include "search/knownranges.h"
 
 namespace quendal::cli {
 namespace {
@@ -33,7 +33,7 @@ int runFindPictures(int argc, char** argv) {
   const std::string flash(parsed->operands[0]);
   if (flash == "-") return usageError(kFindPicturesCommand, "FULLFLASH cannot be standard input");
   if (!checkReadable(flash)) return kExitFailed;
-  std::vector<core::ByteRange> exclude;
+  std::vector<finder::ByteRange> exclude;
   if (parsed->has("--detect")) {
     const core::Result<std::vector<core::KnownRange>> known =
         knownRanges(std::string(parsed->value("--detect")), flash);
@@ -43,8 +43,8 @@ int runFindPictures(int argc, char** argv) {
   }
   core::MappedFile file;
   if (!openFullflash(flash, file)) return kExitFailed;
-  const core::Result<std::vector<core::PictureRegion>> regions =
-      core::findPictures(file.bytes(), exclude);
+  const core::Result<std::vector<finder::Region>> regions =
+      finder::findPictures(file.bytes(), exclude);
   if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
     return printError(unchanged.message());
   }
@@ -53,7 +53,7 @@ int runFindPictures(int argc, char** argv) {
   if (parsed->has("--json")) {
     core::JsonWriter doc;
     doc.beginObject().key("regions").beginArray();
-    for (const core::PictureRegion& r : *regions) {
+    for (const finder::Region& r : *regions) {
       doc.newline().beginObject();
       doc.key("offset").number(r.offset).key("offsetHex").string(core::hexOffset(r.offset));
       doc.key("width").number(int64_t{r.width}).key("rows").number(int64_t{r.rows});
@@ -63,7 +63,7 @@ int runFindPictures(int argc, char** argv) {
     out = doc.take();
   } else {
     char line[64];
-    for (const core::PictureRegion& r : *regions) {
+    for (const finder::Region& r : *regions) {
       const int n = std::snprintf(line, sizeof line, "\t%d\t%d\t%.3f\n", r.width, r.rows, r.score);
       out += core::hexOffset(r.offset);
       if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
@@ -85,6 +85,8 @@ const Command kFindPicturesCommand = {
     "  --json               print one JSON document instead of the lines:\n"
     "                       {\"regions\": [{\"offset\", \"offsetHex\", \"width\", \"rows\",\n"
     "                       \"score\"}, ...]}, offset a number, offsetHex \"0x\" + hex\n"
+    "SCORE: the bits a byte that the region codes shorter as a picture than as\n"
+    "code, data or text.\n"
     "DETECTFILE may be - for standard input (FULLFLASH may not).\n",
     &runFindPictures,
 };

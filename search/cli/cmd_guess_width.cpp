@@ -12,7 +12,7 @@
 #include "cli/common/jsonwriter.h"
 #include "core/flashfile.h"
 #include "core/mathconv.h"
-#include "core/widthguess.h"
+#include "finder/widthguess.h"
 #include "search/cli/quendal_cli.h"
 
 namespace quendal::cli {
@@ -57,8 +57,8 @@ int runGuessWidth(int argc, char** argv) {
                                      std::to_string(file.size()) + " bytes)");
   }
   const auto length = static_cast<size_t>(std::min<uint64_t>(*bytes, file.size() - from));
-  const std::vector<core::WidthScore> widths =
-      core::guessWidth(file.bytes().subspan(static_cast<size_t>(from), length), 5);
+  const std::vector<finder::WidthScore> widths =
+      finder::guessWidth(file.bytes().subspan(static_cast<size_t>(from), length), 5);
   if (core::Status unchanged = file.checkUnchanged(); !unchanged.ok()) {
     return printError(unchanged.message());
   }
@@ -67,7 +67,7 @@ int runGuessWidth(int argc, char** argv) {
   if (parsed->has("--json")) {
     core::JsonWriter doc;
     doc.beginObject().key("widths").beginArray();
-    for (const core::WidthScore& w : widths) {
+    for (const finder::WidthScore& w : widths) {
       doc.newline().beginObject().key("width").number(int64_t{w.width});
       doc.key("score").number(w.score, 3).endObject();
     }
@@ -75,7 +75,7 @@ int runGuessWidth(int argc, char** argv) {
     out = doc.take();
   } else {
     char line[64];
-    for (const core::WidthScore& w : widths) {
+    for (const finder::WidthScore& w : widths) {
       const int n = std::snprintf(line, sizeof line, "%d\t%.3f\n", w.width, w.score);
       if (n > 0) out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
     }
@@ -94,7 +94,9 @@ const Command kGuessWidthCommand = {
     "  --bytes N      how many bytes to look at, 1 to 1048576 (cut at the end of\n"
     "                 the file)\n"
     "  --json         print one JSON document instead of the lines:\n"
-    "                 {\"widths\": [{\"width\", \"score\"}, ...]}\n",
+    "                 {\"widths\": [{\"width\", \"score\"}, ...]}\n"
+    "SCORE: the bits a byte that the width's best run of bytes codes shorter as a\n"
+    "picture than as code, data or text.\n",
     &runGuessWidth,
 };
 

@@ -17,9 +17,9 @@
 #include "core/atomicfile.h"
 #include "core/mathconv.h"
 #include "core/posixfile.h"
-#include "core/rowreader.h"
 #include "search/cli/picture_commands.h"
 #include "search/cli/quendal_cli.h"
+#include "search/rowreader.h"
 #include "search/stripmarks.h"
 #include "search/visualsearch.h"
 

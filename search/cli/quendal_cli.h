@@ -11,8 +11,8 @@
 
 #include "cli/common/command.h"
 #include "cli/common/inputs.h"
-#include "core/knownranges.h"
 #include "core/result.h"
+#include "search/knownranges.h"
 
 namespace quendal::cli {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "core/mathconv.h"
-#include "core/picturefinder.h"
-#include "core/rowreader.h"
 #include "demo/demoflash.h"
+#include "finder/scan.h"
+#include "search/rowreader.h"
 #include "search/stripmarks.h"
 #include "testing/cutshort.h"
 #include "testing/picturezoo.h"
@@ -274,22 +274,42 @@ TEST(QuendalCli, FindTextAllPrintsEveryHit) {
   EXPECT_FALSE(doc.value("more").toBool(true));
 }
 
-TEST(QuendalCli, FindTextInAFileCutShortWhileSearchedFailsWithTheReason) {
+// The fullflash cut short once mapped: each command that reads it says so
+// and prints nothing of what it read (the picture's bytes at 5 MiB are gone).
+TEST(QuendalCli, AFileCutShortWhileReadFailsWithTheReason) {
   QTemporaryDir dir;
   const std::string flash = dir.filePath("ff.bin").toStdString();
   std::vector<uint8_t> bytes(6u << 20, 0x11);
   bytes[(5u << 20) + 1] = 'a';
   bytes[(5u << 20) + 2] = 'b';
-  writeFile(QString::fromStdString(flash), bytes);
-  const testing_support::CutRun run = testing_support::runCuttingWhenMapped(
-      QUENDAL_CLI_PATH, {"findtext", flash, "ab"}, flash, bytes.size(), 4096,
-      dir.filePath("out").toStdString(), dir.filePath("err").toStdString());
-  ASSERT_TRUE(run.cut) << "the search never mapped the fullflash";
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err,
-            "quendal-cli: the file " + flash + " has changed (cut short) while it was read\n");
-  EXPECT_EQ(run.out, "");
+  const testing_support::ZooPicture bell = testing_support::pictureZoo()[13];
+  ASSERT_EQ(bell.name, "bell 40");
+  std::fill(bytes.begin() + (5 << 20) + 0x1000, bytes.begin() + (5 << 20) + 0x2000, 0);
+  std::copy(bell.bytes.begin(), bell.bytes.end(), bytes.begin() + (5 << 20) + 0x1800);
+  const std::vector<std::vector<std::string>> commands = {
+      {"findtext", flash, "ab"},
+      {"find-pictures", flash},
+      {"guess-width", flash, "--offset", "501800", "--bytes", "200"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0]);
+    writeFile(QString::fromStdString(flash), bytes);
+    // Whole, the file has something to print.
+    QStringList whole;
+    for (const std::string& arg : args) whole << QString::fromStdString(arg);
+    const CliRun first = runCli(whole);
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_FALSE(first.out.isEmpty());
+    const testing_support::CutRun run = testing_support::runCuttingWhenMapped(
+        QUENDAL_CLI_PATH, args, flash, bytes.size(), 4096, dir.filePath("out").toStdString(),
+        dir.filePath("err").toStdString());
+    ASSERT_TRUE(run.cut) << "the command never mapped the fullflash";
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "quendal-cli: the file " + flash + " has changed (cut short) while it was read\n");
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 TEST(QuendalCli, Bmp2HexPrintsTheTrimmedHexAndItsLength) {
@@ -311,11 +331,14 @@ TEST(QuendalCli, Bmp2HexPrintsTheTrimmedHexAndItsLength) {
 
 // A picture between code and erased flash: its width comes first, five
 // lines at most, the score with three decimals; the bytes are cut at the
-// end of the file.
+// end of the file. Erased flash or code alone holds no picture: nothing is
+// printed and the reason goes to stderr.
 TEST(QuendalCli, GuessWidthPrintsTheBestWidths) {
   QTemporaryDir dir;
   const QString flash = dir.filePath("ff.bin");
-  std::vector<uint8_t> bytes = testing_support::armCode(0x1000, 5);
+  std::vector<uint8_t> bytes = testing_support::fill(0x800, 0xFF, 5, 3);
+  const std::vector<uint8_t> code = testing_support::armCode(0x800, 5);
+  bytes.insert(bytes.end(), code.begin(), code.end());
   const testing_support::ZooPicture bell = testing_support::pictureZoo()[13];
   ASSERT_EQ(bell.name, "bell 40");
   bytes.insert(bytes.end(), bell.bytes.begin(), bell.bytes.end());
@@ -344,11 +367,15 @@ TEST(QuendalCli, GuessWidthPrintsTheBestWidths) {
   EXPECT_EQ(run.out, exact.out);
   EXPECT_TRUE(run.out.startsWith("5\t")) << run.out.toStdString();
 
-  // Code alone: nothing on the output, and the reason on stderr.
-  run = runCli({"guess-width", flash, "--offset", "0", "--bytes", "4096"});
-  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "quendal-cli: no width looks like a picture\n");
+  // Erased flash with a few stray bytes, and code alone: nothing on the
+  // output, and the reason on stderr.
+  for (const char* offset : {"0", "800"}) {
+    SCOPED_TRACE(offset);
+    run = runCli({"guess-width", flash, "--offset", offset, "--bytes", "2048"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quendal-cli: no width looks like a picture\n");
+  }
 }
 
 TEST(QuendalCli, GuessWidthRefusals) {
@@ -422,9 +449,9 @@ TEST(QuendalCli, FifoIsRefusedWithoutWaiting) {
 }
 
 // One line per region as the finder gives them.
-QByteArray regionLines(const std::vector<core::PictureRegion>& regions) {
+QByteArray regionLines(const std::vector<finder::Region>& regions) {
   QByteArray out;
-  for (const core::PictureRegion& r : regions) {
+  for (const finder::Region& r : regions) {
     out += QByteArray::fromStdString(core::hexOffset(r.offset)) + '\t' +
            QByteArray::number(r.width) + '\t' + QByteArray::number(r.rows) + '\t' +
            QByteArray::number(r.score, 'f', 3) + '\n';
@@ -441,24 +468,24 @@ TEST(QuendalCli, FindPicturesListsTheRegionsAndLeavesOutTheListedElements) {
   writeFile(flash, d.image);
   writeFile(detect, std::vector<uint8_t>(d.detectFile.begin(), d.detectFile.end()));
 
-  const auto all = core::findPictures(d.image, {});
+  const auto all = finder::findPictures(d.image, {});
   ASSERT_TRUE(all.ok());
   CliRun run = runCli({"find-pictures", flash});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, regionLines(*all));
   EXPECT_FALSE(run.out.isEmpty());
 
-  std::vector<core::ByteRange> listed;
+  std::vector<finder::ByteRange> listed;
   for (const demo::PlacedPicture& p : d.pictures) {
     if (p.detectRow != 0) listed.push_back({p.offset, p.offset + p.bytes.size()});
   }
-  const auto unlisted = core::findPictures(d.image, listed);
+  const auto unlisted = finder::findPictures(d.image, listed);
   ASSERT_TRUE(unlisted.ok());
   run = runCli({"find-pictures", flash, "--detect", detect});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, regionLines(*unlisted));
-  for (const core::ByteRange& e : listed) {
-    for (const core::PictureRegion& r : *unlisted) {
+  for (const finder::ByteRange& e : listed) {
+    for (const finder::Region& r : *unlisted) {
       EXPECT_FALSE(r.offset < e.end && e.begin < r.offset + uint64_t(r.width) * uint64_t(r.rows));
     }
   }

@@ -1,4 +1,4 @@
-#include "core/knownranges.h"
+#include "search/knownranges.h"
 
 #include <gtest/gtest.h>
 

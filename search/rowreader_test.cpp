@@ -1,4 +1,4 @@
-#include "core/rowreader.h"
+#include "search/rowreader.h"
 
 #include <gtest/gtest.h>
 
