@@ -98,8 +98,8 @@ sorvane_check_format() {
 # sorvane_product_files: the C++ sources of the programs and their libraries
 # (not the tests, benchmarks, fuzz targets or test support), one per line.
 sorvane_product_files() {
-  sorvane_source_files | grep -E '^(core|imaging|ui|editor|search|cli|demo)/.*\.cpp$' |
-    grep -vE '_test\.cpp$'
+  sorvane_source_files | grep -E '^(core|finder|imaging|ui|editor|search|cli|demo)/.*\.cpp$' |
+    grep -vE '_test\.cpp$|/testing/'
 }
 
 # sorvane_tidy BUILD: clang-tidy over every product file with BUILD's

@@ -122,10 +122,10 @@ float RowLagCoder::code(uint8_t b, uint8_t above, float laneBits) {
 float RowLagCoder::probability(uint8_t b, uint8_t above, float laneProbability) {
   if (stamps_[above] != stamp_) {
     stamps_[above] = stamp_;
-    std::fill_n(counts_.begin() + above * 256, 256, uint8_t{0});
+    std::fill_n(counts_.begin() + size_t{above} * 256, 256, uint8_t{0});
     totals_[above] = 0;
   }
-  uint8_t* row = counts_.data() + above * 256;
+  uint8_t* row = counts_.data() + size_t{above} * 256;
   const std::array<size_t, 2> change = {size_t{static_cast<uint8_t>(b ^ above)},
                                         size_t{256} + static_cast<uint8_t>(b - above)};
   const auto& inverse = inverseTotals();

@@ -61,12 +61,12 @@ class BackgroundCoder {
   Mix mix();
   void keep(const Mix& mix);
   float code(uint8_t b, Mix& mix);
-  std::vector<uint8_t> counts_;                // [lane][context byte][byte]
-  std::vector<uint16_t> totals_;               // [lane][context byte]
-  std::array<uint8_t, kSteps * 256> steps_{};  // [step][difference]
-  std::array<uint16_t, kSteps> stepTotals_{};  // [step]
-  std::array<float, kModels> weights_{};       // lanes, steps, no structure
-  uint32_t history_ = 0;                       // the last four bytes, the latest lowest
+  std::vector<uint8_t> counts_;                        // [lane][context byte][byte]
+  std::vector<uint16_t> totals_;                       // [lane][context byte]
+  std::array<uint8_t, size_t{kSteps} * 256> steps_{};  // [step][difference]
+  std::array<uint16_t, kSteps> stepTotals_{};          // [step]
+  std::array<float, kModels> weights_{};               // lanes, steps, no structure
+  uint32_t history_ = 0;                               // the last four bytes, the latest lowest
 };
 
 // The background at one width: the lanes' bits mixed with a byte model
@@ -98,7 +98,7 @@ class RowLagCoder {
   // change in the same bits row after row) and the step it takes (b - above:
   // a sorted table's numbers, that grow by like steps).
   bool withChanges_;
-  std::array<uint8_t, 2 * 256> changes_{};  // [flips, steps][change]
+  std::array<uint8_t, size_t{2} * 256> changes_{};  // [flips, steps][change]
   std::array<uint16_t, 2> changeTotals_{};
   std::array<float, 4> weights_{};  // the row model, the flips, the steps, the lanes
 };

@@ -121,7 +121,7 @@ Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
     // pass cannot pass (the most of the tiles' widths end here).
     if (w > 4) {
       const int near =
-          std::min(differing[static_cast<size_t>(w - 1)], differing[static_cast<size_t>(w + 1)]);
+          std::min(differing[static_cast<size_t>(w) - 1], differing[static_cast<size_t>(w) + 1]);
       if (near - own < config::kMinContrastBits || (near - own) * config::kContrastShare < near)
         continue;
     }
@@ -134,9 +134,9 @@ Nomination nominateWidths(std::span<const uint8_t> image, size_t at) {
     // At the widths of the lanes themselves, all their multiples agree:
     // rows one apart must agree clearly better than rows two apart.
     if ((w == 2 || w == 4) &&
-        (differing[static_cast<size_t>(2 * w)] - differing[static_cast<size_t>(w)]) *
+        (differing[2 * static_cast<size_t>(w)] - differing[static_cast<size_t>(w)]) *
                 config::kLaneContrastShare <
-            differing[static_cast<size_t>(2 * w)])
+            differing[2 * static_cast<size_t>(w)])
       continue;
     keepBestFirst(chosen, contrast, w, c);
   }

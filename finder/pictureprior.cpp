@@ -10,6 +10,7 @@
 
 namespace finder {
 
+// NOLINTNEXTLINE(readability-function-size): a learned table of counts, data not steps
 const PicturePriors& learnedPicturePriors() {
   static const PicturePriors priors = {
       65,   3409, 298,  3361, 155,  2918, 122,  2840, 1717, 3092, 843,  3894, 1562, 3940, 1614,

@@ -220,7 +220,7 @@ core::Result<std::vector<Region>> findPictures(std::span<const uint8_t> image,
   if (!core::keepGoing(progress, 0, n)) return cancelled;
   const std::vector<ByteRange> excluded = joined(exclude);
   // Rows above a chunk's first tiles that its stretches may reach back to.
-  constexpr size_t kBack = 2 * config::kTileBytes + 3 * config::kMaxWidth;
+  constexpr size_t kBack = 2 * config::kTileBytes + 3 * size_t{config::kMaxWidth};
   auto background = std::make_unique<BackgroundCoder>();
   Saver coder;
   std::vector<float> saving;

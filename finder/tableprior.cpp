@@ -8,6 +8,7 @@
 
 namespace finder {
 
+// NOLINTNEXTLINE(readability-function-size): a learned table of counts, data not steps
 const PicturePriors& learnedTablePriors() {
   static const PicturePriors priors = {
       330,  1642, 1224, 1968, 433,  1456, 1305, 1690, 578,  1550, 1191, 1990, 547,  1053, 920,
