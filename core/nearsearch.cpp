@@ -45,8 +45,6 @@ constexpr uint64_t kWorthTheFastIndex = uint64_t{2} << 20;
 constexpr size_t kShortGroup = patternindex::FingerprintIndex::kMaxPatterns;
 constexpr size_t kMaxShortGroups = 3;
 
-constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-
 // --- Bits -------------------------------------------------------------------
 
 // The bits set in a word, without relying on the processor's instruction.
