@@ -122,7 +122,7 @@ float RowLagCoder::code(uint8_t b, uint8_t above, float laneBits) {
 float RowLagCoder::probability(uint8_t b, uint8_t above, float laneProbability) {
   if (stamps_[above] != stamp_) {
     stamps_[above] = stamp_;
-    std::fill_n(counts_.begin() + size_t{above} * 256, 256, uint8_t{0});
+    std::fill_n(counts_.data() + size_t{above} * 256, 256, uint8_t{0});
     totals_[above] = 0;
   }
   uint8_t* row = counts_.data() + size_t{above} * 256;
