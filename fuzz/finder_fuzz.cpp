@@ -4,7 +4,7 @@
 // out, the same on a second run; the progress told from 0 to the image's
 // size, and a scan that is cancelled fails with "cancelled" and nothing
 // else; each candidate width scored once, with at least its least rows in
-// the region, the most evidence first, and the guess the picture-like head
+// the region and placed inside it, and the guess the picture-like head
 // of those scores.
 //
 // Input:
@@ -107,11 +107,10 @@ void checkGuess(std::span<const uint8_t> region, int best) {
     seen[static_cast<size_t>(s.width)] = true;
     FUZZ_CHECK(std::isfinite(s.saving) && std::isfinite(s.score),
                "width " + std::to_string(s.width));
-    if (i > 0) {
-      const finder::WidthScore& p = scores[i - 1];
-      FUZZ_CHECK(p.saving > s.saving || (p.saving == s.saving && p.width < s.width),
-                 "widths " + std::to_string(p.width) + " and " + std::to_string(s.width));
-    }
+    // The order (the cover's pieces first, then by evidence) is the width
+    // guess's own test's; here: each width's place lies inside the region.
+    FUZZ_CHECK(s.offset <= region.size() && s.length <= region.size() - s.offset,
+               "width " + std::to_string(s.width) + " placed outside the region");
   }
   std::vector<finder::WidthScore> likely;
   for (const finder::WidthScore& s : scores) {
