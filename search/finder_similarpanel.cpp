@@ -1,7 +1,6 @@
 #include "search/finder_similarpanel.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "imaging/settingsstore.h"
+#include "ui/returnkey.h"
 
 namespace quendal {
 
@@ -72,8 +72,8 @@ SimilarPanel::SimilarPanel(QWidget* parent)
   connect(shareBox_, &QSpinBox::valueChanged, this, [this](int percent) {
     if (settings_ != nullptr) (void)settings_->write(kShareSetting, std::to_string(percent));
   });
-  // Return and Enter on the list are taken here, as in the width panel.
-  list_->installEventFilter(this);
+  // Return and Enter on the list choose, as in the width panel.
+  ui::chooseOnReturn(list_, [this] { choose(list_->currentItem()); });
   updateControls();
 }
 
@@ -186,17 +186,6 @@ void SimilarPanel::choose(QListWidgetItem* item) {
   if (!item) return;
   const QVariant offset = item->data(kOffsetRole);
   if (offset.isValid()) emit similarChosen(offset.value<quint64>());
-}
-
-bool SimilarPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      choose(list_->currentItem());
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quendal

@@ -86,9 +86,6 @@ class SimilarPanel : public QWidget {
   // Sent by a search's thread: it has news for the panel.
   void searchNews(QPrivateSignal);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void choose(QListWidgetItem* item);
   void onCancelClicked();
