@@ -158,6 +158,12 @@ void FinderSimilarTest::bandListsSimilarPlacesAndAClickShowsOne() {
                    finder.list->visualItemRect(finder.list->item(3)).center()));
   QCOMPARE(finder.view->band(), (quendal::Band{0x3000, 6, kWidth}));
   QCOMPARE(finder.view->top(), quint64{0x3000});
+
+  // The keyboard: up to the place above, and Return shows it as a click does.
+  QVERIFY(q::pressKey(Qt::Key_Up));
+  QVERIFY(q::pressKey(Qt::Key_Return));
+  QCOMPARE(finder.view->band(), (quendal::Band{0x4000, 6, kWidth}));
+  QCOMPARE(finder.view->top(), quint64{0x4000});
 }
 
 // 15 % lets three of the picture's 24 bytes differ: the copy at 0x5000
