@@ -24,7 +24,8 @@ inline constexpr char kRecentFullflashKey[] = "RecentFullflash";
 inline constexpr char kRecentDetectFileKey[] = "RecentDetectFile";
 
 // The editor: the save box and the check boxes of the page "setup" and of
-// the preview, and the share of bytes a near match may differ in.
+// the preview; and the share of bytes a near match may differ in (in the
+// search program too: its finder's "find similar").
 inline constexpr char kSaveFileKey[] = "SaveFile";
 inline constexpr char kSearchInversKey[] = "SearchInvers";
 inline constexpr char kAutoScanKey[] = "AutoScan";

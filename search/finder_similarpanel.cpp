@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "imaging/settingskeys.h"
 #include "imaging/settingsstore.h"
 #include "ui/returnkey.h"
 
@@ -70,7 +71,7 @@ SimilarPanel::SimilarPanel(QWidget* parent)
   // Only the user's changes are kept: the value read from the settings is
   // set before the store is.
   connect(shareBox_, &QSpinBox::valueChanged, this, [this](int percent) {
-    if (settings_ != nullptr) (void)settings_->write(kShareSetting, std::to_string(percent));
+    if (settings_ != nullptr) (void)settings_->write(core::kNearShareKey, std::to_string(percent));
   });
   // Return and Enter on the list choose, as in the width panel.
   ui::chooseOnReturn(list_, [this] { choose(list_->currentItem()); });
@@ -89,7 +90,7 @@ void SimilarPanel::setSources(std::function<std::vector<uint8_t>()> band,
 void SimilarPanel::setSettings(core::SettingsStore* settings) {
   settings_ = nullptr;
   if (settings != nullptr) {
-    if (const std::optional<std::string> stored = settings->read(kShareSetting)) {
+    if (const std::optional<std::string> stored = settings->read(core::kNearShareKey)) {
       // A whole percentage; anything else keeps the share shown.
       bool ok = false;
       const int percent = QString::fromStdString(*stored).trimmed().toInt(&ok);

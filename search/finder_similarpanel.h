@@ -45,8 +45,6 @@ class SimilarPanel : public QWidget {
  public:
   // Places listed at most.
   static constexpr size_t kListed = 1000;
-  // The name of the setting of the share.
-  static constexpr char kShareSetting[] = "NearShare";
 
   explicit SimilarPanel(QWidget* parent = nullptr);
   ~SimilarPanel() override;
